@@ -1,0 +1,119 @@
+#pragma once
+// The process-wide set of callback lists through which engine systems hear of each other's events.
+// The lists sit at fixed positions; a position that no module fires yet keeps a reserved list so
+// that the positions of the others never move.
+#include <cstddef>
+
+#include "Runtime/core/callbacks/CallbackArray.h"
+#include "Runtime/core/strings/String.h"
+
+class BaseRenderer;
+class Camera;
+class Matrix4x4f;
+
+// Log listeners: (message, listener stack trace, log type, is main thread).
+typedef CallbackArrayWithArgs<const core::string&, const core::string&, LogType, bool>
+    LogMessageCallbackArray;
+// (paused)
+typedef CallbackArrayWithArgs<bool> PlayerPauseChangedCallbackArray;
+// (renderers, count, camera, the camera's world-to-camera matrix)
+typedef CallbackArrayWithArgs<BaseRenderer* const*, size_t, Camera&, const Matrix4x4f&>
+    RendererTypeCallbackArray;
+
+enum
+{
+    kRendererTypeCount = 10,
+    kGlobalCallbackArrayCount = 55,
+};
+
+// Constant-initialised before any static initialiser runs, so systems may register from their own
+// static constructors; it has nothing to destroy, so it also outlives every static destructor.
+struct GlobalCallbacks
+{
+    constexpr GlobalCallbacks() noexcept = default;
+    GlobalCallbacks(const GlobalCallbacks&) = delete;
+    GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
+
+    CallbackArray reserved0;                            // 0: an event no current module fires
+    CallbackArray reserved1;                            // 1: an event no current module fires
+    CallbackArray reserved2;                            // 2: an event no current module fires
+    CallbackArray reserved3;                            // 3: an event no current module fires
+    CallbackArray reserved4;                            // 4: an event no current module fires
+    CallbackArray reserved5;                            // 5: an event no current module fires
+    CallbackArray reserved6;                            // 6: an event no current module fires
+    CallbackArray reserved7;                            // 7: an event no current module fires
+    CallbackArray reserved8;                            // 8: an event no current module fires
+    CallbackArray beforeLevelLoadCleanup;               // 9
+    CallbackArray reserved10;                           // 10: an event no current module fires
+    CallbackArray globalManagersLoaded;                 // 11
+    CallbackArray reserved12;                           // 12: an event no current module fires
+    CallbackArray engineGraphicsReady;                  // 13
+    CallbackArray graphicsInitialized;                  // 14
+    CallbackArray reserved15;                           // 15: an event no current module fires
+    CallbackArray beforeDestroyAllObjects;              // 16
+    CallbackArray destroyNonManagerObjects;             // 17
+    CallbackArray reserved18;                           // 18: an event no current module fires
+    CallbackArray reserved19;                           // 19: an event no current module fires
+    CallbackArray reserved20;                           // 20: an event no current module fires
+    CallbackArray reserved21;                           // 21: an event no current module fires
+    CallbackArray reserved22;                           // 22: an event no current module fires
+    CallbackArray reserved23;                           // 23: an event no current module fires
+    CallbackArray reserved24;                           // 24: an event no current module fires
+    CallbackArray reserved25;                           // 25: an event no current module fires
+    PlayerPauseChangedCallbackArray playerPauseChanged; // 26
+    CallbackArray reserved27;                           // 27: an event no current module fires
+    CallbackArray lowMemory;                            // 28
+    CallbackArray playerQuit;                           // 29
+    CallbackArray reserved30;                           // 30: an event no current module fires
+    CallbackArray reserved31;                           // 31: an event no current module fires
+    CallbackArray reserved32;                           // 32: an event no current module fires
+    CallbackArray reserved33;                           // 33: an event no current module fires
+    CallbackArray exitPlayMode;                         // 34
+    CallbackArray beforeFirstSceneLoad;                 // 35
+    CallbackArray reserved36;                           // 36: an event no current module fires
+    CallbackArray reserved37;                           // 37: an event no current module fires
+    CallbackArray reserved38;                           // 38: an event no current module fires
+    RendererTypeCallbackArray
+        rendererTypeCallbacks[kRendererTypeCount]; // positions 39 to 48, by renderer type
+    LogMessageCallbackArray logMessage;            // 49
+    CallbackArray reserved50;                      // 50: an event no current module fires
+    CallbackArray reserved51;                      // 51: an event no current module fires
+    CallbackArray reserved52;                      // 52: an event no current module fires
+    CallbackArray reserved53;                      // 53: an event no current module fires
+    CallbackArray reserved54;                      // 54: an event no current module fires
+};
+
+GlobalCallbacks& GetGlobalCallbacks() noexcept;
+
+static_assert(sizeof(LogMessageCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(PlayerPauseChangedCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray),
+              "every list has the same layout whatever its arguments");
+static_assert(sizeof(GlobalCallbacks) == kGlobalCallbackArrayCount * sizeof(CallbackArray),
+              "55 lists, no gaps");
+static_assert(offsetof(GlobalCallbacks, beforeLevelLoadCleanup) == 9 * sizeof(CallbackArray),
+              "beforeLevelLoadCleanup sits at position 9");
+static_assert(offsetof(GlobalCallbacks, globalManagersLoaded) == 11 * sizeof(CallbackArray),
+              "globalManagersLoaded sits at position 11");
+static_assert(offsetof(GlobalCallbacks, engineGraphicsReady) == 13 * sizeof(CallbackArray),
+              "engineGraphicsReady sits at position 13");
+static_assert(offsetof(GlobalCallbacks, graphicsInitialized) == 14 * sizeof(CallbackArray),
+              "graphicsInitialized sits at position 14");
+static_assert(offsetof(GlobalCallbacks, beforeDestroyAllObjects) == 16 * sizeof(CallbackArray),
+              "beforeDestroyAllObjects sits at position 16");
+static_assert(offsetof(GlobalCallbacks, destroyNonManagerObjects) == 17 * sizeof(CallbackArray),
+              "destroyNonManagerObjects sits at position 17");
+static_assert(offsetof(GlobalCallbacks, playerPauseChanged) == 26 * sizeof(CallbackArray),
+              "playerPauseChanged sits at position 26");
+static_assert(offsetof(GlobalCallbacks, lowMemory) == 28 * sizeof(CallbackArray),
+              "lowMemory sits at position 28");
+static_assert(offsetof(GlobalCallbacks, playerQuit) == 29 * sizeof(CallbackArray),
+              "playerQuit sits at position 29");
+static_assert(offsetof(GlobalCallbacks, exitPlayMode) == 34 * sizeof(CallbackArray),
+              "exitPlayMode sits at position 34");
+static_assert(offsetof(GlobalCallbacks, beforeFirstSceneLoad) == 35 * sizeof(CallbackArray),
+              "beforeFirstSceneLoad sits at position 35");
+static_assert(offsetof(GlobalCallbacks, logMessage) == 49 * sizeof(CallbackArray),
+              "logMessage sits at position 49");
+static_assert(offsetof(GlobalCallbacks, rendererTypeCallbacks) == 39 * sizeof(CallbackArray),
+              "the renderer-type lists start at position 39");

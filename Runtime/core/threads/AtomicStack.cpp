@@ -1,0 +1,74 @@
+#include "Runtime/core/threads/AtomicStack.h"
+
+#include <new>
+
+#include "Runtime/core/memory/MemoryMacros.h"
+
+using atomic_detail::CompareAndSwapPair;
+
+// The pair is read word by word: a torn read only makes the compare-and-swap fail. The counter is
+// read before the top, and a node's next word only after both, so a successful swap proves the
+// next word was read while that node was the top.
+
+void AtomicStack::Push(AtomicNode* node) noexcept
+{
+    PushAll(node, node);
+}
+
+void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last) noexcept
+{
+    for (;;)
+    {
+        const uint64_t counter = __atomic_load_n(&m_Counter, __ATOMIC_RELAXED);
+        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_RELAXED);
+        last->Link(top);
+        if (CompareAndSwapPair(this, top, counter, first, counter + 1))
+            return;
+    }
+}
+
+AtomicNode* AtomicStack::Pop() noexcept
+{
+    for (;;)
+    {
+        const uint64_t counter = __atomic_load_n(&m_Counter, __ATOMIC_ACQUIRE);
+        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
+        if (top == nullptr)
+            return nullptr;
+        AtomicNode* next = top->Next();
+        if (CompareAndSwapPair(this, top, counter, next, counter + 1))
+            return top;
+    }
+}
+
+AtomicNode* AtomicStack::PopAll() noexcept
+{
+    for (;;)
+    {
+        const uint64_t counter = __atomic_load_n(&m_Counter, __ATOMIC_ACQUIRE);
+        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
+        if (top == nullptr)
+            return nullptr;
+        if (CompareAndSwapPair(this, top, counter, nullptr, counter + 1))
+            return top;
+    }
+}
+
+bool AtomicStack::IsEmpty() const noexcept
+{
+    return __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE) == nullptr;
+}
+
+AtomicStack* CreateAtomicStack() noexcept
+{
+    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack), 16);
+    return new (memory) AtomicStack();
+}
+
+void DestroyAtomicStack(AtomicStack* stack) noexcept
+{
+    if (stack == nullptr)
+        return;
+    stack->~AtomicStack();
+    FreeWithLabel(stack, kMemThread);
+}
