@@ -106,10 +106,13 @@ public:
     // Only meaningful before the array has allocated: storage is always freed under its label.
     void set_memory_label(MemLabelIdentifier label) noexcept { m_Label = label; }
 
-    void reserve(size_t count) noexcept
+    // False when the storage could not be made (the memory manager has reported it); the array is
+    // then unchanged.
+    bool reserve(size_t count) noexcept
     {
         if (count > capacity())
-            reallocate(count);
+            return reallocate(count);
+        return true;
     }
 
     void push_back(const T& value) noexcept
@@ -118,7 +121,8 @@ public:
         {
             // The value may live inside this array; copy it before the storage moves.
             T copy(value);
-            grow(m_Size + 1);
+            if (!grow(m_Size + 1))
+                return;
             new (m_Data + m_Size) T(std::move(copy));
         }
         else
@@ -130,18 +134,20 @@ public:
         if (m_Size == capacity())
         {
             T moved(std::move(value));
-            grow(m_Size + 1);
+            if (!grow(m_Size + 1))
+                return;
             new (m_Data + m_Size) T(std::move(moved));
         }
         else
             new (m_Data + m_Size) T(std::move(value));
         ++m_Size;
     }
+    // Out of memory here has no element to hand back, so it is fatal like any null write would be.
     template <class... Args>
     T& emplace_back(Args&&... args) noexcept
     {
-        if (m_Size == capacity())
-            grow(m_Size + 1);
+        if (m_Size == capacity() && !grow(m_Size + 1))
+            __builtin_trap();
         T* slot = new (m_Data + m_Size) T(std::forward<Args>(args)...);
         ++m_Size;
         return *slot;
@@ -170,8 +176,8 @@ public:
     // New elements are left as they are: only for plain data that the caller fills in next.
     void resize_uninitialized(size_t count) noexcept requires std::is_trivially_copyable_v<T>
     {
-        if (count > capacity())
-            grow(count);
+        if (count > capacity() && !grow(count))
+            return;
         m_Size = count;
     }
 
@@ -180,7 +186,8 @@ public:
     {
         clear();
         const size_t count = static_cast<size_t>(last - first);
-        reserve(count);
+        if (!reserve(count))
+            return;
         for (; first != last; ++first)
             new (m_Data + m_Size++) T(*first);
     }
@@ -198,8 +205,8 @@ public:
     {
         const size_t index = static_cast<size_t>(where - m_Data);
         T copy(value);
-        if (m_Size == capacity())
-            grow(m_Size + 1);
+        if (m_Size == capacity() && !grow(m_Size + 1))
+            return m_Data + index;
         open_gap(index, 1);
         new (m_Data + index) T(std::move(copy));
         return m_Data + index;
@@ -214,8 +221,8 @@ public:
         // The range may come from this array, so it is copied out before anything moves.
         dynamic_array<T> copy(m_Label);
         copy.assign(first, last);
-        if (m_Size + count > capacity())
-            grow(m_Size + count);
+        if (copy.size() != count || (m_Size + count > capacity() && !grow(m_Size + count)))
+            return m_Data + index;
         open_gap(index, count);
         for (size_t i = 0; i < count; ++i)
             new (m_Data + index + i) T(std::move(copy[i]));
@@ -269,21 +276,29 @@ public:
     }
 
 private:
-    void grow(size_t needed) noexcept
+    bool grow(size_t needed) noexcept
     {
         const size_t current = capacity();
         size_t next = current == 0 ? 1 : current * 2;
         if (next < needed)
             next = needed;
-        reallocate(next);
+        return reallocate(next);
     }
 
-    void reallocate(size_t newCapacity) noexcept
+    // A failed allocation keeps the old storage and its elements: the memory manager has already
+    // printed its report, and dropping the contents as well would lose data.
+    bool reallocate(size_t newCapacity) noexcept
     {
         if (newCapacity == 0)
         {
             clear_dealloc();
-            return;
+            return true;
+        }
+        if (newCapacity > (SIZE_MAX >> 1) / sizeof(T))
+        {
+            // Refused like any other oversized request, so the manager reports it.
+            MallocWithLabel(SIZE_MAX, m_Label, kAlignment, __FILE__, __LINE__);
+            return false;
         }
         T* fresh;
         if constexpr (std::is_trivially_copyable_v<T>)
@@ -292,13 +307,17 @@ private:
             {
                 fresh = static_cast<T*>(ReallocWithLabel(m_Data, newCapacity * sizeof(T), kAlignment, m_Label,
                                                          kAllocateOptionNone, __FILE__, __LINE__));
+                if (fresh == nullptr)
+                    return false;
                 m_Data = fresh;
                 m_Capacity = newCapacity;
-                return;
+                return true;
             }
         }
         fresh = static_cast<T*>(
             MallocWithLabel(newCapacity * sizeof(T), m_Label, kAlignment, __FILE__, __LINE__));
+        if (fresh == nullptr)
+            return false;
         for (size_t i = 0; i < m_Size; ++i)
         {
             new (fresh + i) T(std::move(m_Data[i]));
@@ -308,6 +327,7 @@ private:
             FreeWithLabel(m_Data, m_Label);
         m_Data = fresh;
         m_Capacity = newCapacity;
+        return true;
     }
 
     // Moves elements index.. up by count places into constructed-or-raw slots; capacity suffices.
@@ -324,8 +344,8 @@ private:
     template <class Construct>
     void resize_with(size_t count, Construct construct) noexcept
     {
-        if (count > capacity())
-            grow(count);
+        if (count > capacity() && !grow(count))
+            return;
         for (size_t i = m_Size; i < count; ++i)
             construct(m_Data + i);
         for (size_t i = count; i < m_Size; ++i)
