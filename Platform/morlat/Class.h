@@ -1,0 +1,150 @@
+#pragma once
+// Class records of the managed runtime. A class record is native data that lives as long as the
+// process; every managed object points at one from its header. Records are built on first use of
+// a class (or at start-up for the core library) and are never freed.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace System
+{
+class Object;
+}
+
+namespace morlat
+{
+
+struct Image;
+struct Class;
+
+// Tag of the constructor that only makes a C++ object out of zeroed collector memory (vtable and
+// class pointer), without the managed constructor: objects the bridge creates "without
+// constructor" are made through it.
+struct RawInit
+{
+};
+
+enum ClassFlags : uint32_t
+{
+    kClassValueType = 1u << 0,
+    kClassEnum = 1u << 1,
+    kClassInterface = 1u << 2,
+    kClassAbstract = 1u << 3,
+    kClassSealed = 1u << 4,
+    kClassArray = 1u << 5,
+    kClassString = 1u << 6,
+    kClassPrimitive = 1u << 7,
+    kClassHasFinalizer = 1u << 8,
+    kClassPointerFree = 1u << 9, // instances hold no managed references: allocated unscanned
+    kClassException = 1u << 10,
+};
+
+// Deepest managed inheritance chain the fast subclass test supports; deeper chains are refused
+// at definition and fail start-up.
+constexpr uint32_t kMaxClassDepth = 32;
+
+struct Class
+{
+    const char* name;      // "/" separates nested classes, "`N" marks generic arity
+    const char* namespaze; // empty for the global namespace
+    Image* image;
+    Class* parent;         // null for System.Object and interfaces
+    Class* declaringClass; // the outer class of a nested class, else null
+    uint32_t flags;
+    uint32_t depth;        // 0 for System.Object
+    uint32_t instanceSize; // bytes of one instance, header included (0 for interfaces)
+    uint32_t elementSize;  // arrays: bytes per element; value types: size of the unboxed value
+    Class* elementClass;   // arrays: the element class; enums: the underlying class
+    uint32_t rank;         // arrays: 1
+    uint32_t interfaceCount;
+    Class* const* interfaces;
+    std::atomic<Class*> arrayClass; // the rank-1 array class of this class, built on first use
+    // ancestors[d] is the base at depth d, ancestors[depth] == this.
+    Class* ancestors[kMaxClassDepth];
+
+    // Makes the C++ object (vtable and class pointer) in zeroed memory without the managed
+    // constructor. Null for abstract classes, interfaces and value types.
+    void (*rawConstruct)(void* memory);
+    // Runs the parameterless managed constructor on an existing object; null when there is none.
+    // May raise a managed exception.
+    void (*defaultConstruct)(System::Object* object);
+    // Throws the object as the C++ exception type of exactly this class (exception classes only).
+    void (*raise)(System::Object* exception);
+
+    // Slots that the class-metadata layer fills in (fields, methods, properties, attributes).
+    void* metadata;
+
+    bool IsValueType() const noexcept { return (flags & kClassValueType) != 0; }
+    bool IsInterface() const noexcept { return (flags & kClassInterface) != 0; }
+    bool IsArray() const noexcept { return (flags & kClassArray) != 0; }
+};
+
+struct Image
+{
+    const char* name;         // "mscorlib", "VemroEngine", ...
+    const char* assemblyName; // "mscorlib.dll", ...
+};
+
+// Is `klass` the class `parent`, derived from it, or (when checkInterfaces) implementing it?
+inline bool ClassIsSubclassOf(const Class* klass, const Class* parent, bool checkInterfaces = true) noexcept
+{
+    if (klass == nullptr || parent == nullptr)
+        return false;
+    if (parent->depth <= klass->depth && klass->ancestors[parent->depth] == parent && !parent->IsInterface())
+        return true;
+    if (checkInterfaces && parent->IsInterface())
+    {
+        for (const Class* k = klass; k != nullptr; k = k->parent)
+        {
+            if (k == parent)
+                return true;
+            for (uint32_t i = 0; i < k->interfaceCount; ++i)
+                if (ClassIsSubclassOf(k->interfaces[i], parent, true))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// Description handed to the registry when a class is defined.
+struct ClassDefinition
+{
+    const char* image;
+    const char* namespaze;
+    const char* name;
+    Class* parent;
+    uint32_t flags;
+    uint32_t instanceSize;
+    uint32_t elementSize;
+    Class* elementClass;
+    void (*rawConstruct)(void*);
+    void (*defaultConstruct)(System::Object*);
+    void (*raise)(System::Object*);
+    Class* const* interfaces;
+    uint32_t interfaceCount;
+};
+
+// Builds, registers and returns a class record. A second class of the same (image, namespace,
+// name) or a chain deeper than kMaxClassDepth marks the registry inconsistent, which makes
+// start-up fail; the record is still returned so callers never see null.
+Class* RegisterClass(const ClassDefinition& definition) noexcept;
+
+// The image of that name, made on first request. The name is the assembly's file name with or
+// without ".dll" and any folder.
+Image* GetImage(const char* name) noexcept;
+Image* FindImage(const char* name) noexcept;
+Image* GetCorlib() noexcept;
+
+// Class by (image, namespace, name); null on a miss.
+Class* FindClass(const Image* image, const char* namespaze, const char* name) noexcept;
+
+// The rank-1 array class of an element class.
+Class* GetArrayClass(Class* elementClass) noexcept;
+
+// False after a duplicate or over-deep class was registered.
+bool ClassRegistryConsistent() noexcept;
+
+// Calls `visit` for every registered class, under the registry lock (visit must not register).
+void ForEachClass(void (*visit)(Class* klass, void* userData), void* userData) noexcept;
+
+} // namespace morlat

@@ -1,0 +1,172 @@
+#pragma once
+// The root of managed objects and the class macro every managed class declares itself with.
+//
+// A managed object lives on the collector's heap: {vtable pointer, class pointer} (16 bytes),
+// then its fields. The memory starts zeroed, so fields start at zero or null. Managed classes are
+// trivially destructible (the collector runs no destructors) and hold only primitives, enums,
+// value structs, Ref<T>, strings, arrays and managed collections; native resources are a pointer
+// field released by Finalize or Dispose.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "Platform/morlat/Class.h"
+
+namespace morlat
+{
+template <class T>
+class Ref;
+
+// The class the object under construction on this thread belongs to. New<T> sets it before the
+// C++ constructor runs and System::Object's constructor copies it into the header, so type tests
+// are right inside base constructors already.
+extern thread_local Class* t_ConstructingClass;
+
+struct ConstructingClassScope
+{
+    Class* previous;
+    explicit ConstructingClassScope(Class* klass) noexcept : previous(t_ConstructingClass)
+    {
+        t_ConstructingClass = klass;
+    }
+    ~ConstructingClassScope() { t_ConstructingClass = previous; }
+    ConstructingClassScope(const ConstructingClassScope&) = delete;
+    ConstructingClassScope& operator=(const ConstructingClassScope&) = delete;
+};
+
+// Zeroed collector memory for one object of the class (size taken from the record unless given).
+// Null when the heap is exhausted. Registers the finalizer of classes that have one.
+void* AllocateObjectMemory(Class* klass, size_t size) noexcept;
+
+// Raised for a failed allocation in managed code.
+[[noreturn]] void RaiseOutOfMemory();
+} // namespace morlat
+
+namespace System
+{
+
+class Object
+{
+public:
+    using Base = void;
+    static morlat::Class* StaticClass() noexcept;
+
+    explicit Object(morlat::RawInit) noexcept : klass_(morlat::t_ConstructingClass) {}
+    Object() noexcept : klass_(morlat::t_ConstructingClass) {}
+    // Managed objects are reached through Ref<T>; copying one would duplicate its identity.
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    morlat::Class* GetClass() const noexcept { return klass_; }
+
+    // Runs on the "Finalizer" thread when the collector finds the object unreachable; only
+    // classes that override it get a finalizer registered.
+    virtual void Finalize() {}
+    virtual int32_t GetHashCode();
+    virtual bool Equals(morlat::Ref<Object> other);
+
+private:
+    morlat::Class* klass_; // 8 bytes, at offset 8 after the vtable pointer
+};
+
+} // namespace System
+
+static_assert(sizeof(System::Object) == 16, "the managed object header is {vtable, class}");
+static_assert(std::is_trivially_destructible_v<System::Object>);
+
+namespace morlat
+{
+
+template <class T>
+concept ManagedClass = std::is_base_of_v<System::Object, T>;
+
+template <class T>
+void RawConstructThunk(void* memory)
+{
+    new (memory) T(RawInit{});
+}
+
+template <class T>
+void DefaultConstructThunk(System::Object* object)
+{
+    ConstructingClassScope scope(object->GetClass());
+    new (object) T();
+}
+
+template <class T>
+void RaiseThunk(System::Object* object);
+
+template <class T>
+constexpr bool OverridesFinalize()
+{
+    return !std::is_same_v<decltype(&T::Finalize), void (System::Object::*)()>;
+}
+
+// Exception classes inherit kMorlatExceptionClass from System.Exception.
+template <class T>
+constexpr bool IsExceptionClass()
+{
+    return requires
+    {
+        T::kMorlatExceptionClass;
+    };
+}
+
+// Builds the record of a class declared with MORLAT_CLASS; called once, by T::StaticClass().
+template <class T>
+Class* DefineClass(const char* image, const char* namespaze, const char* name,
+                   uint32_t extraFlags = 0) noexcept
+{
+    static_assert(std::is_trivially_destructible_v<T>,
+                  "managed classes must be trivially destructible: the collector runs no destructors");
+    static_assert(std::is_base_of_v<System::Object, T>);
+    ClassDefinition d{};
+    d.image = image;
+    d.namespaze = namespaze;
+    d.name = name;
+    d.parent = T::Base::StaticClass();
+    d.flags = extraFlags;
+    if constexpr (requires { T::kMorlatClassFlags; })
+        d.flags |= T::kMorlatClassFlags;
+    if constexpr (OverridesFinalize<T>())
+        d.flags |= kClassHasFinalizer;
+    if constexpr (std::is_abstract_v<T>)
+        d.flags |= kClassAbstract;
+    else
+        d.rawConstruct = &RawConstructThunk<T>;
+    if constexpr (std::is_final_v<T>)
+        d.flags |= kClassSealed;
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        d.defaultConstruct = &DefaultConstructThunk<T>;
+    if constexpr (IsExceptionClass<T>())
+    {
+        d.flags |= kClassException;
+        d.raise = &RaiseThunk<T>;
+    }
+    d.instanceSize = static_cast<uint32_t>(sizeof(T));
+    return RegisterClass(d);
+}
+
+// Allocates and constructs a managed object; raises OutOfMemoryException when the heap is full.
+template <ManagedClass T, class... Args>
+Ref<T> New(Args&&... args);
+
+} // namespace morlat
+
+// Declares a managed class in its body:
+//   class Player : public System::Object { MORLAT_CLASS(Player, System::Object, "Game", "", "Player") ... };
+// It defines Base, StaticClass() and the raw constructor used for objects made without their
+// managed constructor. Declare the managed constructors yourself (`Player() = default;` for the
+// implicit one). Field initialisers in the body also run for raw construction, so managed field
+// initialisers with side effects belong in the constructor.
+#define MORLAT_CLASS(Self, BaseClass, imageName, namespaceName, className)                                   \
+public:                                                                                                      \
+    using Base = BaseClass;                                                                                  \
+    static ::morlat::Class* StaticClass() noexcept                                                           \
+    {                                                                                                        \
+        static ::morlat::Class* const klass =                                                                \
+            ::morlat::DefineClass<Self>(imageName, namespaceName, className);                                \
+        return klass;                                                                                        \
+    }                                                                                                        \
+    explicit Self(::morlat::RawInit raw) noexcept : BaseClass(raw) {}

@@ -1,0 +1,71 @@
+// Allocation of small managed objects on the collector's heap beside new/delete of a native
+// object of the same size. Read the result as the ratio of the two times per object.
+#include <benchmark/benchmark.h>
+
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/Ref.h"
+
+namespace BenchObjects
+{
+class Small : public System::Object
+{
+    MORLAT_CLASS(Small, System::Object, "MorlatBench", "BenchObjects", "Small")
+    Small() = default;
+    int64_t a;
+    morlat::Ref<Small> next;
+};
+} // namespace BenchObjects
+
+namespace
+{
+
+struct NativeSmall
+{
+    void* vtableSlot;
+    void* classSlot;
+    int64_t a;
+    void* next;
+};
+static_assert(sizeof(NativeSmall) == sizeof(BenchObjects::Small));
+
+void ManagedAlloc(benchmark::State& state)
+{
+    morlat::Ref<BenchObjects::Small> keep;
+    for (auto _ : state)
+    {
+        morlat::Ref<BenchObjects::Small> s = morlat::New<BenchObjects::Small>();
+        s->a = 1;
+        // Keep a short chain alive so the collector has something to trace.
+        if ((reinterpret_cast<uintptr_t>(s.Get()) & 0xF0) == 0)
+            keep = s;
+        benchmark::DoNotOptimize(s.Get());
+    }
+    benchmark::DoNotOptimize(keep.Get());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ManagedAlloc);
+
+void NewDelete(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto* s = new NativeSmall{};
+        s->a = 1;
+        benchmark::DoNotOptimize(s);
+        delete s;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NewDelete);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
