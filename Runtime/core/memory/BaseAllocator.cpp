@@ -30,6 +30,11 @@ void BaseAllocator::RegisterAllocationData(size_t requestedSize, size_t overhead
     m_BookKeepingMemoryUsage.fetch_add(overhead, std::memory_order_relaxed);
     m_TotalReservedBytes.fetch_add(requestedSize + overhead, std::memory_order_relaxed);
     m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
+    UpdatePeak(used);
+}
+
+void BaseAllocator::UpdatePeak(uint64_t used) noexcept
+{
     uint64_t peak = m_PeakAllocatedBytes.load(std::memory_order_relaxed);
     while (used > peak && !m_PeakAllocatedBytes.compare_exchange_weak(peak, used, std::memory_order_relaxed))
     {

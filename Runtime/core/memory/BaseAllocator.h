@@ -64,6 +64,8 @@ protected:
     // Counter updates for one block; callers that lock do so around these.
     void RegisterAllocationData(size_t requestedSize, size_t overhead) noexcept;
     void RegisterDeallocationData(size_t requestedSize, size_t overhead) noexcept;
+    // Raises the peak to used when used is higher.
+    void UpdatePeak(uint64_t used) noexcept;
 
     const char* m_Name;                             // 8 bytes
     int32_t m_AllocatorIdentifier;                  // 4 bytes

@@ -7,9 +7,14 @@
 
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/BaseAllocator.h"
+#include "Runtime/core/memory/DebugAllocator.h"
 #include "Runtime/core/memory/DynamicHeapAllocator.h"
+#include "Runtime/core/memory/IphoneNewLabelAllocator.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/memory/StackAllocator.h"
 #include "Runtime/core/memory/TLSAllocator.h"
+#include "Runtime/core/memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/core/memory/VemroDefaultAllocator.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 
@@ -22,11 +27,17 @@ constexpr size_t ReserveBytes(size_t size)
     return (size + kReserveGranule - 1) & ~(kReserveGranule - 1);
 }
 
+constexpr size_t kDefaultSetBytes = 4 * ReserveBytes(sizeof(VemroDefaultAllocator)) +
+                                    ReserveBytes(sizeof(ThreadsafeLinearAllocator)) +
+                                    ReserveBytes(sizeof(IphoneNewLabelAllocator));
+constexpr size_t kDebugSetBytes = ReserveBytes(sizeof(DebugAllocator));
+
 // Room for the manager and the most allocators it ever creates: the six default allocators (or the
 // debug allocator) and the TLS allocator.
-constexpr size_t kStaticReserveSize = ReserveBytes(sizeof(MemoryManager)) +
-                                      6 * ReserveBytes(sizeof(DynamicHeapAllocator)) +
-                                      ReserveBytes(sizeof(TLSAllocator));
+constexpr size_t kStaticReserveSize =
+    ReserveBytes(sizeof(MemoryManager)) +
+    (kDefaultSetBytes > kDebugSetBytes ? kDefaultSetBytes : kDebugSetBytes) +
+    ReserveBytes(sizeof(TLSAllocator));
 
 alignas(kReserveGranule) unsigned char s_StaticReserve[kStaticReserveSize];
 size_t s_StaticReserveUsed = 0; // touched by the first GetMemoryManager and the main thread's set-up
@@ -362,8 +373,7 @@ void MemoryManager::InitializeDebugAllocator() noexcept
         const char first = value.size() > 0 ? value.c_str()[0] : '\0';
         m_DebugAllocatorGuardMode = first == '0' ? 0 : first == '1' ? 1 : 2;
     }
-    // Interim: the page-guarded debug allocator takes this place with m_DebugAllocatorGuardMode.
-    BaseAllocator* debug = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "ALLOC_DEBUG");
+    BaseAllocator* debug = NewInReserve<DebugAllocator>("ALLOC_DEBUG", m_DebugAllocatorGuardMode);
     AddAllocator(debug);
     for (LabelInfo& info : m_LabelInfo)
         info.alloc = debug;
@@ -372,20 +382,17 @@ void MemoryManager::InitializeDebugAllocator() noexcept
 
 void MemoryManager::InitializeDefaultAllocators() noexcept
 {
-    // Interim: every allocator of the set is the platform-heap form of DynamicHeapAllocator under
-    // the name of the class that will serve it (the default allocator, the job linear allocator,
-    // the system-heap allocator behind new and delete).
-    BaseAllocator* defaultAlloc = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "ALLOC_DEFAULT");
+    BaseAllocator* defaultAlloc = NewInReserve<VemroDefaultAllocator>("ALLOC_DEFAULT");
     AddAllocator(defaultAlloc);
-    BaseAllocator* tempJob = NewInReserve<DynamicHeapAllocator>(256 * 1024, 0, true, "ALLOC_TEMP_JOB");
+    BaseAllocator* tempJob = NewInReserve<ThreadsafeLinearAllocator>(256 * 1024, 64, "ALLOC_TEMP_JOB");
     AddAllocator(tempJob);
-    BaseAllocator* newDelete = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "IOS new_delete");
+    BaseAllocator* newDelete = NewInReserve<IphoneNewLabelAllocator>("IOS new_delete");
     AddAllocator(newDelete);
-    BaseAllocator* gameObject = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObject = NewInReserve<VemroDefaultAllocator>("ALLOC_GAMEOBJECT");
     AddAllocator(gameObject);
-    BaseAllocator* gfx = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "ALLOC_GFX");
+    BaseAllocator* gfx = NewInReserve<VemroDefaultAllocator>("ALLOC_GFX");
     AddAllocator(gfx);
-    BaseAllocator* profiler = NewInReserve<DynamicHeapAllocator>(1024 * 1024, 0, true, "ALLOC_PROFILER");
+    BaseAllocator* profiler = NewInReserve<VemroDefaultAllocator>("ALLOC_PROFILER");
     AddAllocator(profiler);
 
     for (LabelInfo& info : m_LabelInfo)
@@ -402,10 +409,11 @@ void MemoryManager::InitializeDefaultAllocators() noexcept
 BaseAllocator* MemoryManager::CreateStackAllocatorForThread(size_t blockSize,
                                                             MemLabelIdentifier fallbackLabel) noexcept
 {
-    // The per-thread stack allocator (label Manager, alignment 16, named "ALLOC_TEMP_THREAD", a
-    // block of blockSize bytes falling back to fallbackLabel) is made here once it exists. Until
-    // then no thread has one, and TempAlloc is served as TempOverflow.
-    return nullptr;
+    void* memory = Allocate(sizeof(StackAllocator), kDefaultMemoryAlignment, kMemManager,
+                            kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) StackAllocator(blockSize, fallbackLabel, "ALLOC_TEMP_THREAD");
 }
 
 void MemoryManager::ThreadInitialize(size_t tempAllocatorSize) noexcept
@@ -413,8 +421,8 @@ void MemoryManager::ThreadInitialize(size_t tempAllocatorSize) noexcept
     const bool isMainThread = Thread::CurrentThreadIsMainThread();
     if (isMainThread && !m_AllocatorsCreated)
         InitializeAllocators();
-    if (m_IsDebugMode || m_TLSAllocator == nullptr)
-        return;
+    if (m_IsDebugMode || m_TLSAllocator == nullptr || m_TLSAllocator->IsAvailable())
+        return; // a second set-up of the same thread keeps its stack
     BaseAllocator* stack =
         CreateStackAllocatorForThread(tempAllocatorSize, isMainThread ? kMemTempJobAlloc : kMemTempOverflow);
     if (stack != nullptr)

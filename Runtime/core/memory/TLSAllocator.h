@@ -1,11 +1,18 @@
 #pragma once
-// Routes TempAlloc to the calling thread's stack allocator ("ALLOC_TEMP_THREAD").
+// Routes TempAlloc to the calling thread's stack allocator ("ALLOC_TEMP_THREAD"). Each engine
+// thread binds its own StackAllocator at start; a thread without one gets null from every request,
+// which the memory manager turns into a TempOverflow request.
 //
-// Interim form: per-thread stack allocators do not exist yet, so no thread has one. Every request
-// therefore answers "no stack allocator" (null, not owned, not available) and the memory manager
-// serves TempAlloc as TempOverflow. The thread-bound stacks replace the inside of this class without
-// changing its interface.
+// Only one instance may exist: the thread binding is process-wide.
+//
+// Thread rules: any thread; each thread only reaches its own stack. The table of bound stacks
+// (read for the counters) is guarded by a mutex.
+#include <cstddef>
+
 #include "Runtime/core/memory/BaseAllocator.h"
+#include "Runtime/core/threads/Mutex.h"
+
+class StackAllocator;
 
 class TLSAllocator : public BaseAllocator
 {
@@ -21,4 +28,28 @@ public:
     size_t GetPtrSize(const void* p) noexcept override;
     // Whether the calling thread has a stack allocator.
     bool IsAvailable() noexcept override;
+    bool CheckIntegrity() noexcept override;
+    size_t GetAllocatedMemorySize() const noexcept override;
+    size_t GetReservedMemorySize() const noexcept override;
+    size_t GetBookKeepingMemorySize() const noexcept override;
+    // Binds a StackAllocator (made with label Manager) to the calling thread.
+    void ThreadInitialize(BaseAllocator* stackAllocator) noexcept override;
+    // Unbinds, destroys and frees (label Manager) the calling thread's stack allocator.
+    void ThreadCleanup() noexcept override;
+    void FrameMaintenance(bool cleanup) noexcept override;
+
+    // The calling thread's stack allocator, or null.
+    StackAllocator* GetCurrentAllocator() noexcept;
+
+    enum
+    {
+        kMaxThreads = 128,
+    };
+
+private:
+    template <class F>
+    size_t SumOverStacks(F f) const noexcept;
+
+    StackAllocator* m_ThreadStacks[kMaxThreads];
+    mutable Mutex m_StacksMutex;
 };

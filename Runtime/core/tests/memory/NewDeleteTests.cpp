@@ -105,7 +105,8 @@ TEST_F(GlobalNewTest, EveryFormServesFromTheNewDeleteAllocator)
         void* p = form.allocate();
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(Owner(p), newDelete);
-        EXPECT_EQ(newDelete->GetPtrSize(p), form.size);
+        // The platform heap reports the usable size, which may round the request up.
+        EXPECT_GE(newDelete->GetPtrSize(p), form.size);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % form.alignment, 0u);
         form.release(p);
         EXPECT_EQ(Owner(p), nullptr);

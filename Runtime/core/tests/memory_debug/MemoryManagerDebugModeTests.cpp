@@ -11,15 +11,27 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 
+namespace
+{
+// Each test may run alone in its own process: the first one to run sets the manager up.
+MemoryManager& DebugModeManager()
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (!manager.IsActive())
+    {
+        const char* const argv[] = {"player", "-debugallocator", "1"};
+        SetupArgv(3, argv);
+        SetCurrentThreadAsMainThread();
+        manager.ThreadInitialize();
+        SetupArgv(0, nullptr);
+    }
+    return manager;
+}
+} // namespace
+
 TEST(MemoryManagerDebugMode, TheDebugAllocatorServesEveryLabelAndTempAllocAsTempOverflow)
 {
-    const char* const argv[] = {"player", "-debugallocator", "1"};
-    SetupArgv(3, argv);
-    MemoryManager& manager = GetMemoryManager();
-    ASSERT_FALSE(manager.IsActive());
-    SetCurrentThreadAsMainThread();
-    manager.ThreadInitialize();
-    SetupArgv(0, nullptr);
+    MemoryManager& manager = DebugModeManager();
 
     ASSERT_TRUE(manager.IsActive());
     EXPECT_TRUE(manager.IsDebugMode());
@@ -54,4 +66,21 @@ TEST(MemoryManagerDebugMode, TheDebugAllocatorServesEveryLabelAndTempAllocAsTemp
     EXPECT_EQ(manager.GetAllocatorContainingPtr(p), &custom);
     FreeWithLabel(p, label);
     manager.RemoveCustomAllocator(label);
+}
+
+// Death tests fork the process as it is, manager included.
+TEST(MemoryManagerDebugMode, WritingOneBytePastABlockFaultsWhileReadingItDoesNotInModeOne)
+{
+    MemoryManager& manager = DebugModeManager();
+    ASSERT_TRUE(manager.IsDebugMode());
+    for (MemLabelIdentifier label : {kMemDefault, kMemNewDelete, kMemTempAlloc, kMemTempJobAlloc})
+    {
+        SCOPED_TRACE(GetMemLabelName(label));
+        volatile char* p = static_cast<volatile char*>(MallocWithLabel(64, label, 16, __FILE__, __LINE__));
+        ASSERT_NE(p, nullptr);
+        p[63] = 1;
+        EXPECT_EQ(p[64], 0) << "the guard page is readable in mode 1";
+        EXPECT_DEATH(p[64] = 1, "");
+        FreeWithLabel(const_cast<char*>(p), label);
+    }
 }

@@ -58,8 +58,9 @@ TEST(MemoryManagerLifecycle, FallbackHeapBeforeSetUpAndAgainAfterTheMainThreadsC
         EXPECT_EQ(manager.GetAllocatorForLabel(label), fallback);
         void* p = MallocWithLabel(32, label, 16, __FILE__, __LINE__);
         EXPECT_EQ(manager.GetAllocatorContainingPtr(p), fallback);
+        const int blocks = fallback->GetNumberOfAllocations();
         FreeWithLabel(p, label);
-        EXPECT_EQ(manager.GetAllocatorContainingPtr(p), nullptr);
+        EXPECT_EQ(fallback->GetNumberOfAllocations(), blocks - 1);
     }
 
     SetCurrentThreadAsMainThread();
@@ -85,8 +86,13 @@ TEST(MemoryManagerLifecycle, FallbackHeapBeforeSetUpAndAgainAfterTheMainThreadsC
         {
             manager.ThreadInitialize(64 * 1024);
             void* p = MallocWithLabel(128, kMemTempAlloc, 16, __FILE__, __LINE__);
-            EXPECT_STREQ(manager.GetAllocatorContainingPtr(p)->GetName(), "ALLOC_DEFAULT");
+            EXPECT_STREQ(manager.GetAllocatorContainingPtr(p)->GetName(), "ALLOC_TEMP_THREAD");
             FreeWithLabel(p, kMemTempAlloc);
+            // Beyond its 64 KB stack the worker falls back to TempOverflow.
+            void* big = MallocWithLabel(100 * 1024, kMemTempAlloc, 16, __FILE__, __LINE__);
+            EXPECT_TRUE(manager.GetAllocatorForLabel(kMemTempOverflow)->Contains(big));
+            FreeWithLabel(big, kMemTempAlloc);
+            EXPECT_FALSE(manager.GetAllocatorForLabel(kMemTempOverflow)->Contains(big));
             manager.ThreadFrameMaintenance();
             manager.ThreadCleanup();
         });

@@ -1,0 +1,466 @@
+#include "Runtime/core/memory/TlsfHeap.h"
+
+#include <cstring>
+#include <new>
+
+namespace tlsf
+{
+namespace
+{
+// Sizes are split first by their highest bit (the first level), then linearly into 32 ranges
+// (the second level). Below kSmallBlockSize the first level is a single linear range of 16-byte
+// steps.
+constexpr int kAlignLog2 = 4;
+constexpr size_t kAlign = size_t(1) << kAlignLog2;
+constexpr int kSlLog2 = 5;
+constexpr int kSlCount = 1 << kSlLog2;
+constexpr int kFlShift = kSlLog2 + kAlignLog2;
+constexpr int kFlMax = 32; // blocks stay below 4 GB: pools have 32-bit sizes
+constexpr int kFlCount = kFlMax - kFlShift + 1;
+constexpr size_t kSmallBlockSize = size_t(1) << kFlShift;
+
+constexpr size_t kFreeBit = 1;
+constexpr size_t kPrevFreeBit = 2;
+
+// Every block starts with this header; the two free-list links live in the payload of a free
+// block, so the smallest payload holds them.
+struct Block
+{
+    Block* prevPhys;     // 8 bytes: the block before this one in the area
+    size_t sizeAndFlags; // 8 bytes: payload size | prev-free | free
+    Block* nextFree;     // payload of a free block
+    Block* prevFree;     // payload of a free block
+};
+constexpr size_t kHeaderSize = 16;
+constexpr size_t kMinBlockSize = 16;
+static_assert(offsetof(Block, nextFree) == kHeaderSize, "the payload starts after prevPhys and the size");
+static_assert(sizeof(Block) == kHeaderSize + kMinBlockSize, "a free block's links fill the smallest payload");
+
+constexpr size_t kMaxBlockSize = (size_t(1) << kFlMax) - kAlign;
+
+size_t SizeOf(const Block* b)
+{
+    return b->sizeAndFlags & ~(kFreeBit | kPrevFreeBit);
+}
+void SetSize(Block* b, size_t size)
+{
+    b->sizeAndFlags = size | (b->sizeAndFlags & (kFreeBit | kPrevFreeBit));
+}
+bool IsFree(const Block* b)
+{
+    return (b->sizeAndFlags & kFreeBit) != 0;
+}
+bool IsPrevFree(const Block* b)
+{
+    return (b->sizeAndFlags & kPrevFreeBit) != 0;
+}
+bool IsLast(const Block* b)
+{
+    return SizeOf(b) == 0;
+}
+void* Payload(const Block* b)
+{
+    return reinterpret_cast<char*>(const_cast<Block*>(b)) + kHeaderSize;
+}
+Block* FromPayload(const void* p)
+{
+    return reinterpret_cast<Block*>(const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize);
+}
+Block* NextPhys(const Block* b)
+{
+    return reinterpret_cast<Block*>(static_cast<char*>(Payload(b)) + SizeOf(b));
+}
+// Marks b's successor with b's state, so that it can find b for merging.
+void LinkNext(Block* b)
+{
+    Block* next = NextPhys(b);
+    next->prevPhys = b;
+    if (IsFree(b))
+        next->sizeAndFlags |= kPrevFreeBit;
+    else
+        next->sizeAndFlags &= ~kPrevFreeBit;
+}
+void MarkFree(Block* b)
+{
+    b->sizeAndFlags |= kFreeBit;
+    LinkNext(b);
+}
+void MarkUsed(Block* b)
+{
+    b->sizeAndFlags &= ~kFreeBit;
+    LinkNext(b);
+}
+
+int Fls(size_t x) // index of the highest set bit; x != 0
+{
+    return 63 - __builtin_clzll(x);
+}
+int Ffs(uint32_t x) // index of the lowest set bit; x != 0
+{
+    return __builtin_ctz(x);
+}
+
+uintptr_t AlignUp(uintptr_t x, size_t align)
+{
+    return (x + align - 1) & ~uintptr_t(align - 1);
+}
+} // namespace
+
+struct Control
+{
+    uint32_t flBitmap;           // 4 bytes
+    uint32_t slBitmap[kFlCount]; // one word per first level
+    Block* blocks[kFlCount][kSlCount];
+    char* areaBegin; // first block header
+    char* areaEnd;   // one past the sentinel header
+};
+
+namespace
+{
+void MappingInsert(size_t size, int* fl, int* sl)
+{
+    if (size < kSmallBlockSize)
+    {
+        *fl = 0;
+        *sl = int(size / (kSmallBlockSize / kSlCount));
+    }
+    else
+    {
+        const int f = Fls(size);
+        *sl = int(size >> (f - kSlLog2)) ^ kSlCount;
+        *fl = f - (kFlShift - 1);
+    }
+}
+
+// The list to search: rounded up so that every block in it is big enough.
+void MappingSearch(size_t size, int* fl, int* sl)
+{
+    if (size >= kSmallBlockSize)
+        size += (size_t(1) << (Fls(size) - kSlLog2)) - 1;
+    MappingInsert(size, fl, sl);
+}
+
+Block* FindSuitable(Control* c, int* fl, int* sl)
+{
+    if (*fl >= kFlCount)
+        return nullptr;
+    uint32_t slMap = c->slBitmap[*fl] & (~uint32_t(0) << *sl);
+    if (slMap == 0)
+    {
+        const uint32_t flMap = *fl + 1 >= 32 ? 0 : c->flBitmap & (~uint32_t(0) << (*fl + 1));
+        if (flMap == 0)
+            return nullptr;
+        *fl = Ffs(flMap);
+        slMap = c->slBitmap[*fl];
+    }
+    *sl = Ffs(slMap);
+    return c->blocks[*fl][*sl];
+}
+
+void RemoveFree(Control* c, Block* b, int fl, int sl)
+{
+    Block* prev = b->prevFree;
+    Block* next = b->nextFree;
+    if (next != nullptr)
+        next->prevFree = prev;
+    if (prev != nullptr)
+        prev->nextFree = next;
+    if (c->blocks[fl][sl] == b)
+    {
+        c->blocks[fl][sl] = next;
+        if (next == nullptr)
+        {
+            c->slBitmap[fl] &= ~(uint32_t(1) << sl);
+            if (c->slBitmap[fl] == 0)
+                c->flBitmap &= ~(uint32_t(1) << fl);
+        }
+    }
+}
+
+void InsertFree(Control* c, Block* b, int fl, int sl)
+{
+    Block* head = c->blocks[fl][sl];
+    b->nextFree = head;
+    b->prevFree = nullptr;
+    if (head != nullptr)
+        head->prevFree = b;
+    c->blocks[fl][sl] = b;
+    c->flBitmap |= uint32_t(1) << fl;
+    c->slBitmap[fl] |= uint32_t(1) << sl;
+}
+
+void Remove(Control* c, Block* b)
+{
+    int fl, sl;
+    MappingInsert(SizeOf(b), &fl, &sl);
+    RemoveFree(c, b, fl, sl);
+}
+
+void Insert(Control* c, Block* b)
+{
+    int fl, sl;
+    MappingInsert(SizeOf(b), &fl, &sl);
+    InsertFree(c, b, fl, sl);
+}
+
+// Splits the tail off b (payload size kept = size); the tail comes back as a new block.
+Block* Split(Block* b, size_t size)
+{
+    Block* rest = reinterpret_cast<Block*>(static_cast<char*>(Payload(b)) + size);
+    const size_t restSize = SizeOf(b) - size - kHeaderSize;
+    rest->sizeAndFlags = restSize;
+    SetSize(b, size);
+    rest->prevPhys = b;
+    return rest;
+}
+
+bool CanSplit(const Block* b, size_t size)
+{
+    return SizeOf(b) >= size + kHeaderSize + kMinBlockSize;
+}
+
+// Absorbs next (physically after prev) into prev.
+Block* Absorb(Block* prev, Block* next)
+{
+    prev->sizeAndFlags += SizeOf(next) + kHeaderSize;
+    LinkNext(prev);
+    return prev;
+}
+
+Block* MergePrev(Control* c, Block* b)
+{
+    if (IsPrevFree(b))
+    {
+        Block* prev = b->prevPhys;
+        Remove(c, prev);
+        b = Absorb(prev, b);
+    }
+    return b;
+}
+
+Block* MergeNext(Control* c, Block* b)
+{
+    Block* next = NextPhys(b);
+    if (IsFree(next))
+    {
+        Remove(c, next);
+        b = Absorb(b, next);
+    }
+    return b;
+}
+
+// Returns the tail of a block that is about to be handed out to the free lists.
+void TrimFree(Control* c, Block* b, size_t size)
+{
+    if (CanSplit(b, size))
+    {
+        Block* rest = Split(b, size);
+        LinkNext(b);
+        rest->sizeAndFlags |= kFreeBit;
+        LinkNext(rest);
+        Insert(c, rest);
+    }
+}
+
+void TrimUsed(Control* c, Block* b, size_t size)
+{
+    if (CanSplit(b, size))
+    {
+        Block* rest = Split(b, size);
+        rest->sizeAndFlags |= kFreeBit;
+        LinkNext(rest);
+        rest = MergeNext(c, rest);
+        LinkNext(rest);
+        Insert(c, rest);
+    }
+}
+
+// The leading part of b is given back so that the payload starts at aligned.
+Block* TrimFreeLeading(Control* c, Block* b, size_t gap)
+{
+    Block* rest = b;
+    if (gap >= kHeaderSize + kMinBlockSize)
+    {
+        rest = Split(b, gap - kHeaderSize);
+        b->sizeAndFlags |= kFreeBit;
+        LinkNext(b);
+        Insert(c, b);
+    }
+    return rest;
+}
+
+size_t AdjustSize(size_t size)
+{
+    if (size > kMaxBlockSize)
+        return 0;
+    const size_t adjusted = AlignUp(size, kAlign);
+    return adjusted < kMinBlockSize ? kMinBlockSize : adjusted;
+}
+} // namespace
+
+size_t MinimumAreaSize() noexcept
+{
+    return AlignUp(sizeof(Control), kAlign) + 3 * kHeaderSize + kMinBlockSize;
+}
+
+size_t MaximumBlockSize() noexcept
+{
+    return kMaxBlockSize;
+}
+
+Heap CreateHeap(void* area, size_t bytes) noexcept
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t begin = AlignUp(start + sizeof(Control), kAlign);
+    const uintptr_t end = (start + bytes) & ~uintptr_t(kAlign - 1);
+    if (area == nullptr || (start & (alignof(Control) - 1)) != 0 || bytes < MinimumAreaSize() ||
+        end < begin + 2 * kHeaderSize + kMinBlockSize)
+        return nullptr;
+    const size_t blockSize = end - begin - 2 * kHeaderSize;
+    if (blockSize > kMaxBlockSize)
+        return nullptr;
+
+    Control* c = new (area) Control;
+    c->flBitmap = 0;
+    memset(c->slBitmap, 0, sizeof(c->slBitmap));
+    memset(c->blocks, 0, sizeof(c->blocks));
+    c->areaBegin = reinterpret_cast<char*>(begin);
+    c->areaEnd = reinterpret_cast<char*>(end);
+
+    Block* first = reinterpret_cast<Block*>(begin);
+    first->prevPhys = nullptr;
+    first->sizeAndFlags = blockSize | kFreeBit;
+    Block* sentinel = NextPhys(first);
+    sentinel->sizeAndFlags = 0; // used, size 0: merging stops here
+    LinkNext(first);
+    Insert(c, first);
+    return c;
+}
+
+void DestroyHeap(Heap heap) noexcept
+{
+    if (heap != nullptr)
+        heap->~Control();
+}
+
+void* Allocate(Heap c, size_t size, size_t alignment) noexcept
+{
+    const size_t adjusted = AdjustSize(size);
+    if (adjusted == 0 || alignment == 0 || (alignment & (alignment - 1)) != 0)
+        return nullptr;
+    size_t searchSize = adjusted;
+    if (alignment > kAlign)
+    {
+        // Room for the payload wherever the alignment falls, plus a leading block to give back.
+        searchSize = adjusted + alignment + kHeaderSize + kMinBlockSize;
+        if (searchSize > kMaxBlockSize)
+            return nullptr;
+    }
+    int fl, sl;
+    MappingSearch(searchSize, &fl, &sl);
+    Block* b = FindSuitable(c, &fl, &sl);
+    if (b == nullptr)
+        return nullptr;
+    RemoveFree(c, b, fl, sl);
+
+    if (alignment > kAlign)
+    {
+        const uintptr_t payload = reinterpret_cast<uintptr_t>(Payload(b));
+        uintptr_t aligned = AlignUp(payload, alignment);
+        // A leading gap must hold a whole block, or it cannot be given back.
+        while (aligned != payload && aligned - payload < kHeaderSize + kMinBlockSize)
+            aligned += alignment;
+        b = TrimFreeLeading(c, b, aligned - payload);
+    }
+    TrimFree(c, b, adjusted);
+    MarkUsed(b);
+    return Payload(b);
+}
+
+bool ReallocateInPlace(Heap c, void* p, size_t size) noexcept
+{
+    Block* b = FromPayload(p);
+    const size_t adjusted = AdjustSize(size);
+    if (adjusted == 0)
+        return false;
+    const size_t current = SizeOf(b);
+    if (adjusted > current)
+    {
+        Block* next = NextPhys(b);
+        if (!IsFree(next) || current + kHeaderSize + SizeOf(next) < adjusted)
+            return false;
+        Remove(c, next);
+        Absorb(b, next);
+        MarkUsed(b);
+    }
+    TrimUsed(c, b, adjusted);
+    return true;
+}
+
+void Free(Heap c, void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    Block* b = FromPayload(p);
+    MarkFree(b);
+    b = MergePrev(c, b);
+    b = MergeNext(c, b);
+    Insert(c, b);
+}
+
+size_t BlockSize(const void* p) noexcept
+{
+    return p != nullptr ? SizeOf(FromPayload(p)) : 0;
+}
+
+bool CheckHeap(Heap c) noexcept
+{
+    // Free lists: bitmaps agree with the lists, every listed block is free, unmerged and filed
+    // under its own size.
+    for (int fl = 0; fl < kFlCount; ++fl)
+    {
+        const bool flSet = (c->flBitmap & (uint32_t(1) << fl)) != 0;
+        if (flSet != (c->slBitmap[fl] != 0))
+            return false;
+        for (int sl = 0; sl < kSlCount; ++sl)
+        {
+            const bool slSet = (c->slBitmap[fl] & (uint32_t(1) << sl)) != 0;
+            const Block* b = c->blocks[fl][sl];
+            if (slSet != (b != nullptr))
+                return false;
+            const Block* prev = nullptr;
+            for (; b != nullptr; prev = b, b = b->nextFree)
+            {
+                int f, s;
+                MappingInsert(SizeOf(b), &f, &s);
+                if (!IsFree(b) || IsPrevFree(b) || IsFree(NextPhys(b)) || b->prevFree != prev || f != fl ||
+                    s != sl)
+                    return false;
+            }
+        }
+    }
+    // Physical chain: blocks tile the area exactly and each knows its predecessor.
+    const Block* prev = nullptr;
+    const Block* b = reinterpret_cast<const Block*>(c->areaBegin);
+    for (;;)
+    {
+        if (reinterpret_cast<const char*>(b) + kHeaderSize > c->areaEnd || b->prevPhys != prev ||
+            IsPrevFree(b) != (prev != nullptr && IsFree(prev)))
+            return false;
+        if (prev != nullptr && IsFree(prev) && IsFree(b))
+            return false;
+        if (IsLast(b))
+            return reinterpret_cast<const char*>(b) + kHeaderSize == c->areaEnd && !IsFree(b);
+        if (SizeOf(b) % kAlign != 0)
+            return false;
+        prev = b;
+        b = NextPhys(b);
+    }
+}
+
+void WalkHeap(Heap c, Walker walker, void* user) noexcept
+{
+    for (Block* b = reinterpret_cast<Block*>(c->areaBegin); !IsLast(b); b = NextPhys(b))
+        walker(Payload(b), SizeOf(b), !IsFree(b), user);
+}
+} // namespace tlsf
