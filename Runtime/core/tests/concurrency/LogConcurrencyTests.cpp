@@ -34,6 +34,9 @@ TEST(LogFromManyThreads, EveryEntryIsWrittenOnceAndNestedCallsAreDroppedPerThrea
 {
     const int kThreads = 4;
     const int kEntriesPerThread = 200;
+    g_ListenerCalls = 0;
+    g_NestedAttempts = 0;
+    g_ConsoleWrites = 0;
     SetConsoleLogHook(CountingHook);
     GetGlobalCallbacks().logMessage.Register(CountingListener);
 
