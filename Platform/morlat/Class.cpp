@@ -62,6 +62,44 @@ Image* GetImageLocked(Registry& r, const char* name)
     return image;
 }
 
+uint32_t ElementTypeCodeOf(const Class* k) noexcept
+{
+    if (k->flags & kClassArray)
+        return kTypeSZArray;
+    if (k->flags & kClassString)
+        return kTypeString;
+    if (k->flags & kClassPrimitive)
+    {
+        static const struct
+        {
+            const char* name;
+            uint32_t code;
+        } kPrimitives[] = {{"Boolean", kTypeBoolean}, {"Char", kTypeChar}, {"SByte", kTypeI1},
+                           {"Byte", kTypeU1},         {"Int16", kTypeI2},  {"UInt16", kTypeU2},
+                           {"Int32", kTypeI4},        {"UInt32", kTypeU4}, {"Int64", kTypeI8},
+                           {"UInt64", kTypeU8},       {"Single", kTypeR4}, {"Double", kTypeR8},
+                           {"IntPtr", kTypeIntPtr}};
+        for (const auto& p : kPrimitives)
+            if (std::strcmp(p.name, k->name) == 0)
+                return p.code;
+    }
+    if (k->flags & kClassValueType)
+        return kTypeValueType;
+    if (k->flags & kClassGenericInstance)
+        return kTypeGenericInstance;
+    if (k->parent == nullptr && (k->flags & kClassInterface) == 0)
+        return kTypeObject;
+    return kTypeClass;
+}
+
+// The registry key of a class: nested classes are known by their outer classes' names too.
+std::string NestedPath(const Class* k)
+{
+    if (k->declaringClass == nullptr)
+        return k->name;
+    return NestedPath(k->declaringClass) + "/" + k->name;
+}
+
 } // namespace
 
 Image* GetImage(const char* name) noexcept
@@ -99,6 +137,13 @@ Class* RegisterClass(const ClassDefinition& d) noexcept
     k->rank = (d.flags & kClassArray) ? 1 : 0;
     k->interfaces = d.interfaces;
     k->interfaceCount = d.interfaceCount;
+    k->interfaceCasts = d.interfaceCasts;
+    k->declaringClass = d.declaringClass;
+    k->genericDefinition = d.genericDefinition;
+    k->genericArguments = d.genericArguments;
+    k->genericArgumentCount = d.genericArgumentCount;
+    k->describe = d.describe;
+    k->elementTypeCode = ElementTypeCodeOf(k);
     k->rawConstruct = d.rawConstruct;
     k->defaultConstruct = d.defaultConstruct;
     k->raise = d.raise;
@@ -124,11 +169,11 @@ Class* RegisterClass(const ClassDefinition& d) noexcept
         std::fprintf(stderr, "morlat: class %s.%s derives too deeply\n", k->namespaze, k->name);
         r.consistent = false;
     }
-    // Array classes have no name of their own to be found by.
-    if ((k->flags & kClassArray) == 0)
+    // Array classes and closed generic classes have no name of their own to be found by.
+    if ((k->flags & (kClassArray | kClassGenericInstance)) == 0)
     {
-        auto key = std::make_tuple(static_cast<const Image*>(k->image), std::string(k->namespaze),
-                                   std::string(k->name));
+        auto key =
+            std::make_tuple(static_cast<const Image*>(k->image), std::string(k->namespaze), NestedPath(k));
         if (!r.byName.emplace(key, k).second)
         {
             std::fprintf(stderr, "morlat: class [%s]%s.%s is defined twice\n", k->image->name, k->namespaze,

@@ -37,7 +37,42 @@ enum ClassFlags : uint32_t
     kClassHasFinalizer = 1u << 8,
     kClassPointerFree = 1u << 9, // instances hold no managed references: allocated unscanned
     kClassException = 1u << 10,
+    kClassSerializable = 1u << 11,
+    kClassGenericDefinition = 1u << 12, // an open generic type (`List`1` itself)
+    kClassGenericInstance = 1u << 13,   // a closed one (`List`1` of Int32)
+    kClassDelegate = 1u << 14,
 };
+
+// Element-type codes of the managed type system, as field and parameter types report them.
+enum ElementTypeCode : uint8_t
+{
+    kTypeVoid = 0x01,
+    kTypeBoolean = 0x02,
+    kTypeChar = 0x03,
+    kTypeI1 = 0x04,
+    kTypeU1 = 0x05,
+    kTypeI2 = 0x06,
+    kTypeU2 = 0x07,
+    kTypeI4 = 0x08,
+    kTypeU4 = 0x09,
+    kTypeI8 = 0x0a,
+    kTypeU8 = 0x0b,
+    kTypeR4 = 0x0c,
+    kTypeR8 = 0x0d,
+    kTypeString = 0x0e,
+    kTypeValueType = 0x11,
+    kTypeClass = 0x12,
+    kTypeGenericInstance = 0x15,
+    kTypeIntPtr = 0x18,
+    kTypeObject = 0x1c,
+    kTypeSZArray = 0x1d,
+};
+
+struct ClassMetadata;
+
+// Interface subobject of an object whose class implements the interface (C++ multiple
+// inheritance puts it at an offset of its own).
+typedef void* (*InterfaceCast)(System::Object* object);
 
 // Deepest managed inheritance chain the fast subclass test supports; deeper chains are refused
 // at definition and fail start-up.
@@ -45,7 +80,7 @@ constexpr uint32_t kMaxClassDepth = 32;
 
 struct Class
 {
-    const char* name;      // "/" separates nested classes, "`N" marks generic arity
+    const char* name;      // the class's own name ("Inner" of Outer/Inner); "`N" marks generic arity
     const char* namespaze; // empty for the global namespace
     Image* image;
     Class* parent;         // null for System.Object and interfaces
@@ -57,7 +92,12 @@ struct Class
     Class* elementClass;   // arrays: the element class; enums: the underlying class
     uint32_t rank;         // arrays: 1
     uint32_t interfaceCount;
-    Class* const* interfaces;
+    Class* const* interfaces;            // every interface the class itself lists, inherited ones included
+    const InterfaceCast* interfaceCasts; // one per interface, same order
+    uint32_t elementTypeCode;            // ElementTypeCode of a value of this class
+    Class* genericDefinition;            // generic instances: the open class
+    uint32_t genericArgumentCount;
+    Class* const* genericArguments;
     std::atomic<Class*> arrayClass; // the rank-1 array class of this class, built on first use
     // ancestors[d] is the base at depth d, ancestors[depth] == this.
     Class* ancestors[kMaxClassDepth];
@@ -71,8 +111,11 @@ struct Class
     // Throws the object as the C++ exception type of exactly this class (exception classes only).
     void (*raise)(System::Object* exception);
 
-    // Slots that the class-metadata layer fills in (fields, methods, properties, attributes).
-    void* metadata;
+    // Fills the class's fields, methods, properties and attributes; run once, on the first
+    // metadata query (Metadata.h). Null for classes that register nothing.
+    void (*describe)(Class* klass, ClassMetadata* metadata);
+    std::atomic<ClassMetadata*> metadata;
+    std::atomic<System::Object*> typeObject; // the System.Type object, made on first request
 
     bool IsValueType() const noexcept { return (flags & kClassValueType) != 0; }
     bool IsInterface() const noexcept { return (flags & kClassInterface) != 0; }
@@ -122,6 +165,12 @@ struct ClassDefinition
     void (*raise)(System::Object*);
     Class* const* interfaces;
     uint32_t interfaceCount;
+    const InterfaceCast* interfaceCasts;
+    Class* declaringClass;
+    Class* genericDefinition;
+    Class* const* genericArguments;
+    uint32_t genericArgumentCount;
+    void (*describe)(Class* klass, ClassMetadata* metadata);
 };
 
 // Builds, registers and returns a class record. A second class of the same (image, namespace,
@@ -135,7 +184,8 @@ Image* GetImage(const char* name) noexcept;
 Image* FindImage(const char* name) noexcept;
 Image* GetCorlib() noexcept;
 
-// Class by (image, namespace, name); null on a miss.
+// Class by (image, namespace, name); null on a miss. A nested class is named by its outer
+// classes and its own name joined by "/" ("Outer/Inner").
 Class* FindClass(const Image* image, const char* namespaze, const char* name) noexcept;
 
 // The rank-1 array class of an element class.

@@ -162,3 +162,6 @@ void RunCatchingUnhandled(F&& body) noexcept
 }
 
 } // namespace morlat
+
+// Class metadata builds on exceptions; classes need it wherever they are defined.
+#include "Platform/morlat/Metadata.h"

@@ -9,10 +9,14 @@
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/Box.h"
 #include "Platform/morlat/Collector.h"
+#include "Platform/morlat/Delegate.h"
+#include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/GCHandle.h"
+#include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/ManagedThread.h"
 #include "Platform/morlat/RuntimeInternal.h"
 #include "Platform/morlat/String.h"
+#include "Platform/morlat/Threading.h"
 
 struct MorlatDomain
 {
@@ -83,6 +87,19 @@ void RegisterCoreClasses() noexcept
     System::MissingMemberException::StaticClass();
     System::MissingMethodException::StaticClass();
     System::ExecutionEngineException::StaticClass();
+    System::Attribute::StaticClass();
+    System::Type::StaticClass();
+    System::Reflection::TargetInvocationException::StaticClass();
+    System::Reflection::TargetParameterCountException::StaticClass();
+    System::Reflection::TargetException::StaticClass();
+    System::Delegate::StaticClass();
+    System::MulticastDelegate::StaticClass();
+    System::Action::StaticClass();
+    System::IDisposable::StaticClass();
+    System::Collections::IEnumerator::StaticClass();
+    CoroutineEnumerator::StaticClass();
+    System::Threading::SynchronizationLockException::StaticClass();
+    System::Threading::WaitCallback::StaticClass();
 }
 
 } // namespace morlat
@@ -442,4 +459,197 @@ void morlat_post_to_main_thread(void (*callback)(void*), void* userData) noexcep
 int morlat_run_main_thread_posts() noexcept
 {
     return morlat::RunMainThreadPosts();
+}
+
+// ---- Metadata ----------------------------------------------------------------------------
+
+namespace
+{
+
+// Iterators are 1-based positions kept in the caller's pointer.
+template <class T>
+T Next(T const* items, uint32_t count, void** iter) noexcept
+{
+    if (iter == nullptr)
+        return nullptr;
+    uintptr_t next = reinterpret_cast<uintptr_t>(*iter);
+    if (next >= count)
+        return nullptr;
+    *iter = reinterpret_cast<void*>(next + 1);
+    return items[next];
+}
+
+} // namespace
+
+MorlatMethod* morlat_class_get_methods(MorlatClass* klass, void** iter) noexcept
+{
+    morlat::ClassView v = morlat::GetClassView(klass);
+    return Next(v.methods, v.methodCount, iter);
+}
+
+MorlatClassField* morlat_class_get_fields(MorlatClass* klass, void** iter) noexcept
+{
+    morlat::ClassView v = morlat::GetClassView(klass);
+    return Next(v.fields, v.fieldCount, iter);
+}
+
+MorlatClass* morlat_class_get_nested_types(MorlatClass* klass, void** iter) noexcept
+{
+    morlat::ClassView v = morlat::GetClassView(klass);
+    return Next(v.nestedTypes, v.nestedTypeCount, iter);
+}
+
+MorlatMethod* morlat_class_get_method_from_name(MorlatClass* klass, const char* name, int paramCount) noexcept
+{
+    return morlat::FindMethod(klass, name, paramCount);
+}
+
+MorlatClassField* morlat_class_get_field_from_name(MorlatClass* klass, const char* name) noexcept
+{
+    return morlat::FindField(klass, name);
+}
+
+bool morlat_class_has_attribute(MorlatClass* klass, MorlatClass* attributeClass) noexcept
+{
+    return klass != nullptr && morlat::HasAttribute(morlat::GetClassView(klass).attributes, attributeClass);
+}
+
+bool morlat_method_has_attribute(MorlatMethod* method, MorlatClass* attributeClass) noexcept
+{
+    return method != nullptr &&
+           (morlat::GetClassView(method->klass), morlat::HasAttribute(method->attributes, attributeClass));
+}
+
+bool morlat_field_has_attribute(MorlatClassField* field, MorlatClass* attributeClass) noexcept
+{
+    return field != nullptr &&
+           (morlat::GetClassView(field->parent), morlat::HasAttribute(field->attributes, attributeClass));
+}
+
+MorlatClass* morlat_class_from_system_type(MorlatObject* typeObject) noexcept
+{
+    return morlat::ClassFromTypeObject(typeObject);
+}
+
+MorlatObject* morlat_class_get_type_object(MorlatClass* klass) noexcept
+{
+    return morlat::GetTypeObject(klass);
+}
+
+const char* morlat_method_get_name(MorlatMethod* method) noexcept
+{
+    return method != nullptr ? method->name : nullptr;
+}
+
+MorlatClass* morlat_method_get_class(MorlatMethod* method) noexcept
+{
+    return method != nullptr ? method->klass : nullptr;
+}
+
+uint32_t morlat_method_get_param_count(MorlatMethod* method) noexcept
+{
+    return method != nullptr ? method->paramCount : 0;
+}
+
+const MorlatType* morlat_method_get_param(MorlatMethod* method, uint32_t index) noexcept
+{
+    return method != nullptr && index < method->paramCount ? &method->params[index] : nullptr;
+}
+
+const MorlatType* morlat_method_get_return_type(MorlatMethod* method) noexcept
+{
+    return method != nullptr ? &method->returnType : nullptr;
+}
+
+uint32_t morlat_method_get_flags(MorlatMethod* method) noexcept
+{
+    return method != nullptr ? method->flags : 0;
+}
+
+bool morlat_method_is_instance(MorlatMethod* method) noexcept
+{
+    return method != nullptr && !method->IsStatic();
+}
+
+bool morlat_method_is_generic(MorlatMethod* method) noexcept
+{
+    return method != nullptr && (method->flags & morlat::kMethodGenericDefinition) != 0;
+}
+
+bool morlat_method_is_inflated(MorlatMethod* method) noexcept
+{
+    return method != nullptr && (method->flags & morlat::kMethodGenericInstance) != 0;
+}
+
+MorlatMethod* morlat_object_get_virtual_method(MorlatObject* object, MorlatMethod* method) noexcept
+{
+    if (object == nullptr)
+        return method;
+    return morlat::FindVirtualMethod(object->GetClass(), method);
+}
+
+MorlatClass* morlat_type_get_class(const MorlatType* type) noexcept
+{
+    return type != nullptr ? type->klass : nullptr;
+}
+
+bool morlat_type_is_byref(const MorlatType* type) noexcept
+{
+    return type != nullptr && type->byRef;
+}
+
+int morlat_type_get_type(const MorlatType* type) noexcept
+{
+    if (type == nullptr)
+        return 0;
+    return type->klass != nullptr ? static_cast<int>(type->klass->elementTypeCode) : morlat::kTypeVoid;
+}
+
+const char* morlat_field_get_name(MorlatClassField* field) noexcept
+{
+    return field != nullptr ? field->name : nullptr;
+}
+
+MorlatClass* morlat_field_get_parent(MorlatClassField* field) noexcept
+{
+    return field != nullptr ? field->parent : nullptr;
+}
+
+uint32_t morlat_field_get_flags(MorlatClassField* field) noexcept
+{
+    return field != nullptr ? field->flags : 0;
+}
+
+uint32_t morlat_field_get_offset(MorlatClassField* field) noexcept
+{
+    return field != nullptr ? field->offset : 0;
+}
+
+const MorlatType* morlat_field_get_type(MorlatClassField* field) noexcept
+{
+    return field != nullptr ? &field->type : nullptr;
+}
+
+MorlatObject* morlat_runtime_invoke(MorlatMethod* method, void* target, void** args,
+                                    MorlatException** exception) noexcept
+{
+    return morlat::RuntimeInvoke(method, target, args, exception);
+}
+
+MorlatObject* morlat_runtime_invoke_convert_args(MorlatMethod* method, void* target, MorlatObject** args,
+                                                 int argCount, MorlatException** exception) noexcept
+{
+    if (argCount < 0)
+        argCount = -1; // never a method's count: refused as a count mismatch
+    return morlat::RuntimeInvokeObjects(method, target, args, static_cast<uint32_t>(argCount), exception);
+}
+
+void morlat_add_internal_call(const char* name, const void* function) noexcept
+{
+    morlat::AddInternalCall(name, function);
+}
+
+const void* morlat_codegen_resolve_icall(const char* name) noexcept
+{
+    return morlat::ResolveInternalCall(name);
 }

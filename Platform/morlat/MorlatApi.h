@@ -19,6 +19,9 @@ namespace morlat
 {
 struct ManagedThread;
 struct LivenessState;
+struct Method;
+struct Field;
+struct TypeRef;
 } // namespace morlat
 
 typedef morlat::Class MorlatClass;
@@ -29,6 +32,9 @@ typedef System::Array MorlatArray;
 typedef System::Exception MorlatException;
 typedef morlat::ManagedThread MorlatThread;
 typedef morlat::LivenessState MorlatLivenessState;
+typedef const morlat::Method MorlatMethod;
+typedef const morlat::Field MorlatClassField;
+typedef morlat::TypeRef MorlatType;
 struct MorlatDomain;
 struct MorlatAssembly;
 
@@ -123,3 +129,52 @@ MorlatLivenessState* morlat_liveness_calculation_begin(MorlatClass* filter, uint
 void morlat_liveness_calculation_from_root(MorlatObject* root, MorlatLivenessState* state) noexcept;
 void morlat_liveness_calculation_from_statics(MorlatLivenessState* state) noexcept;
 void morlat_liveness_calculation_end(MorlatLivenessState* state) noexcept;
+
+// Metadata. Iterators start with *iter == null and yield null after the last item; members
+// are the class's own, in declaration order.
+MorlatMethod* morlat_class_get_methods(MorlatClass* klass, void** iter) noexcept;
+MorlatClassField* morlat_class_get_fields(MorlatClass* klass, void** iter) noexcept;
+MorlatClass* morlat_class_get_nested_types(MorlatClass* klass, void** iter) noexcept;
+// Walks from the class up through its bases; -1 accepts any parameter count.
+MorlatMethod* morlat_class_get_method_from_name(MorlatClass* klass, const char* name,
+                                                int paramCount) noexcept;
+MorlatClassField* morlat_class_get_field_from_name(MorlatClass* klass, const char* name) noexcept;
+bool morlat_class_has_attribute(MorlatClass* klass, MorlatClass* attributeClass) noexcept;
+bool morlat_method_has_attribute(MorlatMethod* method, MorlatClass* attributeClass) noexcept;
+bool morlat_field_has_attribute(MorlatClassField* field, MorlatClass* attributeClass) noexcept;
+MorlatClass* morlat_class_from_system_type(MorlatObject* typeObject) noexcept;
+MorlatObject* morlat_class_get_type_object(MorlatClass* klass) noexcept;
+
+const char* morlat_method_get_name(MorlatMethod* method) noexcept;
+MorlatClass* morlat_method_get_class(MorlatMethod* method) noexcept;
+uint32_t morlat_method_get_param_count(MorlatMethod* method) noexcept;
+const MorlatType* morlat_method_get_param(MorlatMethod* method, uint32_t index) noexcept;
+const MorlatType* morlat_method_get_return_type(MorlatMethod* method) noexcept;
+uint32_t morlat_method_get_flags(MorlatMethod* method) noexcept;
+bool morlat_method_is_instance(MorlatMethod* method) noexcept;
+bool morlat_method_is_generic(MorlatMethod* method) noexcept;  // an open generic method
+bool morlat_method_is_inflated(MorlatMethod* method) noexcept; // a closed generic method
+MorlatMethod* morlat_object_get_virtual_method(MorlatObject* object, MorlatMethod* method) noexcept;
+
+MorlatClass* morlat_type_get_class(const MorlatType* type) noexcept;
+bool morlat_type_is_byref(const MorlatType* type) noexcept;
+int morlat_type_get_type(const MorlatType* type) noexcept; // element-type code
+
+const char* morlat_field_get_name(MorlatClassField* field) noexcept;
+MorlatClass* morlat_field_get_parent(MorlatClassField* field) noexcept;
+uint32_t morlat_field_get_flags(MorlatClassField* field) noexcept;
+uint32_t morlat_field_get_offset(MorlatClassField* field) noexcept;
+const MorlatType* morlat_field_get_type(MorlatClassField* field) noexcept;
+
+// Calls. The exception comes back through `exception` and never unwinds into the caller.
+MorlatObject* morlat_runtime_invoke(MorlatMethod* method, void* target, void** args,
+                                    MorlatException** exception) noexcept;
+// Arguments as objects, value arguments boxed; a count other than the method's is refused with
+// TargetParameterCountException.
+MorlatObject* morlat_runtime_invoke_convert_args(MorlatMethod* method, void* target, MorlatObject** args,
+                                                 int argCount, MorlatException** exception) noexcept;
+
+// Internal calls: registering a name again replaces its function; resolution tries the full
+// name, then the name cut before "(".
+void morlat_add_internal_call(const char* name, const void* function) noexcept;
+const void* morlat_codegen_resolve_icall(const char* name) noexcept;

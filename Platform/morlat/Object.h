@@ -17,6 +17,8 @@ namespace morlat
 {
 template <class T>
 class Ref;
+template <class T>
+class ClassBuilder;
 
 // The class the object under construction on this thread belongs to. New<T> sets it before the
 // C++ constructor runs and System::Object's constructor copies it into the header, so type tests
@@ -97,6 +99,21 @@ void DefaultConstructThunk(System::Object* object)
 template <class T>
 void RaiseThunk(System::Object* object);
 
+// Fills a class's metadata from its registration block and its engine message methods
+// (Metadata.h, which Ref.h brings in).
+template <class T>
+void DescribeThunk(Class* klass, ClassMetadata* metadata);
+
+// Friend of every managed class, so registration reaches private members.
+struct MemberAccess;
+
+// The interfaces a class lists (MORLAT_INTERFACES); Owner tells a class's own list from the
+// one it inherits.
+template <class Owner, class... Interfaces>
+struct InterfaceList;
+template <class T, class Owner, class... Interfaces>
+void FillInterfaces(ClassDefinition& d, InterfaceList<Owner, Interfaces...>*) noexcept;
+
 template <class T>
 constexpr bool OverridesFinalize()
 {
@@ -115,8 +132,9 @@ constexpr bool IsExceptionClass()
 
 // Builds the record of a class declared with MORLAT_CLASS; called once, by T::StaticClass().
 template <class T>
-Class* DefineClass(const char* image, const char* namespaze, const char* name,
-                   uint32_t extraFlags = 0) noexcept
+Class* DefineClass(const char* image, const char* namespaze, const char* name, uint32_t extraFlags = 0,
+                   Class* declaringClass = nullptr, Class* genericDefinition = nullptr,
+                   Class* const* genericArguments = nullptr, uint32_t genericArgumentCount = 0) noexcept
 {
     static_assert(std::is_trivially_destructible_v<T>,
                   "managed classes must be trivially destructible: the collector runs no destructors");
@@ -144,6 +162,13 @@ Class* DefineClass(const char* image, const char* namespaze, const char* name,
         d.flags |= kClassException;
         d.raise = &RaiseThunk<T>;
     }
+    if constexpr (requires { typename T::MorlatInterfaces; })
+        FillInterfaces<T>(d, static_cast<typename T::MorlatInterfaces*>(nullptr));
+    d.declaringClass = declaringClass;
+    d.genericDefinition = genericDefinition;
+    d.genericArguments = genericArguments;
+    d.genericArgumentCount = genericArgumentCount;
+    d.describe = &DescribeThunk<T>;
     d.instanceSize = static_cast<uint32_t>(sizeof(T));
     return RegisterClass(d);
 }
@@ -169,4 +194,30 @@ public:                                                                         
             ::morlat::DefineClass<Self>(imageName, namespaceName, className);                                \
         return klass;                                                                                        \
     }                                                                                                        \
-    explicit Self(::morlat::RawInit raw) noexcept : BaseClass(raw) {}
+    explicit Self(::morlat::RawInit raw) noexcept : BaseClass(raw) {}                                        \
+    friend struct ::morlat::MemberAccess;
+
+// A class nested in Outer: found as "Outer/className", in Outer's image and namespace.
+#define MORLAT_NESTED_CLASS(Self, BaseClass, Outer, className)                                               \
+public:                                                                                                      \
+    using Base = BaseClass;                                                                                  \
+    static ::morlat::Class* StaticClass() noexcept                                                           \
+    {                                                                                                        \
+        static ::morlat::Class* const klass =                                                                \
+            ::morlat::DefineClass<Self>(Outer::StaticClass()->image->name, Outer::StaticClass()->namespaze,  \
+                                        className, 0, Outer::StaticClass());                                 \
+        return klass;                                                                                        \
+    }                                                                                                        \
+    explicit Self(::morlat::RawInit raw) noexcept : BaseClass(raw) {}                                        \
+    friend struct ::morlat::MemberAccess;
+
+// Declares that the class has a registration block (MORLAT_DESCRIBE in its .cpp).
+#define MORLAT_MEMBERS(Self) static void MorlatDescribe(::morlat::ClassBuilder<Self>& r)
+
+// The interfaces a class implements besides its base's (list inherited interfaces too):
+//   class Walker : public System::Object, public System::Collections::IEnumerator
+//   { MORLAT_CLASS(...) MORLAT_INTERFACES(Walker, System::Collections::IEnumerator) ... };
+#define MORLAT_INTERFACES(Self, ...) using MorlatInterfaces = ::morlat::InterfaceList<Self, __VA_ARGS__>
+
+// Registration templates (DescribeThunk) must be visible wherever a class is defined.
+#include "Platform/morlat/Ref.h"

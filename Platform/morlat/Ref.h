@@ -108,3 +108,6 @@ Ref<T> New(Args&&... args)
 System::Object* NewObjectRaw(Class* klass) noexcept;
 
 } // namespace morlat
+
+// Every user of references can raise and describe classes.
+#include "Platform/morlat/Exception.h"
