@@ -1,0 +1,159 @@
+#include "Runtime/content/FileSystem.h"
+
+#include <cstring>
+
+#include "Runtime/content/LocalFileSystemPosix.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+
+namespace
+{
+FileSystem* gFileSystem = nullptr;
+
+void CopyIntoBuffer(char* buffer, const char* text) noexcept
+{
+    const size_t length = text != nullptr ? strnlen(text, kFileEntryPathLength - 1) : 0;
+    if (length != 0)
+        std::memmove(buffer, text, length);
+    buffer[length] = '\0';
+}
+} // namespace
+
+FileSystem::FileSystem() noexcept : m_Mounted(kMemFile)
+{
+    m_CurrentDirectory[0] = '\0';
+    m_ApplicationPath[0] = '\0';
+    LocalFileSystemPosix* local = VEMRO_NEW(LocalFileSystemPosix, kMemFile)();
+    m_LocalFileSystem = local;
+    m_RootHandler = local;
+}
+
+FileSystem::~FileSystem() noexcept
+{
+    m_RootHandler = nullptr;
+    VEMRO_DELETE(m_LocalFileSystem, kMemFile);
+}
+
+FileSystemHandler* FileSystem::FindHandler(const char* path) noexcept
+{
+    AutoReadLock lock(m_Lock);
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+        if (m_Mounted[i - 1]->HandlesPath(path))
+            return m_Mounted[i - 1];
+    return m_RootHandler;
+}
+
+bool FileSystem::Mount(FileSystemHandler* handler) noexcept
+{
+    if (handler == nullptr)
+        return false;
+    AutoWriteLock lock(m_Lock);
+    for (FileSystemHandler* mounted : m_Mounted)
+        if (mounted == handler)
+            return false;
+    m_Mounted.push_back(handler);
+    return true;
+}
+
+bool FileSystem::Unmount(FileSystemHandler* handler) noexcept
+{
+    AutoWriteLock lock(m_Lock);
+    for (size_t i = 0; i < m_Mounted.size(); ++i)
+    {
+        if (m_Mounted[i] == handler)
+        {
+            m_Mounted.erase(m_Mounted.begin() + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+core::string FileSystem::ResolvePath(const char* path) noexcept
+{
+    AutoReadLock lock(m_Lock);
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+        if (m_Mounted[i - 1]->IsAbsolutePath(path))
+            return core::string(path);
+    return m_LocalFileSystem->ToAbsolutePath(path);
+}
+
+bool FileSystem::IsAbsolutePath(const char* path) noexcept
+{
+    AutoReadLock lock(m_Lock);
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+        if (m_Mounted[i - 1]->IsAbsolutePath(path))
+            return true;
+    return m_LocalFileSystem->IsAbsolutePath(path);
+}
+
+bool FileSystem::Delete(const char* path, bool recursive) noexcept
+{
+    FileEntry entry(path);
+    return entry.GetHandler() != nullptr && entry.GetHandler()->Delete(entry, recursive);
+}
+
+bool FileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
+                           uint32_t filter) noexcept
+{
+    FileEntry fresh;
+    fresh.SetRawPath(entry.GetPath());
+    FileSystemHandler* handler = FindHandler(fresh.GetPath());
+    if (handler == nullptr)
+        return false;
+    handler->AttachEntry(fresh);
+    FileSystemHandler* bound = fresh.GetHandler();
+    return bound != nullptr && bound->Enumerate(fresh, out, recursive, filter);
+}
+
+core::string FileSystem::GetCurrentDirectory() const noexcept
+{
+    return core::string(m_CurrentDirectory);
+}
+
+core::string FileSystem::SetCurrentDirectory(const char* path) noexcept
+{
+    core::string previous(m_CurrentDirectory);
+    CopyIntoBuffer(m_CurrentDirectory, path);
+    return previous;
+}
+
+core::string FileSystem::GetApplicationPath() const noexcept
+{
+    return core::string(m_ApplicationPath);
+}
+
+void FileSystem::SetApplicationPath(const char* path) noexcept
+{
+    CopyIntoBuffer(m_ApplicationPath, path);
+}
+
+core::string FileSystem::GetApplicationFolder() noexcept
+{
+    return m_LocalFileSystem->GetApplicationFolder();
+}
+
+core::string FileSystem::GetLastErrorText() noexcept
+{
+    return m_LocalFileSystem->GetLastErrorText();
+}
+
+bool FileSystem::GetAvailableDiskSpace(const char* path, uint64_t& bytes) noexcept
+{
+    return m_LocalFileSystem->GetAvailableDiskSpace(path, bytes);
+}
+
+void CreateFileSystem() noexcept
+{
+    if (gFileSystem == nullptr)
+        gFileSystem = VEMRO_NEW(FileSystem, kMemFile)();
+}
+
+FileSystem* GetFileSystem() noexcept
+{
+    return gFileSystem;
+}
+
+void DestroyFileSystem() noexcept
+{
+    VEMRO_DELETE(gFileSystem, kMemFile);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The one virtual file system every file of the engine is reached through. It maps a path to
+// the handler that serves it: the most recently mounted handler that claims the path, else the
+// root handler (the local file system). Mount, Unmount and path resolution run on any thread
+// under one reader-writer lock; handler operations run outside it.
+#include <cstdint>
+
+#include "Runtime/content/FileAccessor.h"
+#include "Runtime/content/FileEntry.h"
+#include "Runtime/content/FileSystemHandler.h"
+#include "Runtime/content/ReadWriteLock.h"
+#include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/strings/String.h"
+
+class LocalFileSystemHandler;
+
+class FileSystem
+{
+public:
+    FileSystem() noexcept;
+    ~FileSystem() noexcept;
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    // The most recently mounted handler whose HandlesPath is true, else the root handler.
+    FileSystemHandler* FindHandler(const char* path) noexcept;
+    // False for null or a handler already mounted.
+    bool Mount(FileSystemHandler* handler) noexcept;
+    // Keeps the order of the others; false when the handler was not mounted.
+    bool Unmount(FileSystemHandler* handler) noexcept;
+
+    // The path unchanged when a mounted handler calls it absolute, else the local file system's
+    // absolute form (relative paths join the current directory).
+    core::string ResolvePath(const char* path) noexcept;
+    core::string ResolvePathOf(const core::string& path) noexcept { return ResolvePath(path.c_str()); }
+    bool IsAbsolutePath(const char* path) noexcept;
+
+    // Asks the path's handler to delete it; false without handler.
+    bool Delete(const char* path, bool recursive) noexcept;
+    // Binds a fresh entry for the entry's path and lets its handler append the listing.
+    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
+                   uint32_t filter) noexcept;
+
+    core::string GetCurrentDirectory() const noexcept;
+    // Returns the previous value; the new one is cut at kFileEntryPathLength - 1 characters.
+    // Set during start-up and cleared at shut-down, not while other threads resolve paths.
+    core::string SetCurrentDirectory(const char* path) noexcept;
+    const char* GetCurrentDirectoryBuffer() const noexcept { return m_CurrentDirectory; }
+
+    // The application's own path (the bundle); the local file system derives its folders from
+    // it. Set during start-up (and by tests, to point the folders at a folder of their own).
+    core::string GetApplicationPath() const noexcept;
+    void SetApplicationPath(const char* path) noexcept;
+
+    LocalFileSystemHandler* GetLocalFileSystem() noexcept { return m_LocalFileSystem; }
+    core::string GetApplicationFolder() noexcept;
+    core::string GetLastErrorText() noexcept;
+    bool GetAvailableDiskSpace(const char* path, uint64_t& bytes) noexcept;
+
+private:
+    FileSystemHandler* m_RootHandler;
+    LocalFileSystemHandler* m_LocalFileSystem;   // owned
+    dynamic_array<FileSystemHandler*> m_Mounted; // mount order; not owned
+    ReadWriteLock m_Lock;                        // guards m_Mounted and m_RootHandler
+    char m_CurrentDirectory[kFileEntryPathLength];
+    char m_ApplicationPath[kFileEntryPathLength];
+};
+
+// The process-wide file system (memory label File): created during runtime start-up before any
+// file is read, destroyed as the last step of shut-down.
+void CreateFileSystem() noexcept;
+FileSystem* GetFileSystem() noexcept;
+void DestroyFileSystem() noexcept;
