@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/content/LocalFileSystemPosix.h"
+#include "Runtime/content/LocalFileSystemiPhone.h"
+#include "Runtime/content/MemoryFileSystem.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
 namespace
@@ -18,18 +19,20 @@ void CopyIntoBuffer(char* buffer, const char* text) noexcept
 }
 } // namespace
 
-FileSystem::FileSystem() noexcept : m_Mounted(kMemFile)
+FileSystem::FileSystem() noexcept : m_Mounted(kMemFile), m_MemoryMountCount(0)
 {
     m_CurrentDirectory[0] = '\0';
     m_ApplicationPath[0] = '\0';
-    LocalFileSystemPosix* local = VEMRO_NEW(LocalFileSystemPosix, kMemFile)();
+    LocalFileSystemiPhone* local = VEMRO_NEW(LocalFileSystemiPhone, kMemFile)();
     m_LocalFileSystem = local;
     m_RootHandler = local;
+    m_MemoryFileSystem = VEMRO_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 
 FileSystem::~FileSystem() noexcept
 {
     m_RootHandler = nullptr;
+    VEMRO_DELETE(m_MemoryFileSystem, kMemFile);
     VEMRO_DELETE(m_LocalFileSystem, kMemFile);
 }
 
@@ -66,6 +69,21 @@ bool FileSystem::Unmount(FileSystemHandler* handler) noexcept
         }
     }
     return false;
+}
+
+MemoryFileSystem* FileSystem::MountMemoryFileSystem() noexcept
+{
+    MutexAutoLock lock(m_MemoryMountMutex);
+    if (m_MemoryMountCount++ <= 0)
+        Mount(m_MemoryFileSystem);
+    return m_MemoryFileSystem;
+}
+
+void FileSystem::UnmountMemoryFileSystem() noexcept
+{
+    MutexAutoLock lock(m_MemoryMountMutex);
+    if (m_MemoryMountCount-- == 1)
+        Unmount(m_MemoryFileSystem);
 }
 
 core::string FileSystem::ResolvePath(const char* path) noexcept

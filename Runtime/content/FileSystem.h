@@ -11,8 +11,10 @@
 #include "Runtime/content/ReadWriteLock.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/Mutex.h"
 
 class LocalFileSystemHandler;
+class MemoryFileSystem;
 
 class FileSystem
 {
@@ -28,6 +30,12 @@ public:
     bool Mount(FileSystemHandler* handler) noexcept;
     // Keeps the order of the others; false when the handler was not mounted.
     bool Unmount(FileSystemHandler* handler) noexcept;
+
+    // Counted mount of the file system's own memory file system ("mem:"): the first call mounts
+    // it, the matching last unmount removes it. Returns the memory file system in every case.
+    MemoryFileSystem* MountMemoryFileSystem() noexcept;
+    void UnmountMemoryFileSystem() noexcept;
+    MemoryFileSystem* GetMemoryFileSystem() noexcept { return m_MemoryFileSystem; }
 
     // The path unchanged when a mounted handler calls it absolute, else the local file system's
     // absolute form (relative paths join the current directory).
@@ -60,8 +68,11 @@ public:
 private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalFileSystem;   // owned
+    MemoryFileSystem* m_MemoryFileSystem;        // owned; mounted only while counted
     dynamic_array<FileSystemHandler*> m_Mounted; // mount order; not owned
     ReadWriteLock m_Lock;                        // guards m_Mounted and m_RootHandler
+    Mutex m_MemoryMountMutex;
+    int32_t m_MemoryMountCount;
     char m_CurrentDirectory[kFileEntryPathLength];
     char m_ApplicationPath[kFileEntryPathLength];
 };

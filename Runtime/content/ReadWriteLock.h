@@ -20,6 +20,13 @@ public:
     void WriteLock() noexcept;
     void WriteUnlock() noexcept;
 
+    // Snapshots of the counters, for watching the lock from outside (tests, diagnostics).
+    uint32_t GetWaitingReaders() const noexcept
+    {
+        return static_cast<uint32_t>((m_State.load() >> kWaitingReadersShift) & kCountMask);
+    }
+    uint32_t GetWriters() const noexcept { return static_cast<uint32_t>(m_State.load() >> kWritersShift); }
+
     // Bits 0..20 active readers, 21..41 waiting readers, 42..63 writers (active and waiting).
     static constexpr unsigned kWaitingReadersShift = 21;
     static constexpr unsigned kWritersShift = 42;

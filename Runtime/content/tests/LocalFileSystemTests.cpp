@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,6 +274,45 @@ TEST_F(LocalFiles, LockRefusesAFileLockedElsewhereAndLeavesTheEntryClosed)
     EXPECT_TRUE(Local().Lock(fresh, kFileLockExclusive));
     EXPECT_TRUE(ExistsOnDisk("fresh.lock"));
     Local().Lock(fresh, kFileLockUnlock);
+}
+
+TEST_F(LocalFiles, ALockHeldByAnotherProcessRefusesTheSecondLock)
+{
+    WriteFile("shared.lock", "");
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::string path = Path("shared.lock");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Only async-signal-safe calls in the child.
+        const int descriptor = open(path.c_str(), O_RDWR);
+        const char ok = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)!write(locked[1], &ok, 1);
+        char byte;
+        (void)!read(release[0], &byte, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(locked[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    FileEntry entry(path.c_str());
+    EXPECT_TRUE(Local().IsLocked(entry));
+    EXPECT_FALSE(Local().Lock(entry, kFileLockExclusive));
+    EXPECT_FALSE(Local().Lock(entry, kFileLockShared));
+
+    (void)!write(release[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int descriptor : {locked[0], locked[1], release[0], release[1]})
+        close(descriptor);
+    EXPECT_FALSE(Local().IsLocked(entry));
+    EXPECT_TRUE(Local().Lock(entry, kFileLockExclusive));
+    EXPECT_TRUE(Local().Lock(entry, kFileLockUnlock));
 }
 
 TEST_F(LocalFiles, ADirectoryIsInUseWhenAFileInsideIsAndLinkLoopsEnd)

@@ -129,3 +129,60 @@ TEST(FileSystemConcurrency, ResolutionRunsWhileHandlersAreMountedAndUnmounted)
     EXPECT_EQ(fs.FindHandler("claim:/x"), fs.GetLocalFileSystem());
     DestroyFileSystem();
 }
+
+TEST(ReadWriteLock, ReadersQueuedBehindAWaitingWriterProceedTogetherAfterIt)
+{
+    ReadWriteLock lock;
+    lock.ReadLock();
+    std::atomic<bool> writerInside{false};
+    std::atomic<bool> releaseWriter{false};
+    std::atomic<int> readersInside{0};
+    std::atomic<int> readersSawWriter{0};
+    std::atomic<int> readersMetTogether{0};
+    constexpr int kReaders = 3;
+
+    std::thread writer(
+        [&]()
+        {
+            lock.WriteLock();
+            writerInside = true;
+            while (!releaseWriter.load())
+                std::this_thread::yield();
+            writerInside = false;
+            lock.WriteUnlock();
+        });
+    while (lock.GetWriters() == 0)
+        std::this_thread::yield();
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i)
+        readers.emplace_back(
+            [&]()
+            {
+                lock.ReadLock();
+                if (writerInside.load())
+                    ++readersSawWriter;
+                ++readersInside;
+                // Each reader stays until all of them are in: they were released at once.
+                for (int spin = 0; spin < 20000000 && readersInside.load() < kReaders; ++spin)
+                    std::this_thread::yield();
+                if (readersInside.load() == kReaders)
+                    ++readersMetTogether;
+                lock.ReadUnlock();
+            });
+    while (lock.GetWaitingReaders() < static_cast<uint32_t>(kReaders))
+        std::this_thread::yield();
+    EXPECT_EQ(readersInside.load(), 0);
+
+    lock.ReadUnlock(); // the writer goes first
+    while (!writerInside.load())
+        std::this_thread::yield();
+    EXPECT_EQ(readersInside.load(), 0);
+    releaseWriter = true;
+
+    writer.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(readersSawWriter.load(), 0);
+    EXPECT_EQ(readersMetTogether.load(), kReaders);
+}

@@ -1,0 +1,36 @@
+#include "Runtime/content/LocalFileSystemiPhone.h"
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+#include "Runtime/content/FileEntry.h"
+
+namespace
+{
+// Linux keeps attributes a user may set in the "user." namespace.
+constexpr const char kBackupAttribute[] = "user.com.apple.MobileBackup";
+constexpr uint32_t kExcludeBits = 1u | 8u;
+} // namespace
+
+bool SetExcludedFromBackup(const char* path, bool exclude) noexcept
+{
+    if (exclude)
+    {
+        const unsigned char one = 1;
+        return setxattr(path, kBackupAttribute, &one, sizeof(one), 0) == 0;
+    }
+    return removexattr(path, kBackupAttribute) == 0 || errno == ENODATA;
+}
+
+bool IsExcludedFromBackup(const char* path) noexcept
+{
+    unsigned char value = 0;
+    return getxattr(path, kBackupAttribute, &value, sizeof(value)) == 1 && value == 1;
+}
+
+bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint32_t values) noexcept
+{
+    if ((mask & kExcludeBits) == 0 || ((mask & 8u) == 0 && (values & kExcludeBits) == 0))
+        return true;
+    return SetExcludedFromBackup(entry.GetPath(), (values & kExcludeBits) != 0);
+}
