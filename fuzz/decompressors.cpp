@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
             consumed += sourceSize;
             produced += destinationSize;
-            if (sourceSize == 0 && destinationSize == 0 && consumed == block.size())
+            // A step that takes nothing and gives nothing will not do better when repeated.
+            if (sourceSize == 0 && destinationSize == 0)
                 break;
         }
         decoder.ReleaseStreamState(state);
