@@ -1,0 +1,24 @@
+#include "Runtime/serialize/MemoryCacheReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+void MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size) noexcept
+{
+    std::memcpy(destination, m_Data.data() + position, size);
+}
+
+void MemoryCacheReader::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept
+{
+    const size_t offset = block * 256;
+    if (offset >= m_Data.size())
+    {
+        *start = *end = nullptr; // the cursor keeps its own resting place for empty blocks
+    }
+    else
+    {
+        *start = m_Data.data() + offset;
+        *end = *start + std::min<size_t>(256, m_Data.size() - offset);
+    }
+    ++m_LockCount;
+}

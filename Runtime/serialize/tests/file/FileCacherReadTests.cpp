@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/serialize/CachedBlockReader.h"
+#include "Runtime/serialize/FileCacherRead.h"
+#include "Runtime/serialize/ResourceImage.h"
+#include "Runtime/serialize/tests/LogCapture.h"
+
+namespace
+{
+class FileServices : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        CreateFileSystem();
+        CreateAsyncReadManager();
+    }
+    void TearDown() override { DestroyAsyncReadManager(); }
+};
+const testing::Environment* const gServices = testing::AddGlobalTestEnvironment(new FileServices);
+
+std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = testing::TempDir() + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+std::vector<uint8_t> Pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 13 + 5);
+    return bytes;
+}
+} // namespace
+
+TEST(FileCacherRead, ReadsAheadIntoTheOtherSlot)
+{
+    const std::vector<uint8_t> bytes = Pattern(1000);
+    const std::string path = WriteFile("cacher_readahead.bin", bytes);
+    FileCacherRead cacher(path.c_str(), 256);
+    EXPECT_EQ(cacher.GetFileLength(), 1000u);
+    uint8_t* start = nullptr;
+    uint8_t* end = nullptr;
+
+    cacher.LockCacheBlock(0, &start, &end);
+    EXPECT_EQ(cacher.GetSlotBlock(1), 0);
+    EXPECT_EQ(cacher.GetSlotBlock(0), 1);
+    EXPECT_EQ(end - start, 256);
+    EXPECT_EQ(start[10], bytes[10]);
+    cacher.UnlockCacheBlock(0);
+
+    cacher.LockCacheBlock(1, &start, &end);
+    EXPECT_EQ(cacher.GetSlotBlock(0), 1);
+    EXPECT_EQ(cacher.GetSlotBlock(1), 2);
+    EXPECT_EQ(start[0], bytes[256]);
+    cacher.UnlockCacheBlock(1);
+
+    cacher.LockCacheBlock(3, &start, &end);
+    EXPECT_EQ(end - start, 1000 - 768);
+    EXPECT_EQ(start[0], bytes[768]);
+    cacher.UnlockCacheBlock(3);
+}
+
+TEST(FileCacherRead, CursorReadsTheWholeFileAndBulkReadsGoDirect)
+{
+    const std::vector<uint8_t> bytes = Pattern(5000);
+    const std::string path = WriteFile("cacher_whole.bin", bytes);
+    FileCacherRead cacher(path.c_str(), 1024);
+    CachedBlockReader reader;
+    reader.InitRead(cacher, 0, 5000);
+    uint32_t first = 0;
+    reader.Read(first);
+    std::vector<uint8_t> rest(4996);
+    reader.ReadDirect(rest.data(), rest.size());
+    EXPECT_EQ(reader.EndReading(), 5000u);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_EQ(first, uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                         uint32_t(bytes[3]) << 24);
+    for (size_t i = 0; i < rest.size(); ++i)
+        ASSERT_EQ(rest[i], bytes[4 + i]) << i;
+}
+
+TEST(FileCacherRead, DirectReadPastTheEndIsReported)
+{
+    const std::string path = WriteFile("cacher_short.bin", Pattern(100));
+    FileCacherRead cacher(path.c_str(), 64);
+    std::vector<uint8_t> out(64, 0);
+    LogCapture log;
+    cacher.DirectRead(out.data(), 64, 64);
+    EXPECT_NE(log.Take().find("m_FileSize - position < size"), std::string::npos);
+}
+
+TEST(ResourceImage, ReadsTheWholeFileOrReportsIt)
+{
+    const std::vector<uint8_t> bytes = Pattern(3000);
+    const std::string path = WriteFile("image.resS", bytes);
+    ResourceImage image(path.c_str());
+    ASSERT_EQ(image.size, 3000u);
+    EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + image.size), bytes);
+
+    LogCapture log;
+    ResourceImage missing((testing::TempDir() + "no_such_image.resS").c_str());
+    EXPECT_NE(log.Take().find("Resource image couldn't be loaded completely"), std::string::npos);
+}
