@@ -30,6 +30,9 @@ void CachedBlockWriter::Write(const void* source, size_t n) noexcept
 
 void CachedBlockWriter::WriteLarge(const void* source, size_t n) noexcept
 {
+    // An empty write may come with no buffer at all, which memcpy must never see.
+    if (n == 0)
+        return;
     if (size_t(m_BlockEnd - m_Cursor) > n)
     {
         std::memcpy(m_Cursor, source, n);
