@@ -7,7 +7,7 @@
 
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
-#include "Runtime/objects/tests/LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/serialize/tests/LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/objects/MessageHandler.h"
-#include "Runtime/objects/tests/LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {

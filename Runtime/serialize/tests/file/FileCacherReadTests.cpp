@@ -9,7 +9,7 @@
 #include "Runtime/serialize/CachedBlockReader.h"
 #include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/ResourceImage.h"
-#include "Runtime/serialize/tests/LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {

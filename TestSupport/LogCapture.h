@@ -1,5 +1,6 @@
 #pragma once
-// Collects the console text of the central log while it lives.
+// Collects the console text of the central log while it lives. Shared by the tests of several
+// modules, so it lives outside any one module's tests folder.
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
