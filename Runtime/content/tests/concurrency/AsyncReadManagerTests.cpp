@@ -21,51 +21,10 @@
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/LocalFileSystemPosix.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {
-
-// Everything the log prints while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Text().clear();
-        SetConsoleLogHook(&Hook);
-    }
-    ~LogCapture() { SetConsoleLogHook(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string Take()
-    {
-        std::lock_guard<std::mutex> lock(Lock());
-        std::string text;
-        text.swap(Text());
-        return text;
-    }
-
-private:
-    static bool Hook(int, const char* format, va_list args)
-    {
-        char line[2048];
-        vsnprintf(line, sizeof(line), format, args);
-        std::lock_guard<std::mutex> lock(Lock());
-        Text() += line;
-        return false;
-    }
-    static std::mutex& Lock()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-};
 
 const char kGatePrefix[] = "/asyncread-gate/";
 
