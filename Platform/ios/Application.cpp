@@ -1,0 +1,201 @@
+#include "Platform/ios/Application.h"
+
+#include <string>
+
+#include "Platform/ios/Exception.h"
+#include "Platform/ios/HostOptions.h"
+#include "Platform/ios/NotificationCenter.h"
+#include "Platform/ios/RunLoop.h"
+
+namespace host
+{
+
+const char* const kApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+const char* const kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+const char* const kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+const char* const kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+const char* const kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+const char* const kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+const char* const kApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
+
+const char* const kLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+const char* const kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+namespace
+{
+Application* s_Shared = nullptr;
+}
+
+Application::Application()
+{
+    if (s_Shared)
+        RaiseException(kInternalInconsistencyException, "There can only be one application at a time");
+    s_Shared = this;
+}
+
+Application::~Application()
+{
+    RunLoop::Main().Reset();
+    s_Shared = nullptr;
+}
+
+Application* Application::Shared() noexcept
+{
+    return s_Shared;
+}
+
+void Application::Post(const char* name, PlistNode userInfo)
+{
+    NotificationCenter::Default().Post(name, this, userInfo);
+}
+
+void Application::Launch(const char* delegateClassName, PlistNode launchOptions)
+{
+    if (m_Delegate || m_Terminated)
+        return;
+    std::unique_ptr<HostObject> object = CreateInstanceOfClass(delegateClassName);
+    ApplicationDelegate* delegate = dynamic_cast<ApplicationDelegate*>(object.get());
+    if (!delegate)
+    {
+        const std::string reason = std::string("Unable to create the application delegate: no class named ") +
+                                   (delegateClassName ? delegateClassName : "(null)") +
+                                   " that makes one is loaded";
+        RaiseException(kInternalInconsistencyException, reason.c_str());
+    }
+    m_DelegateObject = std::move(object);
+    m_Delegate = delegate;
+    m_State = ApplicationState::Inactive;
+
+    m_Delegate->applicationWillFinishLaunchingWithOptions(*this, launchOptions);
+    m_Delegate->applicationDidFinishLaunchingWithOptions(*this, launchOptions);
+    Post(kApplicationDidFinishLaunchingNotification, launchOptions);
+    BecomeActive();
+}
+
+void Application::Run()
+{
+    RunLoop& loop = RunLoop::Main();
+    const uint64_t firingsAtStart = loop.DisplayLinkFirings();
+    while (!m_Terminated && loop.RunOnce())
+    {
+        if (m_FrameLimit != 0 && loop.DisplayLinkFirings() - firingsAtStart >= m_FrameLimit)
+            break;
+    }
+}
+
+void Application::BecomeActive()
+{
+    if (!Accepts())
+        return;
+    if (m_State == ApplicationState::Background)
+        EnterForeground();
+    if (m_State != ApplicationState::Inactive)
+        return;
+    m_State = ApplicationState::Active;
+    m_Delegate->applicationDidBecomeActive(*this);
+    Post(kApplicationDidBecomeActiveNotification);
+}
+
+void Application::ResignActive()
+{
+    if (!Accepts() || m_State != ApplicationState::Active)
+        return;
+    m_State = ApplicationState::Inactive;
+    m_Delegate->applicationWillResignActive(*this);
+    Post(kApplicationWillResignActiveNotification);
+}
+
+void Application::EnterBackground()
+{
+    if (!Accepts())
+        return;
+    if (m_State == ApplicationState::Active)
+        ResignActive();
+    if (m_State != ApplicationState::Inactive)
+        return;
+    m_State = ApplicationState::Background;
+    m_Delegate->applicationDidEnterBackground(*this);
+    Post(kApplicationDidEnterBackgroundNotification);
+}
+
+void Application::EnterForeground()
+{
+    if (!Accepts() || m_State != ApplicationState::Background)
+        return;
+    m_State = ApplicationState::Inactive;
+    m_Delegate->applicationWillEnterForeground(*this);
+    Post(kApplicationWillEnterForegroundNotification);
+}
+
+void Application::ReceiveMemoryWarning()
+{
+    if (!Accepts())
+        return;
+    m_Delegate->applicationDidReceiveMemoryWarning(*this);
+    Post(kApplicationDidReceiveMemoryWarningNotification);
+}
+
+void Application::Terminate()
+{
+    if (!Accepts())
+        return;
+    // Marked first: whatever the delegate does in its last call cannot terminate twice.
+    m_Terminated = true;
+    m_Delegate->applicationWillTerminate(*this);
+    Post(kApplicationWillTerminateNotification);
+    RunLoop::Main().Stop();
+}
+
+bool Application::OpenURL(const char* url, const char* sourceApplication, PlistNode annotation)
+{
+    return Accepts() && m_Delegate->applicationOpenURL(*this, url, sourceApplication, annotation);
+}
+
+void Application::RegisteredForRemoteNotifications(PlistNode deviceToken)
+{
+    if (Accepts())
+        m_Delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, deviceToken);
+}
+
+void Application::FailedToRegisterForRemoteNotifications(PlistNode error)
+{
+    if (Accepts())
+        m_Delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error);
+}
+
+void Application::ReceiveRemoteNotification(PlistNode payload)
+{
+    if (Accepts())
+        m_Delegate->applicationDidReceiveRemoteNotification(*this, payload);
+}
+
+void Application::ReceiveLocalNotification(PlistNode notification)
+{
+    if (Accepts())
+        m_Delegate->applicationDidReceiveLocalNotification(*this, notification);
+}
+
+void Application::SetStatusBarOrientation(int orientation) noexcept
+{
+    if (orientation >= 1 && orientation <= 4)
+        m_StatusBarOrientation = orientation;
+}
+
+void Application::EndIgnoringInteractionEvents() noexcept
+{
+    if (m_IgnoringInteraction > 0)
+        --m_IgnoringInteraction;
+}
+
+int ApplicationMain(int argc, char** argv, const char* delegateClassName)
+{
+    Application application;
+    application.SetFrameLimit(GetHostOptions().frames);
+    application.Launch(delegateClassName);
+    application.Run();
+    application.Terminate();
+    return 0;
+}
+
+} // namespace host
