@@ -7,6 +7,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "Platform/ios/Bundle.h"
+
 namespace
 {
 // Function-local statics: computed on first use, once, even when two threads ask together.
@@ -37,6 +39,18 @@ const char* GetCachesFolder() noexcept
 {
     static const std::string folder = HomeSubfolder("Library/Caches");
     return OrNull(folder);
+}
+
+const char* GetLibraryFolderPath() noexcept
+{
+    static const std::string folder = HomeSubfolder("Library");
+    return OrNull(folder);
+}
+
+const char* GetApplicationBundlePath() noexcept
+{
+    static const std::string path = host::GetMainBundlePath();
+    return OrNull(path);
 }
 
 const char* GetAdvertisingIdentifier() noexcept

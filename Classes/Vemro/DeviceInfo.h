@@ -9,6 +9,13 @@
 // home folder. Null when no home folder is known.
 const char* GetDocumentsFolder() noexcept;
 const char* GetCachesFolder() noexcept;
+// The application's Library folder ("Library" under the home folder), where it keeps its user data
+// and download caches. Null when no home folder is known.
+const char* GetLibraryFolderPath() noexcept;
+
+// The path of the application's main bundle, as the host layer gives it on the first call; kept for
+// the rest of the run. Null when there is none.
+const char* GetApplicationBundlePath() noexcept;
 
 // Null (and false): no advertising identifier exists here.
 const char* GetAdvertisingIdentifier() noexcept;

@@ -98,6 +98,7 @@ TEST(DeviceInfo, FoldersLieUnderTheHomeFolder)
     {
         EXPECT_EQ(GetDocumentsFolder(), nullptr);
         EXPECT_EQ(GetCachesFolder(), nullptr);
+        EXPECT_EQ(GetLibraryFolderPath(), nullptr);
         return;
     }
     std::string base(home);
@@ -105,4 +106,5 @@ TEST(DeviceInfo, FoldersLieUnderTheHomeFolder)
         base += '/';
     EXPECT_EQ(std::string(GetDocumentsFolder()), base + "Documents");
     EXPECT_EQ(std::string(GetCachesFolder()), base + "Library/Caches");
+    EXPECT_EQ(std::string(GetLibraryFolderPath()), base + "Library");
 }

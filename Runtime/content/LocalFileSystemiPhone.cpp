@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <sys/xattr.h>
 
+#include "Classes/Vemro/DeviceInfo.h"
 #include "Runtime/content/FileEntry.h"
 
 namespace
@@ -10,6 +11,11 @@ namespace
 // Linux keeps attributes a user may set in the "user." namespace.
 constexpr const char kBackupAttribute[] = "user.com.apple.MobileBackup";
 constexpr uint32_t kExcludeBits = 1u | 8u;
+
+core::string StringOrEmpty(const char* text) noexcept
+{
+    return text != nullptr ? core::string(text) : core::string();
+}
 } // namespace
 
 bool SetExcludedFromBackup(const char* path, bool exclude) noexcept
@@ -33,4 +39,24 @@ bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint3
     if ((mask & kExcludeBits) == 0 || ((mask & 8u) == 0 && (values & kExcludeBits) == 0))
         return true;
     return SetExcludedFromBackup(entry.GetPath(), (values & kExcludeBits) != 0);
+}
+
+core::string LocalFileSystemiPhone::GetApplicationPath() noexcept
+{
+    return StringOrEmpty(GetApplicationBundlePath());
+}
+
+core::string LocalFileSystemiPhone::GetApplicationFolder() noexcept
+{
+    return GetApplicationPath();
+}
+
+core::string LocalFileSystemiPhone::GetCachesFolder() noexcept
+{
+    return StringOrEmpty(::GetCachesFolder());
+}
+
+core::string LocalFileSystemiPhone::GetUserDataFolder() noexcept
+{
+    return StringOrEmpty(GetLibraryFolderPath());
 }

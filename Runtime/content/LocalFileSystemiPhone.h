@@ -16,4 +16,13 @@ public:
     // Only bits 1 and 8 matter: either one in the values excludes the file from backups. A mask
     // with neither bit, or without bit 8 and values with neither bit, changes nothing.
     bool SetAttributes(FileEntry& entry, uint32_t mask, uint32_t values) noexcept override;
+
+    // The application bundle is both the application's path and its folder: the executable, the
+    // "Data" folder and the information dictionary all sit directly inside it.
+    core::string GetApplicationPath() noexcept override;
+    core::string GetApplicationFolder() noexcept override;
+    // The system's Caches folder; the system makes it, so it is not created here.
+    core::string GetCachesFolder() noexcept override;
+    // The application's Library folder.
+    core::string GetUserDataFolder() noexcept override;
 };

@@ -166,14 +166,6 @@ TEST_F(FileUtilities, CurrentDirectoryIsSetAndReset)
     EXPECT_TRUE(GetFileSystem()->GetCurrentDirectory().empty());
 }
 
-TEST_F(FileUtilities, StandardFoldersDeriveFromTheApplicationContents)
-{
-    GetFileSystem()->SetApplicationPath(Path("Bundle/Player").c_str());
-    EXPECT_STREQ(GetApplicationContentsPath().c_str(), Path("Bundle").c_str());
-    EXPECT_STREQ(GetDataFolder().c_str(), Path("Bundle/Data").c_str());
-    EXPECT_STREQ(GetSharedFolder().c_str(), "Shared");
-}
-
 TEST_F(FileUtilities, InUseFollowsLocksHeldElsewhere)
 {
     WriteFile("free", "");

@@ -15,6 +15,7 @@
 #include "Runtime/content/FileEntry.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/LocalFileSystemHandler.h"
+#include "Runtime/content/LocalFileSystemPosix.h"
 #include "Runtime/content/tests/FileTestSupport.h"
 
 namespace
@@ -438,14 +439,16 @@ TEST_F(LocalFiles, DiskSpaceOfAMissingPathPrintsTheStatvfsLine)
     EXPECT_EQ(console.Get(), "statvfs failed with errno=2; path was " + missing + "\n");
 }
 
-TEST_F(LocalFiles, FoldersFollowTheApplicationPathAndHome)
+// The portable folder rules; the device's own answers come from the shell (tests/bundle).
+TEST_F(LocalFiles, PortableFoldersFollowTheApplicationPathAndHome)
 {
+    LocalFileSystemPosix posix;
     GetFileSystem()->SetApplicationPath(Path("App/Player").c_str());
-    EXPECT_STREQ(GetFileSystem()->GetApplicationFolder().c_str(), Path("App").c_str());
-    EXPECT_STREQ(Local().GetDataFolder().c_str(), Path("App/Data").c_str());
-    EXPECT_STREQ(Local().GetManagedFolder().c_str(), Path("App/Data/Managed").c_str());
+    EXPECT_STREQ(posix.GetApplicationFolder().c_str(), Path("App").c_str());
+    EXPECT_STREQ(posix.GetDataFolder().c_str(), Path("App/Data").c_str());
+    EXPECT_STREQ(posix.GetManagedFolder().c_str(), Path("App/Data/Managed").c_str());
     EXPECT_TRUE(GetFileSystem()->GetLastErrorText().empty());
-    EXPECT_EQ(Local().GetLastErrorCode(), 0);
+    EXPECT_EQ(posix.GetLastErrorCode(), 0);
 
     const char* oldHome = getenv("HOME");
     const std::string savedHome = oldHome != nullptr ? oldHome : "";
@@ -453,7 +456,7 @@ TEST_F(LocalFiles, FoldersFollowTheApplicationPathAndHome)
     setenv("HOME", Path("home").c_str(), 1);
     {
         ConsoleText console;
-        EXPECT_STREQ(Local().GetUserConfigFolder().c_str(), Path("home/.config/vemro3d").c_str());
+        EXPECT_STREQ(posix.GetUserConfigFolder().c_str(), Path("home/.config/vemro3d").c_str());
         EXPECT_EQ(console.Get(), "Creating user config folder: " + Path("home/.config/vemro3d") + "\n");
         struct stat status;
         ASSERT_EQ(stat(Path("home/.config/vemro3d").c_str(), &status), 0);
@@ -461,13 +464,13 @@ TEST_F(LocalFiles, FoldersFollowTheApplicationPathAndHome)
     }
     {
         ConsoleText console;
-        EXPECT_STREQ(Local().GetCachesFolder().c_str(), Path("home/.config/vemro3d/Caches").c_str());
+        EXPECT_STREQ(posix.GetCachesFolder().c_str(), Path("home/.config/vemro3d/Caches").c_str());
         EXPECT_TRUE(IsDirectoryOnDisk("home/.config/vemro3d/Caches"));
         EXPECT_EQ(console.Get(), "");
     }
     setenv("HOME", "", 1);
-    EXPECT_TRUE(Local().GetUserConfigFolder().empty());
-    EXPECT_TRUE(Local().GetCachesFolder().empty());
+    EXPECT_TRUE(posix.GetUserConfigFolder().empty());
+    EXPECT_TRUE(posix.GetCachesFolder().empty());
     if (oldHome != nullptr)
         setenv("HOME", savedHome.c_str(), 1);
     else
