@@ -2,6 +2,32 @@
 
 #include <cmath>
 
+#include "Runtime/objects/EngineClassTable.h"
+#include "Runtime/objects/GameObject.h"
+
+namespace
+{
+enum : int32_t
+{
+    kColliderClassID = 56,
+};
+}
+
+// Collider has no code yet; its type storage is the class table's.
+MessageIdentifier kAnimatorMove("OnAnimatorMove", 13);
+MessageIdentifier kAnimatorMoveBuiltin("OnAnimatorMoveBuiltin", 0, &NonObjectType::RootMotionData);
+MessageIdentifier kAnimatorIK("OnAnimatorIK", 13, &NonObjectType::Int);
+MessageIdentifier kParticleCollision("OnParticleCollision", 1, GameObject::GetTypeStatic());
+MessageIdentifier kParticleTrigger("OnParticleTrigger", 1);
+MessageIdentifier kTriggerEnter("OnTriggerEnter", 1, GetEngineClassTypeStorage(kColliderClassID));
+MessageIdentifier kTriggerExit("OnTriggerExit", 1, GetEngineClassTypeStorage(kColliderClassID));
+MessageIdentifier kTriggerStay("OnTriggerStay", 9, GetEngineClassTypeStorage(kColliderClassID));
+MessageIdentifier kCollisionEnter("OnCollisionEnter", 9, &NonObjectType::Collision);
+MessageIdentifier kCollisionExit("OnCollisionExit", 9, &NonObjectType::Collision);
+MessageIdentifier kCollisionStay("OnCollisionStay", 9, &NonObjectType::Collision);
+MessageIdentifier kJointBreak("OnJointBreak", 1, &NonObjectType::Float);
+MessageIdentifier kDidVelocityChange("OnDidVelocityChange", 12, &NonObjectType::Vector3f);
+
 #define DEFINE_MODULE_INTERFACE(Interface, Getter, Setter)                                                   \
     namespace                                                                                                \
     {                                                                                                        \

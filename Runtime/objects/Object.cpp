@@ -1,5 +1,8 @@
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/Transform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -362,5 +365,8 @@ void RegisterObjectModelClasses() noexcept
          int32_t(sizeof(EditorExtension)), kRuntimeTypeIndexUnassigned, 0, true, false},
         EditorExtension::GetTypeStorage(),
         {}});
+    RegisterGameObjectClasses();
+    RegisterTransformClass();
     RegisterNamedObjectClass();
+    RegisterGameManagerClasses();
 }

@@ -193,7 +193,8 @@ uint32_t SetDisableImmediateDestructionFlags(uint32_t flags) noexcept;
 // process end ObjectModelRuntimeCleanup (map, then type registry).
 void ObjectModelRuntimeInitialize() noexcept;
 void ObjectModelRuntimeCleanup() noexcept;
-// Registers the object model's own classes (EditorExtension, ...) with the type registry.
+// Registers the object model's own classes (EditorExtension, GameObject, Component, Transform,
+// NamedObject and the game-manager bases) with the type registry.
 void RegisterObjectModelClasses() noexcept;
 
 // A persistent pointer: holds only an instance identifier, resolved through the registry.

@@ -6,6 +6,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/Object.h"
 
 RuntimeTypeArray gRuntimeTypeArray;
@@ -16,6 +17,8 @@ TypeManager* gTypeManager = nullptr;
 RegisterModuleClassesFunction gRegisterModuleClasses = nullptr;
 
 constexpr TypeRTTI kUnregisteredType = TYPE_RTTI_UNREGISTERED;
+// Marks an erased slot of the name map; no class is named like this.
+constexpr char kDeletedTypeName[] = "\x01[ERASED]";
 
 struct BuildNode
 {
@@ -82,6 +85,7 @@ bool TypeNameEqual::operator()(const char* a, const char* b) const noexcept
 TypeManager::TypeManager(RuntimeTypeArray& runtimeTypeArray) noexcept : m_RuntimeTypeArray(runtimeTypeArray)
 {
     m_NameMap.set_empty_key(nullptr);
+    m_NameMap.set_deleted_key(kDeletedTypeName);
     m_ClassIDMap.set_empty_key(-1);
     m_PlaceholderMap.set_empty_key(-1);
 }
@@ -97,7 +101,12 @@ void TypeManager::RegisterType(const TypeRegistrationDesc& desc) noexcept
 {
     const int32_t classID = desc.init.persistentTypeID;
     ClassIDMap::const_iterator existing = m_ClassIDMap.find(classID);
-    if (existing != m_ClassIDMap.end())
+    TypeRTTI* provisional = nullptr;
+    if (existing != m_ClassIDMap.end() && m_ProvisionalClassIDs.erase(classID) != 0)
+    {
+        provisional = existing->second;
+    }
+    else if (existing != m_ClassIDMap.end())
     {
         const core::string message = FormatString(
             "ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
@@ -120,7 +129,30 @@ void TypeManager::RegisterType(const TypeRegistrationDesc& desc) noexcept
     if (callbacks.initialize != nullptr || callbacks.postInitialize != nullptr ||
         callbacks.cleanup != nullptr)
         m_Callbacks[classID] = callbacks;
+    if (provisional != nullptr && provisional != desc.type)
+        ReplaceProvisionalType(provisional, desc.type);
     m_NameMap[desc.type->className] = desc.type;
+}
+
+void TypeManager::RegisterProvisionalType(const TypeRegistrationDesc& desc) noexcept
+{
+    const int32_t classID = desc.init.persistentTypeID;
+    if (m_ClassIDMap.find(classID) != m_ClassIDMap.end())
+        return;
+    RegisterType(desc);
+    if (ClassIDToRTTI(classID) == desc.type)
+        m_ProvisionalClassIDs.insert(classID);
+}
+
+void TypeManager::ReplaceProvisionalType(TypeRTTI* provisional, TypeRTTI* replacement) noexcept
+{
+    // Types registered on the stand-in, provisional or not, now derive from the real class.
+    for (auto& entry : m_ClassIDMap)
+        if (entry.second->base == provisional)
+            entry.second->base = replacement;
+    NameMap::iterator named = m_NameMap.find(provisional->className);
+    if (named != m_NameMap.end() && named->second == provisional)
+        m_NameMap.erase(named);
 }
 
 void TypeManager::RegisterNonObjectType(int32_t classID, TypeRTTI* storage, const char* name,
@@ -331,4 +363,6 @@ void RegisterAllClasses() noexcept
     RegisterObjectModelClasses();
     if (gRegisterModuleClasses != nullptr)
         gRegisterModuleClasses();
+    // Last, so that every class with code is already in place and only the gaps are filled.
+    RegisterUnbuiltEngineClasses(GetTypeManager());
 }

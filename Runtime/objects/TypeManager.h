@@ -6,6 +6,7 @@
 // read from any thread; only the placeholder map changes later, under its own lock.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <shared_mutex>
 
 #include <sparsehash/dense_hash_map>
@@ -93,6 +94,14 @@ public:
     TypeManager& operator=(const TypeManager&) = delete;
 
     void RegisterType(const TypeRegistrationDesc& desc) noexcept;
+    // Registers a stand-in record for a class whose code does not exist yet. A later RegisterType of
+    // the same class ID replaces it without a conflict and moves the types based on it to the new
+    // record. Nothing is registered when the class ID is already taken.
+    void RegisterProvisionalType(const TypeRegistrationDesc& desc) noexcept;
+    bool IsProvisionalType(int32_t classID) const noexcept
+    {
+        return m_ProvisionalClassIDs.count(classID) != 0;
+    }
     void RegisterNonObjectType(int32_t classID, TypeRTTI* storage, const char* name,
                                const char* classNamespace) noexcept;
     void BuildRuntimeTypeIndices() noexcept;
@@ -113,8 +122,11 @@ private:
     typedef google::dense_hash_map<int32_t, TypeRTTI*, HashInteger32Functor> ClassIDMap;
     typedef google::dense_hash_map<const char*, TypeRTTI*, TypeNameHash, TypeNameEqual> NameMap;
 
+    void ReplaceProvisionalType(TypeRTTI* provisional, TypeRTTI* replacement) noexcept;
+
     RuntimeTypeArray& m_RuntimeTypeArray;
     std::map<int32_t, TypeCallbacks> m_Callbacks;
+    std::set<int32_t> m_ProvisionalClassIDs;
     NameMap m_NameMap;
     ClassIDMap m_ClassIDMap;
     ClassIDMap m_PlaceholderMap;
@@ -153,5 +165,6 @@ void RegisterNonObjectTypes() noexcept;
 // The engine modules register their own classes; the module layer installs this before start-up.
 typedef void (*RegisterModuleClassesFunction)();
 void SetRegisterModuleClasses(RegisterModuleClassesFunction function) noexcept;
-// Registers every class: the non-object types, the object model's classes, then the modules'.
+// Registers every class: the non-object types, the object model's classes, the modules', and last
+// the engine classes that have no code yet, as provisional records.
 void RegisterAllClasses() noexcept;

@@ -4,8 +4,11 @@
 
 namespace
 {
-class FakeAudio : public IAudio
+class FakeParticles : public IParticleSystem
 {
+public:
+    void SyncAll() noexcept override { ++syncs; }
+    int syncs = 0;
 };
 
 // Four unit query boxes centred at x = 0, 10, 20, 30.
@@ -24,13 +27,15 @@ QueryBoxes4 FourUnitBoxes()
 
 TEST(ModuleInterfaces, SlotIsEmptyBeforeTheModuleStartsAndAfterItStops)
 {
-    EXPECT_EQ(GetIAudio(), nullptr);
-    FakeAudio audio;
-    SetIAudio(&audio);
-    EXPECT_EQ(GetIAudio(), &audio);
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
+    FakeParticles particles;
+    SetIParticleSystem(&particles);
+    ASSERT_EQ(GetIParticleSystem(), &particles);
+    GetIParticleSystem()->SyncAll();
+    EXPECT_EQ(particles.syncs, 1);
     EXPECT_EQ(GetIPhysics(), nullptr);
-    SetIAudio(nullptr);
-    EXPECT_EQ(GetIAudio(), nullptr);
+    SetIParticleSystem(nullptr);
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Two concrete classes under EditorExtension, registered with the object model's own classes.
+// Two concrete classes under EditorExtension that record the calls the registry makes on them,
+// registered after the engine's classes. Their class IDs lie far past the engine's, so they never
+// take the place of a real class.
 #include <vector>
 
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -60,15 +62,15 @@ private:
 template <int ClassID>
 TypeRTTI TestObject<ClassID>::ms_Type = TYPE_RTTI_UNREGISTERED;
 
-typedef TestObject<1> TestGameObject;
-typedef TestObject<2> TestComponent;
+typedef TestObject<9201> FirstTestObject;
+typedef TestObject<9202> SecondTestObject;
 
 // Start-up as the engine runs it, then the test classes; once per process.
 inline void StartObjectModelForTests()
 {
     ObjectModelRuntimeInitialize();
     RegisterAllClasses();
-    TestGameObject::Register("GameObject");
-    TestComponent::Register("Component");
+    FirstTestObject::Register("FirstTestObject");
+    SecondTestObject::Register("SecondTestObject");
     GetTypeManager().BuildRuntimeTypeIndices();
 }

@@ -315,10 +315,10 @@ TEST(TypeRegistry, GlobalRegistryRegistersPlainTypesAndModuleClassesAndClearsThe
     GetTypeManager().BuildRuntimeTypeIndices();
     SetRegisterModuleClasses(nullptr);
 
-    // Object, EditorExtension and NamedObject, the twelve plain types, the module's class.
-    EXPECT_EQ(gRuntimeTypeArray.count, 16u);
+    // The 194 engine classes, the twelve plain types, the module's class.
+    EXPECT_EQ(gRuntimeTypeArray.count, 207u);
     EXPECT_EQ(ClassIDToRTTI(0)->runtimeTypeIndex, 0u);
-    EXPECT_EQ(ClassIDToRTTI(0)->descendantCount, 3u);
+    EXPECT_EQ(ClassIDToRTTI(0)->descendantCount, 194u);
     EXPECT_EQ(ClassIDToRTTI(130)->base, ClassIDToRTTI(18));
     EXPECT_TRUE(ClassIDToRTTI(130)->isAbstract);
     EXPECT_EQ(ClassIDToRTTI(18)->base, ClassIDToRTTI(0));

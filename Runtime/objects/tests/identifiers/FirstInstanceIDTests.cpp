@@ -6,8 +6,8 @@
 TEST(InstanceIDs, FirstRuntimeObjectGetsMinus12AndTheNextMinus14)
 {
     StartObjectModelForTests();
-    Object* first = Object::Produce(TestGameObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
-    Object* second = Object::Produce(TestComponent::Type(), 0, kMemBaseObject, kCreateOnMainThread);
+    Object* first = Object::Produce(FirstTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
+    Object* second = Object::Produce(SecondTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
     EXPECT_EQ(first->GetInstanceID(), -12);
     EXPECT_EQ(second->GetInstanceID(), -14);
     EXPECT_EQ(ReserveRuntimeInstanceID(), -16);

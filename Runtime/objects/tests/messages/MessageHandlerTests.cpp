@@ -4,10 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -88,23 +91,46 @@ const ExpectedMessage kMessages[] = {
     {"OnTriggerStay2D", 1},
 };
 constexpr size_t kMessageCount = sizeof(kMessages) / sizeof(kMessages[0]);
-static_assert(kMessageCount == 66);
 
-// Defined as the modules do, in an order unrelated to the numbering (reversed here).
-std::vector<std::unique_ptr<MessageIdentifier>> DefineAll()
+const MessageIdentifier* FindDefinition(const char* name)
 {
-    std::vector<std::unique_ptr<MessageIdentifier>> defined;
-    for (size_t i = kMessageCount; i-- > 0;)
-        defined.push_back(std::make_unique<MessageIdentifier>(kMessages[i].name, kMessages[i].options));
-    return defined;
+    for (const MessageIdentifier* message : MessageIdentifier::GetMessageIdentifiers())
+        if (std::strcmp(message->messageName, name) == 0)
+            return message;
+    return nullptr;
 }
-const std::vector<std::unique_ptr<MessageIdentifier>> gDefined = DefineAll();
+
+int32_t ExpectedIndex(const char* name)
+{
+    for (size_t i = 0; i < kMessageCount; ++i)
+        if (std::strcmp(kMessages[i].name, name) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+// The object model defines its own messages (the game object's and the transform's); the test
+// defines the others as the modules do, in an order unrelated to the numbering (reversed here).
+// This runs once main has started, when every static definition of the library exists.
+class ModuleMessages : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        for (size_t i = kMessageCount; i-- > 0;)
+            if (FindDefinition(kMessages[i].name) == nullptr)
+                m_Defined.push_back(
+                    std::make_unique<MessageIdentifier>(kMessages[i].name, kMessages[i].options));
+    }
+
+private:
+    std::vector<std::unique_ptr<MessageIdentifier>> m_Defined;
+};
+const testing::Environment* const gModuleMessages = testing::AddGlobalTestEnvironment(new ModuleMessages);
 
 const MessageIdentifier& Message(const char* name)
 {
-    for (const auto& message : gDefined)
-        if (std::strcmp(message->messageName, name) == 0)
-            return *message;
+    if (const MessageIdentifier* message = FindDefinition(name))
+        return *message;
     abort();
 }
 
@@ -166,18 +192,28 @@ bool CanHandleEven(void*, int messageIndex, MessageData* data)
 TEST(MessageNumbering, AnyDefinitionOrderGivesTheSameIndices)
 {
     dynamic_array<MessageIdentifier*>& list = MessageIdentifier::GetMessageIdentifiers();
-    ASSERT_EQ(list.size(), kMessageCount);
+    std::set<std::string> names;
+    for (const MessageIdentifier* message : list)
+    {
+        EXPECT_GE(ExpectedIndex(message->messageName), 0) << "unknown message " << message->messageName;
+        names.insert(message->messageName);
+    }
+    ASSERT_EQ(names.size(), kMessageCount);
+
     std::mt19937 random(7);
     for (int round = 0; round < 5; ++round)
     {
         std::shuffle(list.begin(), list.end(), random);
         MessageHandler handler;
         handler.Initialize(nullptr, nullptr);
+        for (const MessageIdentifier* message : list)
+            EXPECT_EQ(message->messageID, ExpectedIndex(message->messageName)) << message->messageName;
         for (size_t i = 0; i < kMessageCount; ++i)
-        {
-            EXPECT_EQ(Message(kMessages[i].name).messageID, int32_t(i)) << kMessages[i].name;
             EXPECT_STREQ(handler.MessageIDToMessageIdentifier(int(i)).messageName, kMessages[i].name);
-        }
+        // The object model's own definitions take their places among the modules'.
+        EXPECT_EQ(kDidAddComponent.messageID, ExpectedIndex("OnDidAddComponent"));
+        EXPECT_EQ(kDidRemoveComponent.messageID, ExpectedIndex("OnDidRemoveComponent"));
+        EXPECT_EQ(kTransformChanged.messageID, ExpectedIndex("OnTransformChanged"));
     }
     EXPECT_EQ(MessageIdentifier::GetMaskedMessageCount(), 12);
 }

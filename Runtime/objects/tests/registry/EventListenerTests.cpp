@@ -27,7 +27,7 @@ void OnDestroyLogsPrepareState(void* userData, Object* object, int kind)
 {
     auto* log = static_cast<std::vector<int>*>(userData);
     log->push_back(kind);
-    log->push_back(int(TestGameObject::Calls().size())); // PrepareDestroy has not run yet
+    log->push_back(int(FirstTestObject::Calls().size())); // PrepareDestroy has not run yet
 }
 
 class EventListeners : public testing::Test
@@ -35,7 +35,7 @@ class EventListeners : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Object = Object::Produce(TestGameObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
+        m_Object = Object::Produce(FirstTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
     }
     void TearDown() override { DeleteObjectInternal(m_Object); }
     Object* m_Object = nullptr;
@@ -88,9 +88,9 @@ TEST_F(EventListeners, DestroyingAnObjectSendsKind2BeforePrepareDestroy)
 {
     std::vector<int> log;
     m_Object->AddEventListener(&OnDestroyLogsPrepareState, &log);
-    TestGameObject::Calls().clear();
+    FirstTestObject::Calls().clear();
     DeleteObjectInternal(m_Object);
     m_Object = nullptr;
     EXPECT_EQ(log, (std::vector<int>{kEventObjectDestroying, 0}));
-    EXPECT_EQ(TestGameObject::Calls().front(), TestGameObject::kPrepareDestroy);
+    EXPECT_EQ(FirstTestObject::Calls().front(), FirstTestObject::kPrepareDestroy);
 }

@@ -75,20 +75,20 @@ protected:
 
 TEST_F(ObjectRegistry, DeletedRuntimeObjectResolvesToNullWithoutAskingThePersistentManager)
 {
-    TestGameObject* object = Make<TestGameObject>();
+    FirstTestObject* object = Make<FirstTestObject>();
     const int32_t id = object->GetInstanceID();
     EXPECT_LT(id, 0);
     EXPECT_EQ(id % 2, 0);
-    PPtr<TestGameObject> pointer(id);
-    EXPECT_EQ(static_cast<TestGameObject*>(pointer), object);
+    PPtr<FirstTestObject> pointer(id);
+    EXPECT_EQ(static_cast<FirstTestObject*>(pointer), object);
 
     m_Made.clear();
-    TestGameObject::Calls().clear();
+    FirstTestObject::Calls().clear();
     DeleteObjectInternal(object);
-    EXPECT_EQ(TestGameObject::IDAtDestruction(), 0);
-    EXPECT_EQ(TestGameObject::Calls(),
-              (std::vector<int>{TestGameObject::kPrepareDestroy, TestGameObject::kDestructor}));
-    EXPECT_EQ(static_cast<TestGameObject*>(pointer), nullptr);
+    EXPECT_EQ(FirstTestObject::IDAtDestruction(), 0);
+    EXPECT_EQ(FirstTestObject::Calls(),
+              (std::vector<int>{FirstTestObject::kPrepareDestroy, FirstTestObject::kDestructor}));
+    EXPECT_EQ(static_cast<FirstTestObject*>(pointer), nullptr);
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(0)), nullptr);
     EXPECT_TRUE(FakePersistence::Reads().empty());
     DeleteObjectInternal(nullptr);
@@ -96,7 +96,7 @@ TEST_F(ObjectRegistry, DeletedRuntimeObjectResolvesToNullWithoutAskingThePersist
 
 TEST_F(ObjectRegistry, FileBackedIdentifierMissingFromTheMapIsLoadedThroughThePersistentManager)
 {
-    TestComponent* loaded = Make<TestComponent>(2000, kCreateOnLoadingThread);
+    SecondTestObject* loaded = Make<SecondTestObject>(2000, kCreateOnLoadingThread);
     FakePersistence::Loaded() = loaded;
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(2000)), loaded);
     EXPECT_EQ(FakePersistence::Reads(), std::vector<int>{2000});
@@ -117,10 +117,10 @@ TEST_F(ObjectRegistry, ProduceEntersTheMapAccordingToTheCreationMode)
     int32_t id = 500;
     for (const Case& c : cases)
     {
-        TestComponent* object = Make<TestComponent>(id, c.mode);
+        SecondTestObject* object = Make<SecondTestObject>(id, c.mode);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->GetInstanceID(), id);
-        EXPECT_EQ(object->GetRuntimeTypeIndex(), TestComponent::Type()->runtimeTypeIndex);
+        EXPECT_EQ(object->GetRuntimeTypeIndex(), SecondTestObject::Type()->runtimeTypeIndex);
         InstanceIDMap* map = Object::GetInstanceIDMap();
         EXPECT_EQ(map->find(id) != map->end(), c.inMap) << "mode " << c.mode;
         if (!c.inMap)
@@ -128,7 +128,7 @@ TEST_F(ObjectRegistry, ProduceEntersTheMapAccordingToTheCreationMode)
         id += 2;
     }
     LockObjectRegistry();
-    TestComponent* noLock = Make<TestComponent>(0, kCreateOnMainThreadLocked);
+    SecondTestObject* noLock = Make<SecondTestObject>(0, kCreateOnMainThreadLocked);
     UnlockObjectRegistry();
     EXPECT_EQ(Object::ResolveInstanceID(noLock->GetInstanceID()), noLock);
 
@@ -139,13 +139,13 @@ TEST_F(ObjectRegistry, ProduceEntersTheMapAccordingToTheCreationMode)
 
 TEST_F(ObjectRegistry, FindingObjectsOfATypeReturnsOnlyThatTypeSortedWhenAsked)
 {
-    TestGameObject* a = Make<TestGameObject>();
-    TestComponent* b = Make<TestComponent>();
-    TestGameObject* c = Make<TestGameObject>();
-    TestGameObject* fileBacked = Make<TestGameObject>(40);
+    FirstTestObject* a = Make<FirstTestObject>();
+    SecondTestObject* b = Make<SecondTestObject>();
+    FirstTestObject* c = Make<FirstTestObject>();
+    FirstTestObject* fileBacked = Make<FirstTestObject>(40);
 
     dynamic_array<Object*> found;
-    FindObjectsOfTypeInMap(TestGameObject::Type(), found, true);
+    FindObjectsOfTypeInMap(FirstTestObject::Type(), found, true);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0], c); // runtime identifiers are negative and count down
     EXPECT_EQ(found[1], a);
@@ -166,14 +166,14 @@ TEST_F(ObjectRegistry, FindingObjectsOfATypeReturnsOnlyThatTypeSortedWhenAsked)
 
 TEST_F(ObjectRegistry, DeletingAPersistentObjectForgetsItsFileLocationFirst)
 {
-    TestGameObject* object = Make<TestGameObject>(60);
+    FirstTestObject* object = Make<FirstTestObject>(60);
     object->SetIsPersistent(true);
     m_Made.clear();
     DeleteObjectInternal(object);
     EXPECT_EQ(FakePersistence::Unpersisted(), (std::vector<std::pair<int, int>>{{60, 1}}));
     EXPECT_EQ(Object::GetInstanceIDMap()->count(60), 0u);
 
-    TestGameObject* byID = Make<TestGameObject>(62);
+    FirstTestObject* byID = Make<FirstTestObject>(62);
     m_Made.clear();
     DeleteObjectByInstanceID(byID->GetInstanceID());
     EXPECT_EQ(FakePersistence::Unpersisted().back(), std::make_pair(62, 0));
@@ -182,7 +182,7 @@ TEST_F(ObjectRegistry, DeletingAPersistentObjectForgetsItsFileLocationFirst)
 
 TEST_F(ObjectRegistry, DropInstanceIDsInMapClearsOnlyLoadedIdentifiers)
 {
-    TestGameObject* object = Make<TestGameObject>(80);
+    FirstTestObject* object = Make<FirstTestObject>(80);
     int32_t ids[] = {80, 82, object->GetInstanceID() - 200};
     LockObjectRegistry();
     DropInstanceIDsInMap(ids, 3);
@@ -193,27 +193,27 @@ TEST_F(ObjectRegistry, DropInstanceIDsInMapClearsOnlyLoadedIdentifiers)
 
 TEST_F(ObjectRegistry, ResetNewObjectRunsAfterLoadWithMode4OnlyWhenAsked)
 {
-    TestGameObject* object = Make<TestGameObject>();
+    FirstTestObject* object = Make<FirstTestObject>();
     struct Case
     {
         bool afterLoad;
         std::vector<int> calls;
     };
     const Case cases[] = {
-        {false, {TestGameObject::kReset, TestGameObject::kResetInContext}},
-        {true, {TestGameObject::kReset, TestGameObject::kResetInContext, TestGameObject::kAfterLoad + 4}},
+        {false, {FirstTestObject::kReset, FirstTestObject::kResetInContext}},
+        {true, {FirstTestObject::kReset, FirstTestObject::kResetInContext, FirstTestObject::kAfterLoad + 4}},
     };
     for (const Case& c : cases)
     {
-        TestGameObject::Calls().clear();
+        FirstTestObject::Calls().clear();
         ResetNewObject(object, c.afterLoad);
-        EXPECT_EQ(TestGameObject::Calls(), c.calls);
+        EXPECT_EQ(FirstTestObject::Calls(), c.calls);
     }
 }
 
 TEST_F(ObjectRegistry, HeaderWordPacksLabelHideFlagsPersistenceAndTypeIndex)
 {
-    TestComponent* object = Make<TestComponent>();
+    SecondTestObject* object = Make<SecondTestObject>();
     EXPECT_EQ(GetOffsetOfInstanceIDInCPlusPlusObject(), 8);
     EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(object) + 8),
               object->GetInstanceID());
@@ -225,11 +225,11 @@ TEST_F(ObjectRegistry, HeaderWordPacksLabelHideFlagsPersistenceAndTypeIndex)
     object->SetIsPersistent(false);
     EXPECT_FALSE(object->IsPersistent());
     EXPECT_EQ(object->GetMemoryLabel(), kMemBaseObject);
-    EXPECT_STREQ(object->GetClassName(), "Component");
+    EXPECT_STREQ(object->GetClassName(), "SecondTestObject");
     EXPECT_TRUE(object->IsDerivedFrom(EditorExtension::GetTypeStatic()));
-    EXPECT_FALSE(object->IsDerivedFrom(TestGameObject::Type()));
+    EXPECT_FALSE(object->IsDerivedFrom(FirstTestObject::Type()));
 
-    TestComponent unregistered(kMemTempAlloc);
+    SecondTestObject unregistered(kMemTempAlloc);
     EXPECT_EQ(unregistered.GetInstanceID(), 0);
     EXPECT_EQ(unregistered.GetRuntimeTypeIndex(), uint32_t(Object::kTypeIndexUnset));
     EXPECT_EQ(unregistered.GetHideFlags(), 0);

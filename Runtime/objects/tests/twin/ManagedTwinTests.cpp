@@ -18,7 +18,7 @@ public:
 TEST(ManagedTwin, DeletingAnObjectTellsItsTwinThatTheEngineObjectIsGone)
 {
     morlat::Ref<ManagedTwin> twin = morlat::New<ManagedTwin>();
-    Object* object = Object::Produce(TestGameObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
+    Object* object = Object::Produce(FirstTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
     twin->nativePointer = object;
     object->SetManagedTwin(twin.Get());
     EXPECT_EQ(object->GetManagedTwinHandle().GetType(), kScriptingGCHandleWeak);
@@ -30,7 +30,7 @@ TEST(ManagedTwin, DeletingAnObjectTellsItsTwinThatTheEngineObjectIsGone)
 
 TEST(ManagedTwin, ClearingATwinThatWasNeverSetDoesNothing)
 {
-    Object* object = Object::Produce(TestGameObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
+    Object* object = Object::Produce(FirstTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
     object->SetManagedTwin(nullptr);
     EXPECT_FALSE(object->GetManagedTwinHandle().HasTarget());
     DeleteObjectInternal(object);
