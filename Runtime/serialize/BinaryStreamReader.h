@@ -6,6 +6,7 @@
 
 #include "Runtime/serialize/CachedBlockReader.h"
 #include "Runtime/serialize/PPtrConversion.h"
+#include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferTraits.h"
 
@@ -55,9 +56,23 @@ public:
     }
 
     void Align() noexcept { m_Cache.Align(); }
+    // The binary kinds always see the current layout: there is no stored version to ask about.
+    void SetVersion(int16_t) noexcept {}
+    static constexpr bool IsCurrentVersion() { return true; }
+    static constexpr bool IsVersion(int16_t) { return false; }
+    static constexpr bool IsVersionAtMost(int16_t) { return false; }
+    void TransferStreamingInfo(StreamingInfo& info, const char* name) noexcept { info.Transfer(*this); }
     void TransferTypelessData(uint32_t& byteCount, const char* name, uint32_t metaFlags = 0) noexcept
     {
         ReadValue(byteCount);
+        // The caller allocates byteCount bytes next: a count the data cannot hold is reported as a
+        // read past the end and becomes 0.
+        const size_t position = m_Cache.GetPosition();
+        const size_t maximum = m_Cache.GetMaximumPosition();
+        if (!m_Cache.IsOutOfBounds() && (position > maximum || byteCount > maximum - position))
+            m_Cache.SetPosition(maximum + 1);
+        if (m_Cache.IsOutOfBounds())
+            byteCount = 0;
     }
     // A null buffer skips the bytes, so the reader stays in step.
     void TransferTypelessDataBytes(uint32_t byteCount, void* buffer) noexcept

@@ -4,6 +4,7 @@
 
 #include "Runtime/serialize/CachedBlockWriter.h"
 #include "Runtime/serialize/PPtrConversion.h"
+#include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferTraits.h"
 
@@ -44,6 +45,12 @@ public:
     }
 
     void Align() noexcept { m_Cache.Align(); }
+    // The binary kinds always see the current layout: there is no stored version to ask about.
+    void SetVersion(int16_t) noexcept {}
+    static constexpr bool IsCurrentVersion() { return true; }
+    static constexpr bool IsVersion(int16_t) { return false; }
+    static constexpr bool IsVersionAtMost(int16_t) { return false; }
+    void TransferStreamingInfo(StreamingInfo& info, const char* name) noexcept { info.Transfer(*this); }
     void TransferTypelessData(uint32_t byteCount, const char* name, uint32_t metaFlags = 0) noexcept
     {
         m_Cache.Write(byteCount);
@@ -85,7 +92,7 @@ private:
     }
 
     uint32_t m_Options;
-    int32_t m_TargetPlatform;
+    [[maybe_unused]] int32_t m_TargetPlatform; // kept for the layout; no platform-specific output yet
     CachedBlockWriter m_Cache;
     PPtrConversion m_Conversion;
 };

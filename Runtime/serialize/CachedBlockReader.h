@@ -46,6 +46,8 @@ public:
     size_t EndReading() noexcept;
 
     bool IsOutOfBounds() const noexcept { return m_OutOfBounds; }
+    // End of the range being read (position + size at InitRead).
+    size_t GetMaximumPosition() const noexcept { return m_MaximumPosition; }
     ResourceImage* resourceImages[3] = {nullptr, nullptr, nullptr};
 
 private:

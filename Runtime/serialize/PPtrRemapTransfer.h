@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferTraits.h"
 
@@ -66,6 +67,12 @@ public:
     }
 
     void Align() noexcept {}
+    void SetVersion(int16_t) noexcept {}
+    static constexpr bool IsCurrentVersion() { return true; }
+    static constexpr bool IsVersion(int16_t) { return false; }
+    static constexpr bool IsVersionAtMost(int16_t) { return false; }
+    // Plain data only: nothing to remap.
+    void TransferStreamingInfo(StreamingInfo&, const char*) noexcept {}
     void TransferTypelessData(uint32_t, const char*, uint32_t = 0) noexcept {}
     void TransferTypelessDataBytes(uint32_t, const void*) noexcept {}
 

@@ -1,5 +1,6 @@
 #pragma once
 // What kind of value a field is, for the transfer kinds' field visit.
+#include <cstdint>
 #include <type_traits>
 
 #include "Runtime/core/containers/dynamic_array.h"
@@ -26,3 +27,52 @@ struct IsDynamicArray<dynamic_array<T>> : std::true_type
 
 template <class T>
 inline constexpr bool kIsTransferPrimitive = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+// The type name a field of type T carries in type trees and in the checked reader's lookups.
+// Compound types name themselves with a static GetTypeString().
+template <class T>
+struct TransferTypeString
+{
+    static const char* Get() noexcept { return T::GetTypeString(); }
+};
+
+#define VEMRO_TRANSFER_TYPE_STRING(type, text)                                                               \
+    template <>                                                                                              \
+    struct TransferTypeString<type>                                                                          \
+    {                                                                                                        \
+        static const char* Get() noexcept { return text; }                                                   \
+    };
+VEMRO_TRANSFER_TYPE_STRING(bool, "bool")
+VEMRO_TRANSFER_TYPE_STRING(char, "char")
+VEMRO_TRANSFER_TYPE_STRING(signed char, "SInt8")
+VEMRO_TRANSFER_TYPE_STRING(unsigned char, "UInt8")
+VEMRO_TRANSFER_TYPE_STRING(int16_t, "SInt16")
+VEMRO_TRANSFER_TYPE_STRING(uint16_t, "UInt16")
+VEMRO_TRANSFER_TYPE_STRING(int32_t, "int")
+VEMRO_TRANSFER_TYPE_STRING(uint32_t, "unsigned int")
+VEMRO_TRANSFER_TYPE_STRING(int64_t, "SInt64")
+VEMRO_TRANSFER_TYPE_STRING(uint64_t, "UInt64")
+VEMRO_TRANSFER_TYPE_STRING(float, "float")
+VEMRO_TRANSFER_TYPE_STRING(double, "double")
+VEMRO_TRANSFER_TYPE_STRING(core::string, "string")
+#undef VEMRO_TRANSFER_TYPE_STRING
+
+// Enumerations are stored as their underlying integer.
+template <class T>
+inline const char* GetTransferTypeString() noexcept
+{
+    if constexpr (std::is_enum_v<T>)
+        return TransferTypeString<std::underlying_type_t<T>>::Get();
+    else
+        return TransferTypeString<T>::Get();
+}
+
+// The type name of a persistent pointer names the class it points to: "PPtr<GameObject>".
+template <class T>
+inline core::string GetPPtrTypeString() noexcept
+{
+    core::string text("PPtr<");
+    text += T::GetTypeStatic()->className;
+    text += ">";
+    return text;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Writes the data folder the player starts from: "globalgamemanagers", the file of global managers
+// that the start-up sequence reads, with the manager of table slot i at path identifier i + 1.
+//
+// Like the serialized-file builder it uses, it never runs the engine's transfer functions: every
+// manager is a hand-written type tree and a value laid out along it. A manager joins the default
+// list when its class exists in the engine; the data-folder test checks each hand-written tree
+// against the class's own layout.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
+
+namespace datafolder
+{
+struct ManagerObject
+{
+    int slot;        // the manager table slot; the object's path identifier is slot + 1
+    int32_t classID; // the class identifier stored in the type record
+    sfbuild::TreeNodes tree;
+    sfbuild::Value value;
+};
+
+// Numbers a pre-order tree the way the engine numbers its trees: 0, 1, 2, ... from the root.
+sfbuild::TreeNodes NumberTree(sfbuild::TreeNodes nodes);
+
+sfbuild::TreeNodes TimeManagerTree();
+sfbuild::TreeNodes InputManagerTree();
+
+// The managers whose classes exist, with the values a new project starts with.
+std::vector<ManagerObject> DefaultGlobalManagers();
+
+struct Options
+{
+    bool bigEndian = false;
+    // Without type trees the player reads each object with the plain reader and must agree with
+    // the stored layout exactly.
+    bool typeTrees = true;
+};
+
+// The builder for the global-managers file of the given managers (any order, one per slot).
+sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerObject>& managers,
+                                                      const Options& options = Options());
+
+// Writes folder/"globalgamemanagers"; false with a message on stderr when it cannot be written.
+bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>& managers,
+                     const Options& options = Options());
+} // namespace datafolder
