@@ -45,6 +45,9 @@ endfunction()
 function(vemro_test_executable exe sources lib deps labels)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests find their data beside their sources; __FILE__ is not reliable for that once a compiler
+  # cache rewrites source paths relative to the build folder.
+  target_compile_definitions(${exe} PRIVATE VEMRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   vemro_warnings(${exe})
   set(props)
   if(labels)

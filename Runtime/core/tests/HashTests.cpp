@@ -24,7 +24,7 @@ std::vector<uint8_t> MakeMessage(size_t length)
 
 std::filesystem::path ReferenceVectorsPath()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "data" / "hash-vectors.txt";
+    return std::filesystem::path(VEMRO_SOURCE_DIR) / "Runtime/core/tests/data/hash-vectors.txt";
 }
 
 Hash128 Spooky(const void* data, size_t length, uint64_t seed1 = 0, uint64_t seed2 = 0)
