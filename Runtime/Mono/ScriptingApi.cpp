@@ -13,6 +13,7 @@ const CommonScriptingClasses& GetCommonScriptingClasses() noexcept
         found.floatSingle = morlat_class_from_name(corlib, "System", "Single");
         found.object = morlat_class_from_name(corlib, "System", "Object");
         found.string = morlat_class_from_name(corlib, "System", "String");
+        found.boolean = morlat_class_from_name(corlib, "System", "Boolean");
         return found;
     }();
     return classes;

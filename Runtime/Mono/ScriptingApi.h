@@ -27,6 +27,7 @@ struct CommonScriptingClasses
     ScriptingClass* floatSingle; // System.Single
     ScriptingClass* object;      // System.Object
     ScriptingClass* string;      // System.String
+    ScriptingClass* boolean;     // System.Boolean
 };
 const CommonScriptingClasses& GetCommonScriptingClasses() noexcept;
 

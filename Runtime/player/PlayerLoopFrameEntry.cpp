@@ -1,11 +1,13 @@
 #include "Runtime/player/PlayerLoopFrameEntry.h"
 
+#include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
 
 namespace
 {
 DisplayTimerRetimeFunction gRetimeDisplayTimer = nullptr;
+PlayerQuitFunction gQuitPlayer = nullptr;
 
 constexpr int32_t kDefaultFrameRate = 30;
 constexpr int32_t kMaximumFrameRate = 60;
@@ -18,6 +20,21 @@ void PlayerFrame(bool paused)
     SetPausedFrame(paused);
     SetPlayerLoopRendering(!paused);
     PlayerLoop();
+
+    // Only here, between frames: a shut-down inside the pass would pull objects from under the
+    // steps still to run.
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || gQuitPlayer == nullptr)
+        return;
+    if (input->GetShouldQuitOnPlatform())
+        gQuitPlayer(true);
+    else if (input->GetShouldQuit())
+        gQuitPlayer(false);
+}
+
+void SetPlayerQuitFunction(PlayerQuitFunction function) noexcept
+{
+    gQuitPlayer = function;
 }
 
 void SetPlayerPause(int32_t state) noexcept

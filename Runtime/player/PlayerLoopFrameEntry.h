@@ -4,8 +4,15 @@
 #include <cstdint>
 
 // Runs one frame unless the player is paused (state 2): records the paused-frame argument, renders
-// unless it is set, and runs the player loop. The display timer always passes false.
+// unless it is set, and runs the player loop. The display timer always passes false. After the
+// pass, a quit asked for during it is handed to the quit function: true when the input manager's
+// quit request is set, false when only its stop request is.
 void PlayerFrame(bool paused);
+
+// What takes the player down after a frame in which a script asked to quit; installed by the
+// platform layer. Null: the requests stay set and nothing happens.
+typedef void (*PlayerQuitFunction)(bool quitRequested);
+void SetPlayerQuitFunction(PlayerQuitFunction function) noexcept;
 
 // Changes the player pause state (see PlayerPauseState). Equal states change nothing and a request
 // for the VR-device pause while fully paused is ignored; otherwise the time manager is told that

@@ -1,0 +1,255 @@
+// The rendering side of the application delegate: the choice of graphics API, the display link that
+// drives every frame, and the engine's graphics call-backs.
+#include <algorithm>
+
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/Vemro/DeviceInfo.h"
+#include "Classes/VemroAppController.h"
+#include "Platform/ios/AssertionHandler.h"
+#include "Platform/ios/ClassRegistry.h"
+#include "Platform/ios/RunLoop.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerLoopFrameEntry.h"
+
+namespace
+{
+const char* const kSourceFile = "Classes/VemroAppController+Rendering";
+const char* const kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
+
+int32_t s_SelectedRenderingApi = apiNone;
+host::Framework* s_MetalFrameworkBundle = nullptr;
+void* s_MetalSystemDevice = nullptr;
+void* s_MainEaglContext = nullptr;
+bool s_PumpInputEachFrame = false;
+bool s_GraphicsReady = false;
+bool s_PresentSuppressed = false;
+bool s_MultisampleSupported = false;
+
+// There is no OpenGL ES context on this platform until the display surfaces bring one: the API
+// counts as available and the main context stays null, so the engine's device picks its own.
+bool CreateMainEaglContext(int api) noexcept
+{
+    (void)api;
+    s_MainEaglContext = nullptr;
+    return true;
+}
+
+bool CreateMetalSystemDevice() noexcept
+{
+    host::Framework* framework = host::Framework::WithPath(kMetalFrameworkPath);
+    if (!framework)
+        return false;
+    framework->Load();
+    s_MetalFrameworkBundle = framework;
+    using CreateDeviceFunction = void* (*)();
+    const auto create =
+        reinterpret_cast<CreateDeviceFunction>(host::FunctionFromName("MTLCreateSystemDefaultDevice"));
+    s_MetalSystemDevice = create ? create() : nullptr;
+    if (s_MetalSystemDevice)
+        return true;
+    framework->Unload();
+    return false;
+}
+} // namespace
+
+int FrameIntervalForTargetFrameRate(int32_t framesPerSecond) noexcept
+{
+    int n = 1;
+    if (framesPerSecond >= 1)
+        n = static_cast<int>(60.0f / static_cast<float>(framesPerSecond));
+    return std::max(1, n);
+}
+
+void VemroAppController::selectRenderingAPI()
+{
+    if (s_SelectedRenderingApi != apiNone)
+        host::AssertionHandler::Current().HandleFailure(
+            "-[VemroAppController selectRenderingAPI]", kSourceFile, __LINE__,
+            "[VemroAppController selectRenderingApi] called twice");
+
+    int apis[3] = {};
+    const int count = VemroSelectRenderingAPIs(3, apis);
+    const OSVersionState& os = GetOSVersionState();
+    int32_t selected = apiNone;
+    for (int i = 0; i < count && selected == apiNone; ++i)
+    {
+        switch (apis[i])
+        {
+        case apiOpenGLES2:
+            if (CreateMainEaglContext(2))
+                selected = apiOpenGLES2;
+            break;
+        case apiOpenGLES3:
+            if (os.atLeast7_0 && CreateMainEaglContext(3))
+                selected = apiOpenGLES3;
+            break;
+        case apiMetal:
+            if (os.atLeast8_0 && CreateMetalSystemDevice())
+                selected = apiMetal;
+            break;
+        default:
+            break;
+        }
+    }
+    s_SelectedRenderingApi = selected;
+}
+
+int32_t VemroAppController::renderingAPI()
+{
+    if (s_SelectedRenderingApi == apiNone)
+        host::AssertionHandler::Current().HandleFailure(
+            "-[VemroAppController renderingAPI]", kSourceFile, __LINE__,
+            "[VemroAppController renderingAPI] called before [VemroAppController selectRenderingApi]");
+    return s_SelectedRenderingApi;
+}
+
+void VemroAppController::createDisplayLink()
+{
+    destroyDisplayLink();
+    m_DisplayLink = host::DisplayLink::Create([this]() { repaintDisplayLink(); });
+    callbackFramerateChange(DisplayTimerFrameRate(GetTargetFrameRate()));
+    SetDisplayTimerRetimeFunction(&NotifyTargetFrameRateChanged);
+    m_DisplayLink->AddToRunLoop(host::RunLoop::Main());
+}
+
+void VemroAppController::destroyDisplayLink() noexcept
+{
+    if (!m_DisplayLink)
+        return;
+    m_DisplayLink->Invalidate();
+    m_DisplayLink.reset();
+}
+
+void VemroAppController::callbackFramerateChange(int32_t framesPerSecond)
+{
+    const int interval = FrameIntervalForTargetFrameRate(framesPerSecond);
+    s_PumpInputEachFrame = interval == 1 && GetCPUCount() > 1;
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(interval);
+}
+
+void VemroAppController::repaintDisplayLink()
+{
+    // The frame may stop the player and destroy the link; keep it alive until the frame is over.
+    const std::shared_ptr<host::DisplayLink> link = m_DisplayLink;
+    if (link)
+        link->SetPaused(true);
+    if (!GetShellState().appInactive)
+    {
+        repaint();
+        processTouchEvents();
+    }
+    if (link)
+        link->SetPaused(false);
+}
+
+void VemroAppController::repaint()
+{
+    VemroKeyboardUpdate();
+    if (!VemroIsPaused())
+        RunPlayerLoopPass();
+}
+
+void VemroAppController::processTouchEvents()
+{
+    if (!s_PumpInputEachFrame)
+        return;
+    host::Application* application = host::Application::Shared();
+    if (application && application->IsIgnoringInteractionEvents())
+        return;
+    host::RunLoop::Main().AcceptInput();
+}
+
+void VemroAppController::callbackGfxInited()
+{
+    // Metal needs no extension checks here; its surfaces always allow multisampling.
+    if (s_SelectedRenderingApi == apiMetal)
+        s_MultisampleSupported = true;
+    s_GraphicsReady = true;
+    shouldAttachRenderDelegate();
+    // The main display's surface arrives with the display surfaces.
+    if (m_RenderDelegate)
+        m_RenderDelegate->mainDisplayInited(nullptr);
+}
+
+void VemroAppController::callbackPresent(const VemroFrameStats*)
+{
+    if (s_PresentSuppressed || GetShellState().appInactive)
+        return;
+    // Nothing is on screen to present to until the display surfaces exist.
+}
+
+void RunPlayerLoopPass(bool suppressPresent)
+{
+    const bool wasSuppressed = s_PresentSuppressed;
+    s_PresentSuppressed = wasSuppressed || suppressPresent;
+    VemroProcessInput();
+    VemroRunFrame();
+    s_PresentSuppressed = wasSuppressed;
+}
+
+void NotifyGraphicsInitialized()
+{
+    if (VemroAppController* controller = VemroAppController::Shared())
+        controller->callbackGfxInited();
+}
+
+void NotifyFramePresent(const VemroFrameStats* stats)
+{
+    if (VemroAppController* controller = VemroAppController::Shared())
+        controller->callbackPresent(stats);
+}
+
+void NotifyTargetFrameRateChanged(int32_t framesPerSecond)
+{
+    if (VemroAppController* controller = VemroAppController::Shared())
+        controller->callbackFramerateChange(framesPerSecond);
+}
+
+void* GetMetalFrameworkBundle() noexcept
+{
+    return s_MetalFrameworkBundle;
+}
+
+void* GetMetalSystemDevice() noexcept
+{
+    return s_MetalSystemDevice;
+}
+
+void* GetMainEaglContext() noexcept
+{
+    return s_MainEaglContext;
+}
+
+int32_t GetSelectedRenderingApi() noexcept
+{
+    return s_SelectedRenderingApi;
+}
+
+bool IsInputPumpedEachFrame() noexcept
+{
+    return s_PumpInputEachFrame;
+}
+
+bool IsGraphicsReady() noexcept
+{
+    return s_GraphicsReady;
+}
+
+bool IsPresentSuppressed() noexcept
+{
+    return s_PresentSuppressed;
+}
+
+void ResetRenderingState() noexcept
+{
+    s_SelectedRenderingApi = apiNone;
+    s_MetalFrameworkBundle = nullptr;
+    s_MetalSystemDevice = nullptr;
+    s_MainEaglContext = nullptr;
+    s_PumpInputEachFrame = false;
+    s_GraphicsReady = false;
+    s_PresentSuppressed = false;
+    s_MultisampleSupported = false;
+}

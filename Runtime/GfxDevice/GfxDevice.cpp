@@ -1,0 +1,44 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "Runtime/core/memory/MemoryMacros.h"
+
+namespace
+{
+GfxDevice* gDevice = nullptr;
+int32_t gThreadingMode = kGfxThreadingDirect;
+} // namespace
+
+int32_t GetGfxThreadingMode() noexcept
+{
+    return gThreadingMode;
+}
+
+void SetGfxThreadingMode(int32_t mode) noexcept
+{
+    gThreadingMode = mode;
+}
+
+GfxDevice* CreateGfxDevice() noexcept
+{
+    if (gDevice == nullptr)
+        gDevice = VEMRO_NEW(GfxDevice, kMemGfxDevice)();
+    return gDevice;
+}
+
+void ReleaseGfxDevice() noexcept
+{
+    if (gDevice == nullptr)
+        return;
+    VEMRO_DELETE(gDevice, kMemGfxDevice);
+    gDevice = nullptr;
+}
+
+GfxDevice* GetGfxDevicePtr() noexcept
+{
+    return gDevice;
+}
+
+core::string CheckGraphicsCapabilities() noexcept
+{
+    return core::string();
+}

@@ -1,0 +1,368 @@
+#include "Runtime/platform/EngineStartup.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/content/FileUtilities.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/core/files/PathNameUtility.h"
+#include "Runtime/core/jobs/Jobs.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/platform/ApplicationMessages.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/InputManager.h"
+#include "Runtime/player/ModuleCallbacks.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/PersistentManager.h"
+
+namespace
+{
+ThreadId gMainThreadId = ThreadId();
+bool gRuntimePreInitializeRan = false;
+bool gRuntimeInitialized = false;
+bool gEngineGraphicsInitialized = false;
+// The data folder of the running player; the graphics half loads the rest of its managers from it.
+core::string gDataPath;
+
+const char kEngineVersion[] = "1.0.0f1";
+const char kGlobalGameManagersFile[] = "globalgamemanagers";
+const char kGlobalGameManagersAssetsFile[] = "globalgamemanagers.assets";
+
+// Object header bits that spare an object from the early destroy passes.
+constexpr int kHideFlagDontUnloadUnused = 4;
+
+Object* FindLiveObject(int32_t instanceID) noexcept
+{
+    InstanceIDMap* map = Object::GetInstanceIDMap();
+    if (map == nullptr)
+        return nullptr;
+    InstanceIDMap::const_iterator found = map->find(instanceID);
+    return found != map->end() ? found->second : nullptr;
+}
+
+void CollectInstanceIDs(const TypeRTTI* type, dynamic_array<int32_t>& ids) noexcept
+{
+    ids.clear();
+    if (Object::GetInstanceIDMap() != nullptr)
+        FindInstanceIDsOfTypeInMap(type, ids, false);
+}
+
+bool HasRootTransformOrNone(GameObject& gameObject) noexcept
+{
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    return transform == nullptr || transform->GetParent() == nullptr;
+}
+
+bool HasRootTransform(GameObject& gameObject) noexcept
+{
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    return transform != nullptr && transform->GetParent() == nullptr;
+}
+
+bool IsHiddenFromUnload(const Object& object) noexcept
+{
+    return (object.GetHideFlags() & kHideFlagDontUnloadUnused) != 0;
+}
+
+// Deletes every live object the filter accepts; the identifiers are collected first because each
+// delete may take others with it.
+template <class Filter>
+void DeleteObjectsWhere(Filter accept) noexcept
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    CollectInstanceIDs(Object::GetTypeStatic(), ids);
+    for (int32_t id : ids)
+    {
+        Object* object = FindLiveObject(id);
+        if (object != nullptr && accept(*object))
+            DeleteObjectInternal(object);
+    }
+}
+} // namespace
+
+void RegisterEngineModuleClasses() noexcept
+{
+    RegisterInputManagerClass();
+    RegisterTimeManagerClass();
+}
+
+uint64_t GetMainThreadID() noexcept
+{
+    return uint64_t(gMainThreadId);
+}
+
+bool IsRuntimeInitialized() noexcept
+{
+    return gRuntimeInitialized;
+}
+
+bool IsEngineGraphicsInitialized() noexcept
+{
+    return gEngineGraphicsInitialized;
+}
+
+void RuntimePreInitialize() noexcept
+{
+    if (gRuntimePreInitializeRan)
+        return;
+    gRuntimePreInitializeRan = true;
+    gMainThreadId = Thread::GetCurrentThreadID();
+    gRuntimeInitialized = true;
+    GetMemoryManager().ThreadInitialize();
+    CreateFileSystem();
+    ExecuteRuntimeInitializers();
+    // The type registry and the identifier map live for the whole process.
+    ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses(&RegisterEngineModuleClasses);
+}
+
+void RuntimeCleanup() noexcept
+{
+    if (!gRuntimeInitialized)
+        return;
+    gRuntimeInitialized = false;
+    ExecuteRuntimeCleanups();
+    ObjectModelRuntimeCleanup();
+    DestroyFileSystem();
+    ResetCurrentDirectory();
+    GetMemoryManager().FrameMaintenance(true);
+    LogShutdown();
+    GetMemoryManager().ThreadCleanup();
+}
+
+void LoadDefaultResources(const char* appPath) noexcept
+{
+    if (!HasPersistentManager())
+        return;
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(
+        "library/vemro default resources",
+        AppendPathName(core::string(appPath != nullptr ? appPath : ""), "Data/vemro default resources"));
+    manager.SetPathRemap("Resources/vemro_builtin_extra", "Resources/vemro_builtin_extra");
+}
+
+bool InitializeEngine() noexcept
+{
+    gMainThreadId = Thread::GetCurrentThreadID();
+
+    RegisterAllClasses();
+    GetTypeManager().BuildRuntimeTypeIndices();
+
+    CreateAsyncReadManager();
+
+    MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
+    InitializeManagerTypeTable();
+
+    ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
+    RegisterModulesOnce(modules);
+    modules.initialize.Invoke();
+
+    GetTypeManager().CallInitializeTypes();
+
+    InitializePlayerLoopSteps();
+    return true;
+}
+
+bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexcept
+{
+    gDataPath = dataPath != nullptr ? dataPath : "";
+    SetCurrentDirectory(gDataPath);
+    if (!HasPersistentManager())
+        InitPathNamePersistentManager();
+
+    LoadDefaultResources(appPath);
+
+    if (!InitializeEngine())
+    {
+        PrintfConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    const core::string managersPath = AppendPathName(gDataPath, kGlobalGameManagersFile);
+    if (!IsFileCreated(managersPath))
+    {
+        PrintfConsole("No GlobalGameManagers file was found at %s, quitting player!\n", gDataPath.c_str());
+        return false;
+    }
+
+    const core::string error = LoadGlobalGameManagers(managersPath.c_str());
+    if (!error.empty())
+    {
+        PrintfConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+
+    GetGlobalCallbacks().globalManagersLoaded.Invoke();
+    return true;
+}
+
+bool InitializeEngineGraphics() noexcept
+{
+    if (gEngineGraphicsInitialized)
+        return true;
+
+    PrintfConsole("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobQueues();
+    GetTypeManager().CallPostInitializeTypes();
+    MessageHandler::Get().ResolveCallbacks();
+
+    gEngineGraphicsInitialized = true;
+    GetGlobalCallbacks().engineGraphicsReady.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics() noexcept
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintfConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+
+    const core::string unsupported = CheckGraphicsCapabilities();
+    if (!unsupported.empty())
+    {
+        PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+
+    const core::string managersPath = AppendPathName(gDataPath, kGlobalGameManagersFile);
+    const core::string assetsPath = AppendPathName(gDataPath, kGlobalGameManagersAssetsFile);
+    const core::string error =
+        LoadRemainingGlobalGameManagers(managersPath.c_str(), assetsPath.c_str(), 0xffffffffu);
+    if (!error.empty())
+    {
+        PrintfConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
+    return true;
+}
+
+AsyncOperation* LoadFirstScene(bool async) noexcept
+{
+    (void)async; // scenes are not loaded from files yet: there is no operation to hand out
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(IsWorldPlaying());
+    return nullptr;
+}
+
+AsyncOperation* BeginFirstSceneLoad(bool async) noexcept
+{
+    GetGlobalCallbacks().beforeFirstSceneLoad.Invoke();
+    return LoadFirstScene(async);
+}
+
+void DestroyAllObjects() noexcept
+{
+    GetGlobalCallbacks().beforeDestroyAllObjects.Invoke();
+
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    CollectInstanceIDs(GameObject::GetTypeStatic(), ids);
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(FindLiveObject(id));
+        if (gameObject != nullptr && !gameObject->IsPersistent() && !IsHiddenFromUnload(*gameObject) &&
+            HasRootTransformOrNone(*gameObject))
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+
+    CollectInstanceIDs(GameObject::GetTypeStatic(), ids);
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(FindLiveObject(id));
+        if (gameObject != nullptr && !gameObject->IsPersistent() && HasRootTransform(*gameObject))
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+
+    LockObjectRegistry();
+
+    const TypeRTTI* managerType = GameManager::GetTypeStatic();
+    DeleteObjectsWhere([managerType](Object& object)
+                       { return !object.IsDerivedFrom(managerType) && !IsHiddenFromUnload(object); });
+
+    GetGlobalCallbacks().destroyNonManagerObjects.Invoke();
+
+    DeleteObjectsWhere([managerType](Object& object) { return !object.IsDerivedFrom(managerType); });
+
+    // Slot 0 (the player settings) stays for the remaining objects' clean-up; the last pass takes it.
+    for (int index = ManagerContext::kManagerCount - 1; index >= 1; --index)
+    {
+        GameManager* manager = ManagerTableGet(index);
+        if (manager == nullptr)
+            continue;
+        if (HasPersistentManager())
+            GetPersistentManager().MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+        DeleteObjectInternal(manager);
+        SetManagerInTable(index, nullptr);
+    }
+
+    DeleteObjectsWhere([](Object&) { return true; });
+
+    UnlockObjectRegistry();
+}
+
+void CleanupEngine() noexcept
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->FinishCommands();
+
+    DestroyAllObjects();
+
+    MessageHandler::Get().Cleanup();
+    GetTypeManager().CallCleanupTypes();
+
+    ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
+    RegisterModulesOnce(modules);
+    modules.cleanup.Invoke();
+
+    if (gEngineGraphicsInitialized)
+        gEngineGraphicsInitialized = false;
+}
+
+bool PlayerShutdown(bool sendQuit) noexcept
+{
+    SetPlayerPauseState(kPlayerPaused);
+
+    if (IsGameManagerLoaded(ManagerContext::kPlayerSettings))
+    {
+        InputManager* input = GetInputManagerPtr();
+        if (input != nullptr)
+            input->RequestQuit();
+        BroadcastApplicationQuit();
+        const bool stillRequested =
+            input == nullptr || input->GetShouldQuit() || input->GetShouldQuitOnPlatform();
+        if (!sendQuit && !stillRequested)
+        {
+            SetPlayerPauseState(kPlayerRunning);
+            return false;
+        }
+        for (int index : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        {
+            if (GameManager* manager = ManagerTableGet(index))
+                manager->OnPlayerQuit();
+        }
+    }
+
+    GetGlobalCallbacks().playerQuit.Invoke();
+    CleanupEngine();
+    CleanupScripting();
+    DestroyJobQueues();
+    if (HasPersistentManager())
+        CleanupPersistentManager();
+    DestroyAsyncReadManager();
+    return true;
+}

@@ -1,0 +1,330 @@
+#include "Runtime/platform/PlayerEntryPoints.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/content/AssetCatalogFileSystem.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/core/files/PathNameUtility.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/platform/ApplicationMessages.h"
+#include "Runtime/platform/EngineStartup.h"
+#include "Runtime/player/AsyncOperation.h"
+#include "Runtime/player/InputManager.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerLoopFrameEntry.h"
+#include "Runtime/player/TimeSinceStartup.h"
+
+namespace
+{
+AssetCatalogFileSystemHandler* gAssetCatalogHandler = nullptr;
+AsyncOperation* gFirstSceneOperation = nullptr;
+bool gPauseEventQueued = false;
+bool gPausePending = false;
+bool gResumePending = false;
+bool gKeyboardShowPending = false;
+bool gDisplaysChangedPending = false;
+
+void QuitProcess()
+{
+    exit(0);
+}
+
+PlayerQuitPathFunction gQuitPath = &QuitProcess;
+PlayerQuitPathFunction gStopPath = nullptr;
+
+[[noreturn]] void FailStartup(const char* reason)
+{
+    PrintfConsole("   %s\n", reason);
+    exit(1);
+}
+
+// Runs after the frame in which a script asked to quit: never inside the pass.
+void ShutDownAfterFrame(bool quitRequested)
+{
+    VemroShutdown();
+    if (quitRequested)
+    {
+        if (gQuitPath != nullptr)
+            gQuitPath();
+    }
+    else if (gStopPath != nullptr)
+        gStopPath();
+}
+
+bool IsBuildSettingsLoaded()
+{
+    return IsGameManagerLoaded(ManagerContext::kBuildSettings);
+}
+} // namespace
+
+void SetPausePending(bool pending) noexcept
+{
+    gPausePending = pending;
+}
+bool IsPausePending() noexcept
+{
+    return gPausePending;
+}
+void SetResumePending(bool pending) noexcept
+{
+    gResumePending = pending;
+}
+bool IsResumePending() noexcept
+{
+    return gResumePending;
+}
+bool IsPauseEventQueued() noexcept
+{
+    return gPauseEventQueued;
+}
+void SetKeyboardShowPending(bool pending) noexcept
+{
+    gKeyboardShowPending = pending;
+}
+bool IsKeyboardShowPending() noexcept
+{
+    return gKeyboardShowPending;
+}
+void SetDisplaysChangedPending(bool pending) noexcept
+{
+    gDisplaysChangedPending = pending;
+}
+
+void SetPlayerQuitPaths(PlayerQuitPathFunction quit, PlayerQuitPathFunction stop) noexcept
+{
+    gQuitPath = quit;
+    gStopPath = stop;
+}
+
+void VemroInitNoGraphics(const char* appPath)
+{
+    const core::string app(appPath != nullptr ? appPath : "");
+    const core::string dataPath = AppendPathName(app, "Data");
+    const core::string managedPath = AppendPathName(dataPath, "Managed");
+
+    if (!InitializeScripting(managedPath))
+        FailStartup("Morlat intialization failed");
+
+    gAssetCatalogHandler = VEMRO_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:", nullptr);
+    GetFileSystem()->Mount(gAssetCatalogHandler);
+
+    // The frame entry hands a quit asked for during a frame back to this layer.
+    SetPlayerQuitFunction(&ShutDownAfterFrame);
+
+    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), app.c_str()))
+        FailStartup("engine intialization failed");
+}
+
+void VemroInitGraphics(bool forceDirectGraphics)
+{
+    if (forceDirectGraphics)
+        SetGfxThreadingMode(kGfxThreadingDirect);
+    if (CreateGfxDevice() == nullptr)
+        FailStartup("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+}
+
+void VemroLoadFirstScene()
+{
+    // Without a splash screen the first scene loads at once.
+    AsyncOperation* operation = BeginFirstSceneLoad(false);
+    if (operation != nullptr)
+    {
+        gFirstSceneOperation = operation;
+        operation->SetAllowSceneActivation(false);
+    }
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->BeginFrameStats(GetTimeSinceStartup());
+}
+
+void VemroRunFrame()
+{
+    VemroRunFrameWithMode(false);
+}
+
+void VemroRunFrameWithMode(bool noRendering)
+{
+    SetIsBatchmode(noRendering);
+    PlayerFrame(noRendering);
+}
+
+void VemroProcessInput()
+{
+    // Touches and sensors are read by the shell's input layer; nothing reaches the engine here yet.
+}
+
+void VemroKeyboardUpdate()
+{
+    if (gKeyboardShowPending)
+        gKeyboardShowPending = false;
+}
+
+void VemroSetFocus(bool focused)
+{
+    if (!IsBuildSettingsLoaded())
+        return;
+    BroadcastApplicationFocus(focused);
+}
+
+void SetPlayerPause(int32_t state, bool notify) noexcept
+{
+    const int32_t before = GetPlayerPauseState();
+    SetPlayerPause(state);
+    if (GetPlayerPauseState() == before || state == kPlayerPausedByVRDevice)
+        return;
+    if (notify)
+        GetGlobalCallbacks().playerPauseChanged.Invoke(state == kPlayerPaused);
+}
+
+void VemroPause(int pause)
+{
+    VemroCheckMainThread();
+    if (!gPauseEventQueued)
+        BroadcastApplicationPause(pause == 1);
+    gPauseEventQueued = false;
+    SetPlayerPause(pause != 0 ? kPlayerPaused : kPlayerRunning, true);
+}
+
+bool VemroIsPaused()
+{
+    return GetPlayerPauseState() == kPlayerPaused;
+}
+
+void VemroQueuePauseEvent()
+{
+    VemroCheckMainThread();
+    if (GetPlayerPauseState() == kPlayerPaused)
+        return;
+    if (!gResumePending)
+    {
+        gPauseEventQueued = true;
+        gPausePending = true;
+    }
+}
+
+void VemroQueueResumeEvent()
+{
+    VemroCheckMainThread();
+    if (GetPlayerPauseState() != kPlayerPaused)
+        return;
+    if (!gPausePending)
+    {
+        gPauseEventQueued = true;
+        gResumePending = true;
+    }
+}
+
+void VemroLowMemory()
+{
+    GetGlobalCallbacks().lowMemory.Invoke();
+}
+
+void VemroShutdown()
+{
+    if (gAssetCatalogHandler != nullptr)
+    {
+        if (FileSystem* fileSystem = GetFileSystem())
+            fileSystem->Unmount(gAssetCatalogHandler);
+        VEMRO_DELETE(gAssetCatalogHandler, kMemPermanent);
+    }
+    SetPlayerQuitFunction(nullptr);
+    PlayerShutdown(true);
+    ReleaseGfxDevice();
+    RuntimeCleanup();
+}
+
+void VemroCheckMainThread()
+{
+    if (uint64_t(Thread::GetCurrentThreadID()) != GetMainThreadID())
+    {
+        printf("Warning: Calling VemroPause functions should be done on the main thread!");
+        fflush(stdout);
+    }
+}
+
+int VemroSelectRenderingAPIs(int capacity, int* apis)
+{
+    // The build settings' graphics API list is not loaded by this player yet: OpenGL ES 2 only.
+    if (capacity <= 0 || apis == nullptr)
+        return 0;
+    apis[0] = 2;
+    return 1;
+}
+
+void RenderFrame(bool presentAfter) noexcept
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    while (!device->IsValidState())
+    {
+        if (!device->HandleInvalidState())
+        {
+            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "",
+                       0, kLog, 0, 0, nullptr);
+            return;
+        }
+    }
+    if (!device->IsInsideFrame())
+        device->BeginFrame();
+    SetFrameUnpresented(true);
+    if (presentAfter)
+    {
+        device->EndFrame();
+        device->PresentFrameWithSync(-1);
+        SetFrameUnpresented(false);
+    }
+}
+
+void VemroSetLogHook(bool (*hook)(int consoleType, const char* format, va_list args), void* unused)
+{
+    (void)unused;
+    SetConsoleLogHook(hook);
+}
+
+bool VemroIsDisplayActive(int index)
+{
+    return index == 0;
+}
+
+void VemroSetJoystickAxis(int joystick, int axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+void VemroSetJoystickButton(int buttonCode, bool pressed)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(buttonCode, pressed);
+}
+
+int VemroLookupInputName(const char* name)
+{
+    return name != nullptr ? StringToKey(name) : 0;
+}
+
+int VemroMainGyroIndex()
+{
+    return 0;
+}
+
+int VemroRelativeMouseAt(float x, float y, float* outX, float* outY)
+{
+    (void)x;
+    (void)y;
+    if (outX != nullptr)
+        *outX = 0.f;
+    if (outY != nullptr)
+        *outY = 0.f;
+    return 0;
+}

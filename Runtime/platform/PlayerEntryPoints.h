@@ -1,0 +1,88 @@
+#pragma once
+// The plain functions through which the application shell drives the engine: launch, first
+// activation, frames, pause and focus changes, memory warnings and termination.
+//
+// Main thread only. VemroPause and the two queue functions print a warning when called elsewhere
+// and then go on.
+#include <cstdarg>
+#include <cstdint>
+
+// Launch: the engine without graphics. Prints the reason and exits with status 1 on failure.
+void VemroInitNoGraphics(const char* appPath);
+// First activation: the graphics device and the graphics half of the engine. Exits on failure.
+// forceDirectGraphics overrides the command line's graphics threading mode with direct.
+void VemroInitGraphics(bool forceDirectGraphics);
+void VemroLoadFirstScene();
+
+// One frame (VemroRunFrameWithMode(false)).
+void VemroRunFrame();
+// One frame: batch mode := noRendering, one player-loop pass, then the quit handling, so a quit
+// requested during the frame takes the player down after the pass, never inside it.
+void VemroRunFrameWithMode(bool noRendering);
+// Reads sensors and touches for the coming frame.
+void VemroProcessInput();
+// Shows the on-screen keyboard when the keyboard bridge asked for it.
+void VemroKeyboardUpdate();
+
+// "OnApplicationFocus" to every game object (once the build settings are loaded).
+void VemroSetFocus(bool focused);
+// Non-zero pauses (state 2), zero resumes; "OnApplicationPause" goes to every game object unless a
+// deferred event was queued for this change.
+void VemroPause(int pause);
+bool VemroIsPaused();
+// Defer "OnApplicationPause" (true / false) to the application-events step of the next pass.
+void VemroQueuePauseEvent();
+void VemroQueueResumeEvent();
+void VemroLowMemory();
+// Player shut-down, graphics release and runtime clean-up.
+void VemroShutdown();
+// Prints "Warning: Calling VemroPause functions should be done on the main thread!" off the main
+// thread.
+void VemroCheckMainThread();
+// Rendering-API codes from the build settings' graphics API list (4 Metal, 3 OpenGL ES 3,
+// 2 OpenGL ES 2); at most `capacity`; an empty result gives the single entry 2. Returns the count.
+int VemroSelectRenderingAPIs(int capacity, int* apis);
+
+// Thin entry points of the shell's input and display code.
+// Installs the central log's console hook; the second argument is accepted and ignored.
+void VemroSetLogHook(bool (*hook)(int consoleType, const char* format, va_list args), void* unused = nullptr);
+// Only the main display (0) is rendered.
+bool VemroIsDisplayActive(int index);
+// Forwarded to the input manager when one is loaded.
+void VemroSetJoystickAxis(int joystick, int axis, float value);
+void VemroSetJoystickButton(int buttonCode, bool pressed);
+// The input manager's code for a key or button name; 0 for a name it does not know.
+int VemroLookupInputName(const char* name);
+// The managed input's main gyroscope index: always 0.
+int VemroMainGyroIndex();
+// The managed display class's relative-mouse query: writes 0 to both and returns display 0.
+int VemroRelativeMouseAt(float x, float y, float* outX, float* outY);
+
+// Deferred application events, consumed by the application-events step of the player loop.
+void SetPausePending(bool pending) noexcept;
+bool IsPausePending() noexcept;
+void SetResumePending(bool pending) noexcept;
+bool IsResumePending() noexcept;
+bool IsPauseEventQueued() noexcept;
+void SetKeyboardShowPending(bool pending) noexcept;
+bool IsKeyboardShowPending() noexcept;
+void SetDisplaysChangedPending(bool pending) noexcept;
+
+// The frame render of the render step: skips the frame (with a log entry) when the graphics
+// device is lost and cannot be restored; presents at the end when presentAfter.
+void RenderFrame(bool presentAfter) noexcept;
+
+// Pause state change with its notifications: the player loop's pause change, then, for states 0
+// and 2 and when notify is set, the player-pause-changed callbacks with (state == 2).
+void SetPlayerPause(int32_t state, bool notify) noexcept;
+
+// The shell's two quit paths, run after the shut-down when a script asked to quit during a frame:
+// `quit` for a quit request (default: exit the process with status 0), `stop` for a stop request
+// only (the shell destroys its display link; default: nothing).
+typedef void (*PlayerQuitPathFunction)();
+void SetPlayerQuitPaths(PlayerQuitPathFunction quit, PlayerQuitPathFunction stop) noexcept;
+
+// The three application-event message names sent to every game object.
+extern const char* const kOnApplicationPause;
+extern const char* const kOnApplicationFocus;
+extern const char* const kOnApplicationQuit;
