@@ -10,9 +10,8 @@
 #include "Platform/ios/Device.h"
 #include "Platform/ios/SystemLog.h"
 #include "Platform/ios/SystemVersion.h"
-#include "Runtime/core/log/LogAssert.h"
-#include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/platform/EngineStartup.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/TimeSinceStartup.h"
 
 namespace
@@ -63,10 +62,9 @@ int ShellMain(int argc, char** argv)
     std::fputs("\n", stdout);
     std::fflush(stdout);
     if (std::ftell(stdout) < 0)
-        SetConsoleLogHook(&LogToSystemLog);
+        VemroSetLogHook(&LogToSystemLog);
 
-    SetupArgv(argc, argv);
-    RuntimePreInitialize();
+    InitializeRuntimeWithArguments(argc, argv);
 
     host::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 

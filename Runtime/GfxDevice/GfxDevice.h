@@ -49,10 +49,12 @@ private:
     bool m_FrameStatsRunning = false;
 };
 
-// Threading modes of the device; "force-gfx-direct" selects kGfxThreadingDirect.
+// Threading modes of the device; "force-gfx-direct", "force-gfx-mt" and "force-gfx-st" select them.
 enum GfxThreadingMode : int32_t
 {
     kGfxThreadingDirect = 0,
+    kGfxThreadingMultiThreaded = 1,
+    kGfxThreadingSingleThreaded = 2,
 };
 
 // The threading mode the device is created with; the process entry reads it from the command line.

@@ -39,7 +39,7 @@ public:
 private:
     MemoryFileData* m_Data;
     FilePermission m_Mode;
-    MemLabelIdentifier m_Label;
+    [[maybe_unused]] MemLabelIdentifier m_Label; // the label the file was opened under
     uint64_t m_Position;
 };
 

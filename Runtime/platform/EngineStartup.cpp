@@ -1,6 +1,7 @@
 #include "Runtime/platform/EngineStartup.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -21,17 +23,23 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
 #include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadData.h"
 
 namespace
 {
 ThreadId gMainThreadId = ThreadId();
 bool gRuntimePreInitializeRan = false;
 bool gRuntimeInitialized = false;
+bool gEngineInitialized = false;
 bool gEngineGraphicsInitialized = false;
 // The data folder of the running player; the graphics half loads the rest of its managers from it.
 core::string gDataPath;
@@ -96,6 +104,12 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterPlayerSettingsClass();
+    RegisterBuildSettingsClass();
+    RegisterGraphicsSettingsClass();
+    RegisterQualitySettingsClass();
+    RegisterRuntimeInitializeOnLoadManagerClass();
+    RegisterPreloadDataClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -106,6 +120,11 @@ uint64_t GetMainThreadID() noexcept
 bool IsRuntimeInitialized() noexcept
 {
     return gRuntimeInitialized;
+}
+
+bool IsEngineInitialized() noexcept
+{
+    return gEngineInitialized;
 }
 
 bool IsEngineGraphicsInitialized() noexcept
@@ -128,6 +147,30 @@ void RuntimePreInitialize() noexcept
     SetRegisterModuleClasses(&RegisterEngineModuleClasses);
 }
 
+void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept
+{
+    SetupArgv(argc, argv);
+    struct ThreadingOption
+    {
+        const char* name;
+        GfxThreadingMode mode;
+    };
+    static const ThreadingOption kThreadingOptions[] = {
+        {"force-gfx-direct", kGfxThreadingDirect},
+        {"force-gfx-st", kGfxThreadingSingleThreaded},
+        {"force-gfx-mt", kGfxThreadingMultiThreaded},
+    };
+    for (const ThreadingOption& option : kThreadingOptions)
+    {
+        if (HasCommandLineArgument(option.name))
+        {
+            SetGfxThreadingMode(option.mode);
+            break;
+        }
+    }
+    RuntimePreInitialize();
+}
+
 void RuntimeCleanup() noexcept
 {
     if (!gRuntimeInitialized)
@@ -135,6 +178,9 @@ void RuntimeCleanup() noexcept
     gRuntimeInitialized = false;
     ExecuteRuntimeCleanups();
     ObjectModelRuntimeCleanup();
+    // Released here, not by the static destructor: after the runtime is gone its allocators no
+    // longer take blocks back, and a process that ends with exit() would keep it.
+    gDataPath.clear();
     DestroyFileSystem();
     ResetCurrentDirectory();
     GetMemoryManager().FrameMaintenance(true);
@@ -172,6 +218,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().CallInitializeTypes();
 
     InitializePlayerLoopSteps();
+    gEngineInitialized = true;
     return true;
 }
 
@@ -317,6 +364,12 @@ void DestroyAllObjects() noexcept
 
 void CleanupEngine() noexcept
 {
+    // Everything below releases what InitializeEngine set up; a shut-down before start-up, or a
+    // second one, finds nothing to release (and no class registry to walk).
+    if (!gEngineInitialized)
+        return;
+    gEngineInitialized = false;
+
     if (GfxDevice* device = GetGfxDevicePtr())
         device->FinishCommands();
 

@@ -15,6 +15,10 @@ void RegisterEngineModuleClasses() noexcept;
 // Process-wide set-up, once at process start (a second call does nothing): records the main thread,
 // sets up the main thread's allocators, creates the file system and runs the static initialisers.
 void RuntimePreInitialize() noexcept;
+// The process entry's start-up: stores the arguments (they must outlive the run), takes the graphics
+// threading mode from "-force-gfx-direct", "-force-gfx-st" or "-force-gfx-mt" (the first of these
+// present wins; none keeps the default), then RuntimePreInitialize.
+void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept;
 // Its counterpart; does nothing unless RuntimePreInitialize ran since the last clean-up.
 void RuntimeCleanup() noexcept;
 bool IsRuntimeInitialized() noexcept;
@@ -25,6 +29,8 @@ void LoadDefaultResources(const char* appPath) noexcept;
 
 // The engine without graphics: classes, managers, modules, step table. Always true once it returns.
 bool InitializeEngine() noexcept;
+// True from InitializeEngine until the engine clean-up that undoes it.
+bool IsEngineInitialized() noexcept;
 // Sets the current directory, creates the persistent manager, initialises the engine and loads the
 // first global managers of dataPath + "globalgamemanagers". False (after printing why) on failure.
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexcept;
@@ -49,6 +55,7 @@ AsyncOperation* BeginFirstSceneLoad(bool async) noexcept;
 bool PlayerShutdown(bool sendQuit) noexcept;
 
 // The engine clean-up that PlayerShutdown runs, and the destruction of all objects it starts with.
+// The clean-up undoes InitializeEngine: without an initialised engine it does nothing.
 void CleanupEngine() noexcept;
 void DestroyAllObjects() noexcept;
 

@@ -237,7 +237,10 @@ void VemroShutdown()
         VEMRO_DELETE(gAssetCatalogHandler, kMemPermanent);
     }
     SetPlayerQuitFunction(nullptr);
-    PlayerShutdown(true);
+    // Each part goes only when it is up: the host may terminate before the engine started, or after
+    // a quit during a frame already took everything down.
+    if (IsEngineInitialized())
+        PlayerShutdown(true);
     ReleaseGfxDevice();
     RuntimeCleanup();
 }

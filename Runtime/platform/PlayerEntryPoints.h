@@ -34,7 +34,8 @@ bool VemroIsPaused();
 void VemroQueuePauseEvent();
 void VemroQueueResumeEvent();
 void VemroLowMemory();
-// Player shut-down, graphics release and runtime clean-up.
+// Player shut-down, graphics release and runtime clean-up, each only when it is up: before start-up
+// and after an earlier shut-down it does nothing.
 void VemroShutdown();
 // Prints "Warning: Calling VemroPause functions should be done on the main thread!" off the main
 // thread.

@@ -44,6 +44,88 @@ void AppendString(TreeNodes& nodes, const char* name, uint8_t depth)
     nodes.push_back(Field("char", "data", 1, uint8_t(depth + 2), kInternal));
 }
 
+// A vector of strings at the given depth; flags are added to the vector node.
+void AppendStringVector(TreeNodes& nodes, const char* name, uint8_t depth, uint32_t flags = 0)
+{
+    nodes.push_back(Field("vector", name, -1, depth, kDescendantAligns | flags));
+    TreeNode array = Field("Array", "Array", -1, uint8_t(depth + 1), kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, uint8_t(depth + 2)));
+    AppendString(nodes, "data", uint8_t(depth + 2));
+}
+
+void AppendIntVector(TreeNodes& nodes, const char* name, uint8_t depth, uint32_t flags = 0)
+{
+    nodes.push_back(Field("vector", name, -1, depth, flags));
+    TreeNode array = Field("Array", "Array", -1, uint8_t(depth + 1));
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, uint8_t(depth + 2)));
+    nodes.push_back(Field("int", "data", 4, uint8_t(depth + 2)));
+}
+
+void AppendGUID(TreeNodes& nodes, const char* name, uint8_t depth)
+{
+    nodes.push_back(Field("GUID", name, 16, depth));
+    for (const char* word : {"data[0]", "data[1]", "data[2]", "data[3]"})
+        nodes.push_back(Field("unsigned int", word, 4, uint8_t(depth + 1)));
+}
+
+// One column of the quality defaults: the levels a new project starts with, lowest first.
+struct LevelValues
+{
+    const char* name;
+    int pixelLightCount, shadows, shadowResolution, shadowCascades;
+    double shadowDistance;
+    int blendWeights, textureQuality, anisotropicTextures, antiAliasing, vSyncCount;
+    bool softParticles, softVegetation, reflectionProbes, billboardsFaceCamera;
+    double lodBias;
+    int particleRaycastBudget;
+};
+const LevelValues kQualityLevels[] = {
+    {"Fastest", 0, 0, 0, 1, 15, 1, 1, 0, 0, 0, false, false, false, false, 0.3, 4},
+    {"Fast", 0, 0, 0, 1, 20, 2, 0, 0, 0, 0, false, false, false, false, 0.4, 16},
+    {"Simple", 1, 1, 0, 1, 20, 2, 0, 1, 0, 1, false, false, false, false, 0.7, 64},
+    {"Good", 2, 2, 1, 2, 40, 2, 0, 1, 0, 1, false, true, true, true, 1.0, 256},
+    {"Beautiful", 3, 2, 2, 2, 70, 4, 0, 2, 2, 1, true, true, true, true, 1.5, 1024},
+    {"Fantastic", 4, 2, 2, 4, 150, 4, 0, 2, 2, 1, true, true, true, true, 2.0, 4096},
+};
+
+Value QualityLevel(const LevelValues& level)
+{
+    return Value::Fields({
+        {"name", Value::Text(level.name)},
+        {"pixelLightCount", Value::Int(level.pixelLightCount)},
+        {"shadows", Value::Int(level.shadows)},
+        {"shadowResolution", Value::Int(level.shadowResolution)},
+        {"shadowProjection", Value::Int(1)},
+        {"shadowCascades", Value::Int(level.shadowCascades)},
+        {"shadowDistance", Value::Real(level.shadowDistance)},
+        {"shadowNearPlaneOffset", Value::Real(3)},
+        {"shadowCascade2Split", Value::Real(1.0 / 3.0)},
+        {"shadowCascade4Split",
+         Value::Fields(
+             {{"x", Value::Real(1.0 / 15.0)}, {"y", Value::Real(0.2)}, {"z", Value::Real(7.0 / 15.0)}})},
+        {"blendWeights", Value::Int(level.blendWeights)},
+        {"textureQuality", Value::Int(level.textureQuality)},
+        {"anisotropicTextures", Value::Int(level.anisotropicTextures)},
+        {"antiAliasing", Value::Int(level.antiAliasing)},
+        {"softParticles", Value::Int(level.softParticles)},
+        {"softVegetation", Value::Int(level.softVegetation)},
+        {"realtimeReflectionProbes", Value::Int(level.reflectionProbes)},
+        {"billboardsFaceCameraPosition", Value::Int(level.billboardsFaceCamera)},
+        {"vSyncCount", Value::Int(level.vSyncCount)},
+        {"lodBias", Value::Real(level.lodBias)},
+        {"particleRaycastBudget", Value::Int(level.particleRaycastBudget)},
+        {"asyncUploadTimeSlice", Value::Int(2)},
+        {"asyncUploadBufferSize", Value::Int(4)},
+    });
+}
+
+// Any version from the oldest the player accepts on.
+const char kBuildSettingsVersion[] = "5.0.0f1";
+
 Value Axis(const std::string& name, const std::string& negative, const std::string& positive,
            const std::string& altNegative, const std::string& altPositive, double gravity, double dead,
            double sensitivity, int snap, int type, int axis)
@@ -110,6 +192,140 @@ TreeNodes InputManagerTree()
     return NumberTree(nodes);
 }
 
+TreeNodes PlayerSettingsTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("PlayerSettings", "Base", -1, 0, kDescendantAligns, 11));
+    AppendGUID(nodes, "productGUID", 1);
+    nodes.push_back(Field("bool", "AndroidProfiler", 1, 1, kAlignAfter));
+    nodes.push_back(Field("int", "defaultScreenOrientation", 4, 1));
+    nodes.push_back(Field("int", "targetDevice", 4, 1));
+    nodes.push_back(Field("bool", "useOnDemandResources", 1, 1, kAlignAfter));
+    nodes.push_back(Field("int", "accelerometerFrequency", 4, 1, kAlignAfter));
+    AppendString(nodes, "companyName", 1);
+    AppendString(nodes, "productName", 1);
+    return NumberTree(nodes);
+}
+
+TreeNodes BuildSettingsTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("BuildSettings", "Base", -1, 0, kDescendantAligns));
+    for (const char* name : {"scenes", "preloadedPlugins", "enabledVRDevices", "buildTags"})
+        AppendStringVector(nodes, name, 1);
+    AppendGUID(nodes, "buildGUID", 1);
+    for (const char* name : {"hasShadows", "hasSoftShadows", "hasLocalLightShadows", "enableDynamicBatching",
+                             "isDebugBuild", "usesOnMouseEvents"})
+        nodes.push_back(Field("bool", name, 1, 1));
+    nodes.push_back(Field("bool", "hasClusterRendering", 1, 1, kAlignAfter));
+    AppendString(nodes, "m_Version", 1);
+    AppendString(nodes, "m_AuthToken", 1);
+    return NumberTree(nodes);
+}
+
+TreeNodes GraphicsSettingsTree()
+{
+    return NumberTree({Field("GraphicsSettings", "Base", 0, 0)});
+}
+
+TreeNodes QualitySettingsTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("QualitySettings", "Base", -1, 0, kDescendantAligns, 5));
+    nodes.push_back(Field("int", "m_CurrentQuality", 4, 1));
+    nodes.push_back(Field("vector", "m_QualitySettings", -1, 1, kDescendantAligns));
+    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, 3));
+    nodes.push_back(Field("QualitySetting", "data", -1, 3, kDescendantAligns, 2));
+    AppendString(nodes, "name", 4);
+    for (const char* name :
+         {"pixelLightCount", "shadows", "shadowResolution", "shadowProjection", "shadowCascades"})
+        nodes.push_back(Field("int", name, 4, 4));
+    for (const char* name : {"shadowDistance", "shadowNearPlaneOffset", "shadowCascade2Split"})
+        nodes.push_back(Field("float", name, 4, 4));
+    nodes.push_back(Field("Vector3f", "shadowCascade4Split", 12, 4));
+    for (const char* axis : {"x", "y", "z"})
+        nodes.push_back(Field("float", axis, 4, 5));
+    for (const char* name : {"blendWeights", "textureQuality", "anisotropicTextures", "antiAliasing"})
+        nodes.push_back(Field("int", name, 4, 4));
+    nodes.push_back(Field("bool", "softParticles", 1, 4));
+    nodes.push_back(Field("bool", "softVegetation", 1, 4, kInternal));
+    nodes.push_back(Field("bool", "realtimeReflectionProbes", 1, 4));
+    nodes.push_back(Field("bool", "billboardsFaceCameraPosition", 1, 4, kAlignAfter));
+    nodes.push_back(Field("int", "vSyncCount", 4, 4));
+    nodes.push_back(Field("float", "lodBias", 4, 4));
+    for (const char* name : {"maximumLODLevel", "particleRaycastBudget", "asyncUploadTimeSlice"})
+        nodes.push_back(Field("int", name, 4, 4));
+    nodes.push_back(Field("int", "asyncUploadBufferSize", 4, 4, kAlignAfter));
+    nodes.push_back(Field("int", "m_StrippedMaximumLODLevel", 4, 1));
+    return NumberTree(nodes);
+}
+
+TreeNodes RuntimeInitializeOnLoadManagerTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("RuntimeInitializeOnLoadManager", "Base", -1, 0, kDescendantAligns));
+    AppendStringVector(nodes, "m_AssemblyNames", 1);
+    AppendStringVector(nodes, "m_NamespaceNames", 1, kAlignAfter);
+
+    nodes.push_back(Field("vector", "m_ClassInfos", -1, 1, kDescendantAligns | kAlignAfter));
+    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, 3));
+    nodes.push_back(Field("ClassInfo", "data", -1, 3, kDescendantAligns));
+    nodes.push_back(Field("int", "m_AssemblyNameIndex", 4, 4));
+    nodes.push_back(Field("int", "m_NamespaceIndex", 4, 4, kAlignAfter));
+    AppendString(nodes, "m_ClassName", 4);
+    nodes[nodes.size() - 4].metaFlags |= kAlignAfter; // the string node itself
+    nodes.push_back(Field("int", "m_NumOfMethods", 4, 4));
+    nodes.push_back(Field("int", "m_MethodIndex", 4, 4, kAlignAfter));
+    nodes.push_back(Field("bool", "m_IsVemroClass", 1, 4, kAlignAfter));
+
+    nodes.push_back(Field("vector", "m_ClassMethodInfos", -1, 1, kDescendantAligns | kAlignAfter));
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, 3));
+    nodes.push_back(Field("ClassMethodInfo", "data", -1, 3, kDescendantAligns));
+    nodes.push_back(Field("int", "m_ClassIndex", 4, 4));
+    AppendString(nodes, "m_MethodName", 4);
+    nodes[nodes.size() - 4].metaFlags |= kAlignAfter; // the string node itself
+    nodes.push_back(Field("int", "m_OrderNumber", 4, 4, kAlignAfter));
+
+    AppendIntVector(nodes, "m_BeforeVemroMethodExecutionOrders", 1);
+    AppendIntVector(nodes, "m_AfterVemroMethodExecutionOrders", 1);
+    AppendIntVector(nodes, "m_BeforeMethodExecutionOrders", 1);
+    AppendIntVector(nodes, "m_AfterMethodExecutionOrders", 1, kAlignAfter);
+    return NumberTree(nodes);
+}
+
+TreeNodes PreloadDataTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("PreloadData", "Base", -1, 0, kDescendantAligns));
+    AppendString(nodes, "m_Name", 1);
+    nodes.push_back(Field("vector", "m_Assets", -1, 1));
+    TreeNode array = Field("Array", "Array", -1, 2);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, 3));
+    nodes.push_back(Field("PPtr<Object>", "data", 12, 3));
+    nodes.push_back(Field("int", "m_FileID", 4, 4, kInternal));
+    nodes.push_back(Field("SInt64", "m_PathID", 8, 4, kInternal));
+    AppendStringVector(nodes, "m_Dependencies", 1);
+    return NumberTree(nodes);
+}
+
+ManagerObject DefaultPreloadData()
+{
+    ManagerObject preload;
+    preload.slot = 0; // path identifier 1
+    preload.classID = 150;
+    preload.tree = PreloadDataTree();
+    return preload;
+}
+
 std::vector<ManagerObject> DefaultGlobalManagers()
 {
     std::vector<ManagerObject> managers;
@@ -138,6 +354,59 @@ std::vector<ManagerObject> DefaultGlobalManagers()
         {"Maximum Particle Timestep", Value::Real(0.03)},
     });
     managers.push_back(time);
+
+    ManagerObject player;
+    player.slot = 0;
+    player.classID = 129;
+    player.tree = PlayerSettingsTree();
+    player.value = Value::Fields({
+        {"defaultScreenOrientation", Value::Int(4)},
+        {"targetDevice", Value::Int(2)},
+        {"accelerometerFrequency", Value::Int(60)},
+        {"companyName", Value::Text("DefaultCompany")},
+        {"productName", Value::Text("Sample")},
+    });
+    managers.push_back(player);
+
+    ManagerObject graphics;
+    graphics.slot = 6;
+    graphics.classID = 30;
+    graphics.tree = GraphicsSettingsTree();
+    managers.push_back(graphics);
+
+    ManagerObject build;
+    build.slot = 10;
+    build.classID = 141;
+    build.tree = BuildSettingsTree();
+    build.value = Value::Fields({
+        {"hasShadows", Value::Int(1)},
+        {"hasSoftShadows", Value::Int(1)},
+        {"hasLocalLightShadows", Value::Int(1)},
+        {"enableDynamicBatching", Value::Int(1)},
+        {"isDebugBuild", Value::Int(1)},
+        {"usesOnMouseEvents", Value::Int(1)},
+        {"m_Version", Value::Text(kBuildSettingsVersion)},
+    });
+    managers.push_back(build);
+
+    ManagerObject quality;
+    quality.slot = 11;
+    quality.classID = 47;
+    quality.tree = QualitySettingsTree();
+    std::vector<Value> levels;
+    for (const LevelValues& level : kQualityLevels)
+        levels.push_back(QualityLevel(level));
+    quality.value = Value::Fields({
+        {"m_CurrentQuality", Value::Int(5)},
+        {"m_QualitySettings", Value::List(levels)},
+    });
+    managers.push_back(quality);
+
+    ManagerObject initializeOnLoad;
+    initializeOnLoad.slot = 19;
+    initializeOnLoad.classID = 300;
+    initializeOnLoad.tree = RuntimeInitializeOnLoadManagerTree();
+    managers.push_back(initializeOnLoad);
     return managers;
 }
 
@@ -178,11 +447,10 @@ sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerO
     return builder;
 }
 
-bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>& managers,
-                     const Options& options)
+namespace
 {
-    const std::vector<uint8_t> bytes = MakeGlobalGameManagers(managers, options).Build();
-    const std::string path = folder + "/globalgamemanagers";
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
     {
@@ -194,5 +462,14 @@ bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>
     if (!written || !closed)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return written && closed;
+}
+} // namespace
+
+bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>& managers,
+                     const Options& options)
+{
+    return WriteBytes(folder + "/globalgamemanagers", MakeGlobalGameManagers(managers, options).Build()) &&
+           WriteBytes(folder + "/globalgamemanagers.assets",
+                      MakeGlobalGameManagers({DefaultPreloadData()}, options).Build());
 }
 } // namespace datafolder

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the data folder the player starts from: "globalgamemanagers", the file of global managers
-// that the start-up sequence reads, with the manager of table slot i at path identifier i + 1.
+// that the start-up sequence reads, with the manager of table slot i at path identifier i + 1, and
+// "globalgamemanagers.assets", whose preload data the second loading step needs.
 //
 // Like the serialized-file builder it uses, it never runs the engine's transfer functions: every
 // manager is a hand-written type tree and a value laid out along it. A manager joins the default
@@ -28,9 +29,17 @@ sfbuild::TreeNodes NumberTree(sfbuild::TreeNodes nodes);
 
 sfbuild::TreeNodes TimeManagerTree();
 sfbuild::TreeNodes InputManagerTree();
+sfbuild::TreeNodes PlayerSettingsTree();
+sfbuild::TreeNodes BuildSettingsTree();
+sfbuild::TreeNodes GraphicsSettingsTree();
+sfbuild::TreeNodes QualitySettingsTree();
+sfbuild::TreeNodes RuntimeInitializeOnLoadManagerTree();
+sfbuild::TreeNodes PreloadDataTree();
 
 // The managers whose classes exist, with the values a new project starts with.
 std::vector<ManagerObject> DefaultGlobalManagers();
+// The empty preload data of "globalgamemanagers.assets", at path identifier 1.
+ManagerObject DefaultPreloadData();
 
 struct Options
 {
@@ -44,7 +53,8 @@ struct Options
 sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerObject>& managers,
                                                       const Options& options = Options());
 
-// Writes folder/"globalgamemanagers"; false with a message on stderr when it cannot be written.
+// Writes folder/"globalgamemanagers" and folder/"globalgamemanagers.assets" (the preload data); false
+// with a message on stderr when one cannot be written.
 bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>& managers,
                      const Options& options = Options());
 } // namespace datafolder

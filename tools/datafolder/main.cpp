@@ -1,5 +1,6 @@
 // vemro-datafolder FOLDER: writes the data folder the player starts from into FOLDER (which must
-// exist): "globalgamemanagers" with the global managers whose classes exist.
+// exist): "globalgamemanagers" with the global managers whose classes exist, and
+// "globalgamemanagers.assets" with their preload data.
 #include <cstdio>
 
 #include "tools/datafolder/DataFolderBuilder.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     const std::vector<datafolder::ManagerObject> managers = datafolder::DefaultGlobalManagers();
     if (!datafolder::WriteDataFolder(argv[1], managers))
         return 1;
-    std::printf("wrote %s/globalgamemanagers (%zu managers)\n", argv[1], managers.size());
+    std::printf("wrote %s/globalgamemanagers (%zu managers) and its preload data\n", argv[1],
+                managers.size());
     return 0;
 }

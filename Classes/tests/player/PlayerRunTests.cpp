@@ -1,6 +1,5 @@
 // The whole shell from the entry function on, in a child process: the real start-up sequences on a
-// data folder written by the project's builder. The settings managers whose classes are not built
-// yet are played by the start-up tests' stand-ins.
+// data folder written by the project's builder, with the engine's own settings managers.
 #include <gtest/gtest.h>
 
 #include <cstdio>

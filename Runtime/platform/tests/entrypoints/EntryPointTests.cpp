@@ -73,7 +73,7 @@ protected:
         InitializePlayerLoopSteps();
         GetGlobalCallbacks().playerPauseChanged.Register(&RecordPauseChange);
         m_BuildSettings = static_cast<GameManager*>(
-            Object::Produce(BuildSettingsStandIn::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+            Object::Produce(BuildSettings::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
         SetManagerInTable(ManagerContext::kBuildSettings, m_BuildSettings);
 
         Transform* root = m_Trees.Root("Player");
@@ -205,6 +205,40 @@ TEST(ThinEntryPoints, JoystickAndKeyInputReachTheInputManager)
 
     SetManagerInTable(ManagerContext::kInputManager, nullptr);
     DeleteObjectInternal(input);
+}
+
+// The shell's log hook sees every console line; its answer decides whether the log still writes the
+// line itself. The second argument is accepted and changes nothing.
+std::string gHookedText;
+bool gHookAlsoToStream = false;
+bool RecordingHook(int, const char* format, va_list args)
+{
+    char buffer[256];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    gHookedText += buffer;
+    return gHookAlsoToStream;
+}
+
+TEST(ThinEntryPoints, LogHookSeesConsoleTextAndDecidesOnTheLogsOwnOutput)
+{
+    int ignored = 0;
+    for (const bool alsoToStream : {true, false})
+    {
+        SCOPED_TRACE(alsoToStream ? "hook lets the log write" : "hook keeps the text");
+        gHookedText.clear();
+        gHookAlsoToStream = alsoToStream;
+        VemroSetLogHook(&RecordingHook, &ignored);
+        testing::internal::CaptureStdout();
+        PrintfConsole("hooked %d\n", 7);
+        const std::string written = testing::internal::GetCapturedStdout();
+        VemroSetLogHook(nullptr);
+        EXPECT_EQ(gHookedText, "hooked 7\n");
+        EXPECT_EQ(written, alsoToStream ? "hooked 7\n" : "");
+    }
+    testing::internal::CaptureStdout();
+    PrintfConsole("unhooked\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unhooked\n");
+    EXPECT_EQ(gHookedText, "hooked 7\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a whole start-up or shut-down in a child process (they touch process-wide state and may end
-// the process), and writes the data folders the player boots from.
+// the process), and writes the data folders the player boots from with the data-folder builder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,41 +76,11 @@ inline std::vector<std::string> NotedLines(const std::string& output)
     return lines;
 }
 
-// Managers of the first loading step without data: only their presence and class matter.
-template <int ClassID>
-class StartupFakeManager : public GlobalGameManager
-{
-public:
-    explicit StartupFakeManager(MemLabelIdentifier label) noexcept : GlobalGameManager(label) {}
-    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
-    static TypeRTTI ms_Type;
-    static Object* Produce(MemLabelIdentifier label, ObjectCreationMode) noexcept
-    {
-        return VEMRO_NEW(StartupFakeManager, label)(label);
-    }
-    static void Register(TypeRTTI* base, const char* name)
-    {
-        GetTypeManager().RegisterType(
-            TypeRegistrationDesc{{base, &Produce, name, "", ClassID, int32_t(sizeof(StartupFakeManager)),
-                                  kRuntimeTypeIndexUnassigned, 0, false, false},
-                                 &ms_Type,
-                                 {}});
-    }
-};
-template <int ClassID>
-TypeRTTI StartupFakeManager<ClassID>::ms_Type = TYPE_RTTI_UNREGISTERED;
-
-// The engine's module classes plus stand-ins for the managers and the preload data the player's
-// data folder holds but whose classes are not built yet.
+// The engine's module classes, the settings managers and the preload data among them. The start-up,
+// shell and shut-down tests install it under this name.
 inline void RegisterStartupStandIns()
 {
     RegisterEngineModuleClasses();
-    StartupFakeManager<129>::Register(GlobalGameManager::GetTypeStorage(), "PlayerSettings");
-    StartupFakeManager<141>::Register(GlobalGameManager::GetTypeStorage(), "BuildSettings");
-    StartupFakeManager<30>::Register(GlobalGameManager::GetTypeStorage(), "GraphicsSettings");
-    StartupFakeManager<47>::Register(GlobalGameManager::GetTypeStorage(), "QualitySettings");
-    StartupFakeManager<300>::Register(GlobalGameManager::GetTypeStorage(), "RuntimeInitializeOnLoadManager");
-    StartupFakeManager<150>::Register(Object::GetTypeStorage(), "PreloadData");
 }
 
 inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -142,29 +112,16 @@ inline std::string MakeApplicationFolder(const DataFolderContents& contents)
     options.typeTrees = false;
     if (contents.managers)
     {
-        std::vector<datafolder::ManagerObject> managers = datafolder::DefaultGlobalManagers();
-        const std::vector<std::pair<int, int32_t>> standIns = {
-            {0, 129}, {10, 141}, {6, 30}, {11, 47}, {19, 300}};
-        for (const std::pair<int, int32_t>& standIn : standIns)
-        {
-            if (standIn.first == 0 && !contents.playerSettings)
-                continue;
-            datafolder::ManagerObject manager;
-            manager.slot = standIn.first;
-            manager.classID = standIn.second;
-            managers.push_back(manager);
-        }
+        std::vector<datafolder::ManagerObject> managers;
+        for (const datafolder::ManagerObject& manager : datafolder::DefaultGlobalManagers())
+            if (manager.slot != ManagerContext::kPlayerSettings || contents.playerSettings)
+                managers.push_back(manager);
         WriteFile(data + "/globalgamemanagers",
                   datafolder::MakeGlobalGameManagers(managers, options).Build());
     }
     if (contents.preloadData)
-    {
-        datafolder::ManagerObject preload;
-        preload.slot = 0; // path identifier 1
-        preload.classID = 150;
         WriteFile(data + "/globalgamemanagers.assets",
-                  datafolder::MakeGlobalGameManagers({preload}, options).Build());
-    }
+                  datafolder::MakeGlobalGameManagers({datafolder::DefaultPreloadData()}, options).Build());
     return app;
 }
 

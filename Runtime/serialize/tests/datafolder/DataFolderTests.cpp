@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "TestSupport/LogCapture.h"
@@ -27,6 +35,12 @@ public:
         RegisterAllClasses();
         RegisterInputManagerClass();
         RegisterTimeManagerClass();
+        RegisterPlayerSettingsClass();
+        RegisterBuildSettingsClass();
+        RegisterGraphicsSettingsClass();
+        RegisterQualitySettingsClass();
+        RegisterRuntimeInitializeOnLoadManagerClass();
+        RegisterPreloadDataClass();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
         InitPathNamePersistentManager();
@@ -68,7 +82,9 @@ sfbuild::TreeNodes Generated(Object& object)
 // The builder's trees are written by hand; when a manager's layout changes, the builder must follow.
 TEST(DataFolder, HandWrittenManagerTreesMatchTheClassesLayouts)
 {
-    for (const datafolder::ManagerObject& manager : datafolder::DefaultGlobalManagers())
+    std::vector<datafolder::ManagerObject> objects = datafolder::DefaultGlobalManagers();
+    objects.push_back(datafolder::DefaultPreloadData());
+    for (const datafolder::ManagerObject& manager : objects)
     {
         Object* object =
             Object::Produce(ClassIDToRTTI(manager.classID), 0, kMemBaseObject, kCreateOnMainThread);
@@ -105,5 +121,119 @@ TEST(DataFolder, PlayerReadsTheWrittenManagersWithTheirValues)
     EXPECT_FLOAT_EQ(axes[0].sensitivity, 3.f);
     EXPECT_TRUE(axes[0].snap);
     EXPECT_EQ(axes[4].GetName(), core::string("Cancel"));
+}
+
+// Each manager's object from a written data folder, by its slot.
+template <class T>
+T* LoadManager(const std::string& folder, int slot)
+{
+    const core::string path((folder + "/globalgamemanagers").c_str());
+    Object* object = PPtr<Object>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1));
+    if (object == nullptr || !object->IsDerivedFrom(T::GetTypeStatic()))
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
+class SettingsFolder : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = testing::TempDir() + (GetParam() ? "settings_trees" : "settings_plain");
+        std::filesystem::create_directories(m_Folder);
+        datafolder::Options options;
+        options.typeTrees = GetParam();
+        ASSERT_TRUE(datafolder::WriteDataFolder(m_Folder, datafolder::DefaultGlobalManagers(), options));
+    }
+    std::string m_Folder;
+};
+
+// With type trees the converting reader reads the managers; without them the plain reader must agree
+// with the stored layout byte for byte.
+TEST_P(SettingsFolder, PlayerReadsTheSettingsManagersAndThePreloadData)
+{
+    LogCapture capture;
+    PlayerSettings* player = LoadManager<PlayerSettings>(m_Folder, ManagerContext::kPlayerSettings);
+    BuildSettings* build = LoadManager<BuildSettings>(m_Folder, ManagerContext::kBuildSettings);
+    QualitySettings* quality = LoadManager<QualitySettings>(m_Folder, ManagerContext::kQualitySettings);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(build, nullptr);
+    ASSERT_NE(quality, nullptr);
+    ASSERT_NE(LoadManager<GraphicsSettings>(m_Folder, ManagerContext::kGraphicsSettings), nullptr);
+    ASSERT_NE(LoadManager<RuntimeInitializeOnLoadManager>(m_Folder,
+                                                          ManagerContext::kRuntimeInitializeOnLoadManager),
+              nullptr);
+    const core::string preloadPath((m_Folder + "/globalgamemanagers.assets").c_str());
+    Object* preload = PPtr<Object>(GetPersistentManager().GetInstanceIDFromPathAndFileID(preloadPath, 1));
+    ASSERT_NE(preload, nullptr);
+    EXPECT_TRUE(preload->IsDerivedFrom(PreloadData::GetTypeStatic()));
+    EXPECT_EQ(capture.Take(), "");
+
+    EXPECT_EQ(player->GetDefaultScreenOrientation(), 4);
+    EXPECT_EQ(player->GetAccelerometerFrequency(), 60);
+    EXPECT_EQ(player->GetProductName(), core::string("Sample"));
+    EXPECT_EQ(build->GetVersion(), core::string("5.0.0f1"));
+    EXPECT_TRUE(build->GetIsDebugBuild());
+    EXPECT_FALSE(build->GetHasClusterRendering());
+    ASSERT_EQ(quality->GetLevels().size(), 6u);
+    EXPECT_EQ(quality->GetCurrentIndex(), 5);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        // The sample's levels are the defaults a reset builds.
+        const QualitySetting expected = QualitySettings::MakeDefaultLevel(int(i));
+        const QualitySetting& level = quality->GetLevels()[i];
+        EXPECT_EQ(level.name, expected.name);
+        EXPECT_EQ(level.shadowCascades, expected.shadowCascades);
+        EXPECT_EQ(level.antiAliasing, expected.antiAliasing);
+        EXPECT_EQ(level.softVegetation, expected.softVegetation);
+        EXPECT_EQ(level.vSyncCount, expected.vSyncCount);
+        EXPECT_FLOAT_EQ(level.lodBias, expected.lodBias);
+        EXPECT_FLOAT_EQ(level.shadowCascade4Split.z, expected.shadowCascade4Split.z);
+        EXPECT_EQ(level.asyncUploadBufferSize, expected.asyncUploadBufferSize);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTypeTrees, SettingsFolder, testing::Bool());
+
+// Build settings written by an engine older than the oldest supported one stop the player at once.
+TEST(DataFolderBuildSettings, OnlyVersionsFromTheOldestSupportedOneAreAccepted)
+{
+    // Loading needs the reader threads, which a plain fork would not carry into the child.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* version;
+        bool accepted;
+    } cases[] = {
+        {"5.0.0a1", true}, {"5.0.0b2", true}, {"5.0.0", true}, {"4.7.2f1", false}, {"", false},
+    };
+    int folderNumber = 0;
+    for (const auto& c : cases)
+    {
+        datafolder::ManagerObject build;
+        build.slot = ManagerContext::kBuildSettings;
+        build.classID = 141;
+        build.tree = datafolder::BuildSettingsTree();
+        build.value = sfbuild::Value::Fields({{"m_Version", sfbuild::Value::Text(c.version)}});
+        const std::string folder = testing::TempDir() + "build_version_" + std::to_string(folderNumber++);
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(datafolder::WriteDataFolder(folder, {build}));
+        if (c.accepted)
+        {
+            BuildSettings* settings = LoadManager<BuildSettings>(folder, ManagerContext::kBuildSettings);
+            ASSERT_NE(settings, nullptr) << c.version;
+            EXPECT_EQ(settings->GetVersion(), core::string(c.version));
+        }
+        else
+        {
+            // The log writes to standard output; the death test reads standard error.
+            EXPECT_EXIT(
+                {
+                    dup2(2, 1);
+                    LoadManager<BuildSettings>(folder, ManagerContext::kBuildSettings);
+                },
+                testing::ExitedWithCode(1), "Incompatible build settings.")
+                << c.version;
+        }
+    }
 }
 } // namespace
