@@ -5,7 +5,9 @@
 // A node that has passed through an AtomicStack or AtomicQueue may still be read by another
 // thread whose compare-and-swap is about to fail, so its next pointer and data words are only
 // touched through the accessors below (relaxed atomics), and its memory stays valid while any
-// thread may still pop or dequeue from that container. Nodes given to an AtomicQueue are
+// thread may still pop or dequeue from that container. Such a late reader can follow a next word
+// written after the node left the container, so every write of a next word is a release, made by
+// a thread that has itself seen the node it links to fully made. Nodes given to an AtomicQueue are
 // allocated under label Thread with 16-byte alignment: the queue frees its last dummy that way.
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,12 @@ struct alignas(16) AtomicNode
     void* data[3];     // 24 bytes: the item; items travel between threads in these words
 
     AtomicNode* Next() const noexcept { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
-    // Links this node to the next one of a chain handed to PushAll or EnqueueAll.
-    void Link(AtomicNode* next) noexcept { __atomic_store_n(&_next, next, __ATOMIC_RELAXED); }
+    // Links this node to the next one of a chain handed to PushAll or EnqueueAll. A release store:
+    // a consumer whose swap is about to fail may still follow this node's next word after the node
+    // was handed back and linked again (to a node made a moment ago, say), and it reads the words
+    // of whatever node it finds there. Pairing with the acquire in Next() makes that node's
+    // construction visible to it; on x86 this costs nothing over a plain store.
+    void Link(AtomicNode* next) noexcept { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
 
     void* GetData(int index) const noexcept { return __atomic_load_n(&data[index], __ATOMIC_RELAXED); }
     void SetData(int index, void* value) noexcept { __atomic_store_n(&data[index], value, __ATOMIC_RELAXED); }

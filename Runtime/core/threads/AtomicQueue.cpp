@@ -36,7 +36,8 @@ AtomicNode* AtomicQueue::Dequeue() noexcept
         AtomicNode* next = head->Next();
         if (next == nullptr)
             return nullptr;
-        // Another consumer may take next first; then this copy is thrown away with the failed swap.
+        // Another consumer may take next first, or head may already have left the queue and been
+        // linked elsewhere; then this copy is thrown away with the failed swap.
         void* const data0 = next->GetData(0);
         void* const data1 = next->GetData(1);
         void* const data2 = next->GetData(2);

@@ -20,7 +20,10 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last) noexcept
     for (;;)
     {
         const uint64_t counter = __atomic_load_n(&m_Counter, __ATOMIC_RELAXED);
-        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_RELAXED);
+        // Acquire: the link below is released to anyone who follows it, and a consumer of a queue
+        // this node left a moment ago may still follow it and read the top's words. What made
+        // that top must be visible to this thread before the link passes it on.
+        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
         last->Link(top);
         if (CompareAndSwapPair(this, top, counter, first, counter + 1))
             return;

@@ -5,6 +5,7 @@
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/AtomicQueue.h"
+#include "Runtime/core/threads/AtomicStack.h"
 #include "Runtime/core/threads/Thread.h"
 
 namespace
@@ -187,4 +188,73 @@ TEST_F(AtomicQueueTest, ManyProducersAndConsumersDeliverEveryItemExactlyOnceInPr
     for (std::vector<AtomicNode*>& nodes : stress.returned)
         for (AtomicNode* node : nodes)
             FreeNode(node);
+}
+
+namespace
+{
+const int kRelinkConsumers = 4;
+const int kRelinkChains = 20000;
+
+struct RelinkStress
+{
+    AtomicQueue* queue;
+    AtomicStack* recycled; // nodes the consumers are done with, for the producer to reuse
+    std::atomic<int> consumed{0};
+    std::atomic<int> wrong{0};
+};
+
+intptr_t ConsumeAndRecycle(void* userData)
+{
+    RelinkStress* stress = static_cast<RelinkStress*>(userData);
+    while (stress->consumed.load() < kRelinkChains * 2)
+    {
+        AtomicNode* node = stress->queue->Dequeue();
+        if (node == nullptr)
+        {
+            Thread::Sleep(0);
+            continue;
+        }
+        if (FromData(node->GetData(0)) != FromData(node->GetData(1)) + 1)
+            stress->wrong.fetch_add(1);
+        stress->recycled->Push(node);
+        stress->consumed.fetch_add(1);
+    }
+    return 0;
+}
+} // namespace
+
+// A consumer that loses the race for the head may still follow that old head's next word after
+// the node went back to its producer and was linked to a freshly made node, either in a new chain
+// or by another consumer pushing it onto a stack whose top was just made. What it reads there
+// must be the fresh node as published, not its memory from before.
+TEST_F(AtomicQueueTest, AConsumerFollowingARelinkedOldHeadSeesTheFreshNodeFullyMade)
+{
+    RelinkStress stress;
+    stress.queue = m_Queue;
+    stress.recycled = CreateAtomicStack();
+    Thread consumers[kRelinkConsumers];
+    for (Thread& thread : consumers)
+        thread.Run(ConsumeAndRecycle, &stress);
+    for (int chain = 0; chain < kRelinkChains; ++chain)
+    {
+        AtomicNode* reused = stress.recycled->Pop();
+        if (reused == nullptr)
+            reused = NewNode();
+        reused->SetData(0, AsData(2 * chain + 1));
+        reused->SetData(1, AsData(2 * chain));
+        AtomicNode* fresh = NewNode(2 * chain + 2, 2 * chain + 1);
+        reused->Link(fresh);
+        m_Queue->EnqueueAll(reused, fresh);
+        // A spare made here: a consumer handing back an old head may link it on top of this one.
+        stress.recycled->Push(NewNode());
+    }
+    for (Thread& thread : consumers)
+        thread.WaitForExit(false);
+
+    EXPECT_EQ(stress.wrong.load(), 0);
+    EXPECT_EQ(stress.consumed.load(), kRelinkChains * 2);
+    EXPECT_TRUE(m_Queue->IsEmpty());
+    while (AtomicNode* node = stress.recycled->Pop())
+        FreeNode(node);
+    DestroyAtomicStack(stress.recycled);
 }
