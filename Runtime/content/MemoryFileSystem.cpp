@@ -13,13 +13,6 @@ MemoryFile* OpenFileOf(FileEntry& entry) noexcept
     return static_cast<MemoryFile*>(entry.GetData());
 }
 
-void ToLowerAscii(core::string& text) noexcept
-{
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z')
-            text[i] = static_cast<char>(text[i] - 'A' + 'a');
-}
-
 const char* LastComponent(const char* path) noexcept
 {
     const char* slash = std::strrchr(path, '/');
@@ -165,9 +158,7 @@ core::string MemoryFileSystem::StripPath(const char* path) const noexcept
 
 core::string MemoryFileSystem::GetKey(const char* path) const noexcept
 {
-    core::string key = StripPath(path);
-    ToLowerAscii(key);
-    return key;
+    return ToLower(StripPath(path));
 }
 
 MemoryFileSystem::Record* MemoryFileSystem::FindRecord(const core::string& key) noexcept
@@ -179,8 +170,7 @@ MemoryFileSystem::Record* MemoryFileSystem::FindRecord(const core::string& key) 
 MemoryFileSystem::Record* MemoryFileSystem::CreateRecord(const char* path, bool asDirectory) noexcept
 {
     const core::string stripped = StripPath(path);
-    core::string key = stripped;
-    ToLowerAscii(key);
+    const core::string key = ToLower(stripped);
     Map::iterator it = m_Entries.find(key);
     if (it != m_Entries.end())
         return it->second;

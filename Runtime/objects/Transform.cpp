@@ -132,6 +132,19 @@ void Transform::ChangedWithoutNotification(uint32_t interestKinds, uint32_t stor
     m_Hierarchy->changeFlags[m_Index] |= uint8_t(storedFlags & kStoredChangeFlagsMask);
 }
 
+// The setters with and without notification differ only in this tail: the local ones without
+// notification keep their change flags for the next flush, the world ones only mark interest.
+void Transform::Changed(ChangeMode mode, uint32_t interestKinds, uint32_t flags,
+                        uint32_t storedFlags) noexcept
+{
+    if (mode == ChangeMode::kNotify)
+        ChangedAndQueue(interestKinds, flags);
+    else if (mode == ChangeMode::kKeepFlags)
+        ChangedWithoutNotification(interestKinds, storedFlags);
+    else
+        MarkInterest(*m_Hierarchy, m_Index, interestKinds);
+}
+
 // ---- local values ----
 
 Vector3f Transform::GetLocalPosition() const noexcept
@@ -149,7 +162,7 @@ Vector3f Transform::GetLocalScale() const noexcept
     return m_Hierarchy != nullptr ? Node().s : m_LocalScale;
 }
 
-void Transform::SetLocalPosition(const Vector3f& position) noexcept
+void Transform::SetLocalPositionImpl(const Vector3f& position, ChangeMode mode) noexcept
 {
     if (m_Hierarchy == nullptr)
     {
@@ -159,10 +172,10 @@ void Transform::SetLocalPosition(const Vector3f& position) noexcept
     if (Node().t == position)
         return;
     Node().t = position;
-    ChangedAndQueue(kInterestPosition, kPositionChanged);
+    Changed(mode, kInterestPosition, kPositionChanged, kPositionChanged);
 }
 
-void Transform::SetLocalRotation(const Quaternionf& rotation) noexcept
+void Transform::SetLocalRotationImpl(const Quaternionf& rotation, ChangeMode mode) noexcept
 {
     const Quaternionf q = NormalizeRotationSafe(rotation);
     if (m_Hierarchy == nullptr)
@@ -173,10 +186,10 @@ void Transform::SetLocalRotation(const Quaternionf& rotation) noexcept
     if (Node().q == q)
         return;
     Node().q = q;
-    ChangedAndQueue(kInterestPosition | kInterestRotation, kRotationChanged);
+    Changed(mode, kInterestPosition | kInterestRotation, kRotationChanged, kRotationChanged);
 }
 
-void Transform::SetLocalScale(const Vector3f& scale) noexcept
+void Transform::SetLocalScaleImpl(const Vector3f& scale, ChangeMode mode) noexcept
 {
     if (m_Hierarchy == nullptr)
     {
@@ -187,10 +200,24 @@ void Transform::SetLocalScale(const Vector3f& scale) noexcept
         return;
     Node().s = scale;
     UpdateTransformType(*m_Hierarchy, m_Index);
-    ChangedAndQueue(kInterestPosition | kInterestRotation | kInterestScale,
-                    kPositionChanged | kRotationChanged | kScaleChanged);
+    Changed(mode, kInterestPosition | kInterestRotation | kInterestScale,
+            kPositionChanged | kRotationChanged | kScaleChanged, kScaleChanged);
 }
 
+void Transform::SetLocalPosition(const Vector3f& position) noexcept
+{
+    SetLocalPositionImpl(position, ChangeMode::kNotify);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation) noexcept
+{
+    SetLocalRotationImpl(rotation, ChangeMode::kNotify);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale) noexcept
+{
+    SetLocalScaleImpl(scale, ChangeMode::kNotify);
+}
 void Transform::SetLocalEulerAngles(const Vector3f& degrees, int order) noexcept
 {
     if (order < 0 || order > 5)
@@ -239,45 +266,18 @@ void Transform::SetLocalPositionRotationScale(const Vector3f& position, const Qu
 
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position) noexcept
 {
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalPosition = position;
-        return;
-    }
-    if (Node().t == position)
-        return;
-    Node().t = position;
-    ChangedWithoutNotification(kInterestPosition, kPositionChanged);
+    SetLocalPositionImpl(position, ChangeMode::kKeepFlags);
 }
 
 void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation) noexcept
 {
-    const Quaternionf q = NormalizeRotationSafe(rotation);
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalRotation = q;
-        return;
-    }
-    if (Node().q == q)
-        return;
-    Node().q = q;
-    ChangedWithoutNotification(kInterestPosition | kInterestRotation, kRotationChanged);
+    SetLocalRotationImpl(rotation, ChangeMode::kKeepFlags);
 }
 
 void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale) noexcept
 {
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalScale = scale;
-        return;
-    }
-    if (Node().s == scale)
-        return;
-    Node().s = scale;
-    UpdateTransformType(*m_Hierarchy, m_Index);
-    ChangedWithoutNotification(kInterestPosition | kInterestRotation | kInterestScale, kScaleChanged);
+    SetLocalScaleImpl(scale, ChangeMode::kKeepFlags);
 }
-
 // ---- world values ----
 // Without a block the Transform is taken to stand alone: world and local values coincide.
 
@@ -427,7 +427,7 @@ bool Transform::StorePositionAndRotation(const Vector3f& position, const Quatern
     return interestKinds != 0;
 }
 
-void Transform::SetPosition(const Vector3f& position) noexcept
+void Transform::SetPositionImpl(const Vector3f& position, ChangeMode mode) noexcept
 {
     if (m_Hierarchy == nullptr)
     {
@@ -438,10 +438,10 @@ void Transform::SetPosition(const Vector3f& position) noexcept
     if (Node().t == local)
         return;
     Node().t = local;
-    ChangedAndQueue(kInterestPosition, kPositionChanged);
+    Changed(mode, kInterestPosition, kPositionChanged, 0);
 }
 
-void Transform::SetRotation(const Quaternionf& rotation) noexcept
+void Transform::SetRotationImpl(const Quaternionf& rotation, ChangeMode mode) noexcept
 {
     if (m_Hierarchy == nullptr)
     {
@@ -452,10 +452,11 @@ void Transform::SetRotation(const Quaternionf& rotation) noexcept
     if (Node().q == local)
         return;
     Node().q = local;
-    ChangedAndQueue(kInterestPosition | kInterestRotation, kRotationChanged);
+    Changed(mode, kInterestPosition | kInterestRotation, kRotationChanged, 0);
 }
 
-void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation) noexcept
+void Transform::SetPositionAndRotationImpl(const Vector3f& position, const Quaternionf& rotation,
+                                           ChangeMode mode) noexcept
 {
     if (m_Hierarchy == nullptr)
     {
@@ -465,51 +466,39 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     }
     uint32_t kinds = 0;
     if (StorePositionAndRotation(position, rotation, kinds))
-        ChangedAndQueue(kinds, kPositionChanged | kRotationChanged);
+        Changed(mode, kinds, kPositionChanged | kRotationChanged, 0);
+}
+
+void Transform::SetPosition(const Vector3f& position) noexcept
+{
+    SetPositionImpl(position, ChangeMode::kNotify);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation) noexcept
+{
+    SetRotationImpl(rotation, ChangeMode::kNotify);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation) noexcept
+{
+    SetPositionAndRotationImpl(position, rotation, ChangeMode::kNotify);
 }
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position) noexcept
 {
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalPosition = position;
-        return;
-    }
-    const Vector3f local = WorldToLocalPosition(position);
-    if (Node().t == local)
-        return;
-    Node().t = local;
-    MarkInterest(*m_Hierarchy, m_Index, kInterestPosition);
+    SetPositionImpl(position, ChangeMode::kInterestOnly);
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation) noexcept
 {
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalRotation = NormalizeRotationSafe(rotation);
-        return;
-    }
-    const Quaternionf local = WorldToLocalRotation(rotation);
-    if (Node().q == local)
-        return;
-    Node().q = local;
-    MarkInterest(*m_Hierarchy, m_Index, kInterestPosition | kInterestRotation);
+    SetRotationImpl(rotation, ChangeMode::kInterestOnly);
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position,
                                                           const Quaternionf& rotation) noexcept
 {
-    if (m_Hierarchy == nullptr)
-    {
-        m_LocalPosition = position;
-        m_LocalRotation = NormalizeRotationSafe(rotation);
-        return;
-    }
-    uint32_t kinds = 0;
-    if (StorePositionAndRotation(position, rotation, kinds))
-        MarkInterest(*m_Hierarchy, m_Index, kinds);
+    SetPositionAndRotationImpl(position, rotation, ChangeMode::kInterestOnly);
 }
-
 void Transform::SetPositionOfLocalPoint(const Vector3f& target, const Vector3f& localPoint) noexcept
 {
     SetPosition(target - TransformPoint(localPoint) + GetPosition());

@@ -174,6 +174,20 @@ private:
     TransformTRS& Node() const noexcept { return m_Hierarchy->localTransforms[m_Index]; }
     void ChangedAndQueue(uint32_t interestKinds, uint32_t flags) noexcept;
     void ChangedWithoutNotification(uint32_t interestKinds, uint32_t storedFlags) noexcept;
+    enum class ChangeMode
+    {
+        kNotify,      // change flags sent and the block queued for the change systems
+        kKeepFlags,   // change flags kept for the next flush
+        kInterestOnly // only the systems' interest marked
+    };
+    void Changed(ChangeMode mode, uint32_t interestKinds, uint32_t flags, uint32_t storedFlags) noexcept;
+    void SetLocalPositionImpl(const Vector3f& position, ChangeMode mode) noexcept;
+    void SetLocalRotationImpl(const Quaternionf& rotation, ChangeMode mode) noexcept;
+    void SetLocalScaleImpl(const Vector3f& scale, ChangeMode mode) noexcept;
+    void SetPositionImpl(const Vector3f& position, ChangeMode mode) noexcept;
+    void SetRotationImpl(const Quaternionf& rotation, ChangeMode mode) noexcept;
+    void SetPositionAndRotationImpl(const Vector3f& position, const Quaternionf& rotation,
+                                    ChangeMode mode) noexcept;
     Vector3f WorldToLocalPosition(const Vector3f& position) const noexcept;
     Quaternionf WorldToLocalRotation(const Quaternionf& rotation) const noexcept;
     bool StorePositionAndRotation(const Vector3f& position, const Quaternionf& rotation,

@@ -21,18 +21,6 @@ namespace
 {
 PersistentManager* gPersistentManager = nullptr;
 
-core::string ToLower(const core::string& text)
-{
-    core::string lower(text);
-    for (size_t i = 0; i < lower.size(); ++i)
-    {
-        const char c = lower[i];
-        if (c >= 'A' && c <= 'Z')
-            lower[i] = char(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 bool IsBuiltInResourcePath(const core::string& pathName)
 {
     return StrICmp(pathName.c_str(), "library/vemro default resources") == 0 ||

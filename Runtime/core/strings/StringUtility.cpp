@@ -360,3 +360,11 @@ bool HasURLScheme(const core::string& text) noexcept
         ++i;
     return i > 0 && i + 3 <= text.size() && std::memcmp(chars + i, "://", 3) == 0;
 }
+
+core::string ToLower(const core::string& text) noexcept
+{
+    core::string lower(text);
+    for (size_t i = 0; i < lower.size(); ++i)
+        lower[i] = ToLowerAscii(lower[i]);
+    return lower;
+}

@@ -35,6 +35,9 @@ void BytesToHexString(const void* bytes, size_t count, char* output) noexcept;
 // past it are zero.
 void HexStringToBytes(const char* text, size_t count, void* output) noexcept;
 
+// A copy with the ASCII letters A to Z lower-cased; other bytes (UTF-8 included) are kept.
+core::string ToLower(const core::string& text) noexcept;
+
 int StrCmp(const char* a, const char* b) noexcept;
 int StrICmp(const char* a, const char* b) noexcept;
 int StrNICmp(const char* a, const char* b, size_t n) noexcept;

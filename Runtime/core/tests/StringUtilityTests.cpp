@@ -242,3 +242,20 @@ TEST(FileTime, SplitsTheSecondsIntoHighAndLowParts)
     EXPECT_EQ(cleared.highSeconds | cleared.zero | cleared.lowSeconds, 0u);
 }
 } // namespace
+
+TEST(StringUtility, ToLowerChangesOnlyAsciiCapitals)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"Library/Vemro Default Resources", "library/vemro default resources"},
+        {"mem:/Dir/File.bin", "mem:/dir/file.bin"},
+        {"@[`{AZaz09", "@[`{azaz09"},
+        {"\xC3\x84rger", "\xC3\x84rger"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(ToLower(core::string(c.text)).c_str(), c.expected) << c.text;
+}

@@ -16,6 +16,9 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/PlayerLoopOrder.h"
+
+using testsupport::ExpectedPlayerLoopPass;
 
 namespace
 {
@@ -60,33 +63,6 @@ void RecordEverySlot(std::index_sequence<Slots...>)
 {
     ((PlayerLoopCallbacks[Slots] = &Record<Slots>), ...);
     PlayerLoopCallbacks[0] = &RecordAndUpdateTime;
-}
-
-void AppendRange(std::vector<int>& out, int first, int last)
-{
-    for (int slot = first; slot <= last; ++slot)
-        out.push_back(slot);
-}
-
-// The frame order written out by hand from the table's walking rules.
-std::vector<int> ExpectedPass(int fixedSteps)
-{
-    std::vector<int> order = {0, 1, 3, 2};
-    AppendRange(order, 4, 33);
-    for (int step = 0; step < fixedSteps; ++step)
-    {
-        order.insert(order.end(), {34, 46});
-        AppendRange(order, 35, 45);
-    }
-    order.insert(order.end(), {47, 48, 49, 50, 55, 51, 52, 53, 54});
-    AppendRange(order, 56, 69);
-    order.insert(order.end(), {74, 75, 108, 76, 70, 71, 72});
-    AppendRange(order, 77, 86);
-    order.insert(order.end(), {73, 87, 88, 89, 109});
-    AppendRange(order, 90, 95);
-    order.push_back(107);
-    AppendRange(order, 97, 106);
-    return order;
 }
 
 class StepTable : public ::testing::Test
@@ -141,7 +117,7 @@ TEST_F(StepTable, OneFrameWalksEverySlotInOrderAndTheFixedRangeOncePerPendingSte
     for (const auto& frame : frames)
     {
         Frame(frame.seconds);
-        EXPECT_EQ(gCalls, ExpectedPass(frame.fixedSteps)) << "frame of " << frame.seconds << " s";
+        EXPECT_EQ(gCalls, ExpectedPlayerLoopPass(frame.fixedSteps)) << "frame of " << frame.seconds << " s";
         for (int never : {96, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119})
             EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), never), 0) << "slot " << never;
     }
@@ -157,7 +133,7 @@ TEST_F(StepTable, ANestedCallLogsTheRecursionErrorAndWalksNothing)
     LogCapture log;
     Frame(0.01);
     // The outer pass is complete and nothing ran twice.
-    EXPECT_EQ(gCalls, ExpectedPass(0));
+    EXPECT_EQ(gCalls, ExpectedPlayerLoopPass(0));
     const std::string text = log.Take();
     EXPECT_NE(text.find(kRecursionMessage), std::string::npos) << text;
 }

@@ -13,6 +13,9 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/PlayerLoopOrder.h"
+
+using testsupport::ExpectedPlayerLoopPass;
 
 namespace
 {
@@ -57,33 +60,6 @@ void ClearTable()
 {
     for (PlayerLoopStepFunction& entry : PlayerLoopCallbacks)
         entry = nullptr;
-}
-
-void AppendRange(std::vector<int>& out, int first, int last)
-{
-    for (int entry = first; entry <= last; ++entry)
-        out.push_back(entry);
-}
-
-// The walk as the loop's contract states it.
-std::vector<int> ExpectedPass(int fixedSteps)
-{
-    std::vector<int> order = {0, 1, 3, 2};
-    AppendRange(order, 4, 33);
-    for (int step = 0; step < fixedSteps; ++step)
-    {
-        order.insert(order.end(), {34, 46});
-        AppendRange(order, 35, 45);
-    }
-    order.insert(order.end(), {47, 48, 49, 50, 55, 51, 52, 53, 54});
-    AppendRange(order, 56, 69);
-    order.insert(order.end(), {74, 75, 108, 76, 70, 71, 72});
-    AppendRange(order, 77, 86);
-    order.insert(order.end(), {73, 87, 88, 89, 109});
-    AppendRange(order, 90, 95);
-    order.push_back(107);
-    AppendRange(order, 97, 106);
-    return order;
 }
 
 size_t CountOccurrences(const std::string& text, const std::string& part)
@@ -145,7 +121,7 @@ TEST_F(PlayerLoopTest, WalksEntriesInContractOrderWithFixedRangeOncePerPendingSt
     for (const auto& frame : frames)
     {
         Frame(frame.seconds);
-        EXPECT_EQ(Calls(), ExpectedPass(frame.fixedSteps)) << "frame of " << frame.seconds << " s";
+        EXPECT_EQ(Calls(), ExpectedPlayerLoopPass(frame.fixedSteps)) << "frame of " << frame.seconds << " s";
     }
     EXPECT_EQ(m_Log.Take(), "");
 }
@@ -226,13 +202,13 @@ TEST_F(PlayerLoopTest, NestedCallLogsOnceAndTheOuterPassCompletes)
     Frame(0.01);
 
     // The nested call walked nothing: the pass is exactly one ordinary walk.
-    EXPECT_EQ(Calls(), ExpectedPass(1));
+    EXPECT_EQ(Calls(), ExpectedPlayerLoopPass(1));
     EXPECT_EQ(CountOccurrences(m_Log.Take(), kRecursionMessage), 1u);
 
     // The guard is down again after the pass.
     PlayerLoopCallbacks[56] = &Record<56>;
     Frame(0.01);
-    EXPECT_EQ(Calls(), ExpectedPass(1));
+    EXPECT_EQ(Calls(), ExpectedPlayerLoopPass(1));
     EXPECT_EQ(m_Log.Take(), "");
 }
 
@@ -253,7 +229,7 @@ TEST_F(PlayerLoopTest, StepThatThrowsLeavesThePassWithoutLockingOutTheNextFrame)
 
     PlayerLoopCallbacks[37] = &Record<37>;
     Frame(0.05);
-    EXPECT_EQ(Calls(), ExpectedPass(1));
+    EXPECT_EQ(Calls(), ExpectedPlayerLoopPass(1));
     EXPECT_EQ(CountOccurrences(m_Log.Take(), kRecursionMessage), 0u);
 }
 
