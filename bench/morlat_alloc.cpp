@@ -30,6 +30,13 @@ static_assert(sizeof(NativeSmall) == sizeof(BenchObjects::Small));
 
 void ManagedAlloc(benchmark::State& state)
 {
+    // The benchmark's extra threads are new on every run; only attached threads may allocate.
+    // Attaching the main thread again is a no-op, and an attached thread detaches as it ends.
+    if (morlat_thread_attach(morlat_domain_get()) == nullptr)
+    {
+        state.SkipWithError("thread could not attach");
+        return;
+    }
     morlat::Ref<BenchObjects::Small> keep;
     for (auto _ : state)
     {
@@ -44,6 +51,8 @@ void ManagedAlloc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ManagedAlloc);
+// Each thread allocates from free lists of its own; only refilling one takes the collector's lock.
+BENCHMARK(ManagedAlloc)->Threads(4)->UseRealTime();
 
 void NewDelete(benchmark::State& state)
 {
@@ -57,6 +66,7 @@ void NewDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(NewDelete);
+BENCHMARK(NewDelete)->Threads(4)->UseRealTime();
 
 } // namespace
 

@@ -1,10 +1,14 @@
 #include "Platform/morlat/Collector.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -120,7 +124,43 @@ MainThreadPosts& Posts() noexcept
     return *posts;
 }
 
+const char* ReadEnvironment(const char* name)
+{
+    return std::getenv(name);
+}
+
 } // namespace
+
+unsigned UsableProcessorCount() noexcept
+{
+    // The affinity mask, which a container or taskset narrows, before the processors online.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
+}
+
+CollectorSettings ChooseCollectorSettings(unsigned processorCount,
+                                          const char* (*lookup)(const char*)) noexcept
+{
+    CollectorSettings settings{};
+    if (lookup == nullptr || lookup("GC_INITIAL_HEAP_SIZE") == nullptr)
+        settings.initialHeapBytes = kDefaultInitialHeapBytes;
+    // The collector sizes its markers by GC_NPROCS too when GC_MARKERS is not set.
+    if (lookup == nullptr || (lookup("GC_MARKERS") == nullptr && lookup("GC_NPROCS") == nullptr))
+    {
+        // Half the processors: the main, render and job threads keep the rest while a
+        // collection marks, and a small heap is not worth waking many markers for.
+        settings.markerThreads = std::clamp(processorCount / 2, 1u, kMaxDefaultMarkerThreads);
+    }
+    return settings;
+}
 
 Collector& DefaultCollector() noexcept
 {
@@ -132,7 +172,15 @@ bool InitializeCollector() noexcept
 {
     if (g_CollectorReady.load(std::memory_order_acquire))
         return true;
+    CollectorSettings settings = ChooseCollectorSettings(UsableProcessorCount(), &ReadEnvironment);
+    // The marker count only counts before the collector initialises.
+    if (settings.markerThreads != 0)
+        GC_set_markers_count(settings.markerThreads);
     GC_INIT();
+    // A heap that cannot grow now still grows on demand later, so a refusal is not a failure.
+    size_t heapBytes = GC_get_heap_size();
+    if (settings.initialHeapBytes > heapBytes)
+        GC_expand_hp(settings.initialHeapBytes - heapBytes);
     GC_allow_register_threads();
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&NotifyFinalizers);

@@ -27,8 +27,27 @@ public:
 // The process's collector (bdwgc).
 Collector& DefaultCollector() noexcept;
 
+// How the collector starts. Its own start-up heap is a few hundred kilobytes: a program that
+// allocates steadily would then stop every thread for a collection every few thousand objects,
+// and wake one marking thread per processor each time.
+struct CollectorSettings
+{
+    size_t initialHeapBytes; // 0: the collector's own
+    unsigned markerThreads;  // marking threads, the collecting one included; 0: the collector's own
+};
+
+constexpr size_t kDefaultInitialHeapBytes = size_t(32) << 20;
+constexpr unsigned kMaxDefaultMarkerThreads = 4;
+
+// The settings for a process that may run on `processorCount` processors. The collector's own
+// environment variables (GC_INITIAL_HEAP_SIZE; GC_MARKERS or GC_NPROCS) decide whenever they are
+// set, so the setting each covers is then 0. `lookup` reads the environment (getenv, or a test's).
+CollectorSettings ChooseCollectorSettings(unsigned processorCount,
+                                          const char* (*lookup)(const char* name)) noexcept;
+
 // Start and stop of the collector and of the "Finalizer" thread. InitializeCollector is called
-// by morlat_init on the main thread; returns false when the collector cannot run.
+// by morlat_init on the main thread, with the settings ChooseCollectorSettings gives for this
+// process; returns false when the collector cannot run.
 bool InitializeCollector() noexcept;
 void ShutdownCollector() noexcept;
 

@@ -12,7 +12,7 @@
 namespace morlat
 {
 
-thread_local Class* t_ConstructingClass = nullptr;
+thread_local constinit Class* t_ConstructingClass = nullptr;
 
 void* AllocateObjectMemory(Class* klass, size_t size) noexcept
 {

@@ -22,8 +22,9 @@ class ClassBuilder;
 
 // The class the object under construction on this thread belongs to. New<T> sets it before the
 // C++ constructor runs and System::Object's constructor copies it into the header, so type tests
-// are right inside base constructors already.
-extern thread_local Class* t_ConstructingClass;
+// are right inside base constructors already. constinit lets every use reach it directly instead
+// of through the wrapper that would run a dynamic initialiser.
+extern thread_local constinit Class* t_ConstructingClass;
 
 struct ConstructingClassScope
 {

@@ -13,6 +13,9 @@ void RegisterFinalizer(void* object) noexcept;
 // Whether `address` lies in the collector's heap; the start of the block holding it.
 void* HeapBlockBase(const void* address) noexcept;
 
+// The processors this process may run on (at least 1).
+unsigned UsableProcessorCount() noexcept;
+
 // Made at start-up so running out of memory can still be raised.
 void CreatePreallocatedExceptions() noexcept;
 

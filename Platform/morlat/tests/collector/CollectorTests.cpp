@@ -1,10 +1,17 @@
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#define GC_THREADS 1
+#define GC_NO_THREAD_REDIRECTS 1
+#include <gc/gc.h>
+
+#include "Platform/morlat/Collector.h"
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/RuntimeInternal.h"
 #include "Platform/morlat/String.h"
 
 using namespace morlat;
@@ -157,6 +164,76 @@ TEST(Collector, FinalizersRunOnTheFinalizerThreadAndNeverEndTheProcess)
     EXPECT_EQ(Lab::g_MainThreadReleases.load(), 0);
     EXPECT_GT(morlat_run_main_thread_posts(), 0);
     EXPECT_EQ(Lab::g_MainThreadReleases.load(), Lab::g_Finalized.load());
+}
+
+// The environment a settings case runs in: the collector's own variables, null when unset.
+struct Environment
+{
+    const char* initialHeapSize;
+    const char* markers;
+    const char* processors;
+};
+
+const Environment* g_Environment = nullptr;
+
+const char* LookUpVariable(const char* name)
+{
+    if (std::strcmp(name, "GC_INITIAL_HEAP_SIZE") == 0)
+        return g_Environment->initialHeapSize;
+    if (std::strcmp(name, "GC_MARKERS") == 0)
+        return g_Environment->markers;
+    if (std::strcmp(name, "GC_NPROCS") == 0)
+        return g_Environment->processors;
+    return nullptr;
+}
+
+TEST(CollectorSettings, MarkersFollowTheProcessorsAndTheCollectorsOwnVariablesWin)
+{
+    constexpr size_t kHeap = kDefaultInitialHeapBytes;
+    struct Case
+    {
+        unsigned processors;
+        Environment environment;
+        size_t heap;
+        unsigned markers;
+    };
+    const Case cases[] = {
+        {0, {}, kHeap, 1}, // the count could not be read
+        {1, {}, kHeap, 1},
+        {3, {}, kHeap, 1},
+        {6, {}, kHeap, 3},
+        {8, {}, kHeap, kMaxDefaultMarkerThreads},
+        {128, {}, kHeap, kMaxDefaultMarkerThreads},
+        {8, {"128M", nullptr, nullptr}, 0, kMaxDefaultMarkerThreads},
+        {8, {nullptr, "7", nullptr}, kHeap, 0},
+        {8, {nullptr, nullptr, "2"}, kHeap, 0},
+        // Set but empty is still the collector's to judge (it warns and picks its own value).
+        {8, {"", "", nullptr}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        g_Environment = &c.environment;
+        CollectorSettings settings = ChooseCollectorSettings(c.processors, &LookUpVariable);
+        EXPECT_EQ(settings.initialHeapBytes, c.heap) << c.processors << " processors";
+        EXPECT_EQ(settings.markerThreads, c.markers) << c.processors << " processors";
+    }
+    g_Environment = nullptr;
+}
+
+TEST(CollectorSettings, StartUpHandsTheSettingsToTheCollector)
+{
+    CollectorSettings chosen = ChooseCollectorSettings(
+        UsableProcessorCount(), [](const char* name) -> const char* { return std::getenv(name); });
+    // Blocks left unused for a few collections go back to the system and leave the heap size.
+    if (chosen.initialHeapBytes != 0)
+    {
+        EXPECT_GE(GC_get_heap_size() + GC_get_unmapped_bytes(), chosen.initialHeapBytes);
+    }
+    // A marker count given after the collector initialised would be ignored without a word.
+    if (chosen.markerThreads != 0)
+    {
+        EXPECT_EQ(static_cast<unsigned>(GC_get_parallel()) + 1, chosen.markerThreads);
+    }
 }
 
 TEST(Collector, StartUpIsIdempotentAndNamesTheDomain)
