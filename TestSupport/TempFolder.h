@@ -4,8 +4,8 @@
 //
 //   TempFolder      one folder per object, removed with its contents when the object goes
 //   TestTempDir()   one folder per process, made on first use and removed when the process that
-//                   made it exits normally (a forked child shares it and leaves it alone); ends
-//                   with a slash, so "TestTempDir() + name" is a path
+//                   made it exits normally (a child process, forked or started from it, shares it
+//                   and leaves it alone); ends with a slash, so "TestTempDir() + name" is a path
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,10 +46,13 @@ inline bool MakeUniqueFolder(char (&out)[PATH_MAX])
     return true;
 }
 
+// Passes the process folder to the programs a test starts.
+constexpr const char* kInheritedFolderVariable = "VEMRO_TEST_PROCESS_TMPDIR";
+
 struct ProcessFolder
 {
     char path[PATH_MAX] = {};
-    pid_t owner = 0;
+    pid_t owner = 0; // the process that removes it; 0 for a folder inherited from a parent
 };
 
 inline ProcessFolder& GetProcessFolder()
@@ -94,12 +97,21 @@ inline std::string TestTempDir()
     detail::ProcessFolder& folder = detail::GetProcessFolder();
     if (folder.path[0] == '\0')
     {
+        // A death test's child may be this program started again; it ends without its exit
+        // handlers, so it works in its parent's folder instead of leaving one of its own behind.
+        const char* inherited = std::getenv(detail::kInheritedFolderVariable);
+        if (inherited != nullptr && *inherited != '\0' && std::strlen(inherited) < sizeof(folder.path))
+        {
+            std::strcpy(folder.path, inherited);
+            return std::string(folder.path) + "/";
+        }
         if (!detail::MakeUniqueFolder(folder.path))
         {
             std::fprintf(stderr, "cannot make a temporary folder: %s\n", std::strerror(errno));
             std::abort();
         }
         folder.owner = getpid();
+        setenv(detail::kInheritedFolderVariable, folder.path, 1);
         std::atexit(&detail::RemoveProcessFolder);
     }
     return std::string(folder.path) + "/";
