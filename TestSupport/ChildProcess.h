@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -44,7 +43,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts program with args (args[0] included) in folder (empty: the test's own). False when it
-    // could not start; an exec failure shows as exit status 127 with the reason on standard error.
+    // could not start; a program that cannot be run shows as exit status 127 (126: no such folder).
     bool Start(const std::vector<std::string>& args, const std::string& folder = std::string())
     {
         int out[2];
@@ -72,8 +71,8 @@ public:
             if (!folder.empty() && chdir(folder.c_str()) != 0)
                 _exit(126);
             execv(argv[0], argv.data());
-            const char* reason = strerror(errno);
-            (void)!write(2, reason, strlen(reason));
+            static const char kFailed[] = "cannot start the program\n";
+            (void)!write(2, kFailed, sizeof(kFailed) - 1);
             _exit(127);
         }
         close(out[1]);
