@@ -16,6 +16,7 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
@@ -86,7 +87,7 @@ const Fixture& Setup()
         }
         Fixture* made = new Fixture;
         made->bytes = b.Build();
-        made->path = "/tmp/bench_serialized_read.bin";
+        made->path = vemro_test::TestTempDir() + "bench_serialized_read.bin";
         FILE* file = std::fopen(made->path.c_str(), "wb");
         if (file != nullptr)
         {

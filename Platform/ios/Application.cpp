@@ -6,6 +6,7 @@
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/RunLoop.h"
+#include "Platform/ios/TerminationSignals.h"
 
 namespace host
 {
@@ -188,13 +189,37 @@ void Application::EndIgnoringInteractionEvents() noexcept
         --m_IgnoringInteraction;
 }
 
+namespace
+{
+// The display-link firings of ApplicationMain's application: counted from its launch, and kept
+// after it ends, when the run loop has forgotten them.
+const Application* s_MainApplication = nullptr;
+uint64_t s_MainFiringsAtStart = 0;
+uint64_t s_MainFrames = 0;
+} // namespace
+
+uint64_t ApplicationMainFrames() noexcept
+{
+    if (s_MainApplication)
+        return RunLoop::Main().DisplayLinkFirings() - s_MainFiringsAtStart;
+    return s_MainFrames;
+}
+
 int ApplicationMain(int argc, char** argv, const char* delegateClassName)
 {
-    Application application;
-    application.SetFrameLimit(GetHostOptions().frames);
-    application.Launch(delegateClassName);
-    application.Run();
-    application.Terminate();
+    InstallTerminationSignalHandlers();
+    {
+        Application application;
+        s_MainApplication = &application;
+        s_MainFiringsAtStart = RunLoop::Main().DisplayLinkFirings();
+        application.SetFrameLimit(GetHostOptions().frames);
+        application.Launch(delegateClassName);
+        application.Run();
+        application.Terminate();
+        s_MainFrames = ApplicationMainFrames();
+        s_MainApplication = nullptr;
+        RemoveTerminationSignalHandlers();
+    }
     return 0;
 }
 

@@ -146,8 +146,13 @@ private:
 
 // The process's application from launch to termination, with the host's configuration (its clock and
 // frame limit, see HostOptions.h): creates the application, launches it with the named delegate
-// class, runs it and, unless it has already terminated, terminates it as the system would. Returns
-// the exit status, 0.
+// class, runs it and, unless it has already terminated, terminates it as the system would. While it
+// runs, SIGINT and SIGTERM terminate the application (TerminationSignals.h). Returns the exit
+// status, 0.
 int ApplicationMain(int argc, char** argv, const char* delegateClassName);
+
+// The display-link firings of ApplicationMain's application so far; after it has ended, the number
+// it ran. For the host's report at exit, which may come from inside a frame.
+uint64_t ApplicationMainFrames() noexcept;
 
 } // namespace host

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/sfbuild/FileWriter.h"
+
 namespace datafolder
 {
 namespace
@@ -447,29 +449,12 @@ sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerO
     return builder;
 }
 
-namespace
-{
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-    {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return written && closed;
-}
-} // namespace
-
 bool WriteDataFolder(const std::string& folder, const std::vector<ManagerObject>& managers,
                      const Options& options)
 {
-    return WriteBytes(folder + "/globalgamemanagers", MakeGlobalGameManagers(managers, options).Build()) &&
-           WriteBytes(folder + "/globalgamemanagers.assets",
-                      MakeGlobalGameManagers({DefaultPreloadData()}, options).Build());
+    return sfbuild::WriteFileBytes(folder + "/globalgamemanagers",
+                                   MakeGlobalGameManagers(managers, options).Build()) &&
+           sfbuild::WriteFileBytes(folder + "/globalgamemanagers.assets",
+                                   MakeGlobalGameManagers({DefaultPreloadData()}, options).Build());
 }
 } // namespace datafolder

@@ -3,19 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/sfbuild/FileWriter.h"
 #include "tools/sfbuild/SampleFiles.h"
-
-namespace
-{
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,11 +25,8 @@ int main(int argc, char** argv)
     {
         const std::string name =
             dir + "/sample_v" + std::to_string(seed.version) + (seed.bigEndian ? "_be" : "_le") + ".bin";
-        if (!WriteFile(name, sfbuild::MakeSampleFile(seed.version, seed.bigEndian).Build()))
-        {
-            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        if (!sfbuild::WriteFileBytes(name, sfbuild::MakeSampleFile(seed.version, seed.bigEndian).Build()))
             return 1;
-        }
     }
     return 0;
 }

@@ -1,8 +1,13 @@
 #include "tools/sfdump/SerializedFileDump.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/objects/TypeManager.h"
@@ -29,6 +34,45 @@ const char* ClassName(const TypeRTTI* type)
     return type != nullptr && type->className != nullptr ? type->className : "none";
 }
 } // namespace
+
+bool CheckReadableFile(const char* path, std::string& reason)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+    {
+        reason = errno == ENOENT || errno == ENOTDIR
+                     ? std::string("not found")
+                     : std::string("unreadable (") + std::strerror(errno) + ")";
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+    {
+        reason = "not a file (a folder)";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        reason = "not a file";
+        return false;
+    }
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+    {
+        reason = std::string("unreadable (") + std::strerror(errno) + ")";
+        return false;
+    }
+    // Opening is not reading: some files open and then fail their first read.
+    char first = 0;
+    const bool read = pread(file, &first, 1, 0) >= 0;
+    const int readError = errno;
+    close(file);
+    if (!read)
+    {
+        reason = std::string("unreadable (") + std::strerror(readError) + ")";
+        return false;
+    }
+    return true;
+}
 
 int DumpSerializedFile(const char* path, std::string& out)
 {

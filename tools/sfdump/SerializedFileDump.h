@@ -6,6 +6,11 @@
 
 namespace sfdump
 {
+// Whether the file at path can be read at all, before the engine's reader is given it: the reader
+// takes a missing file for an empty one and cannot tell a failed read from bytes it read. False
+// with the reason in words: "not found", "not a file (a folder)", "unreadable (<system reason>)".
+bool CheckReadableFile(const char* path, std::string& reason);
+
 // Appends the dump of the file at path to out; returns the reader's result (0 when it parsed).
 int DumpSerializedFile(const char* path, std::string& out);
 } // namespace sfdump

@@ -15,6 +15,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vemro-sfdump FILE\n");
         return 2;
     }
+    std::string reason;
+    if (!sfdump::CheckReadableFile(argv[1], reason))
+    {
+        std::fprintf(stderr, "vemro-sfdump: cannot read %s: %s\n", argv[1], reason.c_str());
+        return 1;
+    }
     CreateFileSystem();
     CreateAsyncReadManager();
     ObjectModelRuntimeInitialize();

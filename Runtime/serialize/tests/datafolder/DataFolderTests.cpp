@@ -20,6 +20,7 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
 
 namespace
@@ -96,7 +97,7 @@ TEST(DataFolder, HandWrittenManagerTreesMatchTheClassesLayouts)
 
 TEST(DataFolder, PlayerReadsTheWrittenManagersWithTheirValues)
 {
-    const std::string folder = testing::TempDir();
+    const std::string folder = vemro_test::TestTempDir();
     ASSERT_TRUE(datafolder::WriteDataFolder(folder, datafolder::DefaultGlobalManagers()));
     const core::string path((folder + "/globalgamemanagers").c_str());
 
@@ -139,7 +140,7 @@ class SettingsFolder : public testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        m_Folder = testing::TempDir() + (GetParam() ? "settings_trees" : "settings_plain");
+        m_Folder = vemro_test::TestTempDir() + (GetParam() ? "settings_trees" : "settings_plain");
         std::filesystem::create_directories(m_Folder);
         datafolder::Options options;
         options.typeTrees = GetParam();
@@ -214,7 +215,8 @@ TEST(DataFolderBuildSettings, OnlyVersionsFromTheOldestSupportedOneAreAccepted)
         build.classID = 141;
         build.tree = datafolder::BuildSettingsTree();
         build.value = sfbuild::Value::Fields({{"m_Version", sfbuild::Value::Text(c.version)}});
-        const std::string folder = testing::TempDir() + "build_version_" + std::to_string(folderNumber++);
+        const std::string folder =
+            vemro_test::TestTempDir() + "build_version_" + std::to_string(folderNumber++);
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(datafolder::WriteDataFolder(folder, {build}));
         if (c.accepted)

@@ -10,6 +10,7 @@
 #include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/ResourceImage.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TempFolder.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ const testing::Environment* const gServices = testing::AddGlobalTestEnvironment(
 
 std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = vemro_test::TestTempDir() + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
@@ -109,6 +110,6 @@ TEST(ResourceImage, ReadsTheWholeFileOrReportsIt)
     EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + image.size), bytes);
 
     LogCapture log;
-    ResourceImage missing((testing::TempDir() + "no_such_image.resS").c_str());
+    ResourceImage missing((vemro_test::TestTempDir() + "no_such_image.resS").c_str());
     EXPECT_NE(log.Take().find("Resource image couldn't be loaded completely"), std::string::npos);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "TestSupport/TempFolder.h"
 
 template <class Base>
 void LinkedObjectT<Base>::TransferVirtual(BinaryStreamWriter& transfer) noexcept
@@ -167,7 +168,7 @@ sfbuild::SerializedFileBuilder MakeLinkedFile(const std::vector<LinkedRecord>& r
 
 std::string TestFilePath(const std::string& name)
 {
-    return testing::TempDir() + "persistent_" + name;
+    return vemro_test::TestTempDir() + "persistent_" + name;
 }
 
 std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& bytes)

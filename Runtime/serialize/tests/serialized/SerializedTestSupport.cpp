@@ -11,6 +11,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "TestSupport/TempFolder.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ std::unique_ptr<OpenedFile> OpenBytes(const std::vector<uint8_t>& bytes, uint32_
 
 std::string WriteTempFile(const char* name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = vemro_test::TestTempDir() + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
