@@ -285,8 +285,8 @@ enum : uint8_t
 } // namespace
 
 StripBuilder::StripBuilder(MemLabelIdentifier label) noexcept
-    : m_Label(label), m_Adjacency(label), m_HasTable(false), m_Tags(label), m_StripLengths(label),
-      m_StripVertices(label), m_StripCount(0), m_JoinedVertices(label),
+    : m_Adjacency(label), m_HasTable(false), m_Tags(label), m_StripLengths(label), m_StripVertices(label),
+      m_StripCount(0), m_JoinedVertices(label),
       m_JoinedLength(0), m_TryStrips{dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label),
                                      dynamic_array<uint32_t>(label)},
       m_TryFaces{dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label),

@@ -122,7 +122,6 @@ private:
                         uint32_t* faces, StripTry& attempt) noexcept;
     void ConnectAllStrips(uint32_t* lengths, const uint32_t* vertices, StripResult& result) noexcept;
 
-    MemLabelIdentifier m_Label;
     TriangleAdjacency m_Adjacency;
     bool m_HasTable;
     dynamic_array<uint8_t> m_Tags; // set for faces in accepted strips

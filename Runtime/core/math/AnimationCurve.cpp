@@ -482,28 +482,37 @@ void AnimationCurveTpl<T>::CloseLoop(float time) noexcept
 }
 
 template <class T>
-void AnimationCurveTpl<T>::ScaleTime(float factor) noexcept requires std::is_same_v<T, float>
+void AnimationCurveTpl<T>::ScaleTime(float factor) noexcept
 {
     for (Keyframe& key : m_Curve)
     {
         key.time *= factor;
-        key.inSlope /= factor;
-        key.outSlope /= factor;
+        for (int k = 0; k < CurveValueTraits<T>::kComponents; ++k)
+        {
+            CurveComponents(key.inSlope)[k] /= factor;
+            CurveComponents(key.outSlope)[k] /= factor;
+        }
     }
     InvalidateCache();
 }
 
 template <class T>
-void AnimationCurveTpl<T>::SetLinearSlopes() noexcept requires std::is_same_v<T, float>
+void AnimationCurveTpl<T>::SetLinearSlopes() noexcept
 {
     for (size_t i = 0; i + 1 < m_Curve.size(); ++i)
     {
-        const float dt = m_Curve[i].time - m_Curve[i + 1].time;
-        // Keys at the same time would divide by zero, and the +infinity that can give marks a stepped
-        // segment: such a pair gets a flat slope instead.
-        const float slope = dt != 0.0f ? (m_Curve[i].value - m_Curve[i + 1].value) / dt : 0.0f;
-        m_Curve[i].outSlope = slope;
-        m_Curve[i + 1].inSlope = slope;
+        Keyframe& left = m_Curve[i];
+        Keyframe& right = m_Curve[i + 1];
+        const float dt = left.time - right.time;
+        for (int k = 0; k < CurveValueTraits<T>::kComponents; ++k)
+        {
+            // Keys at the same time would divide by zero, and the +infinity that can give marks a
+            // stepped segment: such a pair gets a flat slope instead.
+            const float slope =
+                dt != 0.0f ? (CurveComponents(left.value)[k] - CurveComponents(right.value)[k]) / dt : 0.0f;
+            CurveComponents(left.outSlope)[k] = slope;
+            CurveComponents(right.inSlope)[k] = slope;
+        }
     }
     InvalidateCache();
 }

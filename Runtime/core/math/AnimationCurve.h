@@ -9,7 +9,6 @@
 // each pass their own cache (or use EvaluateWithoutCache); editing needs exclusive access.
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/Quaternion.h"
@@ -177,9 +176,9 @@ public:
     // Appends a copy of the first key at `time` and smooths both ends.
     void CloseLoop(float time) noexcept;
     // time *= factor, slopes /= factor.
-    void ScaleTime(float factor) noexcept requires std::is_same_v<T, float>;
-    // Straight-line slopes between neighbouring keys.
-    void SetLinearSlopes() noexcept requires std::is_same_v<T, float>;
+    void ScaleTime(float factor) noexcept;
+    // Straight-line slopes between neighbouring keys, per component.
+    void SetLinearSlopes() noexcept;
 
     // ---- search ----
 
