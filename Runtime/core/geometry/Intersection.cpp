@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/core/math/Matrix3x3.h"
 
 namespace
@@ -63,6 +67,51 @@ int PrepareOptimizedPlanes(const Plane* planes, int count, Vector4f* out) noexce
     return (count + 3) & ~3;
 }
 
+#if defined(__SSE2__)
+// Four lanes in one register; the additions run in the same order as the scalar form, so both give
+// the same bits.
+bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* groupedPlanes, int groupedCount) noexcept
+{
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y),
+                 cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y),
+                 ez = _mm_set1_ps(box.m_Extent.z);
+    for (int group = 0; group < groupedCount; group += 4)
+    {
+        const float* block = &groupedPlanes[group].x;
+        const __m128 nx = _mm_loadu_ps(block), ny = _mm_loadu_ps(block + 4), nz = _mm_loadu_ps(block + 8);
+        const __m128 d = _mm_loadu_ps(block + 12);
+        const __m128 distance =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz)), d);
+        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signMask, nx), ex),
+                                                   _mm_mul_ps(_mm_andnot_ps(signMask, ny), ey)),
+                                        _mm_mul_ps(_mm_andnot_ps(signMask, nz), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(distance, reach), _mm_setzero_ps())) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const Vector4f* groupedPlanes,
+                                    int groupedCount) noexcept
+{
+    const __m128 cx = _mm_set1_ps(sphere.center.x), cy = _mm_set1_ps(sphere.center.y);
+    const __m128 cz = _mm_set1_ps(sphere.center.z);
+    const __m128 negativeRadius = _mm_set1_ps(-sphere.radius);
+    for (int group = 0; group < groupedCount; group += 4)
+    {
+        const float* block = &groupedPlanes[group].x;
+        const __m128 distance = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(block), cx),
+                                                                 _mm_mul_ps(_mm_loadu_ps(block + 4), cy)),
+                                                      _mm_mul_ps(_mm_loadu_ps(block + 8), cz)),
+                                           _mm_loadu_ps(block + 12));
+        if (_mm_movemask_ps(_mm_cmplt_ps(distance, negativeRadius)) != 0)
+            return false;
+    }
+    return true;
+}
+#else
 bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* groupedPlanes, int groupedCount) noexcept
 {
     const Vector3f& c = box.m_Center;
@@ -76,7 +125,7 @@ bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* groupedPlanes
             const float nx = block[0][lane];
             const float ny = block[1][lane];
             const float nz = block[2][lane];
-            const float reach = nx * c.x + ny * c.y + nz * c.z + block[3][lane] +
+            const float reach = (nx * c.x + ny * c.y + nz * c.z + block[3][lane]) +
                                 (std::fabs(nx) * e.x + std::fabs(ny) * e.y + std::fabs(nz) * e.z);
             outside = outside || reach < 0.0f;
         }
@@ -105,6 +154,8 @@ bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const Vector4f* groupe
     }
     return true;
 }
+
+#endif
 
 float CalculateInsideDepth(const Vector3f& point, const Plane* planes, int count) noexcept
 {

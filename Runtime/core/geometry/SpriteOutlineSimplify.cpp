@@ -33,21 +33,21 @@ int64_t SimplifyUlpDistance(float a, float b)
 }
 
 // Intersection parameters along a horizontal or vertical clipping side, in double precision.
-struct ClipCrossing
+struct OutlineClipCrossing
 {
     double x, y;
 };
 
-ClipCrossing SimplifyClipCrossing(const OutlinePoint& inside, const OutlinePoint& outside, bool vertical,
-                                  double bound)
+OutlineClipCrossing SimplifyClipCrossing(const OutlinePoint& inside, const OutlinePoint& outside,
+                                         bool vertical, double bound)
 {
     const double c = (double(outside.y) - double(inside.y)) / (double(outside.x) - double(inside.x));
     const double intercept = double(inside.y) - double(inside.x) * c;
     if (vertical)
-        return ClipCrossing{bound, intercept + c * bound};
+        return OutlineClipCrossing{bound, intercept + c * bound};
     if (!std::isfinite(c))
-        return ClipCrossing{double(inside.x), bound};
-    return ClipCrossing{(bound - intercept) / c, bound};
+        return OutlineClipCrossing{double(inside.x), bound};
+    return OutlineClipCrossing{(bound - intercept) / c, bound};
 }
 } // namespace
 
@@ -270,7 +270,7 @@ void OutlineShape::ClipToBounds() noexcept
             }
             else if (currentInside != nextInside)
             {
-                const ClipCrossing crossing =
+                const OutlineClipCrossing crossing =
                     currentInside ? SimplifyClipCrossing(current, next, side.vertical, side.bound)
                                   : SimplifyClipCrossing(next, current, side.vertical, side.bound);
                 OutlinePoint p = {};
