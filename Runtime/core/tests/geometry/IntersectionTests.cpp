@@ -19,7 +19,10 @@ TEST(CullingPlanes, BoxTouchingAPlaneFromBehindIsKept)
     EXPECT_TRUE(IntersectAABBPlanes(AABB(Vector3f(-1, 5, 0), Vector3f(1, 1, 1)), kPlanes, 3));
     EXPECT_FALSE(IntersectAABBPlanes(AABB(Vector3f(-1.01f, 5, 0), Vector3f(1, 1, 1)), kPlanes, 3));
     EXPECT_FALSE(IntersectAABBPlanes(AABB(Vector3f(5, -3, 0), Vector3f(1, 1, 1)), kPlanes, 3));
-    EXPECT_TRUE(IntersectAABBFrustum(AABB(Vector3f(5, 5, 0), Vector3f(1, 1, 1)), kPlanes));
+    const Plane frustum[6] = {kPlanes[0], kPlanes[1], kPlanes[2],
+                              kPlanes[3], kPlanes[4], Plane(Vector3f(0, 0, -1), 100)};
+    EXPECT_TRUE(IntersectAABBFrustum(AABB(Vector3f(5, 5, 0), Vector3f(1, 1, 1)), frustum));
+    EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(5, 5, 200), Vector3f(1, 1, 1)), frustum));
     EXPECT_TRUE(IntersectAABBPlanes(AABB(Vector3f(-50, -50, 0), Vector3f(1, 1, 1)), kPlanes, 0));
 }
 
