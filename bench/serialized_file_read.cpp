@@ -9,8 +9,11 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/serialize/TransferRoot.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
@@ -32,7 +35,15 @@ public:
         transfer.Transfer(c, "c");
         transfer.Transfer(d, "d");
     }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override
+    {
+        TransferRoot(*this, transfer);
+    }
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
 };
 
 const dynamic_array<uint8_t>& FileBytes()

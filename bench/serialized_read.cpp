@@ -15,7 +15,10 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/TransferRoot.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
@@ -41,7 +44,15 @@ public:
         transfer.Transfer(c, "c");
         transfer.Transfer(d, "d");
     }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override
+    {
+        TransferRoot(*this, transfer);
+    }
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
     static TypeRTTI ms_Type;
 };
 TypeRTTI BoxScore::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -68,7 +79,7 @@ const Fixture& Setup()
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {EditorExtension::GetTypeStorage(), &ProduceBoxScore, "BoxScore", "", kScoreClassID,
              int32_t(sizeof(BoxScore)), kRuntimeTypeIndexUnassigned, 0, false, false},
-            &BoxScore::ms_Type,
+            ClassTypeStorage<BoxScore>(&BoxScore::ms_Type),
             {}});
         GetTypeManager().BuildRuntimeTypeIndices();
         InitPathNamePersistentManager();

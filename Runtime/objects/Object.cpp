@@ -347,7 +347,7 @@ void ObjectModelRuntimeInitialize() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{nullptr, &AbstractFactory<Object>, "Object", "", 0, int32_t(sizeof(Object)),
                               kRuntimeTypeIndexUnassigned, 0, true, false},
-                             Object::GetTypeStorage(),
+                             ClassTypeStorage<Object>(),
                              {}});
 }
 
@@ -363,7 +363,7 @@ void RegisterObjectModelClasses() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {Object::GetTypeStorage(), &AbstractFactory<EditorExtension>, "EditorExtension", "", 18,
          int32_t(sizeof(EditorExtension)), kRuntimeTypeIndexUnassigned, 0, true, false},
-        EditorExtension::GetTypeStorage(),
+        ClassTypeStorage<EditorExtension>(),
         {}});
     RegisterGameObjectClasses();
     RegisterTransformClass();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/serialize/StoredPrimitive.h"
 
 struct ResourceImage;
 
@@ -28,10 +29,13 @@ public:
         else
             Read(destination, n);
     }
+    // A primitive value; the stored bytes never land in the field unchecked (StoredPrimitive).
     template <class T>
     void Read(T& value) noexcept
     {
-        ReadPrimitive(&value, sizeof(T));
+        typename StoredPrimitive<T>::Raw raw{};
+        ReadPrimitive(&raw, sizeof(raw));
+        value = StoredPrimitive<T>::Decode(raw);
     }
     // Slow path; n is at most one block.
     void Read(void* destination, size_t n) noexcept;

@@ -36,9 +36,19 @@ struct RemapLess
     }
 };
 
+// A game manager's settings come from the file as they are: its consistency check brings them into
+// range before its AfterLoad or any frame reads them (a fixed time step of 0 would never let a
+// frame end).
+void CheckLoadedGameManager(Object& object)
+{
+    if (object.GetType()->IsDerivedFrom(GameManager::GetTypeStatic()))
+        object.CheckConsistency();
+}
+
 // Runs an object's AfterLoad for a load, outside any code the scripting bridge is running.
 void AfterLoadIntegrated(Object& object)
 {
+    CheckLoadedGameManager(object);
     AwakeFromLoadSingle(object, kAfterLoadIntegrated);
 }
 
@@ -931,6 +941,9 @@ void PersistentManager::IntegrateAllThreadedObjects() noexcept
         m_IntegrationTable.clear();
     }
     queues.RegisterObjects();
+    for (int q = 0; q < AwakeFromLoadQueue::kQueueCount; ++q)
+        for (const AwakeFromLoadQueue::Item& item : queues.GetQueue(q))
+            CheckLoadedGameManager(*item.object);
     queues.AwakeFromLoadSortedByID(kAfterLoadIntegrated, false);
 }
 

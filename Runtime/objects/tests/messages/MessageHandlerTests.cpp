@@ -153,7 +153,9 @@ protected:
     void Register(TypeRTTI& storage, TypeRTTI* base, const char* name, int32_t id)
     {
         m_Types.RegisterType(TypeRegistrationDesc{
-            {base, nullptr, name, "", id, 48, kRuntimeTypeIndexUnassigned, 0, false, false}, &storage, {}});
+            {base, nullptr, name, "", id, 48, kRuntimeTypeIndexUnassigned, 0, false, false},
+            ClasslessTypeStorage(&storage),
+            {}});
     }
 
     std::unique_ptr<RuntimeTypeArray> m_Array;

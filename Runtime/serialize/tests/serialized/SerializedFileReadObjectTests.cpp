@@ -6,6 +6,8 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
@@ -42,6 +44,8 @@ public:
         transfer.Transfer(hits, "m_Hits");
     }
     void Reset() noexcept override { ++resets; }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override
     {
         TransferRoot(*this, transfer);
