@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Mutex.h"
 
@@ -17,6 +18,9 @@ InstanceIDMap* Object::ms_InstanceIDMap = nullptr;
 namespace
 {
 Mutex gObjectRegistryMutex;
+// How often this thread has locked the registry: the lock is recursive, and code below the
+// registry must know whether it may still take locks that are ordered before it.
+thread_local int t_ObjectRegistryLockDepth = 0;
 std::atomic<int64_t> gRuntimeInstanceIDCounter{-10};
 std::atomic<uint32_t> gDisableImmediateDestructionFlags{0};
 bool gIsWorldPlaying = true;
@@ -182,11 +186,18 @@ void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noe
 void LockObjectRegistry() noexcept
 {
     gObjectRegistryMutex.Lock();
+    ++t_ObjectRegistryLockDepth;
 }
 
 void UnlockObjectRegistry() noexcept
 {
+    --t_ObjectRegistryLockDepth;
     gObjectRegistryMutex.Unlock();
+}
+
+bool IsObjectRegistryLockedByCurrentThread() noexcept
+{
+    return t_ObjectRegistryLockDepth > 0;
 }
 
 int32_t ReserveRuntimeInstanceID() noexcept
@@ -198,6 +209,14 @@ Object* ReadObjectFromPersistentManager(int32_t instanceID) noexcept
 {
     if (instanceID <= 0 || gPersistence.readObject == nullptr)
         return nullptr;
+    // A load takes the persistent manager's locks, which come before the registry's: starting one
+    // here could wait for a loading thread that itself waits for this thread's registry lock.
+    if (IsObjectRegistryLockedByCurrentThread())
+    {
+        ErrorString(
+            "Objects cannot be loaded while the object registry is locked; the pointer reads as null.");
+        return nullptr;
+    }
     return gPersistence.readObject(instanceID);
 }
 

@@ -204,8 +204,8 @@ SerializedFile::SerializedFile(MemLabelIdentifier label) noexcept
     : m_RefCount(1), m_Label(label), m_ObjectLabel(kMemBaseObject), m_Reader(nullptr), m_ResourceImages{},
       m_Path(kMemString), m_EngineVersion(kMemSerialization), m_StartOffset(0), m_ReadableSize(0),
       m_DataOffset(0), m_DataEnd(0), m_Options(0), m_Version(0), m_Endianness(0), m_HasTypeTrees(false),
-      m_TargetPlatform(-2), m_Header{}, m_Types(kMemSerialization), m_Objects(kMemSerialization),
-      m_ScriptTypes(kMemSerialization)
+      m_ExplicitlyLoaded(false), m_TargetPlatform(-2), m_Header{}, m_Types(kMemSerialization),
+      m_Objects(kMemSerialization), m_ScriptTypes(kMemSerialization)
 {
 }
 

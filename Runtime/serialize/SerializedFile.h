@@ -191,6 +191,12 @@ public:
     // The object's record, null when absent (binary search on the ascending table).
     const SerializedObjectEntry* FindObject(int64_t pathID) const noexcept;
 
+    // Files opened explicitly (asset-bundle streams) stay open while unused files are closed. The
+    // mark travels with the open file, found by file index, so the letter case of the name the file
+    // was opened with does not matter.
+    bool IsExplicitlyLoaded() const noexcept { return m_ExplicitlyLoaded; }
+    void SetExplicitlyLoaded(bool loaded) noexcept { m_ExplicitlyLoaded = loaded; }
+
     MemLabelIdentifier GetObjectMemoryLabel() const noexcept { return m_ObjectLabel; }
     void SetObjectMemoryLabel(MemLabelIdentifier label) noexcept { m_ObjectLabel = label; }
     CacheReaderBase* GetReader() noexcept { return m_Reader; }
@@ -252,6 +258,7 @@ private:
     uint32_t m_Version;
     int m_Endianness;
     bool m_HasTypeTrees;
+    bool m_ExplicitlyLoaded;
     int32_t m_TargetPlatform;
     SerializedFileHeader m_Header;
     dynamic_array<SerializedTypeEntry> m_Types;

@@ -266,6 +266,40 @@ TEST_F(PersistentLoading, DestroyedObjectIsNoLongerListedAndKeepsItsFileOpen)
     EXPECT_EQ(again.size(), 2u);
 }
 
+// The shut-down deletes objects while it holds the registry lock, which is ordered after the
+// manager's: the manager forgets their locations later, before anything looks them up, and a
+// pointer to an object that is not in memory reads as null instead of starting a load.
+TEST_F(PersistentLoading, ObjectDestroyedUnderTheRegistryLockIsForgottenBeforeTheNextLookUp)
+{
+    const std::string path = Write("destroyed_locked", {{1, kPennantClassID, 1}, {2, kPennantClassID, 2}});
+    const core::string name(path.c_str());
+    Pennant* first = Resolve<Pennant>(IDOf(path, 1));
+    ASSERT_NE(first, nullptr);
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = IDOf(path, 2);
+
+    LogCapture capture;
+    LockObjectRegistry();
+    DeleteObjectInternal(first);
+    Object* loadedUnderLock = Resolve<Object>(secondID);
+    UnlockObjectRegistry();
+    EXPECT_EQ(loadedUnderLock, nullptr);
+    EXPECT_NE(capture.Take().find("Objects cannot be loaded while the object registry is locked"),
+              std::string::npos);
+    EXPECT_FALSE(InMap(secondID));
+
+    FileObjectIdentifier identifier;
+    EXPECT_FALSE(Manager().InstanceIDToFileObjectIdentifier(firstID, identifier));
+    dynamic_array<int64_t> listed(kMemTempAlloc);
+    Manager().GetAllFileIDs(name, listed);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], 2);
+    EXPECT_EQ(Resolve<Object>(IDOf(path, 1)), nullptr);
+    Pennant* second = Resolve<Pennant>(secondID);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 2);
+}
+
 TEST_F(PersistentLoading, UnknownLocalFileNumberAndPathZeroReadAsNull)
 {
     const std::string other = Write("locals_other", {{7, kPennantClassID, 7}});
@@ -343,6 +377,27 @@ TEST_F(PersistentLoading, ExplicitStreamCannotBeLoadedTwice)
     Manager().UnloadStream(name, true);
     EXPECT_FALSE(Manager().IsStreamLoaded(name));
     EXPECT_FALSE(Manager().IsStreamOpen(name));
+}
+
+// The path table ignores ASCII case, so the keep mark and the loaded set must too: a stream named
+// first in one spelling (by a pointer or a caller) and loaded or unloaded in another is one file.
+TEST_F(PersistentLoading, ExplicitStreamKeepsItsMarkWhateverTheLetterCaseOfItsName)
+{
+    const std::string path = Write("casing", {{1, kPennantClassID, 1}});
+    const core::string registered("bundle/CASING");
+    const core::string loaded("bundle/casing");
+    Manager().GetInstanceIDFromPathAndFileID(registered, 1);
+    ASSERT_TRUE(Manager().LoadFileStream(loaded, core::string(path.c_str()), 0));
+
+    LogCapture capture;
+    Manager().UnloadUnusedStreams();
+    capture.Take();
+    EXPECT_TRUE(Manager().IsStreamOpen(registered));
+    EXPECT_TRUE(Manager().IsStreamLoaded(loaded));
+
+    Manager().UnloadStream(registered, true);
+    EXPECT_FALSE(Manager().IsStreamOpen(loaded));
+    EXPECT_FALSE(Manager().IsStreamLoaded(loaded));
 }
 
 TEST_F(PersistentLoading, ForgettingAFileGivesItsObjectsNewIdentifiersNextTime)
