@@ -1,7 +1,8 @@
 // Loading a 50 MB serialized file of many small objects through the persistent manager (open,
 // produce, read, integrate into the registry) beside a memcpy of the same bytes: the ratio is what
-// the whole load path costs over moving the data. The reader alone is measured by
-// serialized_file_read.cpp.
+// the whole load path costs over moving the data. The second load also frees every object and
+// closes the file inside the timing. Each run reports its time per object (per_object). The
+// reader alone is measured by serialized_file_read.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
@@ -50,6 +53,18 @@ Object* ProduceBoxScore(MemLabelIdentifier label, ObjectCreationMode)
     return VEMRO_NEW(BoxScore, label)(label);
 }
 
+size_t ObjectCount()
+{
+    return 50u * 1024 * 1024 / 36;
+}
+
+// Time per object of the file: the counter is the object count of one iteration, as a rate, inverted.
+benchmark::Counter PerObject()
+{
+    return benchmark::Counter(double(ObjectCount()),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 struct Fixture
 {
     std::string path;
@@ -60,6 +75,10 @@ const Fixture& Setup()
 {
     static Fixture* fixture = []
     {
+        // The runtime sets the memory manager up first thing on the main thread; so does this
+        // program, so objects are made and freed through the allocators the player uses.
+        SetCurrentThreadAsMainThread();
+        GetMemoryManager().ThreadInitialize();
         CreateFileSystem();
         CreateAsyncReadManager();
         ObjectModelRuntimeInitialize();
@@ -77,7 +96,7 @@ const Fixture& Setup()
         b.types.resize(1);
         b.types[0].classID = kScoreClassID;
         // 16 bytes of data plus a 20-byte record: about 50 MB in all.
-        const size_t count = 50u * 1024 * 1024 / 36;
+        const size_t count = ObjectCount();
         b.objects.resize(count);
         for (size_t i = 0; i < count; ++i)
         {
@@ -108,8 +127,29 @@ void BM_MemcpyOfTheFile(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+    state.counters["per_object"] = PerObject();
 }
 BENCHMARK(BM_MemcpyOfTheFile)->Unit(benchmark::kMillisecond);
+
+void LoadAndIntegrate(PersistentManager& manager, const core::string& path)
+{
+    LoadProgress progress;
+    manager.Lock();
+    manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, PersistentManager::kPreallocateInstanceIDs,
+                                       progress);
+    manager.IntegrateAllThreadedObjects();
+    manager.Unlock();
+}
+
+size_t FreeAndClose(PersistentManager& manager, const core::string& path)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfTypeInMap(&BoxScore::ms_Type, objects, false);
+    for (Object* object : objects)
+        DeleteObjectInternal(object);
+    manager.UnloadStream(path, true);
+    return objects.size();
+}
 
 // Whole-file load with a reserved identifier block, then integration into the registry. Deleting
 // the objects and closing the file between runs is not timed.
@@ -121,24 +161,36 @@ void BM_LoadFileCompletelyAndIntegrate(benchmark::State& state)
     size_t loaded = 0;
     for (auto _ : state)
     {
-        LoadProgress progress;
-        manager.Lock();
-        manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1,
-                                           PersistentManager::kPreallocateInstanceIDs, progress);
-        manager.IntegrateAllThreadedObjects();
-        manager.Unlock();
-
+        LoadAndIntegrate(manager, path);
         state.PauseTiming();
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        FindObjectsOfTypeInMap(&BoxScore::ms_Type, objects, false);
-        loaded = objects.size();
-        for (Object* object : objects)
-            DeleteObjectInternal(object);
-        manager.UnloadStream(path, true);
+        loaded = FreeAndClose(manager, path);
         state.ResumeTiming();
     }
+    if (loaded != ObjectCount())
+        state.SkipWithError("not every object was loaded");
     state.counters["objects"] = double(loaded);
+    state.counters["per_object"] = PerObject();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
 }
 BENCHMARK(BM_LoadFileCompletelyAndIntegrate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the objects freed and the file closed inside the timing: a whole load's life.
+void BM_LoadIntegrateAndFree(benchmark::State& state)
+{
+    const Fixture& fixture = Setup();
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path(fixture.path.c_str());
+    size_t loaded = 0;
+    for (auto _ : state)
+    {
+        LoadAndIntegrate(manager, path);
+        loaded = FreeAndClose(manager, path);
+    }
+    if (loaded != ObjectCount())
+        state.SkipWithError("not every object was loaded");
+    state.counters["objects"] = double(loaded);
+    state.counters["per_object"] = PerObject();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+}
+BENCHMARK(BM_LoadIntegrateAndFree)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

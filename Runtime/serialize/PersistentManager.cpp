@@ -124,11 +124,14 @@ void LoadProgress::Report(Object* object) const noexcept
 
 PersistentManager::PersistentManager() noexcept
     : m_DeferredUnpersists(kMemSerialization), m_HasDeferredUnpersists(false), m_Streams(kMemDynamicArray),
-      m_Remapper(VEMRO_NEW(InstanceIDRemapper, kMemSerialization)()), m_ActiveReadFileIndex(-1),
-      m_ActiveWriteFileIndex(-1)
+      m_Remapper(VEMRO_NEW(InstanceIDRemapper, kMemSerialization)()), m_UnrequestedRecords(0),
+      m_ActiveReadFileIndex(-1), m_ActiveWriteFileIndex(-1)
 {
     m_IntegrationTable.set_empty_key(-1);
     m_IntegrationTable.set_deleted_key(-2);
+    // A whole-file load holds every object of the file in the table at once: filled to 80% before
+    // it grows, the table needs half the memory of the library's default.
+    m_IntegrationTable.max_load_factor(0.8f);
     RegisterAllConversions();
 }
 
@@ -762,15 +765,20 @@ LoadedObjectRecord* PersistentManager::FindOrProduceForLoading(SerializedFile& f
     IntegrationTable::iterator found = m_IntegrationTable.find(instanceID);
     if (found != m_IntegrationTable.end())
     {
-        if (readRequested)
+        if (readRequested && !found->second.readRequested)
+        {
             found->second.readRequested = true;
+            --m_UnrequestedRecords;
+        }
         return &found->second;
     }
     Object* object = ProduceObject(file, fileIndex, pathID, instanceID);
     if (object == nullptr)
         return nullptr;
     std::pair<IntegrationTable::iterator, bool> inserted = m_IntegrationTable.insert(
-        std::make_pair(instanceID, LoadedObjectRecord{instanceID, object, false, readRequested}));
+        std::make_pair(instanceID, LoadedObjectRecord{object, instanceID, false, readRequested}));
+    if (!readRequested)
+        ++m_UnrequestedRecords;
     return &inserted.first->second;
 }
 
@@ -941,6 +949,8 @@ void PersistentManager::LoadRemainingProducedObjects() noexcept
         items.clear();
         {
             MutexAutoLock integrationLock(m_IntegrationMutex);
+            if (m_UnrequestedRecords == 0)
+                return;
             for (IntegrationTable::iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end();
                  ++i)
             {
@@ -950,6 +960,7 @@ void PersistentManager::LoadRemainingProducedObjects() noexcept
                 i->second.readRequested = true;
                 items.push_back(LoadItem{0, 0, i->first});
             }
+            m_UnrequestedRecords = 0;
         }
         if (items.empty())
             return;
@@ -977,10 +988,17 @@ void PersistentManager::IntegrateAllThreadedObjects() noexcept
     AwakeFromLoadQueue queues(kMemTempAlloc);
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        objects.reserve(m_IntegrationTable.size());
         for (IntegrationTable::iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
-            queues.Add(*i->second.object);
+            objects.push_back(i->second.object);
+        queues.AddAll(objects.data(), objects.size());
         m_IntegrationTable.clear();
+        m_UnrequestedRecords = 0;
     }
+    // Sorted first, the objects enter the map in the order they were made in, which is the order
+    // they lie in memory; the awake step then finds its queues sorted.
+    queues.SortByID();
     queues.RegisterObjects();
     queues.AwakeFromLoadSortedByID(kAfterLoadIntegrated, false);
 }
@@ -1011,6 +1029,8 @@ void PersistentManager::ExtractAwakeRecords(const int32_t* instanceIDs, size_t c
         if (found == m_IntegrationTable.end())
             continue;
         queues.Add(*found->second.object);
+        if (!found->second.readRequested)
+            --m_UnrequestedRecords;
         m_IntegrationTable.erase(found);
     }
 }

@@ -42,13 +42,16 @@ struct StreamEntry
     int32_t loadError;                        // result of the last attempt to open the file
 };
 
+// The object first: 16 bytes, so a table entry with its key takes 24 (whole-file loads put every
+// object of the file in the table at once).
 struct LoadedObjectRecord
 {
-    int32_t instanceID;
     Object* object;     // not in the instance-identifier map while the record exists
+    int32_t instanceID; // 4
     bool loaded;        // its data has been read
     bool readRequested; // false: only produced because another object points at it
 };
+static_assert(sizeof(LoadedObjectRecord) == 16, "object, identifier, two flags");
 
 struct LoadItem
 {
@@ -226,6 +229,9 @@ private:
     std::vector<std::pair<core::string, core::string>> m_PathRemap; // by StrICmp of the name
     std::set<core::string> m_ExplicitlyLoaded;
     IntegrationTable m_IntegrationTable;
+    // Records whose readRequested is false: LoadRemainingProducedObjects walks the table only when
+    // there are any. Guarded by the integration mutex like the table.
+    size_t m_UnrequestedRecords;
     int m_ActiveReadFileIndex;
     int m_ActiveWriteFileIndex;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/tests/persistent/PersistentTestSupport.h"
 #include "TestSupport/LogCapture.h"
@@ -437,6 +438,38 @@ TEST_F(PersistentLoading, ObjectsWaitingForIntegrationAreHandedOutManagersFirst)
     EXPECT_TRUE(InMap(ids[1]));
     const std::vector<AwakeRecord> expected = {{ids[1], 3}, {ids[0], 3}};
     EXPECT_EQ(AwakeLog(), expected);
+}
+
+// Scene loading takes over waiting objects, read or only produced; objects that later reads only
+// produce are still read by the next pass.
+TEST_F(PersistentLoading, ProducedObjectsAreReadByTheNextPassAfterOthersWereTakenOver)
+{
+    const std::string path = Write("taken_over", {{1, kPennantClassID, 1, 0, 2},
+                                                  {2, kPennantClassID, 2},
+                                                  {3, kPennantClassID, 3, 0, 4},
+                                                  {4, kPennantClassID, 4}});
+    const int32_t ids[4] = {IDOf(path, 1), IDOf(path, 2), IDOf(path, 3), IDOf(path, 4)};
+    FileObjectIdentifier location;
+    ASSERT_TRUE(Manager().InstanceIDToFileObjectIdentifier(ids[0], location));
+    const int file = location.serializedFileIndex;
+    Manager().Lock();
+    ASSERT_NE(Manager().ReadObjectThreaded(ids[0], LoadItem{file, 1, ids[0]}, nullptr, true), nullptr);
+    AwakeFromLoadQueue takenOver(kMemTempAlloc);
+    Manager().ExtractAwakeRecords(ids, 2, takenOver);
+    ASSERT_EQ(takenOver.GetItemCount(), 2u);
+    ASSERT_NE(Manager().ReadObjectThreaded(ids[2], LoadItem{file, 3, ids[2]}, nullptr, true), nullptr);
+    Manager().LoadRemainingProducedObjects();
+    Pennant* fourth = static_cast<Pennant*>(Manager().GetObjectLoadedByLoadingThread(ids[3]));
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->value, 4);
+    Manager().IntegrateAllThreadedObjects();
+    Manager().Unlock();
+    EXPECT_TRUE(InMap(ids[2]));
+    EXPECT_TRUE(InMap(ids[3]));
+    // The taken-over objects belong to the taker, which here lets them go without integrating them.
+    for (int q = 0; q < AwakeFromLoadQueue::kQueueCount; ++q)
+        for (const AwakeFromLoadQueue::Item& item : takenOver.GetQueue(q))
+            DestroyUnregisteredObject(item.object);
 }
 
 TEST_F(PersistentLoading, ReloadFromDiskReadsTheDataAgainAndRefusesObjectsNotOnDisk)
