@@ -36,6 +36,18 @@ public:
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
 };
 
+size_t ObjectCount()
+{
+    return 50u * 1024 * 1024 / 36;
+}
+
+// Time per object of the file: the counter is the object count of one iteration, as a rate, inverted.
+benchmark::Counter PerObject()
+{
+    return benchmark::Counter(double(ObjectCount()),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 const dynamic_array<uint8_t>& FileBytes()
 {
     static dynamic_array<uint8_t>* bytes = []
@@ -60,18 +72,6 @@ const dynamic_array<uint8_t>& FileBytes()
         return out;
     }();
     return *bytes;
-}
-
-size_t ObjectCount()
-{
-    return 50u * 1024 * 1024 / 36;
-}
-
-// Time per object of the file: the counter is the object count of one iteration, as a rate, inverted.
-benchmark::Counter PerObject()
-{
-    return benchmark::Counter(double(ObjectCount()),
-                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 SerializedFile* Open(dynamic_array<uint8_t>& bytes)
