@@ -983,15 +983,52 @@ void PersistentManager::LoadAndIntegrateAllPendingObjects() noexcept
     }
 }
 
+void PersistentManager::CollectInIdentifierOrder(dynamic_array<Object*>& objects) noexcept
+{
+    const size_t count = m_IntegrationTable.size();
+    if (count == 0)
+        return;
+    int64_t lowest = INT64_MAX;
+    int64_t highest = INT64_MIN;
+    bool even = true;
+    for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
+    {
+        lowest = std::min<int64_t>(lowest, i->first);
+        highest = std::max<int64_t>(highest, i->first);
+        even = even && (i->first & 1) == 0;
+    }
+    // File-backed identifiers are even and a batch's lie close together (a whole file's are one
+    // reserved block): placed by identifier, the objects come out in the order the awake step
+    // sorts them into and in the order they were made in, so the steps after this walk them
+    // front to back instead of in hash order. Other batches keep the table's order.
+    const int64_t slots = (highest - lowest) / 2 + 1;
+    if (even && slots <= int64_t(count) * 2 + 64)
+        objects.resize_initialized(size_t(slots), nullptr);
+    if (objects.size() != size_t(slots))
+    {
+        objects.clear();
+        objects.reserve(count);
+        for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end();
+             ++i)
+            objects.push_back(i->second.object);
+        return;
+    }
+    for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
+        objects[size_t((int64_t(i->first) - lowest) / 2)] = i->second.object;
+    size_t kept = 0;
+    for (size_t slot = 0; slot < objects.size(); ++slot)
+        if (objects[slot] != nullptr)
+            objects[kept++] = objects[slot];
+    objects.resize_uninitialized(kept);
+}
+
 void PersistentManager::IntegrateAllThreadedObjects() noexcept
 {
     AwakeFromLoadQueue queues(kMemTempAlloc);
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
         dynamic_array<Object*> objects(kMemTempAlloc);
-        objects.reserve(m_IntegrationTable.size());
-        for (IntegrationTable::iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
-            objects.push_back(i->second.object);
+        CollectInIdentifierOrder(objects);
         queues.AddAll(objects.data(), objects.size());
         m_IntegrationTable.clear();
         m_UnrequestedRecords = 0;

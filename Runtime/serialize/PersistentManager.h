@@ -213,6 +213,9 @@ private:
                                                 int32_t instanceID, bool readRequested) noexcept;
     Object* ProduceObject(SerializedFile& file, int fileIndex, int64_t pathID, int32_t instanceID) noexcept;
     LoadItem ResolveItem(int32_t instanceID) noexcept;
+    // Caller holds the integration mutex. Every waiting object, by ascending instance identifier
+    // where the identifiers allow placing them directly, else in table order.
+    void CollectInIdentifierOrder(dynamic_array<Object*>& objects) noexcept;
     const TypeRTTI* GetSerializedTypeOf(const FileObjectIdentifier& identifier) noexcept;
 
     Mutex m_MainMutex;
