@@ -231,7 +231,8 @@ Object* InstanceIDToObjectThreadSafe(int32_t instanceID, int flags) noexcept
     UnlockObjectRegistry();
     if (object != nullptr)
         return object;
-    if (gPersistence.getObjectLoadedByLoadingThread == nullptr)
+    // The loading thread's table is behind a lock that comes before the registry's.
+    if (gPersistence.getObjectLoadedByLoadingThread == nullptr || IsObjectRegistryLockedByCurrentThread())
         return nullptr;
     return gPersistence.getObjectLoadedByLoadingThread(instanceID);
 }
@@ -251,7 +252,9 @@ bool IsObjectLoadedOrAvailable(int32_t instanceID) noexcept
     InstanceIDMap::const_iterator found = map->find(instanceID);
     if (found != map->end() && found->second != nullptr)
         return true;
-    return gPersistence.isObjectAvailable != nullptr && gPersistence.isObjectAvailable(instanceID);
+    // Asking the files takes the persistent manager's lock, which comes before the registry's.
+    return gPersistence.isObjectAvailable != nullptr && !IsObjectRegistryLockedByCurrentThread() &&
+           gPersistence.isObjectAvailable(instanceID);
 }
 
 void DropInstanceIDsInMap(int32_t* ids, size_t count) noexcept

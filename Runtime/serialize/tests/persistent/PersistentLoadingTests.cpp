@@ -296,6 +296,16 @@ TEST_F(PersistentLoading, ObjectDestroyedUnderTheRegistryLockIsForgottenBeforeTh
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0], 2);
     EXPECT_EQ(Resolve<Object>(IDOf(path, 1)), nullptr);
+
+    // Look-ups that would ask the manager answer from the registry alone while it is locked.
+    LoadProgress progress;
+    Manager().LoadObjectsThreaded(&secondID, 1, progress, true);
+    LockObjectRegistry();
+    EXPECT_FALSE(IsObjectLoadedOrAvailable(secondID));
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(secondID, 1), nullptr);
+    UnlockObjectRegistry();
+    EXPECT_TRUE(IsObjectLoadedOrAvailable(secondID));
+    EXPECT_NE(InstanceIDToObjectThreadSafe(secondID, 1), nullptr);
     Pennant* second = Resolve<Pennant>(secondID);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->value, 2);
