@@ -6,9 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
@@ -65,15 +68,25 @@ benchmark::Counter PerObject()
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The file lives in a folder of its own, removed with it when the program ends.
 struct Fixture
 {
+    std::string folder;
     std::string path;
     std::vector<uint8_t> bytes;
+    ~Fixture()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+        if (!folder.empty())
+            rmdir(folder.c_str());
+    }
 };
 
 const Fixture& Setup()
 {
-    static Fixture* fixture = []
+    static Fixture fixture;
+    static const bool made = []
     {
         // The runtime sets the memory manager up first thing on the main thread; so does this
         // program, so objects are made and freed through the allocators the player uses.
@@ -103,18 +116,21 @@ const Fixture& Setup()
             b.objects[i].pathID = int64_t(i + 1);
             b.objects[i].data.assign(16, uint8_t(i));
         }
-        Fixture* made = new Fixture;
-        made->bytes = b.Build();
-        made->path = "/tmp/bench_serialized_read.bin";
-        FILE* file = std::fopen(made->path.c_str(), "wb");
-        if (file != nullptr)
-        {
-            std::fwrite(made->bytes.data(), 1, made->bytes.size(), file);
-            std::fclose(file);
-        }
-        return made;
+        fixture.bytes = b.Build();
+        char folder[] = "/tmp/bench_serialized_read.XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return false;
+        fixture.folder = folder;
+        fixture.path = fixture.folder + "/objects.bin";
+        FILE* file = std::fopen(fixture.path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        const bool written =
+            std::fwrite(fixture.bytes.data(), 1, fixture.bytes.size(), file) == fixture.bytes.size();
+        return std::fclose(file) == 0 && written;
     }();
-    return *fixture;
+    (void)made;
+    return fixture;
 }
 
 void BM_MemcpyOfTheFile(benchmark::State& state)
