@@ -157,8 +157,15 @@ struct ObjectPersistenceServices
 };
 void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noexcept;
 
+// The object registry's lock. Lock order, on every thread: the persistent manager's main mutex,
+// then its integration mutex, then the registry; the registry is innermost. A thread that holds
+// the registry therefore never waits for the persistent manager: what destruction under the lock
+// asks of the manager (forgetting file locations) is queued and applied by the manager under its
+// own lock, and a pointer to an object that is not in memory does not start a load.
 void LockObjectRegistry() noexcept;
 void UnlockObjectRegistry() noexcept;
+// Whether the calling thread holds the registry's lock (at any depth).
+bool IsObjectRegistryLockedByCurrentThread() noexcept;
 int32_t ReserveRuntimeInstanceID() noexcept;
 
 Object* ReadObjectFromPersistentManager(int32_t instanceID) noexcept;

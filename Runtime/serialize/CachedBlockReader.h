@@ -64,6 +64,7 @@ private:
     CacheReaderBase* m_Cacher = nullptr;
     int32_t m_BlockIndex = -1;
     size_t m_CacheSize = 0;
+    size_t m_SourceLength = 0; // the source's length, asked once per InitRead
     size_t m_MinimumPosition = 0;
     size_t m_MaximumPosition = 0;
     bool m_OutOfBounds = false;
