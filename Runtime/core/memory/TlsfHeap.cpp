@@ -21,6 +21,7 @@ constexpr size_t kSmallBlockSize = size_t(1) << kFlShift;
 
 constexpr size_t kFreeBit = 1;
 constexpr size_t kPrevFreeBit = 2;
+static_assert((kFreeBit | kPrevFreeBit) == 3, "BlockSize in the header masks the two flag bits");
 
 // Every block starts with this header; the two free-list links live in the payload of a free
 // block, so the smallest payload holds them.
@@ -406,11 +407,6 @@ void Free(Heap c, void* p) noexcept
     b = MergePrev(c, b);
     b = MergeNext(c, b);
     Insert(c, b);
-}
-
-size_t BlockSize(const void* p) noexcept
-{
-    return p != nullptr ? SizeOf(FromPayload(p)) : 0;
 }
 
 bool CheckHeap(Heap c) noexcept
