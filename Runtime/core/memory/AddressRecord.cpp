@@ -72,16 +72,17 @@ bool LeafIsEmpty(const AddressRecord::Leaf* leaf) noexcept
 class ReadSection
 {
 public:
-    explicit ReadSection(AllocatorThreadRecord* record) noexcept : m_Record(record)
+    explicit ReadSection(AllocatorThreadRecord* record) noexcept
+        : m_Record(record), m_Entered(EnterAllocatorReadSection(record))
     {
-        EnterAllocatorReadSection(m_Record);
     }
-    ~ReadSection() noexcept { LeaveAllocatorReadSection(m_Record); }
+    ~ReadSection() noexcept { LeaveAllocatorReadSection(m_Record, m_Entered); }
     ReadSection(const ReadSection&) = delete;
     ReadSection& operator=(const ReadSection&) = delete;
 
 private:
     AllocatorThreadRecord* m_Record;
+    uint64_t m_Entered;
 };
 
 // A node a sweep has unlinked: where it hung, so that it can go back if it is not empty after all.

@@ -137,15 +137,15 @@ inline bool AddressRecord::Record(const void* ptr) noexcept
     AllocatorThreadRecord* thread = t_AllocatorThreadRecord;
     if (p != 0 && (p & 15) == 0 && thread != nullptr)
     {
-        EnterAllocatorReadSection(thread);
+        const uint64_t section = EnterAllocatorReadSection(thread);
         const uint32_t sequence = m_SweepSequence.load(std::memory_order_acquire);
         if (Leaf* leaf = FindLeafCached(thread, p, sequence))
         {
             leaf->marks[(p >> 4) & 511].store(1, std::memory_order_relaxed);
-            LeaveAllocatorReadSection(thread);
+            LeaveAllocatorReadSection(thread, section);
             return true;
         }
-        LeaveAllocatorReadSection(thread);
+        LeaveAllocatorReadSection(thread, section);
     }
     return RecordSlow(p);
 }
@@ -156,7 +156,7 @@ inline bool AddressRecord::Forget(const void* ptr) noexcept
     AllocatorThreadRecord* thread = t_AllocatorThreadRecord;
     if (p != 0 && (p & 15) == 0 && thread != nullptr)
     {
-        EnterAllocatorReadSection(thread);
+        const uint64_t section = EnterAllocatorReadSection(thread);
         const uint32_t sequence = m_SweepSequence.load(std::memory_order_acquire);
         if (Leaf* leaf = FindLeafCached(thread, p, sequence))
         {
@@ -164,7 +164,7 @@ inline bool AddressRecord::Forget(const void* ptr) noexcept
             const bool recorded = mark.load(std::memory_order_relaxed) != 0;
             if (recorded)
                 mark.store(0, std::memory_order_relaxed);
-            LeaveAllocatorReadSection(thread);
+            LeaveAllocatorReadSection(thread, section);
             if (recorded)
             {
                 CountForget(thread);
@@ -174,7 +174,7 @@ inline bool AddressRecord::Forget(const void* ptr) noexcept
             // pointer sits in the address set.
             return m_OverflowCount.load(std::memory_order_relaxed) != 0 && ForgetSlow(p);
         }
-        LeaveAllocatorReadSection(thread);
+        LeaveAllocatorReadSection(thread, section);
     }
     return ForgetSlow(p);
 }
@@ -185,16 +185,16 @@ inline void AddressRecord::ForgetRecorded(const void* ptr) noexcept
     AllocatorThreadRecord* thread = t_AllocatorThreadRecord;
     if (p != 0 && (p & 15) == 0 && thread != nullptr)
     {
-        EnterAllocatorReadSection(thread);
+        const uint64_t section = EnterAllocatorReadSection(thread);
         const uint32_t sequence = m_SweepSequence.load(std::memory_order_acquire);
         if (Leaf* leaf = FindLeafCached(thread, p, sequence))
         {
             leaf->marks[(p >> 4) & 511].store(0, std::memory_order_relaxed);
-            LeaveAllocatorReadSection(thread);
+            LeaveAllocatorReadSection(thread, section);
             CountForget(thread);
             return;
         }
-        LeaveAllocatorReadSection(thread);
+        LeaveAllocatorReadSection(thread, section);
     }
     ForgetSlow(p); // in the address set, or a node a sweep has unlinked for a moment
 }

@@ -102,20 +102,21 @@ void DisableAllocatorThreadLocalRelease(int slot) noexcept;
 
 // A read section: between Enter and Leave the thread may hold pointers to table nodes that another
 // thread unlinks; such nodes are freed only after WaitForAllocatorReadSections. Sections do not nest.
-inline void EnterAllocatorReadSection(AllocatorThreadRecord* record) noexcept
+// Enter returns the word it wrote, which Leave takes back (saving a load on the way out).
+inline uint64_t EnterAllocatorReadSection(AllocatorThreadRecord* record) noexcept
 {
-    record->readSection.store(record->readSection.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_release);
+    const uint64_t word = record->readSection.load(std::memory_order_relaxed) + 1;
+    record->readSection.store(word, std::memory_order_release);
     if (g_AllocatorReadSectionsFence.load(std::memory_order_relaxed))
         std::atomic_thread_fence(std::memory_order_seq_cst);
     else
         std::atomic_signal_fence(std::memory_order_seq_cst);
+    return word;
 }
-inline void LeaveAllocatorReadSection(AllocatorThreadRecord* record) noexcept
+inline void LeaveAllocatorReadSection(AllocatorThreadRecord* record, uint64_t entered) noexcept
 {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    record->readSection.store(record->readSection.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_release);
+    record->readSection.store(entered + 1, std::memory_order_release);
 }
 
 // Returns once every read section that could have seen a pointer unlinked before the call has ended.

@@ -322,9 +322,9 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
         return FindPoolIn(m_PoolTable.load(std::memory_order_relaxed), address);
     }
     // The table read may be replaced meanwhile; it is freed only after this section ends.
-    EnterAllocatorReadSection(thread);
+    const uint64_t section = EnterAllocatorReadSection(thread);
     PoolElement* pool = FindPoolIn(m_PoolTable.load(std::memory_order_acquire), address);
-    LeaveAllocatorReadSection(thread);
+    LeaveAllocatorReadSection(thread, section);
     return pool;
 }
 

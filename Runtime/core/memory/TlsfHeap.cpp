@@ -19,33 +19,35 @@ constexpr int kFlMax = 32; // blocks stay below 4 GB: pools have 32-bit sizes
 constexpr int kFlCount = kFlMax - kFlShift + 1;
 constexpr size_t kSmallBlockSize = size_t(1) << kFlShift;
 
-constexpr size_t kFreeBit = 1;
-constexpr size_t kPrevFreeBit = 2;
-static_assert((kFreeBit | kPrevFreeBit) == 3, "BlockSize in the header masks the two flag bits");
+constexpr size_t kFreeBit = 1;        // in sizeAndFlags
+constexpr uintptr_t kPrevFreeBit = 1; // in prevWord
+static_assert(kFreeBit <= 3, "BlockSize in the header masks the two low bits");
 
 // Every block starts with this header; the two free-list links live in the payload of a free
-// block, so the smallest payload holds them.
+// block, so the smallest payload holds them. The previous block's state sits with the link to it,
+// not with the size: a live block's size word is then written only by operations on that block,
+// so another thread may read it (BlockSize) while the heap's owner works on the neighbours.
 struct Block
 {
-    Block* prevPhys;     // 8 bytes: the block before this one in the area
-    size_t sizeAndFlags; // 8 bytes: payload size | prev-free | free
+    uintptr_t prevWord;  // 8 bytes: the block before this one in the area | prev-free
+    size_t sizeAndFlags; // 8 bytes: payload size | free
     Block* nextFree;     // payload of a free block
     Block* prevFree;     // payload of a free block
 };
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kMinBlockSize = 16;
-static_assert(offsetof(Block, nextFree) == kHeaderSize, "the payload starts after prevPhys and the size");
+static_assert(offsetof(Block, nextFree) == kHeaderSize, "the payload starts after prevWord and the size");
 static_assert(sizeof(Block) == kHeaderSize + kMinBlockSize, "a free block's links fill the smallest payload");
 
 constexpr size_t kMaxBlockSize = (size_t(1) << kFlMax) - kAlign;
 
 size_t SizeOf(const Block* b)
 {
-    return b->sizeAndFlags & ~(kFreeBit | kPrevFreeBit);
+    return b->sizeAndFlags & ~kFreeBit;
 }
 void SetSize(Block* b, size_t size)
 {
-    b->sizeAndFlags = size | (b->sizeAndFlags & (kFreeBit | kPrevFreeBit));
+    b->sizeAndFlags = size | (b->sizeAndFlags & kFreeBit);
 }
 bool IsFree(const Block* b)
 {
@@ -53,7 +55,15 @@ bool IsFree(const Block* b)
 }
 bool IsPrevFree(const Block* b)
 {
-    return (b->sizeAndFlags & kPrevFreeBit) != 0;
+    return (b->prevWord & kPrevFreeBit) != 0;
+}
+Block* PrevPhys(const Block* b)
+{
+    return reinterpret_cast<Block*>(b->prevWord & ~kPrevFreeBit);
+}
+void SetPrevPhys(Block* b, const Block* prev, bool prevFree)
+{
+    b->prevWord = reinterpret_cast<uintptr_t>(prev) | (prevFree ? kPrevFreeBit : 0);
 }
 bool IsLast(const Block* b)
 {
@@ -74,17 +84,7 @@ Block* NextPhys(const Block* b)
 // Marks b's successor with b's state, so that it can find b for merging.
 void LinkNext(Block* b)
 {
-    Block* next = NextPhys(b);
-    next->prevPhys = b;
-    if (IsFree(b))
-        next->sizeAndFlags |= kPrevFreeBit;
-    else
-        next->sizeAndFlags &= ~kPrevFreeBit;
-}
-void MarkFree(Block* b)
-{
-    b->sizeAndFlags |= kFreeBit;
-    LinkNext(b);
+    SetPrevPhys(NextPhys(b), b, IsFree(b));
 }
 void MarkUsed(Block* b)
 {
@@ -211,7 +211,7 @@ Block* Split(Block* b, size_t size)
     const size_t restSize = SizeOf(b) - size - kHeaderSize;
     rest->sizeAndFlags = restSize;
     SetSize(b, size);
-    rest->prevPhys = b;
+    SetPrevPhys(rest, b, false); // callers link b's state in afterwards where it is free
     return rest;
 }
 
@@ -226,17 +226,6 @@ Block* Absorb(Block* prev, Block* next)
     prev->sizeAndFlags += SizeOf(next) + kHeaderSize;
     LinkNext(prev);
     return prev;
-}
-
-Block* MergePrev(Control* c, Block* b)
-{
-    if (IsPrevFree(b))
-    {
-        Block* prev = b->prevPhys;
-        Remove(c, prev);
-        b = Absorb(prev, b);
-    }
-    return b;
 }
 
 Block* MergeNext(Control* c, Block* b)
@@ -329,7 +318,7 @@ Heap CreateHeap(void* area, size_t bytes) noexcept
     c->areaEnd = reinterpret_cast<char*>(end);
 
     Block* first = reinterpret_cast<Block*>(begin);
-    first->prevPhys = nullptr;
+    first->prevWord = 0;
     first->sizeAndFlags = blockSize | kFreeBit;
     Block* sentinel = NextPhys(first);
     sentinel->sizeAndFlags = 0; // used, size 0: merging stops here
@@ -372,9 +361,28 @@ void* Allocate(Heap c, size_t size, size_t alignment) noexcept
         while (aligned != payload && aligned - payload < kHeaderSize + kMinBlockSize)
             aligned += alignment;
         b = TrimFreeLeading(c, b, aligned - payload);
+        TrimFree(c, b, adjusted);
+        MarkUsed(b);
+        return Payload(b);
     }
-    TrimFree(c, b, adjusted);
-    MarkUsed(b);
+
+    // The common case spelt out: a free block's neighbours are both used, so the block's own
+    // prev-free flag is clear and its successor's is set.
+    const size_t blockSize = SizeOf(b);
+    if (blockSize >= adjusted + kHeaderSize + kMinBlockSize)
+    {
+        Block* rest = reinterpret_cast<Block*>(static_cast<char*>(Payload(b)) + adjusted);
+        SetPrevPhys(rest, b, false);
+        rest->sizeAndFlags = (blockSize - adjusted - kHeaderSize) | kFreeBit;
+        SetPrevPhys(NextPhys(rest), rest, true);
+        b->sizeAndFlags = adjusted;
+        Insert(c, rest);
+    }
+    else
+    {
+        b->sizeAndFlags &= ~kFreeBit;
+        NextPhys(b)->prevWord &= ~kPrevFreeBit;
+    }
     return Payload(b);
 }
 
@@ -402,10 +410,26 @@ void Free(Heap c, void* p) noexcept
 {
     if (p == nullptr)
         return;
+    // Free blocks never touch: merged with a free neighbour on either side, the result has used
+    // neighbours, so its own prev-free flag is clear.
     Block* b = FromPayload(p);
-    MarkFree(b);
-    b = MergePrev(c, b);
-    b = MergeNext(c, b);
+    size_t size = SizeOf(b);
+    if (IsPrevFree(b))
+    {
+        Block* prev = PrevPhys(b);
+        Remove(c, prev);
+        size += SizeOf(prev) + kHeaderSize;
+        b = prev;
+    }
+    Block* next = reinterpret_cast<Block*>(static_cast<char*>(Payload(b)) + size);
+    if (IsFree(next))
+    {
+        Remove(c, next);
+        size += SizeOf(next) + kHeaderSize;
+        next = reinterpret_cast<Block*>(static_cast<char*>(Payload(b)) + size);
+    }
+    b->sizeAndFlags = size | kFreeBit;
+    SetPrevPhys(next, b, true);
     Insert(c, b);
 }
 
@@ -440,7 +464,7 @@ bool CheckHeap(Heap c) noexcept
     const Block* b = reinterpret_cast<const Block*>(c->areaBegin);
     for (;;)
     {
-        if (reinterpret_cast<const char*>(b) + kHeaderSize > c->areaEnd || b->prevPhys != prev ||
+        if (reinterpret_cast<const char*>(b) + kHeaderSize > c->areaEnd || PrevPhys(b) != prev ||
             IsPrevFree(b) != (prev != nullptr && IsFree(prev)))
             return false;
         if (prev != nullptr && IsFree(prev) && IsFree(b))

@@ -47,7 +47,7 @@ void* VemroDefaultAllocator::Reallocate(void* p, size_t size, int align) noexcep
     return q;
 }
 
-void VemroDefaultAllocator::Release(void* p) noexcept
+inline void VemroDefaultAllocator::Release(void* p) noexcept
 {
     UpdateCounters(-1, -int64_t(DirectBlock::Size(p)), 0, 0);
     DirectBlock::Free(p);
