@@ -90,10 +90,16 @@ void DynamicHeapAllocator::SetRetrySleep(SleepFunction sleep) noexcept
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolIncrementSize, size_t splitLimit, bool useLocking,
                                            const char* name) noexcept
-    : BaseAllocator(name), m_CounterShardSlot(CounterSlot()), m_SplitLimit(splitLimit),
-      m_PoolSize(poolIncrementSize), m_UseLocking(useLocking), m_SharedArena(nullptr), m_Arenas(nullptr),
-      m_PoolTable(nullptr), m_RetiredTables(nullptr), m_RetiredTableCount(0), m_LargeAllocations(nullptr),
-      m_LargeCount(0)
+    : BaseAllocator(name), m_CounterShardSlot(CounterSlot()),
+      // Without a counter slot there is no per-thread arena either: every request takes the long way.
+      m_ShortWayLimit(CounterSlot() < 0 ? 0
+                      : poolIncrementSize <= 1
+                          ? 0
+                          : (kShortWayMaxSize < poolIncrementSize - 1 ? size_t(kShortWayMaxSize)
+                                                                      : poolIncrementSize - 1)),
+      m_SplitLimit(splitLimit), m_PoolSize(poolIncrementSize), m_UseLocking(useLocking),
+      m_SharedArena(nullptr), m_Arenas(nullptr), m_PoolTable(nullptr), m_RetiredTables(nullptr),
+      m_RetiredTableCount(0), m_LargeAllocations(nullptr), m_LargeCount(0)
 {
     static_assert(kPoolHeader >= sizeof(PoolElement) && kPoolHeader % 16 == 0, "pool header room");
     static_assert(sizeof(RemoteFree) <= 16, "a remote free fits the smallest block");
@@ -151,10 +157,14 @@ void DynamicHeapAllocator::ForEachArena(F f) noexcept
 
 inline DynamicHeapAllocator::Arena* DynamicHeapAllocator::ThreadArena() noexcept
 {
-    if (!m_UseLocking)
-        return m_SharedArena;
     if (void* local = GetThreadLocal())
         return static_cast<Arena*>(local);
+    if (!m_UseLocking)
+    {
+        // The short ways find the one arena where they find a thread's own.
+        SetThreadLocal(m_SharedArena);
+        return m_SharedArena;
+    }
     return AdoptOrMakeArena();
 }
 
@@ -200,7 +210,9 @@ DynamicHeapAllocator::Arena* DynamicHeapAllocator::AdoptOrMakeArena() noexcept
 // The thread that owned the arena has ended (called under the thread registry's lock: no locks here).
 void DynamicHeapAllocator::ReleaseThreadArena(BaseAllocator* owner, void* local) noexcept
 {
-    static_cast<Arena*>(local)->state.store(Arena::kLocked, std::memory_order_seq_cst);
+    auto* arena = static_cast<Arena*>(local);
+    if (!arena->shared)
+        arena->state.store(Arena::kLocked, std::memory_order_seq_cst);
 }
 
 inline bool DynamicHeapAllocator::EnterOwned(Arena* arena) noexcept
@@ -253,19 +265,6 @@ inline bool DynamicHeapAllocator::EnterFast(Arena* arena) noexcept
 inline void DynamicHeapAllocator::LeaveFast(Arena* arena) noexcept
 {
     arena->ownerActive.store(0, std::memory_order_release);
-}
-
-// The calling thread's arena and share for a short path: its own arena with locking on (held on
-// return), the shared one with locking off; null when the request must take the long way.
-inline DynamicHeapAllocator::Arena*
-DynamicHeapAllocator::EnterThreadArena(AllocatorCounterShard* shard) noexcept
-{
-    if (shard == nullptr)
-        return nullptr;
-    if (!m_UseLocking)
-        return m_SharedArena;
-    auto* arena = static_cast<Arena*>(shard->local.load(std::memory_order_relaxed));
-    return arena != nullptr && EnterFast(arena) ? arena : nullptr;
 }
 
 void DynamicHeapAllocator::Acquire(Arena* arena) noexcept
@@ -584,33 +583,34 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, int align) noexcept
 }
 
 // The short way, for the requests that matter most: small, aligned to at most 16 bytes, served by the
-// front pool of the calling thread's own list. Below 1 KB the bucket rounding of the long way comes
-// to rounding up to 16 bytes, which is what the heap does anyway.
+// front pool of the calling thread's own list (with locking off, the one arena is every thread's).
+// Below 1 KB the bucket rounding of the long way comes to rounding up to 16 bytes, which is what the
+// heap does anyway.
 void* DynamicHeapAllocator::Allocate(size_t size, int align) noexcept
 {
     AllocatorThreadRecord* record = t_AllocatorThreadRecord;
-    if (align <= 16 && size <= kShortWayMaxSize && size < m_PoolSize && m_CounterShardSlot >= 0 &&
-        record != nullptr)
+    if (size - 1 < m_ShortWayLimit && align <= 16 && record != nullptr)
     {
         AllocatorCounterShard& shard = record->shards[m_CounterShardSlot];
-        Arena* arena =
-            m_UseLocking ? static_cast<Arena*>(shard.local.load(std::memory_order_relaxed)) : m_SharedArena;
-        if (arena != nullptr && (!m_UseLocking || EnterFast(arena)))
+        auto* arena = static_cast<Arena*>(shard.local.load(std::memory_order_relaxed));
+        if (arena != nullptr && EnterFast(arena))
         {
             const size_t rounded = (size + 15) & ~size_t(15);
             PoolElement* pool = rounded < m_SplitLimit ? arena->smallPools : arena->largePools;
-            void* p = nullptr;
-            if (pool != nullptr && arena->remoteFrees.load(std::memory_order_relaxed) == nullptr &&
-                (p = tlsf::Allocate(pool->heap, rounded, 16)) != nullptr)
+            if (pool != nullptr && arena->remoteFrees.load(std::memory_order_relaxed) == nullptr)
             {
+                // Counted before the call, so that less has to live across it; undone on failure.
                 ++pool->allocationCount;
                 arena->lastPool = pool;
-                UpdateShard(shard, 1, int64_t(tlsf::BlockSize(p)));
+                if (void* p = tlsf::Allocate(pool->heap, rounded, 16))
+                {
+                    UpdateShard(shard, 1, int64_t(tlsf::BlockSize(p)));
+                    LeaveFast(arena);
+                    return p;
+                }
+                --pool->allocationCount;
             }
-            if (m_UseLocking)
-                LeaveFast(arena);
-            if (p != nullptr)
-                return p;
+            LeaveFast(arena);
         }
     }
     return AllocateSlow(size, align);
@@ -760,38 +760,39 @@ bool DynamicHeapAllocator::FreeLarge(void* p) noexcept
     return true;
 }
 
-void DynamicHeapAllocator::Deallocate(void* p) noexcept
-{
-    TryDeallocate(p);
-}
-
-bool DynamicHeapAllocator::TryDeallocate(void* p) noexcept
+inline bool DynamicHeapAllocator::Free(void* p) noexcept
 {
     // The short way: a block of the pool this thread used last.
     AllocatorThreadRecord* record = t_AllocatorThreadRecord;
     if (m_CounterShardSlot >= 0 && record != nullptr && p != nullptr)
     {
         AllocatorCounterShard& shard = record->shards[m_CounterShardSlot];
-        Arena* arena =
-            m_UseLocking ? static_cast<Arena*>(shard.local.load(std::memory_order_relaxed)) : m_SharedArena;
-        if (arena != nullptr && (!m_UseLocking || EnterFast(arena)))
+        auto* arena = static_cast<Arena*>(shard.local.load(std::memory_order_relaxed));
+        if (arena != nullptr && EnterFast(arena))
         {
             PoolElement* pool = arena->lastPool;
-            const bool inPool =
-                pool != nullptr &&
-                reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(pool->memory) < pool->memorySize;
-            if (inPool)
+            if (pool != nullptr &&
+                reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(pool->memory) < pool->memorySize)
             {
                 UpdateShard(shard, -1, -int64_t(tlsf::BlockSize(p)));
                 FreeInPool(arena, pool, p);
-            }
-            if (m_UseLocking)
                 LeaveFast(arena);
-            if (inPool)
                 return true;
+            }
+            LeaveFast(arena);
         }
     }
     return p == nullptr || TryDeallocateSlow(p);
+}
+
+void DynamicHeapAllocator::Deallocate(void* p) noexcept
+{
+    Free(p);
+}
+
+bool DynamicHeapAllocator::TryDeallocate(void* p) noexcept
+{
+    return Free(p);
 }
 
 bool DynamicHeapAllocator::TryDeallocateSlow(void* p) noexcept

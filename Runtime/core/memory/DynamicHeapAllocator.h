@@ -95,12 +95,12 @@ private:
     void LeaveOwned(Arena* arena, bool locked) noexcept;
     bool EnterFast(Arena* arena) noexcept;
     void LeaveFast(Arena* arena) noexcept;
-    Arena* EnterThreadArena(AllocatorCounterShard* shard) noexcept;
     void Acquire(Arena* arena) noexcept;
     void Release(Arena* arena) noexcept;
 
     [[gnu::noinline]] void* AllocateSlow(size_t size, int align) noexcept;
     void* AllocateRounded(size_t size, size_t rounded, int align) noexcept;
+    bool Free(void* p) noexcept; // Deallocate and TryDeallocate
     [[gnu::noinline]] bool TryDeallocateSlow(void* p) noexcept;
     void* AllocateInArena(Arena* arena, size_t size, size_t rounded, int align) noexcept;
     void* AllocateFromPool(Arena* arena, PoolElement* pool, size_t size, int align) noexcept;
@@ -134,6 +134,7 @@ private:
     };
 
     int m_CounterShardSlot; // the counter slot, at hand for the short ways (-1: none)
+    size_t m_ShortWayLimit; // sizes 1..this may take the short way: the smaller of 1008 and pool size - 1
     size_t m_SplitLimit;
     uint32_t m_PoolSize;
     bool m_UseLocking;
