@@ -503,7 +503,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(Arena* arena
     return pool;
 }
 
-// In the arena: the Part of the request that pools can serve.
+// In the arena: the pool side of a request (front pool, the others from the back, a new pool).
 void* DynamicHeapAllocator::AllocateInArena(Arena* arena, size_t size, size_t rounded, int align) noexcept
 {
     PoolElement*& list = rounded < m_SplitLimit ? arena->smallPools : arena->largePools;
