@@ -5,15 +5,13 @@
 # A source that defines a file-local name (anonymous namespace or static) that another source of
 # the same target also defines, or that leans on another file's file-local name, cannot share a
 # batch with it. List it here, with the name it clashes on: it is then compiled on its own. Paths
-# are relative to the repository root. A source after which g++ warns falsely only in a batch
-# (its inlining differs there) goes here too.
+# are relative to the repository root.
 set(VEMRO_UNITY_STANDALONE_SOURCES
   Runtime/core/memory/StackAllocator.cpp                    # Header, HeaderOf (DebugAllocator.cpp)
   Runtime/core/utilities/CommandLine.cpp                    # ToLowerAscii (StringUtility.cpp)
   Runtime/core/tests/LogMessageOnceTests.cpp                # g_Logged (CallbackArrayTests.cpp)
   Runtime/core/tests/concurrency/AtomicStackTests.cpp       # AsData, FromData (AtomicQueueTests.cpp)
   Runtime/core/tests/concurrency/JobSchedulingTests.cpp     # ForEachRecord (JobQueueTests.cpp)
-  Runtime/core/tests/strings/StringStorageTests.cpp         # g++ 12 -Wstringop-overflow, inlined in a batch
   Runtime/content/LocalFileSystemPosix.cpp                  # kCopyBufferSize (FileCopy.cpp)
   Runtime/content/tests/StartupFileHelpersTests.cpp         # S (FileUtilitiesTests.cpp)
   Platform/morlat/tests/threads/ThreadingTests.cpp          # g_Unhandled (ThreadTests.cpp)

@@ -57,6 +57,11 @@ function(vemro_test_options target)
   # Most tests link the managed runtime, whose integer rules (-fwrapv) reach their code; the rest
   # take them too so that one precompiled header serves every test.
   target_compile_options(${target} PRIVATE -fwrapv ${VEMRO_TEST_DEBUG_INFO})
+  # g++ 12 reports out-of-bounds copies inside std::string that cannot happen once a jumbo unit
+  # lets it inline a test's string building; the engine's own sources keep these warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+  endif()
   # Tests are not fuzzed: their code goes without the coverage hooks.
   if(VEMRO_BUILD_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
