@@ -9,8 +9,8 @@
 
 function(vemro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # In a jumbo build every source is an included file, and g++ then takes a type that uses a
-  # file-local type for a header's type that would break the one-definition rule.
+  # In a jumbo build every source is an included file, so g++ warns about each of its types that
+  # uses a file-local type as if it were a header's, where that would break the one-definition rule.
   if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
@@ -57,6 +57,11 @@ function(vemro_test_options target)
   # Most tests link the managed runtime, whose integer rules (-fwrapv) reach their code; the rest
   # take them too so that one precompiled header serves every test.
   target_compile_options(${target} PRIVATE -fwrapv ${VEMRO_TEST_DEBUG_INFO})
+  # The tests' own code compiles in about half the time at -O1; the engine they test keeps the
+  # build type's level.
+  if(VEMRO_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${VEMRO_TEST_OPTIMIZATION}>)
+  endif()
   # g++ 12 reports out-of-bounds copies inside std::string that cannot happen once a jumbo unit
   # lets it inline a test's string building; the engine's own sources keep these warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -89,12 +94,21 @@ function(vemro_test_executable exe sources lib deps labels)
   target_link_libraries(${exe} PRIVATE ${lib} ${deps} GTest::gtest_main)
   vemro_test_options(${exe})
   target_precompile_headers(${exe} REUSE_FROM vemro_test_pch)
+  if("concurrency" IN_LIST labels)
+    add_dependencies(vemro_concurrency_tests ${exe})
+  endif()
   set(props)
   if(labels)
     set(props PROPERTIES LABELS "${labels}")
   endif()
-  if("concurrency" IN_LIST labels)
-    add_dependencies(vemro_concurrency_tests ${exe})
+  if(VEMRO_TEST_PER_CASE)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 ${props})
+  else()
+    # The cases of one executable share a process by design (those that need a fresh one have an
+    # executable of their own), and starting a sanitized process costs more than most cases.
+    add_test(NAME ${exe} COMMAND ${exe})
+    if(labels)
+      set_tests_properties(${exe} ${props})
+    endif()
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
