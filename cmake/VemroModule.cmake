@@ -108,7 +108,7 @@ function(vemro_test_executable exe sources lib deps labels)
     # executable of their own), and starting a sanitized process costs more than most cases.
     add_test(NAME ${exe} COMMAND ${exe})
     if(labels)
-      set_tests_properties(${exe} ${props})
+      set_tests_properties(${exe} PROPERTIES LABELS "${labels}")
     endif()
   endif()
 endfunction()
