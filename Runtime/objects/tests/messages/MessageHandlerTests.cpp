@@ -225,6 +225,8 @@ TEST(MessageNumbering, ConflictingDefinitionsAreReportedAndKeepTheirOwnIndices)
     dynamic_array<MessageIdentifier*>& list = MessageIdentifier::GetMessageIdentifiers();
     const std::vector<MessageIdentifier*> saved(list.begin(), list.end());
     {
+        // Definitions of one name sort as equals, in no set order: look the engine's own up first.
+        const MessageIdentifier& pause = Message("OnApplicationPause");
         MessageIdentifier otherParameter("OnApplicationPause", 1, &NonObjectType::Int);
         MessageIdentifier otherOptions("OnApplicationQuit", 5);
         LogCapture log;
@@ -239,7 +241,7 @@ TEST(MessageNumbering, ConflictingDefinitionsAreReportedAndKeepTheirOwnIndices)
         EXPECT_NE(text.find("There are conflicting options of the message: OnApplicationQuit"),
                   std::string::npos);
         EXPECT_EQ(text.find("OnApplicationFocus"), std::string::npos);
-        EXPECT_NE(otherParameter.messageID, Message("OnApplicationPause").messageID);
+        EXPECT_NE(otherParameter.messageID, pause.messageID);
         EXPECT_GE(otherOptions.messageID, 0);
     }
     list.clear();
