@@ -94,7 +94,10 @@ bool AtomicStack::IsEmpty() const noexcept
 
 AtomicStack* CreateAtomicStack() noexcept
 {
-    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack), 16);
+    // A cache line of its own: stacks made together (the two free lists, a queue's ready stack)
+    // are changed by different threads at once and would otherwise share one.
+    static_assert(sizeof(AtomicStack) <= kCacheLineSize, "a stack fits one cache line");
+    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, kCacheLineSize, kCacheLineSize);
     return new (memory) AtomicStack();
 }
 
