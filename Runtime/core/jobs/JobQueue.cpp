@@ -640,19 +640,15 @@ void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
 
     JobInfo* jobsFirst = nullptr;
     JobInfo* jobsLast = nullptr;
-    JobInfo* waitersFirst = nullptr;
-    JobInfo* waitersLast = nullptr;
+    JobInfo* waiters = nullptr;
     unsigned jobCount = 0;
     for (JobInfo* record = list; record != nullptr;)
     {
         JobInfo* next = record->GetNext();
         if (record->GetGroup() == nullptr)
         {
-            record->Link(waitersFirst);
-            waitersFirst = record;
-            if (waitersLast == nullptr)
-                waitersLast = record;
-            SignalWaiterSemaphore(record->GetUserData());
+            record->Link(waiters);
+            waiters = record;
         }
         else
         {
@@ -669,10 +665,19 @@ void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
         PushReady(jobsFirst, jobsLast);
         WakeWorkers(jobCount);
     }
-    if (waitersFirst != nullptr)
-        FreeJobRecords(waitersFirst, waitersLast);
     if (remainingAfter == 0)
         RecycleGroup(group);
+    // Waiters are let go last: one that schedules again at once finds the group and the
+    // records it used back on the free lists, instead of allocating new ones.
+    while (waiters != nullptr)
+    {
+        JobInfo* next = waiters->GetNext();
+        void* semaphore = waiters->GetUserData();
+        waiters->Link(nullptr);
+        FreeJobRecords(waiters, waiters);
+        SignalWaiterSemaphore(semaphore);
+        waiters = next;
+    }
 }
 
 bool JobQueue::ExecuteJobFromQueue(bool run) noexcept
@@ -748,25 +753,28 @@ void JobQueue::WaitForJobGroupInternal(JobGroup* group, uint32_t fenceValue, boo
         }
         if (mayBlock && Thread::CurrentThreadIsMainThread())
         {
-            // The last jobs of the group are usually about to finish: look a while before paying
-            // for a sleep and a wake-up.
-            bool changed = false;
-            for (int turn = 0; turn < kSpinTurnsBeforeSleep && !changed; ++turn)
-            {
-                CpuPause();
-                changed = static_cast<uint32_t>(group->LoadTag()) != state || !m_ReadyStack->IsEmpty();
-            }
-            if (changed)
-                continue;
             Semaphore* semaphore = GetThreadWaitSemaphore();
             JobInfo* waiter = AllocateJobRecord();
             waiter->Set(SignalWaiterSemaphore, semaphore, 0);
             waiter->SetGroup(nullptr);
             waiter->Link(list);
             if (group->CompareAndSwapHead(list, tag, waiter, tag))
-                semaphore->WaitForSignal();
+            {
+                // The last jobs are usually about to finish: taking the signal while still awake
+                // spares both the sleep and the completing thread's wake-up call.
+                bool signaled = false;
+                for (int turn = 0; turn < kSpinTurnsBeforeSleep && !signaled; ++turn)
+                {
+                    CpuPause();
+                    signaled = semaphore->TryWaitForSignal();
+                }
+                if (!signaled)
+                    semaphore->WaitForSignal();
+            }
             else
+            {
                 FreeJobRecords(waiter, waiter);
+            }
             continue;
         }
         CpuPause();
