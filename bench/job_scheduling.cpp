@@ -146,6 +146,57 @@ void BM_ForEachJob(benchmark::State& state)
     ReportAgainstLoop(state, items, count, loopPerItem, std::chrono::steady_clock::now() - start);
 }
 
+void DoNothing(void*, unsigned) {}
+
+// What a for-each costs per index when its items do nothing: the part of the job system's work
+// that more threads do not spread (records made one per index by the scheduling thread, claims).
+// "ratio_to_item" puts it beside the loop's cost of one small item: a for-each of small items
+// cannot beat the loop by more than about its inverse.
+void BM_ForEachEmptyItems(benchmark::State& state)
+{
+    EnsureQueue();
+    const unsigned count = unsigned(state.range(0));
+    WorkItems items(count);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, DoNothing, &items, count);
+        SyncFence(fence);
+    }
+    const double perIndex =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        (double(state.iterations()) * count);
+    const double loopPerItem = LoopNanosecondsPerItem(items, count);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["ns_per_index"] = perIndex;
+    state.counters["ratio_to_item"] = perIndex / loopPerItem;
+}
+
+// The scheduling thread makes one record per index before any helper can start: a part that more
+// threads do not shorten. Only the making is timed; running the group gives the records back.
+void BM_ForEachRecordMaking(benchmark::State& state)
+{
+    EnsureQueue();
+    const unsigned count = unsigned(state.range(0));
+    WorkItems items(count);
+    JobQueue& queue = GetJobQueue();
+    std::chrono::steady_clock::duration making{};
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        JobGroup* group = queue.CreateJobGroupForEach(DoNothing, &items, count, nullptr, nullptr, 0);
+        making += std::chrono::steady_clock::now() - start;
+        const JobFence fence = queue.ScheduleGroup(group, JobQueue::kScheduleImmediate);
+        queue.WaitForJobGroup(fence.group, fence.fenceValue);
+    }
+    const double perIndex =
+        std::chrono::duration<double, std::nano>(making).count() / (double(state.iterations()) * count);
+    const double loopPerItem = LoopNanosecondsPerItem(items, count);
+    state.counters["ns_per_index"] = perIndex;
+    state.counters["ratio_to_item"] = perIndex / loopPerItem;
+}
+
 void BM_ForEachLongJobs(benchmark::State& state)
 {
     EnsureQueue();
@@ -187,5 +238,7 @@ void BM_SingleJobs(benchmark::State& state)
 
 BENCHMARK(BM_PlainLoop)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_ForEachJob)->Arg(64)->Arg(1024)->Arg(16384)->UseRealTime();
+BENCHMARK(BM_ForEachEmptyItems)->Arg(1024)->Arg(16384)->UseRealTime();
+BENCHMARK(BM_ForEachRecordMaking)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_ForEachLongJobs)->Arg(1000)->UseRealTime();
 BENCHMARK(BM_SingleJobs)->Arg(64)->Arg(1024)->UseRealTime();
