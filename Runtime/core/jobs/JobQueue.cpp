@@ -24,6 +24,17 @@ inline void CpuPause() noexcept
 // finds the thread still awake.
 const int kSpinTurnsBeforeSleep = 1024;
 
+// One turn of such a look: a pause, and now and then a yield, so that on a machine with more
+// ready threads than processors the spinning thread hands its processor to one with work (often
+// the very thread it waits for).
+inline void SpinTurn(int turn) noexcept
+{
+    if ((turn & 63) == 63)
+        Thread::Sleep(0);
+    else
+        CpuPause();
+}
+
 // The two free lists every queue shares. They are created with the first queue and freed with the
 // last one, so shutting one queue down never pulls records from under another.
 std::atomic<AtomicStack*> g_GroupFreeList{nullptr};
@@ -84,6 +95,10 @@ JobGroup* AllocateGroup() noexcept
     if (AtomicNode* node = g_GroupFreeList.load(std::memory_order_acquire)->Pop())
     {
         JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        // A group goes back a moment before its completion shows (see CompleteGroup): it is only
+        // used again once its tag says done.
+        for (int turn = 0; (group->LoadTag() & 1) != 0; ++turn)
+            SpinTurn(turn);
         group->SetNode(node);
         return group;
     }
@@ -629,6 +644,11 @@ uint32_t JobQueue::RunClaimedIndices(JobGroup* group, const JobInfo* job, bool r
 
 void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
 {
+    // A group nobody holds any more goes back before its completion shows, so that whoever sees
+    // its fence complete and schedules again takes this group rather than allocating another.
+    if (remainingAfter == 0)
+        RecycleGroup(group);
+
     JobInfo* list;
     for (;;)
     {
@@ -665,10 +685,8 @@ void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
         PushReady(jobsFirst, jobsLast);
         WakeWorkers(jobCount);
     }
-    if (remainingAfter == 0)
-        RecycleGroup(group);
-    // Waiters are let go last: one that schedules again at once finds the group and the
-    // records it used back on the free lists, instead of allocating new ones.
+    // Waiters are let go last: one that schedules again at once finds the records it used back
+    // on the free list, instead of allocating new ones.
     while (waiters != nullptr)
     {
         JobInfo* next = waiters->GetNext();
@@ -765,7 +783,7 @@ void JobQueue::WaitForJobGroupInternal(JobGroup* group, uint32_t fenceValue, boo
                 bool signaled = false;
                 for (int turn = 0; turn < kSpinTurnsBeforeSleep && !signaled; ++turn)
                 {
-                    CpuPause();
+                    SpinTurn(turn);
                     signaled = semaphore->TryWaitForSignal();
                 }
                 if (!signaled)
@@ -819,7 +837,7 @@ bool JobQueue::SpinForWork() const noexcept
 {
     for (int turn = 0; turn < kSpinTurnsBeforeSleep; ++turn)
     {
-        CpuPause();
+        SpinTurn(turn);
         if (!m_ReadyStack->IsEmpty() || !m_GroupQueue->IsEmpty() ||
             m_QuitMode.load(std::memory_order_relaxed) != kQuitRunning)
             return true;
