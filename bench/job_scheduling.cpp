@@ -234,6 +234,20 @@ void BM_SingleJobs(benchmark::State& state)
     }
     ReportAgainstLoop(state, items, count, loopPerItem, std::chrono::steady_clock::now() - start);
 }
+
+// A worker with promised but not yet visible work backs off with a zero sleep, which should cost
+// what a plain yield costs, not a timer's slack.
+void BM_ZeroSleep(benchmark::State& state)
+{
+    for (auto _ : state)
+        Thread::Sleep(0);
+}
+
+void BM_Yield(benchmark::State& state)
+{
+    for (auto _ : state)
+        sched_yield();
+}
 } // namespace
 
 BENCHMARK(BM_PlainLoop)->Arg(64)->Arg(1024)->Arg(16384);
@@ -242,3 +256,5 @@ BENCHMARK(BM_ForEachEmptyItems)->Arg(1024)->Arg(16384)->UseRealTime();
 BENCHMARK(BM_ForEachRecordMaking)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_ForEachLongJobs)->Arg(1000)->UseRealTime();
 BENCHMARK(BM_SingleJobs)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(BM_ZeroSleep)->UseRealTime();
+BENCHMARK(BM_Yield)->UseRealTime();
