@@ -159,6 +159,28 @@ TEST_F(SingleWorkerQueueTest, AFenceOfARecycledAndReusedGroupStaysComplete)
     m_Queue.WaitForJobGroup(reused.group, reused.fenceValue);
 }
 
+TEST_F(SingleWorkerQueueTest, AGroupSeenCompleteIsTheOneTheNextScheduleTakes)
+{
+    // Whether the worker or the waiting thread ran the job, and whether the wait slept or found
+    // the group already done: the group is back on the free list before its fence shows complete.
+    std::atomic<int> count{0};
+    for (int round = 0; round < 200; ++round)
+    {
+        const JobFence fence =
+            m_Queue.ScheduleJob(CountJob, &count, nullptr, 0, JobQueue::kScheduleImmediate);
+        if (round % 2 == 0)
+            m_Queue.WaitForJobGroup(fence.group, fence.fenceValue);
+        else
+            while (!m_Queue.IsGroupDone(fence.group, fence.fenceValue))
+                Thread::Sleep(0);
+        const JobFence next = m_Queue.ScheduleJob(CountJob, &count, nullptr, 0, JobQueue::kScheduleImmediate);
+        EXPECT_EQ(next.group, fence.group) << "round " << round;
+        EXPECT_EQ(next.fenceValue, fence.fenceValue + 2) << "round " << round;
+        m_Queue.WaitForJobGroup(next.group, next.fenceValue);
+    }
+    EXPECT_EQ(count.load(), 400);
+}
+
 TEST_F(SingleWorkerQueueTest, ATagPastTwoToTheThirtySecondComparesByItsLowBits)
 {
     Gate& gate = m_Gate;
