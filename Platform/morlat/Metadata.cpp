@@ -285,14 +285,14 @@ bool FieldLayoutCoversObject(Class* klass) noexcept
     if (klass == nullptr)
         return false;
     const auto& fields = EnsureMetadata(klass)->fields;
-    if (fields.empty())
-        return true;
     // The base's fields end at most at its size; ours may start in its tail padding.
     uint32_t baseSize = klass->parent != nullptr ? klass->parent->instanceSize : 0;
     uint32_t end = 0;
     bool first = true;
     for (const Field* f : fields)
     {
+        if (f->flags & kFieldStatic)
+            continue;
         if (first)
         {
             if (f->offset < sizeof(System::Object) || f->offset + 8 <= baseSize || f->offset >= baseSize + 8)
@@ -305,6 +305,8 @@ bool FieldLayoutCoversObject(Class* klass) noexcept
         first = false;
         end = f->offset + f->size;
     }
+    if (first)
+        return true; // no instance fields
     return end <= klass->instanceSize && klass->instanceSize - end < 8;
 }
 
@@ -597,6 +599,22 @@ Class* DefineInterface(const char* image, const char* namespaze, const char* nam
     d.name = name;
     d.flags = kClassInterface | kClassAbstract;
     d.describe = describe;
+    return RegisterClass(d);
+}
+
+Class* DefineGenericInterface(const char* image, const char* namespaze, const char* name,
+                              void (*describe)(Class*, ClassMetadata*), Class* const* arguments,
+                              uint32_t argumentCount) noexcept
+{
+    ClassDefinition d{};
+    d.image = image;
+    d.namespaze = namespaze;
+    d.name = name;
+    d.flags = kClassInterface | kClassAbstract | kClassGenericInstance;
+    d.describe = describe;
+    d.genericDefinition = GetGenericDefinition(image, namespaze, name);
+    d.genericArguments = arguments;
+    d.genericArgumentCount = argumentCount;
     return RegisterClass(d);
 }
 
