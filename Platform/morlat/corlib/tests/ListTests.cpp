@@ -6,9 +6,11 @@
 
 #include "Platform/morlat/Collector.h"
 #include "Platform/morlat/corlib/List.h"
+#include "Platform/morlat/corlib/tests/CollectionTestSupport.h"
 #include "Platform/morlat/corlib/tests/CorlibTestSupport.h"
 
 using namespace morlat;
+using corlibtest::ExpectRaises;
 using corlibtest::S;
 using corlibtest::Utf8;
 using System::Collections::Generic::KeyValuePair;
@@ -84,12 +86,6 @@ Ref<List<int32_t>> ListOf(std::initializer_list<int32_t> values)
     for (int32_t v : values)
         list->Add(v);
     return list;
-}
-
-template <class E, class F>
-void ExpectRaises(F&& f)
-{
-    EXPECT_THROW(f(), Thrown<E>);
 }
 
 TEST(List, CapacityStartsEmptyThenFourThenDoubles)
