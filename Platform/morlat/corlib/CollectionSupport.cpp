@@ -9,7 +9,7 @@ namespace morlat::corlib
 namespace
 {
 
-bool IsPrimeNumber(int32_t n) noexcept
+bool HashTableSizeIsPrime(int32_t n) noexcept
 {
     if (n % 2 == 0)
         return n == 2;
@@ -57,7 +57,7 @@ int32_t HashTableSize(int32_t min) noexcept
     if (min < 3)
         return 3;
     for (int32_t n = min | 1; n < std::numeric_limits<int32_t>::max(); n += 2)
-        if (IsPrimeNumber(n))
+        if (HashTableSizeIsPrime(n))
             return n;
     return std::numeric_limits<int32_t>::max();
 }

@@ -7,14 +7,14 @@ namespace morlat::corlib
 namespace
 {
 
-const void* BoxedValueOf(System::Object* box) noexcept
+const void* ComparerBoxedValueOf(System::Object* box) noexcept
 {
     return reinterpret_cast<const char*>(box) + 16;
 }
 
 // The class whose element-type code says how to read a boxed primitive or enum; null for other
 // value types.
-Class* PrimitiveClassOf(Class* klass) noexcept
+Class* ComparerPrimitiveClassOf(Class* klass) noexcept
 {
     if (klass->flags & kClassEnum)
         klass = klass->elementClass;
@@ -22,7 +22,7 @@ Class* PrimitiveClassOf(Class* klass) noexcept
 }
 
 template <class F>
-auto VisitBoxedPrimitive(Class* primitive, const void* value, F&& visit)
+auto ComparerVisitBoxedPrimitive(Class* primitive, const void* value, F&& visit)
 {
     auto read = [value]<class T>(T*)
     {
@@ -77,10 +77,10 @@ bool ObjectEquals(System::Object* a, System::Object* b)
     {
         if (b->GetClass() != klass)
             return false;
-        if (Class* primitive = PrimitiveClassOf(klass))
+        if (Class* primitive = ComparerPrimitiveClassOf(klass))
         {
-            const void* other = BoxedValueOf(b);
-            return VisitBoxedPrimitive(primitive, BoxedValueOf(a),
+            const void* other = ComparerBoxedValueOf(b);
+            return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
                                        [&]<class T>(T x)
                                        {
                                            T y;
@@ -89,7 +89,7 @@ bool ObjectEquals(System::Object* a, System::Object* b)
                                        });
         }
         // A struct compares field by field; its bytes hold exactly its fields' values.
-        return std::memcmp(BoxedValueOf(a), BoxedValueOf(b), klass->elementSize) == 0;
+        return std::memcmp(ComparerBoxedValueOf(a), ComparerBoxedValueOf(b), klass->elementSize) == 0;
     }
     return a->Equals(Ref<System::Object>(b));
 }
@@ -101,10 +101,10 @@ int32_t ObjectHashCode(System::Object* a)
     Class* klass = a->GetClass();
     if (klass->IsValueType())
     {
-        if (Class* primitive = PrimitiveClassOf(klass))
-            return VisitBoxedPrimitive(primitive, BoxedValueOf(a),
+        if (Class* primitive = ComparerPrimitiveClassOf(klass))
+            return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
                                        []<class T>(T x) { return DefaultEquality<T>::Hash(x); });
-        const auto* bytes = static_cast<const unsigned char*>(BoxedValueOf(a));
+        const auto* bytes = static_cast<const unsigned char*>(ComparerBoxedValueOf(a));
         uint32_t hash = 0;
         for (uint32_t i = 0; i < klass->elementSize; ++i)
             hash = hash * 31u + bytes[i];
@@ -126,12 +126,12 @@ int32_t ObjectCompare(System::Object* a, System::Object* b)
     if ((ka->flags & kClassString) && (kb->flags & kClassString))
         return System::Compare(Ref<System::String>(static_cast<System::String*>(a)),
                                Ref<System::String>(static_cast<System::String*>(b)));
-    if (Class* primitive = ka->IsValueType() ? PrimitiveClassOf(ka) : nullptr)
+    if (Class* primitive = ka->IsValueType() ? ComparerPrimitiveClassOf(ka) : nullptr)
     {
         if (kb != ka)
             RaiseArgument(u"Object must be of the same type.", u"obj");
-        const void* other = BoxedValueOf(b);
-        return VisitBoxedPrimitive(primitive, BoxedValueOf(a),
+        const void* other = ComparerBoxedValueOf(b);
+        return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
                                    [&]<class T>(T x)
                                    {
                                        T y;

@@ -37,6 +37,11 @@ class Rules : public System::Object
             RaiseNew<System::FormatException>(MORLAT_LITERAL(u"third"));
         return a - b;
     }
+    static int32_t Sum(int32_t a, int32_t b) { return a + b; }
+    static int32_t recorded;
+    static void Record(int32_t v) { recorded = recorded * 10 + v; }
+    static Ref<List<int32_t>> growing;
+    static void Grow(int32_t v) { growing->Add(v); }
     // Allocates on every call and now and then forces a full collection.
     static int32_t AllocatingCompare(Ref<System::Object> a, Ref<System::Object> b)
     {
@@ -48,11 +53,16 @@ class Rules : public System::Object
 };
 
 int32_t Rules::calls = 0;
+int32_t Rules::recorded = 0;
+Ref<List<int32_t>> Rules::growing;
 
 } // namespace ListFixture
 
 MORLAT_DESCRIBE(ListFixture::Rules, r)
 {
+    r.method("Sum", &Rules::Sum);
+    r.method("Record", &Rules::Record);
+    r.method("Grow", &Rules::Grow);
     r.method("IsOdd", &Rules::IsOdd);
     r.method("ByKey", &Rules::ByKey);
     r.method("ThrowOnThirdCall", &Rules::ThrowOnThirdCall);
@@ -246,6 +256,52 @@ TEST(List, RangesCopiesAndReversal)
     list->Clear();
     EXPECT_EQ(list->get_Count(), 0);
     EXPECT_EQ(list->_items->Elements()[0], 0);
+}
+
+TEST(List, ForEachRunsTheActionAndRefusesChangesMadeByIt)
+{
+    Ref<List<int32_t>> list = ListOf({1, 2, 3});
+    Rules::recorded = 0;
+    list->ForEach(Bind<System::ActionT<int32_t>>("Record"));
+    EXPECT_EQ(Rules::recorded, 123);
+    Rules::growing = list;
+    ExpectRaises<System::InvalidOperationException>(
+        [&] { list->ForEach(Bind<System::ActionT<int32_t>>("Grow")); });
+    Rules::growing = nullptr;
+    EXPECT_EQ(list->get_Count(), 4); // the action ran once, then the change stopped the walk
+    using SumFunc = System::Func<int32_t, int32_t, int32_t>;
+    EXPECT_EQ(Bind<SumFunc>("Sum")->Invoke(2, 40), 42);
+}
+
+TEST(DefaultComparers, NumbersStringsAndBoxesCompareAsTheLibraryDoes)
+{
+    using morlat::corlib::DefaultEquality;
+    using morlat::corlib::ObjectCompare;
+    using morlat::corlib::ObjectEquals;
+    // Equal values hash alike, NaN and -0 included.
+    EXPECT_TRUE(DefaultEquality<double>::Equal(std::nan(""), std::nan("")));
+    EXPECT_TRUE(DefaultEquality<double>::Equal(0.0, -0.0));
+    EXPECT_EQ(DefaultEquality<double>::Hash(0.0), DefaultEquality<double>::Hash(-0.0));
+    EXPECT_EQ(DefaultEquality<float>::Hash(-0.0f), DefaultEquality<float>::Hash(0.0f));
+    EXPECT_TRUE(ObjectEquals(BoxValue<int32_t>(5).Get(), BoxValue<int32_t>(5).Get()));
+    EXPECT_FALSE(ObjectEquals(BoxValue<int32_t>(5).Get(), BoxValue<int64_t>(5).Get()));
+    EXPECT_EQ(morlat::corlib::ObjectHashCode(BoxValue<int32_t>(5).Get()), DefaultEquality<int32_t>::Hash(5));
+    EXPECT_TRUE(ObjectEquals(S(u"ab").Get(), S(u"ab").Get()));
+
+    EXPECT_LT(ObjectCompare(BoxValue(std::nan("")).Get(), BoxValue(-1e300).Get()), 0);
+    EXPECT_LT(ObjectCompare(nullptr, BoxValue(1).Get()), 0);
+    EXPECT_LT(ObjectCompare(S(u"a").Get(), S(u"B").Get()), 0);
+    ExpectRaises<System::ArgumentException>(
+        [] { ObjectCompare(BoxValue<int32_t>(1).Get(), BoxValue<int64_t>(2).Get()); });
+    ExpectRaises<System::ArgumentException>(
+        [] { ObjectCompare(New<System::Object>().Get(), New<System::Object>().Get()); });
+
+    using System::Collections::Generic::Comparer;
+    using System::Collections::Generic::EqualityComparer;
+    EXPECT_GT(Comparer<Ref<System::String>>::get_Default()->Compare(S(u"b"), S(u"A")), 0);
+    EXPECT_EQ(Comparer<int32_t>::get_Default().Get(), Comparer<int32_t>::get_Default().Get());
+    EXPECT_TRUE(EqualityComparer<Ref<System::String>>::get_Default()->Equals(S(u"x"), S(u"x")));
+    EXPECT_GT(System::Collections::Comparer::get_Default()->Compare(BoxValue(2.0), BoxValue(1.0)), 0);
 }
 
 TEST(ArrayMethods, IndexOfResizeCopyClearReverse)
