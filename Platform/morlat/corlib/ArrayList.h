@@ -54,8 +54,8 @@ class ArrayList final : public Object, public IList
     Iterator::End end() const noexcept { return {}; }
 
     morlat::Ref<ItemArray> _items;
-    int32_t _size;
-    int32_t _version;
+    int32_t _size = 0;
+    int32_t _version = 0;
 
 private:
     void EnsureCapacity(int32_t min);

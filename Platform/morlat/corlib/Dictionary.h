@@ -215,9 +215,9 @@ class Dictionary<K, V>::Enumerator final : public Object,
     }
 
     morlat::Ref<Dictionary> _dictionary;
-    int32_t _index;
-    int32_t _version;
-    Pair _current;
+    int32_t _index = 0;
+    int32_t _version = 0;
+    Pair _current{};
 };
 
 // Keys and Values: live views of the dictionary, walked in its slot order. They cannot be

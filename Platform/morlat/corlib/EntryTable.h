@@ -59,10 +59,10 @@ struct EntryTable
 
     Ref<Array<int32_t>> buckets;
     Ref<Array<Entry>> entries;
-    int32_t count;    // slots used since the table started over
-    int32_t freeList; // index + 1 of the most recently freed slot
-    int32_t freeCount;
-    int32_t version;
+    int32_t count = 0;    // slots used since the table started over
+    int32_t freeList = 0; // index + 1 of the most recently freed slot
+    int32_t freeCount = 0;
+    int32_t version = 0;
 
     int32_t Count() const noexcept { return count - freeCount; }
 
@@ -328,9 +328,9 @@ class SlotEnumerator final : public System::Object,
 
     Ref<System::Object> _owner; // keeps the table's object alive
     const EntryTable<K, V>* _table;
-    int32_t _index;
-    int32_t _version;
-    T _current;
+    int32_t _index = 0;
+    int32_t _version = 0;
+    T _current{};
 };
 
 } // namespace morlat::corlib

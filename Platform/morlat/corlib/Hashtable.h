@@ -109,9 +109,9 @@ class Hashtable::HashtableEnumerator final : public Object, public IEnumerator, 
     DictionaryEntry get_Entry();
 
     morlat::Ref<Hashtable> _hashtable;
-    int32_t _index;
-    int32_t _version;
-    bool _current; // between a successful MoveNext and the end
+    int32_t _index = 0;
+    int32_t _version = 0;
+    bool _current = false; // between a successful MoveNext and the end
     morlat::Ref<Object> _currentKey;
     morlat::Ref<Object> _currentValue;
 };

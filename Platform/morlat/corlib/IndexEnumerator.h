@@ -44,9 +44,9 @@ class IndexEnumerator final : public System::Object,
     }
 
     Ref<Owner> _owner;
-    int32_t _index;
-    int32_t _version;
-    T _current;
+    int32_t _index = 0;
+    int32_t _version = 0;
+    T _current{};
 };
 
 // The same walk for range-for.
@@ -123,8 +123,8 @@ class ObjectIndexEnumerator final : public System::Object, public System::Collec
     }
 
     Ref<Owner> _owner;
-    int32_t _index;
-    int32_t _version;
+    int32_t _index = 0;
+    int32_t _version = 0;
     Ref<System::Object> _current;
 };
 

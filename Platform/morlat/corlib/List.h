@@ -350,8 +350,8 @@ class List final : public Object, public Generic::IList<T>, public System::Colle
     static void MorlatDescribe(morlat::ClassBuilder<List>& r);
 
     morlat::Ref<ItemArray> _items;
-    int32_t _size;
-    int32_t _version;
+    int32_t _size = 0;
+    int32_t _version = 0;
 
 private:
     void EnsureCapacity(int32_t min)
@@ -426,9 +426,9 @@ class List<T>::Enumerator final : public Object, public Generic::IEnumerator<T>,
     }
 
     morlat::Ref<List> _list;
-    int32_t _index;
-    int32_t _version;
-    T _current;
+    int32_t _index = 0;
+    int32_t _version = 0;
+    T _current{};
 };
 
 template <class T>

@@ -97,10 +97,10 @@ class Queue final : public Object, public Generic::IEnumerable<T>
     }
 
     morlat::Ref<ItemArray> _array;
-    int32_t _head;
-    int32_t _tail;
-    int32_t _size;
-    int32_t _version;
+    int32_t _head = 0;
+    int32_t _tail = 0;
+    int32_t _size = 0;
+    int32_t _version = 0;
 
 private:
     void Regrow(int32_t capacity)

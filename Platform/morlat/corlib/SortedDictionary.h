@@ -113,8 +113,8 @@ class SortedDictionary final : public Object, public Generic::IEnumerable<KeyVal
 
     morlat::Ref<morlat::Array<K>> _keys;
     morlat::Ref<morlat::Array<V>> _values;
-    int32_t _size;
-    int32_t _version;
+    int32_t _size = 0;
+    int32_t _version = 0;
     morlat::Ref<Generic::IComparer<K>> _comparer;
 
 private:

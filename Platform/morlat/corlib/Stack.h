@@ -95,8 +95,8 @@ class Stack final : public Object, public Generic::IEnumerable<T>
     }
 
     morlat::Ref<ItemArray> _array;
-    int32_t _size;
-    int32_t _version;
+    int32_t _size = 0;
+    int32_t _version = 0;
 };
 
 } // namespace System::Collections::Generic
