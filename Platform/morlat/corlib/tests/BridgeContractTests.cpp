@@ -17,7 +17,7 @@ using corlibtest::ExpectRaises;
 namespace
 {
 
-MorlatObject* CallByName(MorlatObject* target, const char* name, int paramCount, void** args = nullptr)
+MorlatObject* BridgeCallByName(MorlatObject* target, const char* name, int paramCount, void** args = nullptr)
 {
     MorlatMethod* method =
         morlat_class_get_method_from_name(morlat_object_get_class(target), name, paramCount);
@@ -31,15 +31,15 @@ MorlatObject* CallByName(MorlatObject* target, const char* name, int paramCount,
 }
 
 // The first of the names the class has, as a caller that knows explicit implementations tries them.
-MorlatObject* CallEither(MorlatObject* target, const char* name, const char* explicitName, int paramCount,
-                         void** args = nullptr)
+MorlatObject* BridgeCallEither(MorlatObject* target, const char* name, const char* explicitName,
+                               int paramCount, void** args = nullptr)
 {
     MorlatClass* klass = morlat_object_get_class(target);
     bool plain = morlat_class_get_method_from_name(klass, name, paramCount) != nullptr;
-    return CallByName(target, plain ? name : explicitName, paramCount, args);
+    return BridgeCallByName(target, plain ? name : explicitName, paramCount, args);
 }
 
-MorlatObject* NewByName(MorlatClass* klass)
+MorlatObject* BridgeNewByName(MorlatClass* klass)
 {
     MorlatObject* object = morlat_object_new(klass);
     MorlatException* exception = nullptr;
@@ -48,12 +48,12 @@ MorlatObject* NewByName(MorlatClass* klass)
     return object;
 }
 
-std::string Text(MorlatObject* string)
+std::string BridgeText(MorlatObject* string)
 {
     return corlibtest::Utf8(Ref<System::String>(static_cast<System::String*>(string)));
 }
 
-int32_t UnboxedInt(MorlatObject* box)
+int32_t BridgeUnboxedInt(MorlatObject* box)
 {
     return *static_cast<int32_t*>(morlat_object_unbox(box));
 }
@@ -141,46 +141,48 @@ TEST(BridgeContract, NativeFillsOfAListReadBackThroughItsOwnMembers)
 TEST(BridgeContract, AHashtableAndAnArrayListBuiltAndReadByNameKeepInsertionOrder)
 {
     MorlatImage* corlib = morlat_get_corlib();
-    MorlatObject* table = NewByName(morlat_class_from_name(corlib, "System.Collections", "Hashtable"));
+    MorlatObject* table = BridgeNewByName(morlat_class_from_name(corlib, "System.Collections", "Hashtable"));
     const char* keys[] = {"pear", "apple", "fig"};
     for (int32_t i = 0; i < 3; ++i)
     {
         int32_t value = (i + 1) * 10;
         void* args[] = {morlat_string_new_wrapper(keys[i]),
                         morlat_value_box(morlat_class_from_name(corlib, "System", "Int32"), &value)};
-        CallByName(table, "Add", 2, args);
+        BridgeCallByName(table, "Add", 2, args);
     }
     EXPECT_TRUE(morlat_class_is_subclass_of(
         morlat_object_get_class(table), morlat_class_from_name(corlib, "System.Collections", "IDictionary"),
         true));
     std::string walked;
-    MorlatObject* e = CallByName(table, "GetEnumerator", 0);
-    while (*static_cast<bool*>(morlat_object_unbox(CallByName(e, "MoveNext", 0))))
+    MorlatObject* e = BridgeCallByName(table, "GetEnumerator", 0);
+    while (*static_cast<bool*>(morlat_object_unbox(BridgeCallByName(e, "MoveNext", 0))))
     {
-        walked += Text(CallEither(e, "get_Key", "System.Collections.IDictionaryEnumerator.get_Key", 0));
-        walked += std::to_string(
-            UnboxedInt(CallEither(e, "get_Value", "System.Collections.IDictionaryEnumerator.get_Value", 0)));
+        walked +=
+            BridgeText(BridgeCallEither(e, "get_Key", "System.Collections.IDictionaryEnumerator.get_Key", 0));
+        walked += std::to_string(BridgeUnboxedInt(
+            BridgeCallEither(e, "get_Value", "System.Collections.IDictionaryEnumerator.get_Value", 0)));
         walked += " ";
     }
     EXPECT_EQ(walked, "pear10 apple20 fig30 ");
 
-    MorlatObject* list = NewByName(morlat_class_from_name(corlib, "System.Collections", "ArrayList"));
+    MorlatObject* list = BridgeNewByName(morlat_class_from_name(corlib, "System.Collections", "ArrayList"));
     MorlatClass* byteClass = morlat_class_from_name(corlib, "System", "Byte");
     for (uint8_t b : {7, 8, 9})
     {
         void* args[] = {morlat_value_box(byteClass, &b)};
-        CallByName(list, "Add", 1, args);
+        BridgeCallByName(list, "Add", 1, args);
     }
     EXPECT_TRUE(morlat_class_is_subclass_of(
         morlat_object_get_class(list), morlat_class_from_name(corlib, "System.Collections", "IList"), true));
-    EXPECT_EQ(UnboxedInt(CallByName(list, "get_Count", 0)), 3);
+    EXPECT_EQ(BridgeUnboxedInt(BridgeCallByName(list, "get_Count", 0)), 3);
     int32_t zero = 0;
     void* indexArgs[] = {&zero};
-    EXPECT_EQ(morlat_object_get_class(CallByName(list, "get_Item", 1, indexArgs)), byteClass);
+    EXPECT_EQ(morlat_object_get_class(BridgeCallByName(list, "get_Item", 1, indexArgs)), byteClass);
     std::vector<int> bytes;
-    MorlatObject* walk = CallByName(list, "GetEnumerator", 0);
-    while (*static_cast<bool*>(morlat_object_unbox(CallByName(walk, "MoveNext", 0))))
-        bytes.push_back(*static_cast<uint8_t*>(morlat_object_unbox(CallByName(walk, "get_Current", 0))));
+    MorlatObject* walk = BridgeCallByName(list, "GetEnumerator", 0);
+    while (*static_cast<bool*>(morlat_object_unbox(BridgeCallByName(walk, "MoveNext", 0))))
+        bytes.push_back(
+            *static_cast<uint8_t*>(morlat_object_unbox(BridgeCallByName(walk, "get_Current", 0))));
     EXPECT_EQ(bytes, (std::vector<int>{7, 8, 9}));
 }
 
@@ -194,13 +196,13 @@ TEST(BridgeContract, GenericCollectionsAnswerTheUntypedCallsByName)
     MorlatObject* list = bytes.Get();
     EXPECT_TRUE(morlat_class_is_subclass_of(
         morlat_object_get_class(list), morlat_class_from_name(corlib, "System.Collections", "IList"), true));
-    EXPECT_EQ(
-        UnboxedInt(CallEither(list, "get_Count", "System.Collections.Generic.ICollection`1.get_Count", 0)),
-        3);
+    EXPECT_EQ(BridgeUnboxedInt(BridgeCallEither(list, "get_Count",
+                                                "System.Collections.Generic.ICollection`1.get_Count", 0)),
+              3);
     int32_t zero = 0;
     void* indexArgs[] = {&zero};
-    EXPECT_EQ(morlat_object_get_class(
-                  CallEither(list, "get_Item", "System.Collections.Generic.IList`1.get_Item", 1, indexArgs)),
+    EXPECT_EQ(morlat_object_get_class(BridgeCallEither(
+                  list, "get_Item", "System.Collections.Generic.IList`1.get_Item", 1, indexArgs)),
               morlat_class_from_name(corlib, "System", "Byte"));
     for (const char* name :
          {"System.Collections.Generic.ICollection`1.get_Count", "System.Collections.Generic.IList`1.get_Item",
@@ -209,9 +211,10 @@ TEST(BridgeContract, GenericCollectionsAnswerTheUntypedCallsByName)
             << name;
     std::vector<int> walked;
     MorlatObject* walk =
-        CallEither(list, "GetEnumerator", "System.Collections.Generic.IEnumerable`1.GetEnumerator", 0);
-    while (*static_cast<bool*>(morlat_object_unbox(CallByName(walk, "MoveNext", 0))))
-        walked.push_back(*static_cast<uint8_t*>(morlat_object_unbox(CallByName(walk, "get_Current", 0))));
+        BridgeCallEither(list, "GetEnumerator", "System.Collections.Generic.IEnumerable`1.GetEnumerator", 0);
+    while (*static_cast<bool*>(morlat_object_unbox(BridgeCallByName(walk, "MoveNext", 0))))
+        walked.push_back(
+            *static_cast<uint8_t*>(morlat_object_unbox(BridgeCallByName(walk, "get_Current", 0))));
     EXPECT_EQ(walked, (std::vector<int>{1, 2, 3}));
 
     using Table = System::Collections::Generic::Dictionary<Ref<System::String>, Ref<System::Object>>;
@@ -223,12 +226,13 @@ TEST(BridgeContract, GenericCollectionsAnswerTheUntypedCallsByName)
         morlat_object_get_class(d), morlat_class_from_name(corlib, "System.Collections", "IDictionary"),
         true));
     std::string keys;
-    MorlatObject* e = CallByName(d, "GetEnumerator", 0);
-    while (*static_cast<bool*>(morlat_object_unbox(CallByName(e, "MoveNext", 0))))
+    MorlatObject* e = BridgeCallByName(d, "GetEnumerator", 0);
+    while (*static_cast<bool*>(morlat_object_unbox(BridgeCallByName(e, "MoveNext", 0))))
     {
-        keys += Text(CallEither(e, "get_Key", "System.Collections.IDictionaryEnumerator.get_Key", 0));
+        keys +=
+            BridgeText(BridgeCallEither(e, "get_Key", "System.Collections.IDictionaryEnumerator.get_Key", 0));
         MorlatObject* value =
-            CallEither(e, "get_Value", "System.Collections.IDictionaryEnumerator.get_Value", 0);
+            BridgeCallEither(e, "get_Value", "System.Collections.IDictionaryEnumerator.get_Value", 0);
         keys += morlat_class_get_name(morlat_object_get_class(value));
     }
     EXPECT_EQ(keys, "bDoubleaBoolean");

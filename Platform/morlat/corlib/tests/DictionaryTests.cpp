@@ -28,7 +28,7 @@ using corlibtest::Utf8;
 namespace
 {
 
-using Ints = std::vector<int32_t>;
+using KeyList = std::vector<int32_t>;
 
 // One keyed collection behind the operations the ordering rule is about, so one table of steps
 // runs against each of them.
@@ -38,7 +38,7 @@ struct KeyedCase
     std::function<void(int32_t)> add;
     std::function<void(int32_t)> remove;
     std::function<void()> clear;
-    std::function<Ints()> walk;
+    std::function<KeyList()> walk;
 };
 
 std::vector<KeyedCase> KeyedCases()
@@ -53,7 +53,7 @@ std::vector<KeyedCase> KeyedCases()
          [=] { d->Clear(); },
          [=]
          {
-             Ints out;
+             KeyList out;
              for (KeyValuePair<int32_t, int32_t> p : *d)
                  out.push_back(p.key);
              return out;
@@ -62,7 +62,7 @@ std::vector<KeyedCase> KeyedCases()
          [=] { keys->Clear(); },
          [=]
          {
-             Ints out;
+             KeyList out;
              Ref<IEnumerator<int32_t>> e = keys->get_Keys()->GetEnumerator();
              while (e->MoveNext())
                  out.push_back(e->get_Current());
@@ -73,13 +73,13 @@ std::vector<KeyedCase> KeyedCases()
          [=]
          {
              Ref<Array<int32_t>> array = values->get_Values()->ToArray();
-             return Ints(array->Elements(), array->Elements() + array->get_Length());
+             return KeyList(array->Elements(), array->Elements() + array->get_Length());
          }},
         {"HashSet", [=](int32_t k) { set->Add(k); }, [=](int32_t k) { set->Remove(k); },
          [=] { set->Clear(); },
          [=]
          {
-             Ints out;
+             KeyList out;
              for (int32_t k : *set)
                  out.push_back(k);
              return out;
@@ -88,7 +88,7 @@ std::vector<KeyedCase> KeyedCases()
          [=](int32_t k) { table->Remove(BoxValue(k)); }, [=] { table->Clear(); },
          [=]
          {
-             Ints out;
+             KeyList out;
              Ref<System::Collections::Hashtable::HashtableEnumerator> e = table->GetEnumerator();
              while (e->MoveNext())
                  out.push_back(Unbox<int32_t>(e->get_Key()));
@@ -108,25 +108,25 @@ TEST(KeyedCollections, WalkInInsertionOrderWithFreedSlotsReusedLastFreedFirst)
         c.remove(3);
         c.add(5);
         c.add(6);
-        EXPECT_EQ(c.walk(), (Ints{1, 6, 5, 4}));
+        EXPECT_EQ(c.walk(), (KeyList{1, 6, 5, 4}));
         c.clear();
         c.add(9);
         c.add(8);
-        EXPECT_EQ(c.walk(), (Ints{9, 8}));
+        EXPECT_EQ(c.walk(), (KeyList{9, 8}));
     }
 }
 
 TEST(KeyedCollections, GrowingKeepsTheOrder)
 {
     Ref<Dictionary<int32_t, int32_t>> d = New<Dictionary<int32_t, int32_t>>();
-    Ints expected;
+    KeyList expected;
     for (int32_t i = 0; i < 1000; ++i)
     {
         int32_t key = (i * 7919) % 1000; // keys far from their insertion order
         d->Add(key, i);
         expected.push_back(key);
     }
-    Ints walked;
+    KeyList walked;
     for (KeyValuePair<int32_t, int32_t> p : *d)
         walked.push_back(p.key);
     EXPECT_EQ(walked, expected);
@@ -224,18 +224,18 @@ TEST(QueueAndStack, OrderAndEmptyErrors)
         stack->Push(i);
         objects->Push(BoxValue(i));
     }
-    Ints dequeued;
+    KeyList dequeued;
     while (queue->get_Count() > 0)
         dequeued.push_back(queue->Dequeue());
-    EXPECT_EQ(dequeued, (Ints{1, 2, 3}));
-    Ints walked;
+    EXPECT_EQ(dequeued, (KeyList{1, 2, 3}));
+    KeyList walked;
     for (int32_t v : *stack)
         walked.push_back(v);
-    EXPECT_EQ(walked, (Ints{3, 2, 1}));
-    Ints untyped;
+    EXPECT_EQ(walked, (KeyList{3, 2, 1}));
+    KeyList untyped;
     for (Ref<System::Object> v : *objects)
         untyped.push_back(Unbox<int32_t>(v));
-    EXPECT_EQ(untyped, (Ints{3, 2, 1}));
+    EXPECT_EQ(untyped, (KeyList{3, 2, 1}));
 
     ExpectRaises<System::InvalidOperationException>([&] { queue->Dequeue(); });
     ExpectRaises<System::InvalidOperationException>([&] { queue->Peek(); });
@@ -258,7 +258,7 @@ TEST(QueueAndStack, TheQueueWrapsAroundAndGrowsInOrder)
         for (int32_t i = 0; i < 2; ++i)
             ASSERT_EQ(queue->Dequeue(), expected++);
     }
-    Ints rest;
+    KeyList rest;
     for (int32_t v : *queue)
         rest.push_back(v);
     ASSERT_EQ(static_cast<int32_t>(rest.size()), next - expected);
@@ -273,10 +273,10 @@ TEST(SortedDictionary, WalksInKeyOrderAndRefusesDuplicates)
     d->Add(7, S(u"seven"));
     d->Add(1, S(u"one"));
     d->Add(3, S(u"three"));
-    Ints keys;
+    KeyList keys;
     for (KeyValuePair<int32_t, Ref<System::String>> p : *d)
         keys.push_back(p.key);
-    EXPECT_EQ(keys, (Ints{1, 3, 7}));
+    EXPECT_EQ(keys, (KeyList{1, 3, 7}));
     ExpectRaises<System::ArgumentException>([&] { d->Add(3, S(u"again")); });
     EXPECT_EQ(Utf8(d->get_Item(3)), "three");
     EXPECT_TRUE(d->Remove(1));
@@ -285,7 +285,7 @@ TEST(SortedDictionary, WalksInKeyOrderAndRefusesDuplicates)
     keys.clear();
     for (KeyValuePair<int32_t, Ref<System::String>> p : *d)
         keys.push_back(p.key);
-    EXPECT_EQ(keys, (Ints{3, 5, 7}));
+    EXPECT_EQ(keys, (KeyList{3, 5, 7}));
 }
 
 TEST(ArrayList, SortsInTheUntypedDefaultOrder)

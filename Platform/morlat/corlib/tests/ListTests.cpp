@@ -76,13 +76,13 @@ using ListFixture::Pair;
 using ListFixture::Rules;
 
 template <class D>
-Ref<D> Bind(const char* name)
+Ref<D> BindRule(const char* name)
 {
     return MakeDelegate<D>(nullptr, FindMethod(Rules::StaticClass(), name));
 }
 
 template <class T>
-std::vector<T> Items(Ref<List<T>> list)
+std::vector<T> ListItems(Ref<List<T>> list)
 {
     std::vector<T> out;
     for (T v : *list)
@@ -90,7 +90,7 @@ std::vector<T> Items(Ref<List<T>> list)
     return out;
 }
 
-Ref<List<int32_t>> ListOf(std::initializer_list<int32_t> values)
+Ref<List<int32_t>> IntListOf(std::initializer_list<int32_t> values)
 {
     Ref<List<int32_t>> list = New<List<int32_t>>();
     for (int32_t v : values)
@@ -114,12 +114,12 @@ TEST(List, CapacityStartsEmptyThenFourThenDoubles)
     ExpectRaises<System::ArgumentOutOfRangeException>([&] { list->set_Capacity(list->get_Count() - 1); });
     ExpectRaises<System::ArgumentOutOfRangeException>([] { New<List<int32_t>>(-1); });
     list->set_Capacity(9);
-    EXPECT_EQ(Items(list), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ListItems(list), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(List, IndexesOutsideTheListRaiseArgumentOutOfRange)
 {
-    Ref<List<int32_t>> list = ListOf({1, 2, 3});
+    Ref<List<int32_t>> list = IntListOf({1, 2, 3});
     ExpectRaises<System::ArgumentOutOfRangeException>([&] { list->get_Item(list->get_Count()); });
     ExpectRaises<System::ArgumentOutOfRangeException>([&] { list->set_Item(-1, 0); });
     ExpectRaises<System::ArgumentOutOfRangeException>([&] { list->Insert(list->get_Count() + 1, 9); });
@@ -127,27 +127,27 @@ TEST(List, IndexesOutsideTheListRaiseArgumentOutOfRange)
     ExpectRaises<System::ArgumentException>([&] { list->GetRange(2, 2); });
     list->Insert(list->get_Count(), 4);
     list->Insert(0, 0);
-    EXPECT_EQ(Items(list), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ListItems(list), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(List, RemovalKeepsTheOrderOfTheRest)
 {
-    Ref<List<int32_t>> list = ListOf({5, 7, 6, 7, 8});
+    Ref<List<int32_t>> list = IntListOf({5, 7, 6, 7, 8});
     EXPECT_TRUE(list->Remove(7)); // the first of the two goes
-    EXPECT_EQ(Items(list), (std::vector<int32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(ListItems(list), (std::vector<int32_t>{5, 6, 7, 8}));
     EXPECT_FALSE(list->Remove(42));
 
-    Ref<List<int32_t>> numbers = ListOf({1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(numbers->RemoveAll(Bind<System::Predicate<int32_t>>("IsOdd")), 3);
-    EXPECT_EQ(Items(numbers), (std::vector<int32_t>{2, 4, 6}));
+    Ref<List<int32_t>> numbers = IntListOf({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(numbers->RemoveAll(BindRule<System::Predicate<int32_t>>("IsOdd")), 3);
+    EXPECT_EQ(ListItems(numbers), (std::vector<int32_t>{2, 4, 6}));
     EXPECT_EQ(numbers->_items->Elements()[3], 0); // the freed tail holds nothing
-    EXPECT_EQ(numbers->Find(Bind<System::Predicate<int32_t>>("IsOdd")), 0);
-    EXPECT_FALSE(numbers->Exists(Bind<System::Predicate<int32_t>>("IsOdd")));
+    EXPECT_EQ(numbers->Find(BindRule<System::Predicate<int32_t>>("IsOdd")), 0);
+    EXPECT_FALSE(numbers->Exists(BindRule<System::Predicate<int32_t>>("IsOdd")));
 }
 
 TEST(List, ChangingTheListWhileWalkingItRaisesAtTheNextStep)
 {
-    Ref<List<int32_t>> list = ListOf({1, 2, 3});
+    Ref<List<int32_t>> list = IntListOf({1, 2, 3});
     int32_t steps = 0;
     auto walkAndAdd = [&]
     {
@@ -175,24 +175,24 @@ TEST(List, SortIsStableAndKeepsEveryElementWhenTheComparisonRaises)
     const Pair input[] = {{2, S(u"a")}, {1, S(u"b")}, {2, S(u"c")}, {1, S(u"d")}};
     for (const Pair& p : input)
         pairs->Add(p);
-    pairs->Sort(Bind<System::Comparison<Pair>>("ByKey"));
+    pairs->Sort(BindRule<System::Comparison<Pair>>("ByKey"));
     std::string order;
     for (Pair p : *pairs)
         order += std::to_string(p.key) + Utf8(p.value) + " ";
     EXPECT_EQ(order, "1b 1d 2a 2c ");
 
-    Ref<List<int32_t>> list = ListOf({9, 3, 7, 1, 8, 2, 6, 4, 5, 0});
+    Ref<List<int32_t>> list = IntListOf({9, 3, 7, 1, 8, 2, 6, 4, 5, 0});
     Rules::calls = 0;
     try
     {
-        list->Sort(Bind<System::Comparison<int32_t>>("ThrowOnThirdCall"));
+        list->Sort(BindRule<System::Comparison<int32_t>>("ThrowOnThirdCall"));
         ADD_FAILURE() << "the sort did not raise";
     }
     catch (const Thrown<System::InvalidOperationException>& thrown)
     {
         EXPECT_TRUE(Is<System::FormatException>(thrown.Get()->get_InnerException()));
     }
-    std::vector<int32_t> after = Items(list);
+    std::vector<int32_t> after = ListItems(list);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
@@ -207,8 +207,8 @@ TEST(List, AComparisonRaisingInTheMergeStillLeavesEveryElement)
             list->Add((i * 37) % 100);
         Rules::calls = 3 - raiseAt; // the comparison raises when its count reaches 3
         ExpectRaises<System::InvalidOperationException>(
-            [&] { list->Sort(Bind<System::Comparison<int32_t>>("ThrowOnThirdCall")); });
-        std::vector<int32_t> after = Items(list);
+            [&] { list->Sort(BindRule<System::Comparison<int32_t>>("ThrowOnThirdCall")); });
+        std::vector<int32_t> after = ListItems(list);
         std::sort(after.begin(), after.end());
         for (int32_t i = 0; i < 100; ++i)
             ASSERT_EQ(after[i], i) << "raise at call " << raiseAt;
@@ -230,7 +230,7 @@ TEST(List, DefaultOrderSortsStringsByCultureAndNaNFirst)
     for (double d : {2.0, std::nan(""), 1.0})
         numbers->Add(d);
     numbers->Sort();
-    std::vector<double> sorted = Items(numbers);
+    std::vector<double> sorted = ListItems(numbers);
     EXPECT_TRUE(std::isnan(sorted[0]));
     EXPECT_EQ(sorted[1], 1.0);
     EXPECT_EQ(sorted[2], 2.0);
@@ -240,10 +240,10 @@ TEST(List, DefaultOrderSortsStringsByCultureAndNaNFirst)
 
 TEST(List, RangesCopiesAndReversal)
 {
-    Ref<List<int32_t>> list = ListOf({1, 2, 3, 4, 5});
-    EXPECT_EQ(Items(list->GetRange(1, 3)), (std::vector<int32_t>{2, 3, 4}));
+    Ref<List<int32_t>> list = IntListOf({1, 2, 3, 4, 5});
+    EXPECT_EQ(ListItems(list->GetRange(1, 3)), (std::vector<int32_t>{2, 3, 4}));
     list->Reverse();
-    EXPECT_EQ(Items(list), (std::vector<int32_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(ListItems(list), (std::vector<int32_t>{5, 4, 3, 2, 1}));
     Ref<Array<int32_t>> array = list->ToArray();
     EXPECT_EQ(array->get_Length(), 5);
     EXPECT_EQ((*array)[0], 5);
@@ -252,7 +252,7 @@ TEST(List, RangesCopiesAndReversal)
     EXPECT_EQ(list->get_Item(9), 1);
     Ref<List<int32_t>> copy =
         New<List<int32_t>>(Ref<System::Collections::Generic::IEnumerable<int32_t>>(list));
-    EXPECT_EQ(Items(copy), Items(list));
+    EXPECT_EQ(ListItems(copy), ListItems(list));
     list->Clear();
     EXPECT_EQ(list->get_Count(), 0);
     EXPECT_EQ(list->_items->Elements()[0], 0);
@@ -260,17 +260,17 @@ TEST(List, RangesCopiesAndReversal)
 
 TEST(List, ForEachRunsTheActionAndRefusesChangesMadeByIt)
 {
-    Ref<List<int32_t>> list = ListOf({1, 2, 3});
+    Ref<List<int32_t>> list = IntListOf({1, 2, 3});
     Rules::recorded = 0;
-    list->ForEach(Bind<System::ActionT<int32_t>>("Record"));
+    list->ForEach(BindRule<System::ActionT<int32_t>>("Record"));
     EXPECT_EQ(Rules::recorded, 123);
     Rules::growing = list;
     ExpectRaises<System::InvalidOperationException>(
-        [&] { list->ForEach(Bind<System::ActionT<int32_t>>("Grow")); });
+        [&] { list->ForEach(BindRule<System::ActionT<int32_t>>("Grow")); });
     Rules::growing = nullptr;
     EXPECT_EQ(list->get_Count(), 4); // the action ran once, then the change stopped the walk
     using SumFunc = System::Func<int32_t, int32_t, int32_t>;
-    EXPECT_EQ(Bind<SumFunc>("Sum")->Invoke(2, 40), 42);
+    EXPECT_EQ(BindRule<SumFunc>("Sum")->Invoke(2, 40), 42);
 }
 
 TEST(DefaultComparers, NumbersStringsAndBoxesCompareAsTheLibraryDoes)
@@ -351,7 +351,7 @@ TEST(CollectorSafety, SortingBoxedItemsWithAnAllocatingComparisonKeepsEveryItem)
     for (int32_t i = 0; i < kCount; ++i)
         list->Add(BoxValue<int32_t>((i * 7919) % kCount));
     Rules::calls = 0;
-    list->Sort(Bind<System::Comparison<Ref<System::Object>>>("AllocatingCompare"));
+    list->Sort(BindRule<System::Comparison<Ref<System::Object>>>("AllocatingCompare"));
     EXPECT_GT(Rules::calls, 100000);
     for (int32_t i = 0; i < kCount; ++i)
         ASSERT_EQ(Unbox<int32_t>(list->get_Item(i)), i);
