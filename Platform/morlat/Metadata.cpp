@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/morlat/Box.h"
@@ -602,8 +603,27 @@ Class* DefineInterface(const char* image, const char* namespaze, const char* nam
     return RegisterClass(d);
 }
 
+namespace
+{
+
+// Generic interface instances whose type arguments are still to be named, and those named.
+struct PendingGenericArguments
+{
+    std::mutex mutex;
+    std::unordered_map<const Class*, Class* const* (*)() noexcept> resolvers;
+    std::unordered_map<const Class*, Class* const*> resolved;
+};
+
+PendingGenericArguments& GenericInterfaceArguments() noexcept
+{
+    static PendingGenericArguments* const pending = new PendingGenericArguments();
+    return *pending;
+}
+
+} // namespace
+
 Class* DefineGenericInterface(const char* image, const char* namespaze, const char* name,
-                              void (*describe)(Class*, ClassMetadata*), Class* const* arguments,
+                              void (*describe)(Class*, ClassMetadata*), Class* const* (*arguments)() noexcept,
                               uint32_t argumentCount) noexcept
 {
     ClassDefinition d{};
@@ -613,9 +633,38 @@ Class* DefineGenericInterface(const char* image, const char* namespaze, const ch
     d.flags = kClassInterface | kClassAbstract | kClassGenericInstance;
     d.describe = describe;
     d.genericDefinition = GetGenericDefinition(image, namespaze, name);
-    d.genericArguments = arguments;
     d.genericArgumentCount = argumentCount;
-    return RegisterClass(d);
+    Class* klass = RegisterClass(d);
+    PendingGenericArguments& p = GenericInterfaceArguments();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.resolvers.emplace(klass, arguments);
+    return klass;
+}
+
+Class* const* GetGenericArguments(const Class* klass) noexcept
+{
+    if (klass == nullptr)
+        return nullptr;
+    if ((klass->flags & (kClassInterface | kClassGenericInstance)) !=
+        (kClassInterface | kClassGenericInstance))
+        return klass->genericArguments;
+    PendingGenericArguments& p = GenericInterfaceArguments();
+    Class* const* (*resolve)() noexcept = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        auto done = p.resolved.find(klass);
+        if (done != p.resolved.end())
+            return done->second;
+        auto pending = p.resolvers.find(klass);
+        if (pending == p.resolvers.end())
+            return nullptr;
+        resolve = pending->second;
+    }
+    // Outside the lock: naming the arguments may build their records.
+    Class* const* arguments = resolve();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.resolved.emplace(klass, arguments);
+    return arguments;
 }
 
 } // namespace morlat

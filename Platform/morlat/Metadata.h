@@ -246,9 +246,12 @@ System::Object* ObjectOfInterface(I* pointer) noexcept
 Class* DefineInterface(const char* image, const char* namespaze, const char* name,
                        void (*describe)(Class*, ClassMetadata*)) noexcept;
 // Registers one instance of a generic interface ("IList`1" of Int32); as with generic classes,
-// only the open definition is found by name.
+// only the open definition is found by name. The type arguments are named by a function run on
+// first need (GetGenericArguments): a class may implement an interface over itself
+// (IComparable`1 of its own type), and it names that interface while its own record is still
+// being built.
 Class* DefineGenericInterface(const char* image, const char* namespaze, const char* name,
-                              void (*describe)(Class*, ClassMetadata*), Class* const* arguments,
+                              void (*describe)(Class*, ClassMetadata*), Class* const* (*arguments)() noexcept,
                               uint32_t argumentCount) noexcept;
 
 template <class T>
@@ -280,7 +283,7 @@ public:                                                                         
     {                                                                                                        \
         static ::morlat::Class* const klass = ::morlat::DefineGenericInterface(                              \
             imageName, namespaceName, className, &::morlat::DescribeThunk<Self>,                             \
-            ::morlat::GenericArgumentClasses<__VA_ARGS__>(),                                                 \
+            &::morlat::GenericArgumentClasses<__VA_ARGS__>,                                                  \
             static_cast<uint32_t>(std::tuple_size_v<std::tuple<__VA_ARGS__>>));                              \
         return klass;                                                                                        \
     }                                                                                                        \
@@ -709,7 +712,8 @@ public:
     X(FixedUpdate)                                                                                           \
     X(Awake)                                                                                                 \
     X(Start)                                                                                                 \
-    X(Main) X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos) \
+    X(Main)                                                                                                  \
+    X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos)         \
         X(OnGUI) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(             \
             OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit)               \
             X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(     \

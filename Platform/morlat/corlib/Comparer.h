@@ -5,7 +5,7 @@
 // Default order: numbers by value with NaN before every other number and equal to itself,
 // strings by the current culture, references through IComparable`1 or IComparable, null first.
 // Default equality: numbers by value (NaN equals NaN, 0 equals -0, with equal hashes), strings
-// by text, boxed values by class and value, other references through Equals. The collections
+// by text, boxed values by class and value, other references through IEquatable`1 or Equals. The collections
 // use DefaultEquality and DefaultOrder directly when they were given no comparer, so that the
 // common keys cost no virtual call.
 #include <cmath>
@@ -49,6 +49,12 @@ struct DefaultEquality
             using U = typename T::Type;
             if constexpr (std::is_same_v<U, System::String>)
                 return System::String::Equals(a.Get(), b.Get());
+            else if constexpr (std::is_base_of_v<System::IEquatable<T>, U>)
+            {
+                if (a.IsNull() || b.IsNull())
+                    return a.IsNull() && b.IsNull();
+                return static_cast<System::IEquatable<T>*>(a.Get())->Equals(b);
+            }
             else
                 return ObjectEquals(ObjectOfInterface(a.Get()), ObjectOfInterface(b.Get()));
         }

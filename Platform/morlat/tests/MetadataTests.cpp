@@ -133,6 +133,15 @@ protected:
     ~IHolder() = default;
 };
 
+// Implements an interface over itself, as comparable records do.
+class Chip final : public System::Object, public IHolder<Ref<Chip>>
+{
+    MORLAT_CLASS(Chip, System::Object, "MetaTests", "Meta", "Chip")
+    MORLAT_INTERFACES(Chip, IHolder<Ref<Chip>>);
+    Chip() = default;
+    Ref<Chip> Held() override { return Ref<Chip>(this); }
+};
+
 // A registration block that forgot a field.
 class Holey : public System::Object
 {
@@ -321,8 +330,18 @@ TEST(Metadata, GenericInterfaceInstancesAreClassesOfTheirOwnFoundByTheirDefiniti
     EXPECT_TRUE(ofInt->IsInterface());
     EXPECT_EQ(ofInt->genericDefinition, ofString->genericDefinition);
     EXPECT_EQ(FindClass(GetImage("MetaTests"), "Meta", "IHolder`1"), ofInt->genericDefinition);
-    EXPECT_EQ(ofString->genericArguments[0], System::String::StaticClass());
+    EXPECT_EQ(GetGenericArguments(ofString)[0], System::String::StaticClass());
     EXPECT_TRUE(ClassRegistryConsistent()); // two instances of one name are no duplicate
+}
+
+TEST(Metadata, AClassImplementingAnInterfaceOverItselfIsDefined)
+{
+    Class* chip = Meta::Chip::StaticClass(); // named its interface while being built
+    Class* holder = Meta::IHolder<Ref<Meta::Chip>>::StaticClass();
+    EXPECT_TRUE(ClassIsSubclassOf(chip, holder));
+    ASSERT_NE(GetGenericArguments(holder), nullptr);
+    EXPECT_EQ(GetGenericArguments(holder)[0], chip);
+    EXPECT_EQ(GetClassFullName(holder), "Meta.IHolder`1[Meta.Chip]");
 }
 
 TEST(Metadata, RegisteredFieldsCoverEachObject)

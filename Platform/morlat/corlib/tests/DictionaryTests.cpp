@@ -189,6 +189,39 @@ TEST(Dictionary, AComparerDecidesWhichKeysAreEqual)
     EXPECT_TRUE(table->get_Item(BoxValue<int64_t>(7)).IsNull());
 }
 
+// A record whose equality and order are its number, as game records define them.
+class Card final : public System::Object,
+                   public System::IEquatable<Ref<Card>>,
+                   public System::IComparable_1<Ref<Card>>
+{
+    MORLAT_CLASS(Card, System::Object, "CorlibDictionaryTests", "", "Card")
+    MORLAT_INTERFACES(Card, System::IEquatable<Ref<Card>>, System::IComparable_1<Ref<Card>>);
+    explicit Card(int32_t number) noexcept : id(number) {}
+    bool Equals(Ref<Card> other) override { return !other.IsNull() && other->id == id; }
+    using System::Object::Equals;
+    int32_t GetHashCode() override { return id; }
+    int32_t CompareTo(Ref<Card> other) override { return other.IsNull() ? 1 : id - other->id; }
+    int32_t id;
+};
+
+TEST(KeyedCollections, ReferenceKeysUseTheirOwnEqualityAndOrder)
+{
+    Ref<Dictionary<Ref<Card>, int32_t>> owners = New<Dictionary<Ref<Card>, int32_t>>();
+    owners->Add(New<Card>(7), 1);
+    EXPECT_TRUE(owners->ContainsKey(New<Card>(7)));
+    ExpectRaises<System::ArgumentException>([&] { owners->Add(New<Card>(7), 2); });
+
+    Ref<List<Ref<Card>>> hand = New<List<Ref<Card>>>();
+    for (int32_t id : {5, 2, 9})
+        hand->Add(New<Card>(id));
+    EXPECT_EQ(hand->IndexOf(New<Card>(9)), 2);
+    hand->Sort();
+    KeyList ids;
+    for (Ref<Card> c : *hand)
+        ids.push_back(c->id);
+    EXPECT_EQ(ids, (KeyList{2, 5, 9}));
+}
+
 TEST(KeyedCollections, ChangingACollectionDuringItsWalkRaisesAtTheNextStep)
 {
     Ref<Dictionary<int32_t, int32_t>> d = New<Dictionary<int32_t, int32_t>>();
