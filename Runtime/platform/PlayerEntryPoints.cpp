@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AssetCatalogFileSystem.h"
 #include "Runtime/content/FileSystem.h"
@@ -126,8 +127,8 @@ void VemroInitNoGraphics(const char* appPath)
 void VemroInitGraphics(bool forceDirectGraphics)
 {
     if (forceDirectGraphics)
-        SetGfxThreadingMode(kGfxThreadingDirect);
-    if (CreateGfxDevice() == nullptr)
+        SetGfxThreadingOption(kGfxThreadingOptionDirect);
+    if (InitializeGfxDevice(0) == nullptr)
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
@@ -142,8 +143,8 @@ void VemroLoadFirstScene()
         gFirstSceneOperation = operation;
         operation->SetAllowSceneActivation(false);
     }
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->BeginFrameStats(GetTimeSinceStartup());
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
 }
 
 void VemroRunFrame()
@@ -241,7 +242,7 @@ void VemroShutdown()
     // a quit during a frame already took everything down.
     if (IsEngineInitialized())
         PlayerShutdown(true);
-    ReleaseGfxDevice();
+    DestroyGfxDevice();
     RuntimeCleanup();
 }
 
@@ -265,9 +266,9 @@ int VemroSelectRenderingAPIs(int capacity, int* apis)
 
 void RenderFrame(bool presentAfter) noexcept
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
+    if (!IsGfxDevice())
         return;
+    GfxDevice* device = &GetGfxDevice();
     while (!device->IsValidState())
     {
         if (!device->HandleInvalidState())
