@@ -8,6 +8,8 @@
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/RunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/tests/startup/StartupTestSupport.h"
@@ -97,5 +99,36 @@ TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
         // the other nine firings follow `interval` refreshes apart.
         EXPECT_EQ(refreshes, 1 + 9LL * c.interval);
     }
+}
+
+// The shell selects OpenGL ES, which gets its device directly: created before the remaining
+// managers load, hooked into the frame as step 66, and destroyed when the player shuts down.
+TEST_F(PlayerRun, CreatesTheSelectedAPIsDeviceHooksTheFrameAndDestroysItAtShutDown)
+{
+    app = MakeApplicationFolder(DataFolderContents());
+    const std::string folder = app;
+    const ChildResult result = RunInChild(
+        [&folder]
+        {
+            SetRealGfxDeviceFactoryForTests(nullptr); // the real creation path, not the tests' factory
+            GetGlobalCallbacks().engineGraphicsReady.Register(
+                []
+                {
+                    std::printf(
+                        "@ device %s renderer %d mode %d step66 %s\n", IsGfxDevice() ? "up" : "down",
+                        IsGfxDevice() ? int(GetGfxDevice().GetRenderer()) : 0, int(GetGfxThreadingMode()),
+                        PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == &GfxDeviceFrameHook ? "hooked"
+                                                                                            : "empty");
+                });
+            RunShell(folder, 10, 0);
+            std::printf("@ after %s step66 %s\n", IsGfxDevice() ? "up" : "down",
+                        PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == nullptr ? "empty" : "hooked");
+        });
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(
+        NotedLines(result.output),
+        (std::vector<std::string>{"device up renderer 8 mode 0 step66 hooked", "after down step66 empty"}))
+        << result.output;
+    EXPECT_NE(result.output.find("passes 11 "), std::string::npos) << result.output;
 }
 } // namespace

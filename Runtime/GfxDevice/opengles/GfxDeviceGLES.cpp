@@ -198,6 +198,12 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
     return FindOrCreateState(m_RasterStates, state);
 }
 
+void GfxDeviceGLES::EndFrame() noexcept
+{
+    SetInsideFrame(false);
+    FlushPendingVertexDeclarations();
+}
+
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect) noexcept
 {
     m_ScissorRect = rect;

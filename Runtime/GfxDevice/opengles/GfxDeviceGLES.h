@@ -111,7 +111,10 @@ public:
     void DeleteTexture(TextureID texture) noexcept override {}
     bool HandlesFrameSteps() const noexcept override { return true; }
     void BeginFrame() noexcept override { SetInsideFrame(true); }
-    void EndFrame() noexcept override { SetInsideFrame(false); }
+    // The frame's end is the device's safe point: no lookup runs while the declarations made during
+    // the frame join the ones served without a lock.
+    void EndFrame() noexcept override;
+    void FlushPendingVertexDeclarations() noexcept override { m_VertexDeclarations.FlushPending(); }
     void PresentFrame() noexcept override {}
     bool IsValidState() noexcept override { return true; }
     void FinishCommands() noexcept override {}
