@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/objects/TransferKinds.h"
 
 TypeRTTI Texture2D::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -320,6 +321,6 @@ void RegisterTexture2DClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {Texture::GetTypeStorage(), &Texture2DFactory, "Texture2D", "", Texture2D::kClassID,
          int32_t(sizeof(Texture2D)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        Texture2D::GetTypeStorage(),
+        ClassTypeStorage<Texture2D>(),
         {}});
 }

@@ -3,17 +3,10 @@
 #include <cmath>
 
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/tests/geometry/GeometryTestHelpers.h"
 
 namespace
 {
-::testing::AssertionResult Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-5f)
-{
-    if (std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon && std::fabs(a.z - b.z) <= epsilon)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
-}
-
 TEST(Bounds, TouchingBoxesIntersectOnlyInclusively)
 {
     struct Case
@@ -111,12 +104,12 @@ TEST(Bounds, PoseTransformsAreInverseOfEachOther)
     AABB byPose, byMatrix;
     TransformAABBByPose(box, position, rotation, byPose);
     TransformAABB(box, m, byMatrix);
-    EXPECT_TRUE(Near(byPose.m_Center, byMatrix.m_Center));
-    EXPECT_TRUE(Near(byPose.m_Extent, byMatrix.m_Extent));
+    EXPECT_TRUE(Near(byPose.m_Center, byMatrix.m_Center, 1e-5f));
+    EXPECT_TRUE(Near(byPose.m_Extent, byMatrix.m_Extent, 1e-5f));
 
     AABB back;
     InverseTransformAABBByPose(byPose, position, rotation, back);
-    EXPECT_TRUE(Near(back.m_Center, box.m_Center));
+    EXPECT_TRUE(Near(back.m_Center, box.m_Center, 1e-5f));
     // The round trip grows the extent (each step boxes a rotated box) but never shrinks it.
     EXPECT_GE(back.m_Extent.x, box.m_Extent.x - 1e-5f);
     EXPECT_GE(back.m_Extent.y, box.m_Extent.y - 1e-5f);

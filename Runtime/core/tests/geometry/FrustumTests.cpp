@@ -4,17 +4,10 @@
 
 #include "Runtime/core/geometry/Frustum.h"
 #include "Runtime/core/geometry/PolygonClipping.h"
+#include "Runtime/core/tests/geometry/GeometryTestHelpers.h"
 
 namespace
 {
-::testing::AssertionResult Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-4f)
-{
-    if (std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon && std::fabs(a.z - b.z) <= epsilon)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
-}
-
 // A perspective camera at the origin looking down -z, 90 degrees, square, near 1 and far 10.
 void PerspectiveCorners(Vector3f corners[8])
 {
@@ -39,8 +32,8 @@ TEST(FrustumCorners, PerspectiveCornersLieOnTheNearAndFarPlanes)
 {
     Vector3f corners[8];
     PerspectiveCorners(corners);
-    EXPECT_TRUE(Near(corners[0], Vector3f(-1, -1, -1)));
-    EXPECT_TRUE(Near(corners[2], Vector3f(1, 1, -1)));
+    EXPECT_TRUE(Near(corners[0], Vector3f(-1, -1, -1), 1e-4f));
+    EXPECT_TRUE(Near(corners[2], Vector3f(1, 1, -1), 1e-4f));
     EXPECT_TRUE(Near(corners[4], Vector3f(-10, -10, -10), 1e-3f));
     EXPECT_TRUE(Near(corners[6], Vector3f(10, 10, -10), 1e-3f));
 
@@ -59,11 +52,11 @@ TEST(FrustumCorners, SlicesInterpolateAlongTheDepth)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(slice[i], corners[i]) << i;
     GetFrustumSliceCorners(corners, 0.5f, 0.75f, slice);
-    EXPECT_TRUE(Near(slice[0], (corners[0] + corners[4]) * 0.5f));
-    EXPECT_TRUE(Near(slice[7], corners[3] * 0.25f + corners[7] * 0.75f));
+    EXPECT_TRUE(Near(slice[0], (corners[0] + corners[4]) * 0.5f, 1e-4f));
+    EXPECT_TRUE(Near(slice[7], corners[3] * 0.25f + corners[7] * 0.75f, 1e-4f));
     // In place as well.
     GetFrustumSliceCorners(corners, 0.5f, 0.75f, corners);
-    EXPECT_TRUE(Near(corners[7], slice[7]));
+    EXPECT_TRUE(Near(corners[7], slice[7], 1e-4f));
 }
 
 TEST(FrustumSpheres, BoundingSphereHoldsEverySliceCorner)
