@@ -151,6 +151,9 @@ public:
         DestroyImmediateModeData();
         DestroyDefaultVertexStreams();
         EndGeometryJobFrame();
+        // Buffers a test leaves behind (its meshes') go with the device, as a back end's would.
+        for (GfxBufferListNode* head = GetBufferListHead(); head->next != head;)
+            DeleteBuffer(static_cast<GfxBuffer*>(head->next));
         RenderSurfaceBase* color = GetBackBufferColorSurface();
         RenderSurfaceBase* depth = GetBackBufferDepthSurface();
         SetBackBufferSurfaces(nullptr, nullptr);

@@ -146,9 +146,12 @@ void GfxDevice::FinishDynamicVBOJobs() noexcept
     if (lock)
         state.mutex.Lock();
     int32_t expected = 1;
-    if (state.chunkPending.compare_exchange_strong(expected, 0))
+    const bool pending = state.chunkPending.compare_exchange_strong(expected, 0);
+    // A group that got no chunk still runs over its caller's descriptors: it is waited for all the
+    // same, or it would outlive them and lose its fence to the next group.
+    SyncFence(state.dynamicVBOFence);
+    if (pending)
     {
-        SyncFence(state.dynamicVBOFence);
         DynamicVBO* vbo = GetDynamicVBOIfCreated();
         if (vbo != nullptr &&
             (state.dynamicVBOChunk.vertexPtr != nullptr || state.dynamicVBOChunk.indexPtr != nullptr))

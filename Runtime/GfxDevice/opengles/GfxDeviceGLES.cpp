@@ -121,6 +121,9 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
     DestroyImmediateModeData();
     DestroyDefaultVertexStreams();
     EndGeometryJobFrame();
+    // The buffers are this device's memory: those their owners never deleted go with it.
+    for (GfxBufferListNode* head = GetBufferListHead(); head->next != head;)
+        DeleteBuffer(static_cast<GfxBuffer*>(head->next));
     RenderSurfaceBase* color = GetBackBufferColorSurface();
     RenderSurfaceBase* depth = GetBackBufferDepthSurface();
     SetBackBufferSurfaces(nullptr, nullptr);

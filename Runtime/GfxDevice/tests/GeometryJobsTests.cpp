@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
@@ -21,10 +24,17 @@ void FillDescriptorJob(void* descriptors, unsigned index)
         descriptor.indexDestination[i] = uint16_t(index + 10);
 }
 
-int gCompletions = 0;
+std::atomic<int> gCompletions{0};
 void CountCompletion(void*)
 {
     ++gCompletions;
+}
+
+// A job still running when its caller moves on.
+void SlowFillDescriptorJob(void* descriptors, unsigned index)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    FillDescriptorJob(descriptors, index);
 }
 
 TEST_F(GeometryJobs, DynamicVBOJobsShareOneChunkAtAlignedOffsets)
@@ -81,12 +91,16 @@ TEST_F(GeometryJobs, NothingToMapMapsNothingAndAFailedChunkLeavesTheDestinations
     one[0].vertexStride = 16;
     one[0].vertexCount = 4;
     one[0].indexCount = 6;
-    device->RunDynamicVBOGeometryJobs(&FillDescriptorJob, nullptr, nullptr, one, 1, kPrimitiveTriangles,
-                                      &chunk);
+    gCompletions = 0;
+    device->RunDynamicVBOGeometryJobs(&SlowFillDescriptorJob, &CountCompletion, nullptr, one, 1,
+                                      kPrimitiveTriangles, &chunk);
     EXPECT_EQ(one[0].vertexDestination, nullptr);
     EXPECT_EQ(one[0].indexDestination, nullptr);
     EXPECT_EQ(chunk.vertexPtr, nullptr);
+    // The jobs ran over these descriptors on the stack: the frame's end waits for them even
+    // though they had no chunk to release.
     device->EndGeometryJobFrame();
+    EXPECT_EQ(gCompletions, 1);
     EXPECT_TRUE(device->CallsNamed("ReleaseChunk").empty());
 }
 
