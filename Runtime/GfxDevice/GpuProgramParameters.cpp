@@ -572,7 +572,9 @@ core::string ExtractIfdefBlocks(const char* name, const core::string& source,
         if (close == size_t(-1))
             break;
         result.append(text + after, close - after);
-        remainder.append(text + previousEnd, at - previousEnd);
+        // The character skipped after a block's "#endif" may be the first of this block's pattern.
+        if (at > previousEnd)
+            remainder.append(text + previousEnd, at - previousEnd);
         previousEnd = std::min(close + 7, size);
         found = true;
         searchFrom = close + 6;

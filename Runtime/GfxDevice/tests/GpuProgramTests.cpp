@@ -239,6 +239,8 @@ TEST(ShaderSourceBlocks, ExtractEveryIfdefBlockOfTheNameAndKeepTheRest)
         {"#ifdef VERTEX", "", "#ifdef VERTEX"},
         {"#ifdef VERTEX\n#ifdef B\n#endif\n#ifndef C\n#endif\nv\n#endif",
          "\n#ifdef B\n#endif\n#ifndef C\n#endif\nv\n", ""},
+        // A block that starts right at the previous one's "#endif": nothing between them is kept.
+        {"a\n#ifdef VERTEX\nv1\n#endif#ifdef VERTEX\nv2\n#endif\nz", "\nv1\n\nv2\n", "a\nz"},
     };
     for (const Case& c : cases)
     {
