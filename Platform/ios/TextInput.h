@@ -110,6 +110,12 @@ public:
 
     bool CanBecomeFirstResponder() const override { return true; }
 
+    // A text control keeps its touches (they place the caret); they go to no view behind it.
+    void TouchesBegan(const TouchSet&, const TouchEvent&) override {}
+    void TouchesMoved(const TouchSet&, const TouchEvent&) override {}
+    void TouchesEnded(const TouchSet&, const TouchEvent&) override {}
+    void TouchesCancelled(const TouchSet&, const TouchEvent&) override {}
+
 protected:
     void DidBecomeFirstResponder() override;
     void DidResignFirstResponder() override;
