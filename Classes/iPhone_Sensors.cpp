@@ -24,9 +24,10 @@ namespace
 {
 const char* const kSensorsFile = "Classes/iPhone_Sensors";
 
-// Motion.
-std::unique_ptr<host::OperationQueue> s_MotionQueue;
-std::unique_ptr<host::MotionManager> s_MotionManager;
+// Motion. Released by StopMotionSensors, never by the exit's destructors: a frame may end the
+// process while the queue's thread runs.
+host::OperationQueue* s_MotionQueue = nullptr;
+host::MotionManager* s_MotionManager = nullptr;
 float s_GyroUpdateInterval = 0.f;
 // Read by the accelerometer's handler on the motion queue's thread.
 std::atomic<bool> s_OrientationCompensation{true};
@@ -249,10 +250,10 @@ Quaternionf AttitudeFromGravity(const Vector3f& gravity) noexcept
 void StartMotionSensors()
 {
     if (!s_MotionQueue)
-        s_MotionQueue = std::make_unique<host::OperationQueue>();
+        s_MotionQueue = new host::OperationQueue();
     const bool existed = s_MotionManager != nullptr;
     if (!existed)
-        s_MotionManager = std::make_unique<host::MotionManager>();
+        s_MotionManager = new host::MotionManager();
 
     if (IsGyroscopeUpdateAllowed() && s_MotionManager->IsGyroAvailable())
     {
@@ -281,9 +282,11 @@ void StopMotionSensors()
         s_MotionManager->StopGyroUpdates();
         s_MotionManager->StopDeviceMotionUpdates();
         s_MotionManager->StopAccelerometerUpdates();
-        s_MotionManager.reset();
+        delete s_MotionManager;
+        s_MotionManager = nullptr;
     }
-    s_MotionQueue.reset();
+    delete s_MotionQueue;
+    s_MotionQueue = nullptr;
 }
 
 void PollMotionSensors()
@@ -320,7 +323,7 @@ void PollMotionSensors()
 
 bool IsGyroAvailable() noexcept
 {
-    return s_MotionManager && s_MotionManager->IsGyroAvailable();
+    return s_MotionManager != nullptr && s_MotionManager->IsGyroAvailable();
 }
 
 void ReportAggregatedJoystickButton(int joystick, int button, bool pressed)

@@ -14,7 +14,9 @@ namespace
 {
 const char* const kKeyboardFile = "Classes/UI/Keyboard";
 
-std::unique_ptr<KeyboardDelegate> s_Keyboard;
+// Made once and kept for the process (no destructor at exit: the notification centre it observes may
+// be gone by then); Destroy takes it down for a new application in the same process.
+KeyboardDelegate* s_Keyboard = nullptr;
 bool s_HideInputRequest = false;
 bool s_HideInputPending = false;
 
@@ -110,24 +112,25 @@ void KeyboardDelegate::Initialize()
             "[KeyboardDelegate Initialize] called after creating keyboard");
         return;
     }
-    s_Keyboard.reset(new KeyboardDelegate());
+    s_Keyboard = new KeyboardDelegate();
 }
 
 KeyboardDelegate& KeyboardDelegate::Instance()
 {
     if (!s_Keyboard)
-        s_Keyboard.reset(new KeyboardDelegate());
+        s_Keyboard = new KeyboardDelegate();
     return *s_Keyboard;
 }
 
 KeyboardDelegate* KeyboardDelegate::InstanceIfExists() noexcept
 {
-    return s_Keyboard.get();
+    return s_Keyboard;
 }
 
 void KeyboardDelegate::Destroy() noexcept
 {
-    s_Keyboard.reset();
+    delete s_Keyboard;
+    s_Keyboard = nullptr;
     s_HideInputRequest = false;
     s_HideInputPending = false;
 }

@@ -9,11 +9,12 @@ namespace host
 {
 namespace
 {
-// The motion managers that exist now, for the hardware to reach.
+// The motion managers that exist now, for the hardware to reach. Kept past the exit's destructors,
+// which may release a manager after this list would have gone.
 std::vector<MotionManager*>& LiveManagers()
 {
-    static std::vector<MotionManager*> managers;
-    return managers;
+    static std::vector<MotionManager*>* managers = new std::vector<MotionManager*>();
+    return *managers;
 }
 } // namespace
 

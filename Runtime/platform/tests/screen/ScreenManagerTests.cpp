@@ -11,6 +11,12 @@
 
 namespace
 {
+template <class F>
+F Resolve(const char* name)
+{
+    return reinterpret_cast<F>(const_cast<void*>(morlat::ResolveInternalCall(name)));
+}
+
 struct Screen : ::testing::Test
 {
     void SetUp() override
@@ -230,14 +236,10 @@ TEST_F(Screen, TheScriptsReachTheScreenByTheCallsNames)
     using IntGetter = int32_t (*)();
     using IntSetter = void (*)(int32_t);
     using BoolSetter = void (*)(bool);
-    const auto width =
-        reinterpret_cast<IntGetter>(morlat::ResolveInternalCall("VemroEngine.Screen::get_width"));
-    const auto orientation =
-        reinterpret_cast<IntGetter>(morlat::ResolveInternalCall("VemroEngine.Screen::get_orientation()"));
-    const auto request =
-        reinterpret_cast<IntSetter>(morlat::ResolveInternalCall("VemroEngine.Screen::set_orientation"));
-    const auto portrait = reinterpret_cast<BoolSetter>(
-        morlat::ResolveInternalCall("VemroEngine.Screen::set_autorotateToPortrait"));
+    const auto width = Resolve<IntGetter>("VemroEngine.Screen::get_width");
+    const auto orientation = Resolve<IntGetter>("VemroEngine.Screen::get_orientation()");
+    const auto request = Resolve<IntSetter>("VemroEngine.Screen::set_orientation");
+    const auto portrait = Resolve<BoolSetter>("VemroEngine.Screen::set_autorotateToPortrait");
     ASSERT_NE(width, nullptr);
     ASSERT_NE(orientation, nullptr);
     ASSERT_NE(request, nullptr);
