@@ -1,5 +1,6 @@
 // Allocation through the memory manager beside the platform heap it sits on, for a few block
-// sizes: a labelled allocation (routed to the default allocator) and a TempAlloc one.
+// sizes: a labelled allocation (routed to the default allocator) and a TempAlloc one. The
+// /threads:8 runs allocate from eight threads at once; read them by items_per_second over wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,6 +28,7 @@ void BM_PlatformMalloc(benchmark::State& state)
         benchmark::DoNotOptimize(p);
         free(p);
     }
+    state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 void BM_MallocWithLabel(benchmark::State& state)
@@ -40,6 +42,7 @@ void BM_MallocWithLabel(benchmark::State& state)
         benchmark::DoNotOptimize(p);
         FreeWithLabel(p, kMemDefault);
     }
+    state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 void BM_TempAlloc(benchmark::State& state)
@@ -92,3 +95,5 @@ BENCHMARK(BM_MallocWithLabel)->Arg(16)->Arg(128)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_TempAlloc)->Arg(16)->Arg(128)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_PlatformMallocBatch)->Arg(64)->Arg(4096);
 BENCHMARK(BM_MallocWithLabelBatch)->Arg(64)->Arg(4096);
+BENCHMARK(BM_PlatformMalloc)->Arg(64)->Threads(8)->UseRealTime();
+BENCHMARK(BM_MallocWithLabel)->Arg(64)->Threads(8)->UseRealTime();

@@ -1,5 +1,6 @@
 // Reading a 50 MB serialized file of many small objects beside a memcpy of the same bytes: the
-// ratio is what the header parse and the per-object reader set-up cost over moving the data.
+// ratio is what the header parse and the per-object reader set-up cost over moving the data. Each
+// run also reports its time per object (per_object), the memcpy's as well.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,8 +10,11 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/serialize/TransferRoot.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
@@ -32,8 +36,28 @@ public:
         transfer.Transfer(c, "c");
         transfer.Transfer(d, "d");
     }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override
+    {
+        TransferRoot(*this, transfer);
+    }
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
 };
+
+size_t ObjectCount()
+{
+    return 50u * 1024 * 1024 / 36;
+}
+
+// Time per object of the file: the counter is the object count of one iteration, as a rate, inverted.
+benchmark::Counter PerObject()
+{
+    return benchmark::Counter(double(ObjectCount()),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 const dynamic_array<uint8_t>& FileBytes()
 {
@@ -45,7 +69,7 @@ const dynamic_array<uint8_t>& FileBytes()
         b.types.resize(1);
         b.types[0].classID = 1901;
         // 16 bytes of data plus a 20-byte record: about 50 MB in all.
-        const size_t count = 50u * 1024 * 1024 / 36;
+        const size_t count = ObjectCount();
         b.objects.resize(count);
         for (size_t i = 0; i < count; ++i)
         {
@@ -78,6 +102,7 @@ void BM_MemcpyOfTheFile(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["per_object"] = PerObject();
 }
 BENCHMARK(BM_MemcpyOfTheFile)->Unit(benchmark::kMillisecond);
 
@@ -88,6 +113,12 @@ void BM_OpenAndReadEveryObject(benchmark::State& state)
     for (auto _ : state)
     {
         SerializedFile* file = Open(bytes);
+        if (file->GetObjectCount() != ObjectCount())
+        {
+            file->Release();
+            state.SkipWithError("the file did not open");
+            break;
+        }
         Tally tally;
         for (const SerializedObjectEntry& object : file->GetObjects())
         {
@@ -98,6 +129,7 @@ void BM_OpenAndReadEveryObject(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["per_object"] = PerObject();
 }
 BENCHMARK(BM_OpenAndReadEveryObject)->Unit(benchmark::kMillisecond);
 
@@ -107,6 +139,7 @@ void BM_OpenOnly(benchmark::State& state)
     for (auto _ : state)
         Open(bytes)->Release();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["per_object"] = PerObject();
 }
 BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);
 } // namespace

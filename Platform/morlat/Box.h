@@ -2,6 +2,7 @@
 // Boxing, unboxing and the managed casts.
 #include <type_traits>
 
+#include "Platform/morlat/ClassLibraryHooks.h"
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/ValueClass.h"
 
@@ -30,6 +31,9 @@ public:
         ConstructingClassScope scope(klass);
         return Ref<Box>(new (memory) Box(v));
     }
+
+    // A boxed number or enum shows its value, as the class library writes it.
+    Ref<System::String> ToString() override { return BoxedValueToString(this); }
 
     T value;
 };

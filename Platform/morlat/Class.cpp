@@ -196,6 +196,38 @@ Class* FindClass(const Image* image, const char* namespaze, const char* name) no
     return it != r.byName.end() ? it->second : nullptr;
 }
 
+std::string GetClassFullName(const Class* klass)
+{
+    if (klass == nullptr)
+        return {};
+    if (klass->IsArray())
+        return GetClassFullName(klass->elementClass) + "[]";
+    std::string text;
+    if (klass->declaringClass != nullptr)
+    {
+        text = GetClassFullName(klass->declaringClass);
+        text += '+';
+    }
+    else if (klass->namespaze != nullptr && klass->namespaze[0] != '\0')
+    {
+        text = klass->namespaze;
+        text += '.';
+    }
+    text += klass->name;
+    if (klass->genericArgumentCount != 0)
+    {
+        text += '[';
+        for (uint32_t i = 0; i < klass->genericArgumentCount; ++i)
+        {
+            if (i != 0)
+                text += ',';
+            text += GetClassFullName(klass->genericArguments[i]);
+        }
+        text += ']';
+    }
+    return text;
+}
+
 Class* GetArrayClass(Class* elementClass) noexcept
 {
     if (elementClass == nullptr)

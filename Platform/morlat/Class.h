@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace System
 {
@@ -187,6 +188,11 @@ Image* GetCorlib() noexcept;
 // Class by (image, namespace, name); null on a miss. A nested class is named by its outer
 // classes and its own name joined by "/" ("Outer/Inner").
 Class* FindClass(const Image* image, const char* namespaze, const char* name) noexcept;
+
+// The name a type's text shows: namespace and name, "+" before a nested class's name, the type
+// arguments of a generic instance in brackets ("System.Collections.Generic.List`1[System.Int32]"),
+// "[]" after an array's element type. Empty for null.
+std::string GetClassFullName(const Class* klass);
 
 // The rank-1 array class of an element class.
 Class* GetArrayClass(Class* elementClass) noexcept;

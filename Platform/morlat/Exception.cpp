@@ -171,3 +171,84 @@ morlat::Ref<String> Exception::get_Message()
 }
 
 } // namespace System
+
+namespace System
+{
+namespace
+{
+
+std::u16string ExceptionTextOf(String* text)
+{
+    return text != nullptr ? std::u16string(text->View()) : std::u16string();
+}
+
+std::u16string ExceptionClassNameOf(morlat::Class* klass)
+{
+    std::string name = morlat::GetClassFullName(klass);
+    std::u16string units(name.size(), u'\0');
+    units.resize(morlat::Utf8ToUtf16(name.data(), name.size(), units.data()));
+    return units;
+}
+
+} // namespace
+
+morlat::Ref<String> Exception::ToString()
+{
+    std::u16string text = ExceptionClassNameOf(GetClass());
+    morlat::Ref<String> message = get_Message();
+    if (!message.IsNull() && message->get_Length() != 0)
+    {
+        text += u": ";
+        text += message->View();
+    }
+    if (!_innerException.IsNull())
+    {
+        text += u" ---> ";
+        text += ExceptionTextOf(_innerException->ToString().Get());
+        text += u"\n   --- End of inner exception stack trace ---";
+    }
+    if (!_stackTraceString.IsNull())
+    {
+        text += u'\n';
+        text += _stackTraceString->View();
+    }
+    return String::New(text);
+}
+
+ArgumentException::ArgumentException()
+    : SystemException(MORLAT_LITERAL(u"Value does not fall within the expected range."))
+{
+}
+
+morlat::Ref<String> ArgumentException::get_Message()
+{
+    morlat::Ref<String> message = SystemException::get_Message();
+    if (_paramName.IsNull() || _paramName->get_Length() == 0)
+        return message;
+    std::u16string text(message->View());
+    text += u"\nParameter name: ";
+    text += _paramName->View();
+    return String::New(text);
+}
+
+ArgumentNullException::ArgumentNullException() : ArgumentException(MORLAT_LITERAL(u"Value cannot be null."))
+{
+}
+
+ArgumentNullException::ArgumentNullException(morlat::Ref<String> paramName)
+    : ArgumentException(MORLAT_LITERAL(u"Value cannot be null."), paramName)
+{
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException()
+    : ArgumentException(MORLAT_LITERAL(u"Specified argument was out of the range of valid values."))
+{
+}
+
+ArgumentOutOfRangeException::ArgumentOutOfRangeException(morlat::Ref<String> paramName)
+    : ArgumentException(MORLAT_LITERAL(u"Specified argument was out of the range of valid values."),
+                        paramName)
+{
+}
+
+} // namespace System

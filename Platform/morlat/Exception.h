@@ -29,6 +29,9 @@ class Exception : public Object
     // The message given at construction, or "Exception of type 'X' was thrown." without one.
     virtual morlat::Ref<String> get_Message();
     morlat::Ref<Exception> get_InnerException() noexcept { return _innerException; }
+    // "Type: message", then " ---> " and the inner exception's text closed by
+    // "   --- End of inner exception stack trace ---", then the stack trace when there is one.
+    morlat::Ref<String> ToString() override;
 
     morlat::Ref<String> _message;
     morlat::Ref<Exception> _innerException;
@@ -60,9 +63,65 @@ MORLAT_EXCEPTION_CLASS(OutOfMemoryException, SystemException, "mscorlib", "Syste
 MORLAT_EXCEPTION_CLASS(ArithmeticException, SystemException, "mscorlib", "System");
 MORLAT_EXCEPTION_CLASS(DivideByZeroException, ArithmeticException, "mscorlib", "System");
 MORLAT_EXCEPTION_CLASS(OverflowException, ArithmeticException, "mscorlib", "System");
-MORLAT_EXCEPTION_CLASS(ArgumentException, SystemException, "mscorlib", "System");
-MORLAT_EXCEPTION_CLASS(ArgumentNullException, ArgumentException, "mscorlib", "System");
-MORLAT_EXCEPTION_CLASS(ArgumentOutOfRangeException, ArgumentException, "mscorlib", "System");
+
+// Argument exceptions name the parameter at fault; the message then ends in a line
+// "Parameter name: <name>".
+class ArgumentException : public SystemException
+{
+    MORLAT_CLASS(ArgumentException, SystemException, "mscorlib", "System", "ArgumentException")
+    ArgumentException(); // "Value does not fall within the expected range."
+    explicit ArgumentException(morlat::Ref<String> message) noexcept : SystemException(message) {}
+    ArgumentException(morlat::Ref<String> message, morlat::Ref<Exception> inner) noexcept
+        : SystemException(message, inner)
+    {
+    }
+    ArgumentException(morlat::Ref<String> message, morlat::Ref<String> paramName) noexcept
+        : SystemException(message), _paramName(paramName)
+    {
+    }
+    ArgumentException(morlat::Ref<String> message, morlat::Ref<String> paramName,
+                      morlat::Ref<Exception> inner) noexcept
+        : SystemException(message, inner), _paramName(paramName)
+    {
+    }
+
+    morlat::Ref<String> get_Message() override;
+    virtual morlat::Ref<String> get_ParamName() { return _paramName; }
+
+    morlat::Ref<String> _paramName;
+};
+
+class ArgumentNullException : public ArgumentException
+{
+    MORLAT_CLASS(ArgumentNullException, ArgumentException, "mscorlib", "System", "ArgumentNullException")
+    ArgumentNullException(); // "Value cannot be null."
+    // The parameter that was null, with the usual message.
+    explicit ArgumentNullException(morlat::Ref<String> paramName);
+    ArgumentNullException(morlat::Ref<String> paramName, morlat::Ref<String> message) noexcept
+        : ArgumentException(message, paramName)
+    {
+    }
+    ArgumentNullException(morlat::Ref<String> message, morlat::Ref<Exception> inner) noexcept
+        : ArgumentException(message, inner)
+    {
+    }
+};
+
+class ArgumentOutOfRangeException : public ArgumentException
+{
+    MORLAT_CLASS(ArgumentOutOfRangeException, ArgumentException, "mscorlib", "System",
+                 "ArgumentOutOfRangeException")
+    ArgumentOutOfRangeException(); // "Specified argument was out of the range of valid values."
+    explicit ArgumentOutOfRangeException(morlat::Ref<String> paramName);
+    ArgumentOutOfRangeException(morlat::Ref<String> paramName, morlat::Ref<String> message) noexcept
+        : ArgumentException(message, paramName)
+    {
+    }
+    ArgumentOutOfRangeException(morlat::Ref<String> message, morlat::Ref<Exception> inner) noexcept
+        : ArgumentException(message, inner)
+    {
+    }
+};
 MORLAT_EXCEPTION_CLASS(InvalidOperationException, SystemException, "mscorlib", "System");
 MORLAT_EXCEPTION_CLASS(NotSupportedException, SystemException, "mscorlib", "System");
 MORLAT_EXCEPTION_CLASS(NotImplementedException, SystemException, "mscorlib", "System");

@@ -445,7 +445,7 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
                                      System::Object* const* objects, uint32_t argCount)
 {
     if (method == nullptr)
-        RaiseNew<System::ArgumentNullException>(MORLAT_LITERAL(u"Value cannot be null."));
+        RaiseNew<System::ArgumentNullException>(MORLAT_LITERAL(u"method"));
     if (argCount != method->paramCount || argCount > kMaxObjectArguments)
         RaiseParameterCount();
     void* args[kMaxObjectArguments];

@@ -8,6 +8,7 @@
 
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/Box.h"
+#include "Platform/morlat/ClassLibraryHooks.h"
 #include "Platform/morlat/Collector.h"
 #include "Platform/morlat/Delegate.h"
 #include "Platform/morlat/Enumerator.h"
@@ -150,6 +151,7 @@ MorlatDomain* morlat_init(const char* domainName) noexcept
     if (ok)
     {
         morlat::RegisterCoreClasses();
+        morlat::RegisterClassLibraryClasses();
         morlat::CreatePreallocatedExceptions();
         ok = morlat::ClassRegistryConsistent();
     }

@@ -8,6 +8,7 @@
 
 #include "Platform/morlat/Ref.h"
 #include "Platform/morlat/RuntimeInternal.h"
+#include "Platform/morlat/String.h"
 
 namespace morlat
 {
@@ -75,6 +76,11 @@ int32_t Object::GetHashCode()
 bool Object::Equals(morlat::Ref<Object> other)
 {
     return other.Get() == this;
+}
+
+morlat::Ref<String> Object::ToString()
+{
+    return String::FromUtf8(morlat::GetClassFullName(GetClass()));
 }
 
 } // namespace System

@@ -48,6 +48,7 @@ void* AllocateObjectMemory(Class* klass, size_t size) noexcept;
 
 namespace System
 {
+class String;
 
 class Object
 {
@@ -68,6 +69,8 @@ public:
     virtual void Finalize() {}
     virtual int32_t GetHashCode();
     virtual bool Equals(morlat::Ref<Object> other);
+    // The type's full name ("Game.Player", "Game.Outer+Inner"), unless a class says more.
+    virtual morlat::Ref<String> ToString();
 
 private:
     morlat::Class* klass_; // 8 bytes, at offset 8 after the vtable pointer

@@ -73,7 +73,7 @@ void Release(const void* object, ObjectLock* l)
 Object* Checked(morlat::Ref<Object> object)
 {
     if (object.IsNull())
-        morlat::RaiseNew<ArgumentNullException>(MORLAT_LITERAL(u"Value cannot be null."));
+        morlat::RaiseNew<ArgumentNullException>(MORLAT_LITERAL(u"obj"));
     return object.Get();
 }
 
@@ -213,7 +213,7 @@ void Worker(void*)
 bool ThreadPool::QueueUserWorkItem(morlat::Ref<WaitCallback> callback, morlat::Ref<Object> state)
 {
     if (callback.IsNull())
-        morlat::RaiseNew<ArgumentNullException>(MORLAT_LITERAL(u"Value cannot be null."));
+        morlat::RaiseNew<ArgumentNullException>(MORLAT_LITERAL(u"callBack"));
     Pool& p = GetPool();
     std::lock_guard<std::mutex> lock(p.mutex);
     while (p.started < Pool::kWorkers)

@@ -109,15 +109,40 @@ int AwakeFromLoadQueue::QueueForType(const TypeRTTI* type) noexcept
     return QueueByClass(type);
 }
 
+int AwakeFromLoadQueue::CachedQueueForType(const TypeRTTI* type) noexcept
+{
+    if (type != m_LastType)
+    {
+        m_LastType = type;
+        m_LastQueue = QueueForType(type);
+    }
+    return m_LastQueue;
+}
+
 void AwakeFromLoadQueue::Add(Object& object) noexcept
 {
     const TypeRTTI* type = object.GetType();
-    m_Queues[QueueForType(type)].push_back(Item{&object, object.GetInstanceID(), type});
+    m_Queues[CachedQueueForType(type)].push_back(Item{&object, object.GetInstanceID(), type});
+}
+
+void AwakeFromLoadQueue::AddAll(Object* const* objects, size_t count) noexcept
+{
+    size_t added[kQueueCount] = {};
+    for (size_t i = 0; i < count; ++i)
+        ++added[CachedQueueForType(objects[i]->GetType())];
+    for (int q = 0; q < kQueueCount; ++q)
+        if (added[q] != 0)
+            m_Queues[q].reserve(m_Queues[q].size() + added[q]);
+    for (size_t i = 0; i < count; ++i)
+        Add(*objects[i]);
 }
 
 void AwakeFromLoadQueue::RegisterObjects() noexcept
 {
     LockObjectRegistry();
+    // One growth of the map for the whole batch instead of a rehash each time it doubles.
+    InstanceIDMap* map = Object::GetInstanceIDMap();
+    map->resize(map->size() + GetItemCount());
     for (dynamic_array<Item>& queue : m_Queues)
         for (const Item& item : queue)
             Object::InsertInInstanceIDMapSetTypeIndex(item.object);
@@ -156,13 +181,30 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode) noexcept
     }
 }
 
+namespace
+{
+void SortQueueByID(dynamic_array<AwakeFromLoadQueue::Item>& queue) noexcept
+{
+    const auto byID = [](const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
+    { return a.instanceID < b.instanceID; };
+    // Queues are often in identifier order already (sorted before, or a file read front to back).
+    if (!std::is_sorted(queue.begin(), queue.end(), byID))
+        std::sort(queue.begin(), queue.end(), byID);
+}
+} // namespace
+
+void AwakeFromLoadQueue::SortByID() noexcept
+{
+    for (dynamic_array<Item>& queue : m_Queues)
+        SortQueueByID(queue);
+}
+
 void AwakeFromLoadQueue::AwakeFromLoadSortedByID(int mode, bool checkConsistency) noexcept
 {
     for (int index = 0; index < kQueueCount; ++index)
     {
         dynamic_array<Item>& queue = m_Queues[index];
-        std::sort(queue.begin(), queue.end(),
-                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        SortQueueByID(queue);
         // A script reacting to its game object's activation must not tear down what is walked here.
         const bool guard = index == kGameObjectQueue;
         const uint32_t previousFlags = guard ? SetDisableImmediateDestructionFlags(4) : 0;

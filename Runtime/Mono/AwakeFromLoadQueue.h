@@ -37,9 +37,14 @@ public:
 
     void Reserve(size_t count) noexcept;
     void Add(Object& object) noexcept;
+    // Adds every object, each queue grown once to its final size (a whole file's objects would
+    // otherwise grow every queue many times over).
+    void AddAll(Object* const* objects, size_t count) noexcept;
     // The queue of a class: the type table's load category when it names one, else the class rules.
     static int QueueForType(const TypeRTTI* type) noexcept;
 
+    // Sorts every queue by ascending instance identifier, as AwakeFromLoadSortedByID would.
+    void SortByID() noexcept;
     // Enters every queued object into the instance-identifier map, its type index set first.
     void RegisterObjects() noexcept;
 
@@ -57,8 +62,12 @@ public:
 
 private:
     void AwakeQueue(int index, int mode, bool checkConsistency) noexcept;
+    // QueueForType, remembered for the class asked last: a batch holds long runs of one class.
+    int CachedQueueForType(const TypeRTTI* type) noexcept;
 
     dynamic_array<Item> m_Queues[kQueueCount];
+    const TypeRTTI* m_LastType = nullptr;
+    int m_LastQueue = 0;
 };
 
 // The AfterLoad step of one object with the same bracketing as a queued one.

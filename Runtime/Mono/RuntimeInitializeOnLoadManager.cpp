@@ -106,7 +106,7 @@ void RegisterRuntimeInitializeOnLoadManagerClass() noexcept
         {GlobalGameManager::GetTypeStorage(), &RuntimeInitializeOnLoadManagerFactory,
          "RuntimeInitializeOnLoadManager", "", 300, int32_t(sizeof(RuntimeInitializeOnLoadManager)),
          kRuntimeTypeIndexUnassigned, 0, false, false},
-        RuntimeInitializeOnLoadManager::GetTypeStorage(),
+        ClassTypeStorage<RuntimeInitializeOnLoadManager>(),
         {}});
 }
 

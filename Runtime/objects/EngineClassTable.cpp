@@ -280,20 +280,13 @@ void RegisterUnbuiltEngineClasses(TypeManager& manager) noexcept
         const EngineClassRecord& record = kRecords[i];
         if (manager.ClassIDToRTTI(record.classID) != nullptr)
             continue;
-        TypeRegistrationDesc desc = {};
-        desc.init = TypeRTTI{nullptr,
-                             &ProduceUnbuiltEngineClass,
-                             record.className,
-                             record.classNamespace,
-                             record.classID,
-                             record.size,
-                             kRuntimeTypeIndexUnassigned,
-                             0,
-                             record.isAbstract,
-                             record.isSealed};
-        desc.type = &gStorage[size_t(i)];
-        manager.RegisterProvisionalType(desc);
-        registered[i] = manager.ClassIDToRTTI(record.classID) == desc.type;
+        TypeRTTI* const storage = &gStorage[size_t(i)];
+        manager.RegisterProvisionalType(TypeRegistrationDesc{
+            {nullptr, &ProduceUnbuiltEngineClass, record.className, record.classNamespace, record.classID,
+             record.size, kRuntimeTypeIndexUnassigned, 0, record.isAbstract, record.isSealed},
+            ClasslessTypeStorage(storage),
+            {}});
+        registered[i] = manager.ClassIDToRTTI(record.classID) == storage;
     }
     // Bases are linked once every class is present, so the table's order does not matter.
     for (int32_t i = 0; i < kEngineClassCount; ++i)

@@ -74,17 +74,17 @@ void RegisterGameManagerClasses() noexcept
     types.RegisterType(
         TypeRegistrationDesc{{Object::GetTypeStorage(), &AbstractManagerFactory, "GameManager", "", 9,
                               int32_t(sizeof(GameManager)), kRuntimeTypeIndexUnassigned, 0, true, false},
-                             GameManager::GetTypeStorage(),
+                             ClassTypeStorage<GameManager>(),
                              {}});
     types.RegisterType(TypeRegistrationDesc{{GameManager::GetTypeStorage(), &AbstractManagerFactory,
                                              "GlobalGameManager", "", 6, int32_t(sizeof(GlobalGameManager)),
                                              kRuntimeTypeIndexUnassigned, 0, true, false},
-                                            GlobalGameManager::GetTypeStorage(),
+                                            ClassTypeStorage<GlobalGameManager>(),
                                             {}});
     types.RegisterType(TypeRegistrationDesc{{GameManager::GetTypeStorage(), &AbstractManagerFactory,
                                              "LevelGameManager", "", 3, int32_t(sizeof(LevelGameManager)),
                                              kRuntimeTypeIndexUnassigned, 0, true, false},
-                                            LevelGameManager::GetTypeStorage(),
+                                            ClassTypeStorage<LevelGameManager>(),
                                             {}});
 }
 

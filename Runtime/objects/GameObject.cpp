@@ -594,7 +594,7 @@ void RegisterComponentClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {EditorExtension::GetTypeStorage(), &ComponentFactory, "Component", "Vemro", 2,
          int32_t(sizeof(Vemro::Component)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        Vemro::Component::GetTypeStorage(),
+        ClassTypeStorage<Vemro::Component>(),
         {}});
 }
 
@@ -604,6 +604,6 @@ void RegisterGameObjectClasses() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{EditorExtension::GetTypeStorage(), &GameObjectFactory, "GameObject", "", 1,
                               int32_t(sizeof(GameObject)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                             GameObject::GetTypeStorage(),
+                             ClassTypeStorage<GameObject>(),
                              {&InitializeGameObjectClass, nullptr, &CleanupGameObjectClass}});
 }

@@ -104,6 +104,6 @@ void RegisterNamedObjectClass() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{EditorExtension::GetTypeStorage(), &NamedObjectFactory, "NamedObject", "", 130,
                               int32_t(sizeof(NamedObject)), kRuntimeTypeIndexUnassigned, 0, true, false},
-                             NamedObject::GetTypeStorage(),
+                             ClassTypeStorage<NamedObject>(),
                              {}});
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Mutex.h"
 
@@ -17,6 +18,9 @@ InstanceIDMap* Object::ms_InstanceIDMap = nullptr;
 namespace
 {
 Mutex gObjectRegistryMutex;
+// How often this thread has locked the registry: the lock is recursive, and code below the
+// registry must know whether it may still take locks that are ordered before it.
+thread_local int t_ObjectRegistryLockDepth = 0;
 std::atomic<int64_t> gRuntimeInstanceIDCounter{-10};
 std::atomic<uint32_t> gDisableImmediateDestructionFlags{0};
 bool gIsWorldPlaying = true;
@@ -182,11 +186,18 @@ void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noe
 void LockObjectRegistry() noexcept
 {
     gObjectRegistryMutex.Lock();
+    ++t_ObjectRegistryLockDepth;
 }
 
 void UnlockObjectRegistry() noexcept
 {
+    --t_ObjectRegistryLockDepth;
     gObjectRegistryMutex.Unlock();
+}
+
+bool IsObjectRegistryLockedByCurrentThread() noexcept
+{
+    return t_ObjectRegistryLockDepth > 0;
 }
 
 int32_t ReserveRuntimeInstanceID() noexcept
@@ -198,6 +209,14 @@ Object* ReadObjectFromPersistentManager(int32_t instanceID) noexcept
 {
     if (instanceID <= 0 || gPersistence.readObject == nullptr)
         return nullptr;
+    // A load takes the persistent manager's locks, which come before the registry's: starting one
+    // here could wait for a loading thread that itself waits for this thread's registry lock.
+    if (IsObjectRegistryLockedByCurrentThread())
+    {
+        ErrorString(
+            "Objects cannot be loaded while the object registry is locked; the pointer reads as null.");
+        return nullptr;
+    }
     return gPersistence.readObject(instanceID);
 }
 
@@ -212,7 +231,8 @@ Object* InstanceIDToObjectThreadSafe(int32_t instanceID, int flags) noexcept
     UnlockObjectRegistry();
     if (object != nullptr)
         return object;
-    if (gPersistence.getObjectLoadedByLoadingThread == nullptr)
+    // The loading thread's table is behind a lock that comes before the registry's.
+    if (gPersistence.getObjectLoadedByLoadingThread == nullptr || IsObjectRegistryLockedByCurrentThread())
         return nullptr;
     return gPersistence.getObjectLoadedByLoadingThread(instanceID);
 }
@@ -232,7 +252,9 @@ bool IsObjectLoadedOrAvailable(int32_t instanceID) noexcept
     InstanceIDMap::const_iterator found = map->find(instanceID);
     if (found != map->end() && found->second != nullptr)
         return true;
-    return gPersistence.isObjectAvailable != nullptr && gPersistence.isObjectAvailable(instanceID);
+    // Asking the files takes the persistent manager's lock, which comes before the registry's.
+    return gPersistence.isObjectAvailable != nullptr && !IsObjectRegistryLockedByCurrentThread() &&
+           gPersistence.isObjectAvailable(instanceID);
 }
 
 void DropInstanceIDsInMap(int32_t* ids, size_t count) noexcept
@@ -347,7 +369,7 @@ void ObjectModelRuntimeInitialize() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{nullptr, &AbstractFactory<Object>, "Object", "", 0, int32_t(sizeof(Object)),
                               kRuntimeTypeIndexUnassigned, 0, true, false},
-                             Object::GetTypeStorage(),
+                             ClassTypeStorage<Object>(),
                              {}});
 }
 
@@ -363,7 +385,7 @@ void RegisterObjectModelClasses() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {Object::GetTypeStorage(), &AbstractFactory<EditorExtension>, "EditorExtension", "", 18,
          int32_t(sizeof(EditorExtension)), kRuntimeTypeIndexUnassigned, 0, true, false},
-        EditorExtension::GetTypeStorage(),
+        ClassTypeStorage<EditorExtension>(),
         {}});
     RegisterGameObjectClasses();
     RegisterTransformClass();

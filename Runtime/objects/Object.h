@@ -15,15 +15,8 @@
 #include "Runtime/objects/EventEntry.h"
 #include "Runtime/objects/HashInteger32.h"
 #include "Runtime/objects/ObjectDefines.h"
+#include "Runtime/objects/TransferKinds.h"
 #include "Runtime/objects/TypeManager.h"
-
-// The transfer kinds (serialization module); each class forwards them to its transfer function.
-class BinaryStreamWriter;
-template <bool kSwap>
-class BinaryStreamReaderT;
-class PPtrRemapTransfer;
-class TypeTreeGenerator;
-class TypeCheckedReader;
 
 typedef google::dense_hash_map<int32_t, Object*, HashInteger32Functor> InstanceIDMap;
 
@@ -64,6 +57,7 @@ public:
     virtual size_t GetOwnedMemorySize() const noexcept { return 0; }
     virtual void SetManagedTwin(ScriptingObjectPtr* twin) noexcept;
     virtual bool HasPerObjectTypeTree() const noexcept { return false; }
+    // One per transfer kind (serialization module); a class overrides all six or none.
     virtual void TransferVirtual(BinaryStreamWriter& transfer) noexcept {}
     virtual void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept {}
     virtual void TransferVirtual(PPtrRemapTransfer& transfer) noexcept {}
@@ -163,8 +157,15 @@ struct ObjectPersistenceServices
 };
 void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noexcept;
 
+// The object registry's lock. Lock order, on every thread: the persistent manager's main mutex,
+// then its integration mutex, then the registry; the registry is innermost. A thread that holds
+// the registry therefore never waits for the persistent manager: what destruction under the lock
+// asks of the manager (forgetting file locations) is queued and applied by the manager under its
+// own lock, and a pointer to an object that is not in memory does not start a load.
 void LockObjectRegistry() noexcept;
 void UnlockObjectRegistry() noexcept;
+// Whether the calling thread holds the registry's lock (at any depth).
+bool IsObjectRegistryLockedByCurrentThread() noexcept;
 int32_t ReserveRuntimeInstanceID() noexcept;
 
 Object* ReadObjectFromPersistentManager(int32_t instanceID) noexcept;

@@ -9,6 +9,8 @@
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 
 TypeRTTI Transform::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -678,7 +680,7 @@ void RegisterTransformClass() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{Vemro::Component::GetTypeStorage(), &TransformFactory, "Transform", "", 4,
                               int32_t(sizeof(Transform)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                             Transform::GetTypeStorage(),
+                             ClassTypeStorage<Transform>(),
                              {&InitializeTransformClass, nullptr, &CleanupTransformClass}});
 }
 
@@ -793,9 +795,14 @@ void Transform::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
 {
     Transfer(transfer);
 }
+void Transform::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
 
 template void Transform::Transfer(BinaryStreamWriter&) noexcept;
 template void Transform::Transfer(BinaryStreamReaderT<false>&) noexcept;
 template void Transform::Transfer(BinaryStreamReaderT<true>&) noexcept;
 template void Transform::Transfer(PPtrRemapTransfer&) noexcept;
 template void Transform::Transfer(TypeTreeGenerator&) noexcept;
+template void Transform::Transfer(TypeCheckedReader&) noexcept;

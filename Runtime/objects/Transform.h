@@ -49,6 +49,7 @@ public:
     void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
     void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
     void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
     uint32_t GetSupportedMessages() noexcept override;
     void SupportedMessagesDidChange(uint32_t mask) noexcept override;
     // Interface transforms restore their layout here; a plain Transform has none.

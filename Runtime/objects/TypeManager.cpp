@@ -123,15 +123,16 @@ void TypeManager::RegisterType(const TypeRegistrationDesc& desc) noexcept
         return;
     }
 
-    *desc.type = desc.init;
-    m_ClassIDMap[classID] = desc.type;
+    TypeRTTI* const type = desc.type.Get();
+    *type = desc.init;
+    m_ClassIDMap[classID] = type;
     const TypeCallbacks& callbacks = desc.callbacks;
     if (callbacks.initialize != nullptr || callbacks.postInitialize != nullptr ||
         callbacks.cleanup != nullptr)
         m_Callbacks[classID] = callbacks;
-    if (provisional != nullptr && provisional != desc.type)
-        ReplaceProvisionalType(provisional, desc.type);
-    m_NameMap[desc.type->className] = desc.type;
+    if (provisional != nullptr && provisional != type)
+        ReplaceProvisionalType(provisional, type);
+    m_NameMap[type->className] = type;
 }
 
 void TypeManager::RegisterProvisionalType(const TypeRegistrationDesc& desc) noexcept
@@ -140,7 +141,7 @@ void TypeManager::RegisterProvisionalType(const TypeRegistrationDesc& desc) noex
     if (m_ClassIDMap.find(classID) != m_ClassIDMap.end())
         return;
     RegisterType(desc);
-    if (ClassIDToRTTI(classID) == desc.type)
+    if (ClassIDToRTTI(classID) == desc.type.Get())
         m_ProvisionalClassIDs.insert(classID);
 }
 
@@ -158,11 +159,10 @@ void TypeManager::ReplaceProvisionalType(TypeRTTI* provisional, TypeRTTI* replac
 void TypeManager::RegisterNonObjectType(int32_t classID, TypeRTTI* storage, const char* name,
                                         const char* classNamespace) noexcept
 {
-    TypeRegistrationDesc desc = {};
-    desc.init = TypeRTTI{nullptr, nullptr, name, classNamespace, classID, 0, kRuntimeTypeIndexUnassigned,
-                         0,       false,   false};
-    desc.type = storage;
-    RegisterType(desc);
+    RegisterType(TypeRegistrationDesc{
+        {nullptr, nullptr, name, classNamespace, classID, 0, kRuntimeTypeIndexUnassigned, 0, false, false},
+        ClasslessTypeStorage(storage),
+        {}});
 }
 
 void TypeManager::BuildRuntimeTypeIndices() noexcept

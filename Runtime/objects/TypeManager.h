@@ -60,10 +60,35 @@ struct TypeCallbacks
     void (*cleanup)();
 };
 
+// The type storage a registration fills. Only two functions make one: ClassTypeStorage<T>
+// (TransferKinds.h), which checks the class before handing out its storage, and
+// ClasslessTypeStorage, for records that no C++ class stands behind (stand-ins for engine classes
+// without code, plain types, registries of tests). Every class therefore passes the check on its
+// way into the registry.
+class TypeStorage
+{
+public:
+    TypeRTTI* Get() const noexcept { return m_Type; }
+
+private:
+    explicit constexpr TypeStorage(TypeRTTI* type) noexcept : m_Type(type) {}
+
+    template <class T>
+    friend TypeStorage ClassTypeStorage(TypeRTTI* storage) noexcept;
+    friend TypeStorage ClasslessTypeStorage(TypeRTTI* storage) noexcept;
+
+    TypeRTTI* m_Type;
+};
+
+inline TypeStorage ClasslessTypeStorage(TypeRTTI* storage) noexcept
+{
+    return TypeStorage(storage);
+}
+
 struct TypeRegistrationDesc
 {
-    TypeRTTI init;  // index unassigned, descendant count 0
-    TypeRTTI* type; // the class's static type storage
+    TypeRTTI init;    // index unassigned, descendant count 0
+    TypeStorage type; // the class's static type storage
     TypeCallbacks callbacks;
 };
 

@@ -14,6 +14,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -112,6 +113,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
+    RegisterTexture2DClass();
 }
 
 uint64_t GetMainThreadID() noexcept

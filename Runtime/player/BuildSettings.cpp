@@ -180,7 +180,7 @@ void RegisterBuildSettingsClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {GlobalGameManager::GetTypeStorage(), &BuildSettingsFactory, "BuildSettings", "", 141,
          int32_t(sizeof(BuildSettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        BuildSettings::GetTypeStorage(),
+        ClassTypeStorage<BuildSettings>(),
         {}});
 }
 

@@ -51,7 +51,7 @@ void RegisterGraphicsSettingsClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {GlobalGameManager::GetTypeStorage(), &GraphicsSettingsFactory, "GraphicsSettings", "", 30,
          int32_t(sizeof(GraphicsSettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        GraphicsSettings::GetTypeStorage(),
+        ClassTypeStorage<GraphicsSettings>(),
         {}});
 }
 

@@ -733,7 +733,7 @@ void RegisterInputManagerClass() noexcept
          [](MemLabelIdentifier label, ObjectCreationMode) noexcept -> Object*
          { return VEMRO_NEW(InputManager, label)(label); },
          "InputManager", "", 13, int32_t(sizeof(InputManager)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        InputManager::GetTypeStorage(),
+        ClassTypeStorage<InputManager>(),
         {}});
 }
 

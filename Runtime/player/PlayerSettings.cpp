@@ -95,7 +95,7 @@ void RegisterPlayerSettingsClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {GlobalGameManager::GetTypeStorage(), &PlayerSettingsFactory, "PlayerSettings", "", 129,
          int32_t(sizeof(PlayerSettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        PlayerSettings::GetTypeStorage(),
+        ClassTypeStorage<PlayerSettings>(),
         {}});
 }
 

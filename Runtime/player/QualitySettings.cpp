@@ -206,7 +206,7 @@ void RegisterQualitySettingsClass() noexcept
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {GlobalGameManager::GetTypeStorage(), &QualitySettingsFactory, "QualitySettings", "", 47,
          int32_t(sizeof(QualitySettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
-        QualitySettings::GetTypeStorage(),
+        ClassTypeStorage<QualitySettings>(),
         {}});
 }
 

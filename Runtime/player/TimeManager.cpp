@@ -278,7 +278,7 @@ void RegisterTimeManagerClass() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{GlobalGameManager::GetTypeStorage(), &TimeManagerFactory, "TimeManager", "", 5,
                               int32_t(sizeof(TimeManager)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                             TimeManager::GetTypeStorage(),
+                             ClassTypeStorage<TimeManager>(),
                              {}});
 }
 

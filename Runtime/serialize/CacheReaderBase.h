@@ -22,6 +22,10 @@ public:
     virtual core::string GetPathName() const noexcept = 0;
     virtual size_t GetFileLength() const noexcept = 0;
     virtual void* GetAddressOfMemory() noexcept;
+    // The whole source as one block of memory that stays where it is while the reader lives, so
+    // that a reader of the source's structure can use it in place; null when the source is not
+    // held that way (it is then read through blocks and DirectRead).
+    virtual const uint8_t* GetContiguousMemory() const noexcept { return nullptr; }
 };
 
 class CacheWriterBase

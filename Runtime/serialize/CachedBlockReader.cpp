@@ -20,8 +20,11 @@ void CachedBlockReader::LockBlock(size_t block) noexcept
 
 void CachedBlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_t size) noexcept
 {
+    // Readers are set up once per object read: the source's sizes are asked once here, and the
+    // first block is locked without going through SetPosition's checks a second time.
     m_Cacher = &cacher;
     m_CacheSize = cacher.GetCacheSize();
+    m_SourceLength = cacher.GetFileLength();
     m_MinimumPosition = position;
     m_MaximumPosition = position + size;
     m_Cursor = m_BlockStart = m_BlockEnd = gNoBlock;
@@ -30,11 +33,13 @@ void CachedBlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_
     CheckRange(position, 0);
     if (m_OutOfBounds)
         return;
-    LockBlock(position / m_CacheSize);
-    const size_t limit = m_MaximumPosition - size_t(m_BlockIndex) * m_CacheSize;
+    const size_t block = position / m_CacheSize;
+    LockBlock(block);
+    const size_t limit = m_MaximumPosition - block * m_CacheSize;
     if (limit < size_t(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + limit;
-    SetPosition(position);
+    const size_t offset = position - block * m_CacheSize;
+    m_Cursor = m_BlockStart + std::min(offset, size_t(m_BlockEnd - m_BlockStart));
 }
 
 void CachedBlockReader::CheckRange(size_t position, size_t size) noexcept
@@ -42,7 +47,7 @@ void CachedBlockReader::CheckRange(size_t position, size_t size) noexcept
     if (m_OutOfBounds)
         return;
     const size_t end = position + size;
-    const bool pastSource = end > m_Cacher->GetFileLength();
+    const bool pastSource = end > m_SourceLength;
     const bool pastMaximum = end > m_MaximumPosition;
     const bool beforeMinimum = position < m_MinimumPosition;
     if (!pastSource && !pastMaximum && !beforeMinimum)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/serialize/StoredPrimitive.h"
 
 struct ResourceImage;
 
@@ -28,10 +29,13 @@ public:
         else
             Read(destination, n);
     }
+    // A primitive value; the stored bytes never land in the field unchecked (StoredPrimitive).
     template <class T>
     void Read(T& value) noexcept
     {
-        ReadPrimitive(&value, sizeof(T));
+        typename StoredPrimitive<T>::Raw raw{};
+        ReadPrimitive(&raw, sizeof(raw));
+        value = StoredPrimitive<T>::Decode(raw);
     }
     // Slow path; n is at most one block.
     void Read(void* destination, size_t n) noexcept;
@@ -60,6 +64,7 @@ private:
     CacheReaderBase* m_Cacher = nullptr;
     int32_t m_BlockIndex = -1;
     size_t m_CacheSize = 0;
+    size_t m_SourceLength = 0; // the source's length, asked once per InitRead
     size_t m_MinimumPosition = 0;
     size_t m_MaximumPosition = 0;
     bool m_OutOfBounds = false;

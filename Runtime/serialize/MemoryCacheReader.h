@@ -1,5 +1,6 @@
 #pragma once
-// Reads a byte array through 256-byte blocks.
+// Reads a byte array through 256-byte blocks. The array belongs to the caller and must outlive
+// the reader.
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/serialize/CacheReaderBase.h"
 
@@ -16,6 +17,8 @@ public:
     core::string GetPathName() const noexcept override { return "MemoryStream"; }
     size_t GetFileLength() const noexcept override { return m_Data.size(); }
     void* GetAddressOfMemory() noexcept override { return m_Data.data(); }
+    // The array must neither move nor shrink while the reader is in use.
+    const uint8_t* GetContiguousMemory() const noexcept override { return m_Data.data(); }
 
 private:
     dynamic_array<uint8_t>& m_Data;

@@ -36,9 +36,19 @@ struct RemapLess
     }
 };
 
+// A game manager's settings come from the file as they are: its consistency check brings them into
+// range before its AfterLoad or any frame reads them (a fixed time step of 0 would never let a
+// frame end).
+void CheckLoadedGameManager(Object& object)
+{
+    if (object.GetType()->IsDerivedFrom(GameManager::GetTypeStatic()))
+        object.CheckConsistency();
+}
+
 // Runs an object's AfterLoad for a load, outside any code the scripting bridge is running.
 void AfterLoadIntegrated(Object& object)
 {
+    CheckLoadedGameManager(object);
     AwakeFromLoadSingle(object, kAfterLoadIntegrated);
 }
 
@@ -123,11 +133,15 @@ void LoadProgress::Report(Object* object) const noexcept
 // ---- Construction ----
 
 PersistentManager::PersistentManager() noexcept
-    : m_Streams(kMemDynamicArray), m_Remapper(VEMRO_NEW(InstanceIDRemapper, kMemSerialization)()),
+    : m_DeferredUnpersists(kMemSerialization), m_HasDeferredUnpersists(false), m_Streams(kMemDynamicArray),
+      m_Remapper(VEMRO_NEW(InstanceIDRemapper, kMemSerialization)()), m_UnrequestedRecords(0),
       m_ActiveReadFileIndex(-1), m_ActiveWriteFileIndex(-1)
 {
     m_IntegrationTable.set_empty_key(-1);
     m_IntegrationTable.set_deleted_key(-2);
+    // A whole-file load holds every object of the file in the table at once: filled to 80% before
+    // it grows, the table needs half the memory of the library's default.
+    m_IntegrationTable.max_load_factor(0.8f);
     RegisterAllConversions();
 }
 
@@ -137,6 +151,7 @@ PersistentManager::~PersistentManager() noexcept
         MutexAutoLock lock(m_MainMutex);
         for (StreamEntry& entry : m_Streams)
             CleanupStream(entry, true);
+        m_DeferredUnpersists.clear_dealloc();
         m_Remapper->clear();
         VEMRO_DELETE(m_Remapper, kMemSerialization);
         m_Remapper = nullptr;
@@ -248,7 +263,7 @@ SerializedFile* PersistentManager::GetSerializedFile(const core::string& pathNam
 
 bool PersistentManager::IsStreamOpen(const core::string& pathName) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, false);
     return fileIndex != -1 && m_Streams[fileIndex].file != nullptr;
 }
@@ -256,7 +271,7 @@ bool PersistentManager::IsStreamOpen(const core::string& pathName) noexcept
 bool PersistentManager::LoadFileStream(const core::string& pathName, const core::string& realPath,
                                        uint32_t options, uint64_t startOffset, int64_t maximumSize) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, true);
     if (m_Streams[fileIndex].file != nullptr)
     {
@@ -275,7 +290,7 @@ bool PersistentManager::LoadFileStream(const core::string& pathName, const core:
         m_Streams[fileIndex].file = nullptr;
         return false;
     }
-    // The explicitly loaded set is the file's keep mark: UnloadUnusedStreams never closes it.
+    file->SetExplicitlyLoaded(true);
     m_Streams[fileIndex].file = file;
     PostOpenRegistration(fileIndex);
     MutexAutoLock setLock(m_LoadedSetMutex);
@@ -285,20 +300,30 @@ bool PersistentManager::LoadFileStream(const core::string& pathName, const core:
 
 void PersistentManager::UnloadStream(const core::string& pathName, bool freeDestroyed) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, false);
     if (fileIndex == -1 || m_Streams[fileIndex].file == nullptr)
         return;
     CleanupStream(m_Streams[fileIndex], freeDestroyed);
     m_LocalToGlobalFileIndex[fileIndex].clear();
     m_GlobalToLocalFileIndex[fileIndex].clear();
+    // The file may have been loaded under another letter case of its name than the one it is
+    // unloaded with: every spelling of this file leaves the set, or it would answer as loaded
+    // while it is closed.
+    const core::string key = ToLower(pathName);
     MutexAutoLock setLock(m_LoadedSetMutex);
-    m_ExplicitlyLoaded.erase(pathName);
+    for (std::set<core::string>::iterator i = m_ExplicitlyLoaded.begin(); i != m_ExplicitlyLoaded.end();)
+    {
+        if (ToLower(*i) == key)
+            i = m_ExplicitlyLoaded.erase(i);
+        else
+            ++i;
+    }
 }
 
 void PersistentManager::UnloadUnusedStreams() noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     int closed = 0;
     int kept = 0;
     for (size_t i = 0; i < m_Streams.size(); ++i)
@@ -306,12 +331,8 @@ void PersistentManager::UnloadUnusedStreams() noexcept
         StreamEntry& entry = m_Streams[i];
         if (entry.file == nullptr)
             continue;
-        bool explicitlyLoaded;
-        {
-            MutexAutoLock setLock(m_LoadedSetMutex);
-            explicitlyLoaded = m_ExplicitlyLoaded.count(GetPathNameForIndex(int(i))) != 0;
-        }
-        if (explicitlyLoaded || (entry.destroyedPathIDs != nullptr && !entry.destroyedPathIDs->empty()))
+        if (entry.file->IsExplicitlyLoaded() ||
+            (entry.destroyedPathIDs != nullptr && !entry.destroyedPathIDs->empty()))
         {
             ++kept;
             continue;
@@ -364,7 +385,7 @@ core::string PersistentManager::ReportLoadError(const core::string& pathName) no
 int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const core::string& pathName,
                                                           int64_t pathID) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, true);
     return m_Remapper->GetOrGenerateInstanceID(FileObjectIdentifier{fileIndex, pathID});
 }
@@ -421,7 +442,7 @@ LocalObjectIdentifier PersistentManager::InstanceIDToLocalIdentifier(int32_t ins
 bool PersistentManager::InstanceIDToFileObjectIdentifier(int32_t instanceID,
                                                          FileObjectIdentifier& out) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     return m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, out);
 }
 
@@ -438,7 +459,29 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode) noe
     if (object != nullptr && !object->IsPersistent())
         return;
 
-    MutexAutoLock lock(m_MainMutex);
+    if (IsObjectRegistryLockedByCurrentThread())
+    {
+        // The registry is the innermost lock: this thread may not wait for the main mutex now,
+        // which a loading thread may hold while it waits for the registry. The location is
+        // forgotten by the next holder of the main mutex, before it looks any identifier up.
+        {
+            MutexAutoLock deferredLock(m_DeferredMutex);
+            m_DeferredUnpersists.push_back(DeferredUnpersist{instanceID, mode});
+            m_HasDeferredUnpersists.store(true, std::memory_order_release);
+        }
+        if (object != nullptr)
+            object->SetIsPersistent(false);
+        return;
+    }
+
+    MainLock lock(*this);
+    ForgetFileLocation(instanceID, mode);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+void PersistentManager::ForgetFileLocation(int32_t instanceID, int mode) noexcept
+{
     if (mode == 1)
     {
         FileObjectIdentifier identifier;
@@ -456,13 +499,31 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode) noe
         }
     }
     m_Remapper->Remove(instanceID);
-    if (object != nullptr)
-        object->SetIsPersistent(false);
+}
+
+void PersistentManager::LockMain() noexcept
+{
+    m_MainMutex.Lock();
+    ApplyDeferredUnpersists();
+}
+
+void PersistentManager::ApplyDeferredUnpersists() noexcept
+{
+    if (!m_HasDeferredUnpersists.load(std::memory_order_acquire))
+        return;
+    dynamic_array<DeferredUnpersist> pending(kMemTempAlloc);
+    {
+        MutexAutoLock deferredLock(m_DeferredMutex);
+        pending.swap(m_DeferredUnpersists);
+        m_HasDeferredUnpersists.store(false, std::memory_order_relaxed);
+    }
+    for (const DeferredUnpersist& item : pending)
+        ForgetFileLocation(item.instanceID, item.mode);
 }
 
 bool PersistentManager::RemoveObjectsFromPath(const core::string& pathName) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, false);
     if (fileIndex == -1)
         return false;
@@ -473,7 +534,7 @@ bool PersistentManager::RemoveObjectsFromPath(const core::string& pathName) noex
 
 void PersistentManager::GetLoadedInstanceIDsAtPath(const core::string& pathName, InstanceIDSet& out) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, false);
     InstanceIDMap* map = Object::GetInstanceIDMap();
     if (fileIndex == -1 || map == nullptr)
@@ -508,7 +569,7 @@ const TypeRTTI* PersistentManager::GetSerializedTypeOf(const FileObjectIdentifie
 
 const TypeRTTI* PersistentManager::GetSerializedType(int32_t instanceID) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     FileObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, identifier))
         return nullptr;
@@ -518,14 +579,14 @@ const TypeRTTI* PersistentManager::GetSerializedType(int32_t instanceID) noexcep
 const TypeRTTI* PersistentManager::GetSerializedTypeAtPath(const core::string& pathName,
                                                            int64_t pathID) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     return GetSerializedTypeOf(FileObjectIdentifier{InsertPathName(pathName, true), pathID});
 }
 
 void PersistentManager::GetSerializedTypes(const dynamic_array<int32_t>& instanceIDs,
                                            dynamic_array<const TypeRTTI*>& out) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     for (int32_t instanceID : instanceIDs)
     {
         FileObjectIdentifier identifier;
@@ -539,7 +600,7 @@ void PersistentManager::GetSerializedTypesAndIdentifiers(
     const dynamic_array<int32_t>& instanceIDs, dynamic_array<const TypeRTTI*>& types,
     dynamic_array<FileObjectIdentifier>& identifiers) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     for (int32_t instanceID : instanceIDs)
     {
         FileObjectIdentifier identifier;
@@ -551,7 +612,7 @@ void PersistentManager::GetSerializedTypesAndIdentifiers(
 
 void PersistentManager::GetAllFileIDs(const core::string& pathName, dynamic_array<int64_t>& out) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, true);
     StreamEntry& entry = GetStreamEntry(fileIndex);
     if (entry.file == nullptr)
@@ -570,7 +631,7 @@ void PersistentManager::GetAllFileIDs(const core::string& pathName, dynamic_arra
 void PersistentManager::GetAllFileIDsAndTypes(const core::string& pathName, dynamic_array<int64_t>& pathIDs,
                                               dynamic_array<const TypeRTTI*>& types) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, true);
     StreamEntry& entry = GetStreamEntry(fileIndex);
     if (entry.file == nullptr)
@@ -588,7 +649,7 @@ void PersistentManager::GetAllFileIDsAndTypes(const core::string& pathName, dyna
 
 bool PersistentManager::IsObjectAvailable(int32_t instanceID) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     FileObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, identifier))
         return false;
@@ -604,6 +665,9 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID) noexcept
 
 LoadItem PersistentManager::ResolveItem(int32_t instanceID) noexcept
 {
+    // An object destroyed under the registry lock since this thread took the main mutex must not
+    // be read back from its file.
+    ApplyDeferredUnpersists();
     FileObjectIdentifier identifier;
     if (instanceID == 0 || !m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, identifier))
         return LoadItem{0, 0, 0};
@@ -616,7 +680,7 @@ Object* PersistentManager::ReadObject(int32_t instanceID) noexcept
     if (Object* integrated = IntegrateThreadedObject(instanceID))
         return integrated;
 
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     if (m_ActiveReadFileIndex != -1)
     {
         ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
@@ -631,7 +695,7 @@ Object* PersistentManager::ReadObject(int32_t instanceID) noexcept
 
 Object* PersistentManager::LoadObject(int32_t instanceID) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
         IntegrationTable::const_iterator found = m_IntegrationTable.find(instanceID);
@@ -660,7 +724,7 @@ Object* PersistentManager::GetObjectBeingLoaded(int32_t instanceID) noexcept
         if (found != m_IntegrationTable.end())
             return found->second.object;
     }
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     FileObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, identifier))
         return nullptr;
@@ -711,15 +775,20 @@ LoadedObjectRecord* PersistentManager::FindOrProduceForLoading(SerializedFile& f
     IntegrationTable::iterator found = m_IntegrationTable.find(instanceID);
     if (found != m_IntegrationTable.end())
     {
-        if (readRequested)
+        if (readRequested && !found->second.readRequested)
+        {
             found->second.readRequested = true;
+            --m_UnrequestedRecords;
+        }
         return &found->second;
     }
     Object* object = ProduceObject(file, fileIndex, pathID, instanceID);
     if (object == nullptr)
         return nullptr;
     std::pair<IntegrationTable::iterator, bool> inserted = m_IntegrationTable.insert(
-        std::make_pair(instanceID, LoadedObjectRecord{instanceID, object, false, readRequested}));
+        std::make_pair(instanceID, LoadedObjectRecord{object, instanceID, false, readRequested}));
+    if (!readRequested)
+        ++m_UnrequestedRecords;
     return &inserted.first->second;
 }
 
@@ -777,7 +846,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, size_t c
 {
     if (count == 0)
         return;
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
     DropAlreadyLoaded(ids.data(), ids.size());
@@ -804,7 +873,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& pathName, 
                                                   int32_t* instanceIDs, int count, uint32_t options,
                                                   LoadProgress& progress) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int fileIndex = InsertPathName(pathName, true);
     SerializedFile* file = GetStreamEntry(fileIndex).file;
     if (file == nullptr)
@@ -874,7 +943,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& pathName, 
 
 int PersistentManager::LoadFileCompletely(const core::string& pathName) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     LoadProgress progress;
     const int result = LoadFileCompletelyThreaded(pathName, nullptr, nullptr, -1, 0, progress);
     IntegrateAllThreadedObjects();
@@ -883,13 +952,15 @@ int PersistentManager::LoadFileCompletely(const core::string& pathName) noexcept
 
 void PersistentManager::LoadRemainingProducedObjects() noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     dynamic_array<LoadItem> items(kMemTempAlloc);
     for (;;)
     {
         items.clear();
         {
             MutexAutoLock integrationLock(m_IntegrationMutex);
+            if (m_UnrequestedRecords == 0)
+                return;
             for (IntegrationTable::iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end();
                  ++i)
             {
@@ -899,6 +970,7 @@ void PersistentManager::LoadRemainingProducedObjects() noexcept
                 i->second.readRequested = true;
                 items.push_back(LoadItem{0, 0, i->first});
             }
+            m_UnrequestedRecords = 0;
         }
         if (items.empty())
             return;
@@ -921,16 +993,63 @@ void PersistentManager::LoadAndIntegrateAllPendingObjects() noexcept
     }
 }
 
+void PersistentManager::CollectInIdentifierOrder(dynamic_array<Object*>& objects) noexcept
+{
+    const size_t count = m_IntegrationTable.size();
+    if (count == 0)
+        return;
+    int64_t lowest = INT64_MAX;
+    int64_t highest = INT64_MIN;
+    bool even = true;
+    for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
+    {
+        lowest = std::min<int64_t>(lowest, i->first);
+        highest = std::max<int64_t>(highest, i->first);
+        even = even && (i->first & 1) == 0;
+    }
+    // File-backed identifiers are even and a batch's lie close together (a whole file's are one
+    // reserved block): placed by identifier, the objects come out in the order the awake step
+    // sorts them into and in the order they were made in, so the steps after this walk them
+    // front to back instead of in hash order. Other batches keep the table's order.
+    const int64_t slots = (highest - lowest) / 2 + 1;
+    if (even && slots <= int64_t(count) * 2 + 64)
+        objects.resize_initialized(size_t(slots), nullptr);
+    if (objects.size() != size_t(slots))
+    {
+        objects.clear();
+        objects.reserve(count);
+        for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end();
+             ++i)
+            objects.push_back(i->second.object);
+        return;
+    }
+    for (IntegrationTable::const_iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
+        objects[size_t((int64_t(i->first) - lowest) / 2)] = i->second.object;
+    size_t kept = 0;
+    for (size_t slot = 0; slot < objects.size(); ++slot)
+        if (objects[slot] != nullptr)
+            objects[kept++] = objects[slot];
+    objects.resize_uninitialized(kept);
+}
+
 void PersistentManager::IntegrateAllThreadedObjects() noexcept
 {
     AwakeFromLoadQueue queues(kMemTempAlloc);
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
-        for (IntegrationTable::iterator i = m_IntegrationTable.begin(); i != m_IntegrationTable.end(); ++i)
-            queues.Add(*i->second.object);
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        CollectInIdentifierOrder(objects);
+        queues.AddAll(objects.data(), objects.size());
         m_IntegrationTable.clear();
+        m_UnrequestedRecords = 0;
     }
+    // Sorted first, the objects enter the map in the order they were made in, which is the order
+    // they lie in memory; the awake step then finds its queues sorted.
+    queues.SortByID();
     queues.RegisterObjects();
+    for (int q = 0; q < AwakeFromLoadQueue::kQueueCount; ++q)
+        for (const AwakeFromLoadQueue::Item& item : queues.GetQueue(q))
+            CheckLoadedGameManager(*item.object);
     queues.AwakeFromLoadSortedByID(kAfterLoadIntegrated, false);
 }
 
@@ -960,6 +1079,8 @@ void PersistentManager::ExtractAwakeRecords(const int32_t* instanceIDs, size_t c
         if (found == m_IntegrationTable.end())
             continue;
         queues.Add(*found->second.object);
+        if (!found->second.readRequested)
+            --m_UnrequestedRecords;
         m_IntegrationTable.erase(found);
     }
 }
@@ -977,7 +1098,7 @@ void PersistentManager::CollectIntegrationInstanceIDs(dynamic_array<int32_t>& qu
 
 bool PersistentManager::ReloadFromDisk(Object* object) noexcept
 {
-    MutexAutoLock lock(m_MainMutex);
+    MainLock lock(*this);
     const int32_t instanceID = object->GetInstanceID();
     FileObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, identifier))

@@ -7,8 +7,12 @@
 // Threads: three recursive mutexes. The main mutex guards the path and stream tables, the per-file
 // maps, the identifier mapping and the active file indices; the integration mutex guards the table
 // of loaded objects that wait for integration; the set mutex guards only the explicitly loaded set.
-// Lock order: main, integration, then the object registry. Operations marked "caller holds main"
+// Lock order: main, integration, then the object registry, on every path; the set mutex and the
+// queue of deferred unpersists come after main and take nothing inside. A thread that holds the
+// registry never waits for main: MakeObjectUnpersistent queues its work instead, and every holder
+// of main applies the queue before it looks identifiers up. Operations marked "caller holds main"
 // take no lock of their own.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -38,13 +42,16 @@ struct StreamEntry
     int32_t loadError;                        // result of the last attempt to open the file
 };
 
+// The object first: 16 bytes, so a table entry with its key takes 24 (whole-file loads put every
+// object of the file in the table at once).
 struct LoadedObjectRecord
 {
-    int32_t instanceID;
     Object* object;     // not in the instance-identifier map while the record exists
+    int32_t instanceID; // 4
     bool loaded;        // its data has been read
     bool readRequested; // false: only produced because another object points at it
 };
+static_assert(sizeof(LoadedObjectRecord) == 16, "object, identifier, two flags");
 
 struct LoadItem
 {
@@ -133,7 +140,7 @@ public:
     // Caller holds main.
     SerializedFile* GetSerializedFileIfObjectAvailable(int fileIndex, int64_t pathID) noexcept;
 
-    void Lock() noexcept { m_MainMutex.Lock(); }
+    void Lock() noexcept { LockMain(); }
     void Unlock() noexcept { m_MainMutex.Unlock(); }
     Mutex& GetIntegrationMutex() noexcept { return m_IntegrationMutex; }
 
@@ -173,6 +180,29 @@ protected:
 
 private:
     typedef google::dense_hash_map<int32_t, LoadedObjectRecord, HashInteger32Functor> IntegrationTable;
+
+    // The main mutex, with the file locations that destruction under the registry lock asked to
+    // forget applied first.
+    class MainLock
+    {
+    public:
+        explicit MainLock(PersistentManager& manager) noexcept : m_Manager(manager) { manager.LockMain(); }
+        ~MainLock() noexcept { m_Manager.m_MainMutex.Unlock(); }
+        MainLock(const MainLock&) = delete;
+        MainLock& operator=(const MainLock&) = delete;
+
+    private:
+        PersistentManager& m_Manager;
+    };
+    struct DeferredUnpersist
+    {
+        int32_t instanceID;
+        int mode;
+    };
+    void LockMain() noexcept;
+    // Caller holds main.
+    void ApplyDeferredUnpersists() noexcept;
+    void ForgetFileLocation(int32_t instanceID, int mode) noexcept;
     typedef std::map<int32_t, int32_t> FileIndexMap;
 
     void PostOpenRegistration(int fileIndex) noexcept;
@@ -183,11 +213,18 @@ private:
                                                 int32_t instanceID, bool readRequested) noexcept;
     Object* ProduceObject(SerializedFile& file, int fileIndex, int64_t pathID, int32_t instanceID) noexcept;
     LoadItem ResolveItem(int32_t instanceID) noexcept;
+    // Caller holds the integration mutex. Every waiting object, by ascending instance identifier
+    // where the identifiers allow placing them directly, else in table order.
+    void CollectInIdentifierOrder(dynamic_array<Object*>& objects) noexcept;
     const TypeRTTI* GetSerializedTypeOf(const FileObjectIdentifier& identifier) noexcept;
 
     Mutex m_MainMutex;
     Mutex m_IntegrationMutex;
     Mutex m_LoadedSetMutex;
+    // Taken last, under the registry or under main, with nothing taken inside it.
+    Mutex m_DeferredMutex;
+    dynamic_array<DeferredUnpersist> m_DeferredUnpersists;
+    std::atomic<bool> m_HasDeferredUnpersists;
     dynamic_array<StreamEntry> m_Streams;
     std::vector<FileIndexMap> m_LocalToGlobalFileIndex;
     std::vector<FileIndexMap> m_GlobalToLocalFileIndex;
@@ -195,6 +232,9 @@ private:
     std::vector<std::pair<core::string, core::string>> m_PathRemap; // by StrICmp of the name
     std::set<core::string> m_ExplicitlyLoaded;
     IntegrationTable m_IntegrationTable;
+    // Records whose readRequested is false: LoadRemainingProducedObjects walks the table only when
+    // there are any. Guarded by the integration mutex like the table.
+    size_t m_UnrequestedRecords;
     int m_ActiveReadFileIndex;
     int m_ActiveWriteFileIndex;
 };

@@ -83,6 +83,6 @@ void RegisterPreloadDataClass() noexcept
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{NamedObject::GetTypeStorage(), &PreloadDataFactory, "PreloadData", "", 150,
                               int32_t(sizeof(PreloadData)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                             PreloadData::GetTypeStorage(),
+                             ClassTypeStorage<PreloadData>(),
                              {}});
 }

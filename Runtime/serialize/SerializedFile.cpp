@@ -204,8 +204,10 @@ SerializedFile::SerializedFile(MemLabelIdentifier label) noexcept
     : m_RefCount(1), m_Label(label), m_ObjectLabel(kMemBaseObject), m_Reader(nullptr), m_ResourceImages{},
       m_Path(kMemString), m_EngineVersion(kMemSerialization), m_StartOffset(0), m_ReadableSize(0),
       m_DataOffset(0), m_DataEnd(0), m_Options(0), m_Version(0), m_Endianness(0), m_HasTypeTrees(false),
-      m_TargetPlatform(-2), m_Header{}, m_Types(kMemSerialization), m_Objects(kMemSerialization),
-      m_ScriptTypes(kMemSerialization)
+      m_ExplicitlyLoaded(false), m_TargetPlatform(-2), m_Header{}, m_Types(kMemSerialization),
+      m_Metadata(kMemSerialization), m_Records(nullptr), m_TypeRemap(kMemSerialization),
+      m_Objects(kMemSerialization), m_ObjectCount(0), m_DensePathIDs(true), m_FirstPathID(0),
+      m_PathIndex(kMemSerialization), m_PathIndexMask(0), m_ScriptTypes(kMemSerialization)
 {
 }
 
@@ -221,8 +223,21 @@ SerializedFile::~SerializedFile() noexcept
         VEMRO_DELETE(image, kMemFile);
     m_Externals.clear();
     m_ScriptTypes.clear_dealloc();
-    m_Objects.clear_dealloc();
+    ClearObjects();
     ClearTypes();
+}
+
+void SerializedFile::ClearObjects() noexcept
+{
+    m_Objects.clear_dealloc();
+    m_Metadata.clear_dealloc();
+    m_TypeRemap.clear_dealloc();
+    m_PathIndex.clear_dealloc();
+    m_Records = nullptr;
+    m_ObjectCount = 0;
+    m_DensePathIDs = true;
+    m_FirstPathID = 0;
+    m_PathIndexMask = 0;
 }
 
 void SerializedFile::ClearTypes() noexcept
@@ -385,24 +400,35 @@ int SerializedFile::ReadHeader() noexcept
         return kSerializedFileInvalid;
     }
 
-    dynamic_array<uint8_t> metadata(kMemSerialization);
-    metadata.resize_uninitialized(size_t(metadataLength));
-    if (metadata.size() != metadataLength)
-        return kSerializedFileInvalid;
-    if (metadataLength != 0)
-        m_Reader->DirectRead(metadata.data(), size_t(metadataStart), size_t(metadataLength));
+    // A source held in memory is parsed where it lies; anything else is read once into a buffer.
+    // Records of the newest version stay in either for the life of the file.
+    const uint8_t* metadata = m_Reader->GetContiguousMemory();
+    if (metadata != nullptr)
+        metadata += metadataStart;
+    else
+    {
+        m_Metadata.resize_uninitialized(size_t(metadataLength));
+        if (m_Metadata.size() != metadataLength)
+            return kSerializedFileInvalid;
+        if (metadataLength != 0)
+            m_Reader->DirectRead(m_Metadata.data(), size_t(metadataStart), size_t(metadataLength));
+        metadata = m_Metadata.data();
+    }
 
     m_DataOffset = dataOffset;
     m_DataEnd = dataEnd;
-    if (!ReadMetadata(metadata.data(), metadata.size(), m_Endianness == 1))
+    if (!ReadMetadata(metadata, size_t(metadataLength), m_Endianness == 1))
     {
-        m_Objects.clear();
+        ClearObjects();
         m_ScriptTypes.clear();
         m_Externals.clear();
         ClearTypes();
         return kSerializedFileInvalid;
     }
+    if (m_Records == nullptr)
+        m_Metadata.clear_dealloc();
     RemapDeprecatedClassIDs();
+    BuildObjectIndex();
     return kSerializedFileOK;
 }
 
@@ -518,7 +544,13 @@ bool SerializedFile::ReadMetadata(const uint8_t* data, size_t size, bool swap) n
         Corrupt("object count");
         return false;
     }
-    if (!m_Objects.reserve(size_t(objectCount)))
+    if (v >= 17)
+    {
+        if (!ReadRecordsInPlace(c, objectCount))
+            return false;
+        objectCount = 0; // the loop below is for the older forms
+    }
+    else if (!m_Objects.reserve(size_t(objectCount)))
         return false;
     // Whether an object has already set its type's flags (versions up to 16).
     dynamic_array<uint8_t> seen(m_Types.size(), uint8_t(0), kMemTempAlloc);
@@ -637,8 +669,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* data, size_t size, bool swap) n
         object.typeIndex = uint32_t(typeIndex);
         m_Objects.push_back(object);
     }
+    if (m_Records == nullptr)
+        m_ObjectCount = m_Objects.size();
 
-    if (!m_Objects.empty() && !m_HasTypeTrees && (m_Options & kBuiltInResourceFile) == 0)
+    if (m_ObjectCount != 0 && !m_HasTypeTrees && (m_Options & kBuiltInResourceFile) == 0)
     {
         const char* stored = m_EngineVersion.c_str();
         const char* lineBreak = std::strchr(stored, '\n');
@@ -708,6 +742,92 @@ bool SerializedFile::ReadMetadata(const uint8_t* data, size_t size, bool swap) n
         return false;
     }
     return IndicesAreInRange();
+}
+
+namespace
+{
+// A record of the newest version: path identifier (8), byte start, byte size, type index (4 each).
+// Path identifiers are aligned to 4 counted from the metadata start and a record is a multiple of
+// 4 long, so once the first record is aligned all of them are.
+const size_t kRecordSize = 20;
+
+struct RawRecord
+{
+    uint64_t pathID;
+    uint32_t byteStart;
+    uint32_t byteSize;
+    uint32_t type;
+};
+
+inline RawRecord ReadRawRecord(const uint8_t* p, bool swap) noexcept
+{
+    RawRecord r;
+    std::memcpy(&r.pathID, p, 8);
+    std::memcpy(&r.byteStart, p + 8, 4);
+    std::memcpy(&r.byteSize, p + 12, 4);
+    std::memcpy(&r.type, p + 16, 4);
+    if (swap)
+    {
+        r.pathID = Swap(r.pathID);
+        r.byteStart = Swap(r.byteStart);
+        r.byteSize = Swap(r.byteSize);
+        r.type = Swap(r.type);
+    }
+    return r;
+}
+
+inline int64_t ReadRecordPathID(const uint8_t* p, bool swap) noexcept
+{
+    uint64_t pathID;
+    std::memcpy(&pathID, p, 8);
+    return int64_t(swap ? Swap(pathID) : pathID);
+}
+} // namespace
+
+bool SerializedFile::ReadRecordsInPlace(MetadataCursor& c, int32_t objectCount) noexcept
+{
+    if (objectCount > 0)
+        c.Align4();
+    const uint8_t* records = c.p;
+    const size_t available = c.ok ? c.Remaining() / kRecordSize : 0;
+    const uint64_t typeCount = m_Types.size();
+    for (size_t i = 0; i < size_t(objectCount); ++i)
+    {
+        if (i >= available)
+        {
+            Corrupt("truncated object table");
+            return false;
+        }
+        const RawRecord record = ReadRawRecord(records + i * kRecordSize, c.swap);
+        if (record.type >= typeCount)
+        {
+            Corrupt("object type index out of range");
+            return false;
+        }
+        const uint64_t start = uint64_t(record.byteStart) + m_DataOffset;
+        const uint64_t end = start + record.byteSize;
+        if (end > 0xffffffffull || end > m_DataEnd)
+        {
+            Corrupt("object outside the data");
+            return false;
+        }
+    }
+    c.p += size_t(objectCount) * kRecordSize;
+    m_Records = records;
+    m_ObjectCount = size_t(objectCount);
+    return true;
+}
+
+SerializedObjectEntry SerializedFile::DecodeRecord(size_t index) const noexcept
+{
+    const RawRecord record = ReadRawRecord(m_Records + index * kRecordSize, m_Endianness == 1);
+    SerializedObjectEntry entry;
+    entry.pathID = int64_t(record.pathID);
+    // Checked when the file was opened: the sum fits in 32 bits.
+    entry.byteStart = uint32_t(record.byteStart + m_DataOffset);
+    entry.byteSize = record.byteSize;
+    entry.typeIndex = m_TypeRemap.empty() ? record.type : m_TypeRemap[record.type];
+    return entry;
 }
 
 // Indices read from the metadata point into tables of the same file; one that points outside
@@ -838,83 +958,202 @@ int SerializedFile::FindOrAddTypeEntry(int32_t classID, bool isStripped, int scr
     return index;
 }
 
+namespace
+{
+int32_t ReplacementClassID(const SerializedTypeEntry& entry, const dynamic_array<ScriptTypeEntry>& scripts,
+                           const ExternalFileList& externals) noexcept
+{
+    const int32_t classID = entry.GetClassID();
+    if (classID == int32_t(kSerializedFileScriptClassID))
+    {
+        if (entry.scriptTypeIndex < 0)
+            return classID;
+        const ScriptTypeEntry& script = scripts[size_t(entry.scriptTypeIndex)];
+        if (script.localFileIndex < 1 || script.pathID != 12000)
+            return classID;
+        const ExternalFileEntry& external = externals[size_t(script.localFileIndex - 1)];
+        if (std::strcmp(external.pathName.c_str(), "library/vemro default resources") == 0 ||
+            (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 &&
+             external.guid[3] == 0))
+            return 218;
+        return classID;
+    }
+    switch (classID)
+    {
+    case 241:
+        return 240;
+    case 243:
+        return 273;
+    case 245:
+        return 272;
+    case 1011:
+    case 1012:
+        return 319;
+    case 1046:
+    case 1052:
+    case 1053:
+    case 1054:
+        return 1055;
+    default:
+        return classID;
+    }
+}
+} // namespace
+
 void SerializedFile::RemapDeprecatedClassIDs() noexcept
 {
-    for (SerializedObjectEntry& object : m_Objects)
+    if (m_Records == nullptr)
     {
-        const SerializedTypeEntry& entry = m_Types[object.typeIndex];
-        if (entry.type == nullptr)
-            continue;
-        const int32_t classID = entry.GetClassID();
-        int32_t replacement = classID;
-        if (classID == int32_t(kSerializedFileScriptClassID))
+        for (SerializedObjectEntry& object : m_Objects)
         {
-            if (entry.scriptTypeIndex >= 0)
-            {
-                const ScriptTypeEntry& script = m_ScriptTypes[size_t(entry.scriptTypeIndex)];
-                if (script.localFileIndex >= 1 && script.pathID == 12000)
-                {
-                    const ExternalFileEntry& external = m_Externals[size_t(script.localFileIndex - 1)];
-                    if (std::strcmp(external.pathName.c_str(), "library/vemro default resources") == 0 ||
-                        (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 &&
-                         external.guid[3] == 0))
-                        replacement = 218;
-                }
-            }
+            const SerializedTypeEntry& entry = m_Types[object.typeIndex];
+            if (entry.type == nullptr)
+                continue;
+            const int32_t replacement = ReplacementClassID(entry, m_ScriptTypes, m_Externals);
+            if (replacement != entry.GetClassID())
+                object.typeIndex = uint32_t(
+                    FindOrAddTypeEntry(replacement, entry.isStripped != 0, -1, int(object.typeIndex)));
         }
-        else
-        {
-            switch (classID)
-            {
-            case 241:
-                replacement = 240;
-                break;
-            case 243:
-                replacement = 273;
-                break;
-            case 245:
-                replacement = 272;
-                break;
-            case 1011:
-            case 1012:
-                replacement = 319;
-                break;
-            case 1046:
-            case 1052:
-            case 1053:
-            case 1054:
-                replacement = 1055;
-                break;
-            default:
-                break;
-            }
-        }
-        if (replacement != classID)
-            object.typeIndex =
-                uint32_t(FindOrAddTypeEntry(replacement, entry.isStripped != 0, -1, int(object.typeIndex)));
+        return;
     }
+
+    // Records kept in place are not rewritten: every object of a stored type moves to the same
+    // entry, so the move is kept per type. Entries are added in the order of the objects that
+    // first need them, as a rewrite of each record would add them.
+    const size_t storedTypes = m_Types.size();
+    dynamic_array<int32_t> replacements(kMemTempAlloc);
+    replacements.resize_uninitialized(storedTypes);
+    bool any = false;
+    for (size_t t = 0; t < storedTypes; ++t)
+    {
+        const SerializedTypeEntry& entry = m_Types[t];
+        replacements[t] = entry.type != nullptr ? ReplacementClassID(entry, m_ScriptTypes, m_Externals)
+                                                : entry.GetClassID();
+        any = any || replacements[t] != entry.GetClassID();
+    }
+    if (!any)
+        return;
+    dynamic_array<uint32_t> remap(kMemSerialization);
+    remap.resize_uninitialized(storedTypes);
+    dynamic_array<uint8_t> done(storedTypes, uint8_t(0), kMemTempAlloc);
+    for (size_t t = 0; t < storedTypes; ++t)
+        remap[t] = uint32_t(t);
+    const bool swap = m_Endianness == 1;
+    for (size_t i = 0; i < m_ObjectCount; ++i)
+    {
+        const uint32_t t = ReadRawRecord(m_Records + i * kRecordSize, swap).type;
+        if (done[t] || replacements[t] == m_Types[t].GetClassID())
+            continue;
+        done[t] = 1;
+        remap[t] = uint32_t(FindOrAddTypeEntry(replacements[t], m_Types[t].isStripped != 0, -1, int(t)));
+    }
+    m_TypeRemap.swap(remap);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-const SerializedObjectEntry* SerializedFile::FindObject(int64_t pathID) const noexcept
+namespace
 {
-    const SerializedObjectEntry* found =
-        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
-                         [](const SerializedObjectEntry& entry, int64_t id) { return entry.pathID < id; });
-    return found != m_Objects.end() && found->pathID == pathID ? found : nullptr;
+inline size_t PathIndexSlot(int64_t pathID, size_t mask) noexcept
+{
+    uint64_t h = uint64_t(pathID) * 0x9e3779b97f4a7c15ull;
+    return size_t(h ^ (h >> 32)) & mask;
+}
+} // namespace
+
+void SerializedFile::BuildObjectIndex() noexcept
+{
+    m_PathIndex.clear_dealloc();
+    m_PathIndexMask = 0;
+    m_DensePathIDs = true;
+    m_FirstPathID = 0;
+    if (m_ObjectCount == 0)
+        return;
+    const bool swap = m_Endianness == 1;
+    auto pathIDAt = [this, swap](size_t i) {
+        return m_Records != nullptr ? ReadRecordPathID(m_Records + i * kRecordSize, swap)
+                                    : m_Objects[i].pathID;
+    };
+    m_FirstPathID = pathIDAt(0);
+    for (size_t i = 1; i < m_ObjectCount && m_DensePathIDs; ++i)
+        m_DensePathIDs = uint64_t(pathIDAt(i)) - uint64_t(m_FirstPathID) == i;
+    if (m_DensePathIDs)
+        return;
+
+    size_t slots = 16;
+    while (slots < m_ObjectCount * 2)
+        slots *= 2;
+    m_PathIndex.resize_initialized(slots, 0u);
+    if (m_PathIndex.size() != slots)
+    {
+        // The allocator has reported the failure; look-ups walk the table instead.
+        m_PathIndex.clear_dealloc();
+        return;
+    }
+    m_PathIndexMask = slots - 1;
+    for (size_t i = 0; i < m_ObjectCount; ++i)
+    {
+        const int64_t pathID = pathIDAt(i);
+        for (size_t slot = PathIndexSlot(pathID, m_PathIndexMask);; slot = (slot + 1) & m_PathIndexMask)
+        {
+            const uint32_t held = m_PathIndex[slot];
+            if (held == 0)
+            {
+                m_PathIndex[slot] = uint32_t(i + 1);
+                break;
+            }
+            if (pathIDAt(held - 1) == pathID)
+                break; // the first record of a path identifier stays
+        }
+    }
+}
+
+size_t SerializedFile::FindObjectIndex(int64_t pathID) const noexcept
+{
+    if (m_DensePathIDs)
+    {
+        const uint64_t index = uint64_t(pathID) - uint64_t(m_FirstPathID);
+        return index < m_ObjectCount ? size_t(index) : SIZE_MAX;
+    }
+    if (m_PathIndex.empty())
+    {
+        for (size_t i = 0; i < m_ObjectCount; ++i)
+            if (GetObjectAt(i).pathID == pathID)
+                return i;
+        return SIZE_MAX;
+    }
+    for (size_t slot = PathIndexSlot(pathID, m_PathIndexMask);; slot = (slot + 1) & m_PathIndexMask)
+    {
+        const uint32_t held = m_PathIndex[slot];
+        if (held == 0)
+            return SIZE_MAX;
+        const int64_t heldPathID =
+            m_Records != nullptr ? ReadRecordPathID(m_Records + (held - 1) * kRecordSize, m_Endianness == 1)
+                                 : m_Objects[held - 1].pathID;
+        if (heldPathID == pathID)
+            return held - 1;
+    }
+}
+
+bool SerializedFile::FindObject(int64_t pathID, SerializedObjectEntry& out) const noexcept
+{
+    const size_t index = FindObjectIndex(pathID);
+    if (index == SIZE_MAX)
+        return false;
+    out = GetObjectAt(index);
+    return true;
 }
 
 bool SerializedFile::IsAvailable(int64_t pathID) const noexcept
 {
-    return FindObject(pathID) != nullptr;
+    return FindObjectIndex(pathID) != SIZE_MAX;
 }
 
 const TypeRTTI* SerializedFile::GetTypeOf(int64_t pathID) const noexcept
 {
-    const SerializedObjectEntry* object = FindObject(pathID);
-    return object != nullptr ? m_Types[object->typeIndex].type : nullptr;
+    SerializedObjectEntry object;
+    return FindObject(pathID, object) ? m_Types[object.typeIndex].type : nullptr;
 }
 
 bool SerializedFile::GetProduceData(int64_t pathID, ProduceData& out) const noexcept
@@ -923,10 +1162,10 @@ bool SerializedFile::GetProduceData(int64_t pathID, ProduceData& out) const noex
     out.scriptFileIndex = -1;
     out.scriptPathID = 0;
     out.label = m_ObjectLabel;
-    const SerializedObjectEntry* object = FindObject(pathID);
-    if (object == nullptr)
+    SerializedObjectEntry object;
+    if (!FindObject(pathID, object))
         return false;
-    const SerializedTypeEntry& entry = m_Types[object->typeIndex];
+    const SerializedTypeEntry& entry = m_Types[object.typeIndex];
     out.type = entry.type;
     if (entry.scriptTypeIndex >= 0)
     {
@@ -939,8 +1178,10 @@ bool SerializedFile::GetProduceData(int64_t pathID, ProduceData& out) const noex
 
 void SerializedFile::GetAllFileIDs(dynamic_array<int64_t>& out) const noexcept
 {
-    for (const SerializedObjectEntry& object : m_Objects)
+    out.reserve(out.size() + m_ObjectCount);
+    for (size_t i = 0; i < m_ObjectCount; ++i)
     {
+        const SerializedObjectEntry object = GetObjectAt(i);
         const TypeRTTI* type = m_Types[object.typeIndex].type;
         if (type != nullptr && type->factory != nullptr)
             out.push_back(object.pathID);
@@ -949,7 +1190,7 @@ void SerializedFile::GetAllFileIDs(dynamic_array<int64_t>& out) const noexcept
 
 int64_t SerializedFile::GetHighestID() const noexcept
 {
-    return m_Objects.empty() ? 0 : m_Objects.back().pathID;
+    return m_ObjectCount == 0 ? 0 : GetObjectAt(m_ObjectCount - 1).pathID;
 }
 
 void SerializedFile::AddExternalRef(const ExternalFileEntry& entry) noexcept
@@ -968,9 +1209,10 @@ void SerializedFile::ReadObject(int64_t pathID, int readMode, bool persistent, c
 {
     if (didRead != nullptr)
         *didRead = false;
-    const SerializedObjectEntry* record = FindObject(pathID);
-    if (record == nullptr)
+    SerializedObjectEntry found;
+    if (!FindObject(pathID, found))
         return;
+    const SerializedObjectEntry* record = &found;
     SerializedTypeEntry& entry = m_Types[record->typeIndex];
 
     if (m_HasTypeTrees && entry.compareFirst == 1 && entry.layoutState == -1)

@@ -80,6 +80,44 @@ struct SerializedObjectEntry
 };
 static_assert(sizeof(SerializedObjectEntry) == 24, "path identifier, start, size, type, padding");
 
+class SerializedFile;
+
+// The object table as callers see it: records in file order, each made on access. Files of the
+// newest version keep their records where the metadata holds them instead of copying them into
+// a table of their own; older ones, whose type indices depend on the records before them, keep a
+// decoded table. Valid while the file is.
+class SerializedObjectTable
+{
+public:
+    class const_iterator
+    {
+    public:
+        const_iterator(const SerializedFile* file, size_t index) noexcept : m_File(file), m_Index(index) {}
+        SerializedObjectEntry operator*() const noexcept;
+        const_iterator& operator++() noexcept
+        {
+            ++m_Index;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const noexcept { return m_Index != other.m_Index; }
+        bool operator==(const const_iterator& other) const noexcept { return m_Index == other.m_Index; }
+
+    private:
+        const SerializedFile* m_File;
+        size_t m_Index;
+    };
+
+    explicit SerializedObjectTable(const SerializedFile& file) noexcept : m_File(&file) {}
+    size_t size() const noexcept;
+    bool empty() const noexcept { return size() == 0; }
+    SerializedObjectEntry operator[](size_t index) const noexcept;
+    const_iterator begin() const noexcept { return const_iterator(m_File, 0); }
+    const_iterator end() const noexcept { return const_iterator(m_File, size()); }
+
+private:
+    const SerializedFile* m_File;
+};
+
 struct ScriptTypeEntry
 {
     int32_t localFileIndex; // 0 this file, n the n-th external
@@ -185,11 +223,25 @@ public:
 
     const dynamic_array<SerializedTypeEntry>& GetTypes() const noexcept { return m_Types; }
     dynamic_array<SerializedTypeEntry>& GetTypes() noexcept { return m_Types; }
-    const dynamic_array<SerializedObjectEntry>& GetObjects() const noexcept { return m_Objects; }
+    SerializedObjectTable GetObjects() const noexcept { return SerializedObjectTable(*this); }
+    size_t GetObjectCount() const noexcept { return m_ObjectCount; }
+    // The index-th record of the table, in file order; index below GetObjectCount.
+    SerializedObjectEntry GetObjectAt(size_t index) const noexcept
+    {
+        return m_Records != nullptr ? DecodeRecord(index) : m_Objects[index];
+    }
     const dynamic_array<ScriptTypeEntry>& GetScriptTypes() const noexcept { return m_ScriptTypes; }
     const ExternalFileList& GetExternals() const noexcept { return m_Externals; }
-    // The object's record, null when absent (binary search on the ascending table).
-    const SerializedObjectEntry* FindObject(int64_t pathID) const noexcept;
+    // The object's record; false when the file does not hold the path identifier. Files whose path
+    // identifiers run without gaps find it by subtraction, others through a hash index; where a
+    // path identifier is listed twice, the first record counts.
+    bool FindObject(int64_t pathID, SerializedObjectEntry& out) const noexcept;
+
+    // Files opened explicitly (asset-bundle streams) stay open while unused files are closed. The
+    // mark travels with the open file, found by file index, so the letter case of the name the file
+    // was opened with does not matter.
+    bool IsExplicitlyLoaded() const noexcept { return m_ExplicitlyLoaded; }
+    void SetExplicitlyLoaded(bool loaded) noexcept { m_ExplicitlyLoaded = loaded; }
 
     MemLabelIdentifier GetObjectMemoryLabel() const noexcept { return m_ObjectLabel; }
     void SetObjectMemoryLabel(MemLabelIdentifier label) noexcept { m_ObjectLabel = label; }
@@ -228,6 +280,13 @@ private:
 
     int ReadHeader() noexcept;
     bool ReadMetadata(const uint8_t* data, size_t size, bool swap) noexcept;
+    // Newest version: validates the records in place and keeps them there.
+    bool ReadRecordsInPlace(MetadataCursor& cursor, int32_t objectCount) noexcept;
+    SerializedObjectEntry DecodeRecord(size_t index) const noexcept;
+    // Where each path identifier's record is; run once the table is complete.
+    void BuildObjectIndex() noexcept;
+    size_t FindObjectIndex(int64_t pathID) const noexcept;
+    void ClearObjects() noexcept;
     bool ReadTypeRecord(MetadataCursor& cursor, SerializedTypeEntry& entry) noexcept;
     static int64_t ScriptFieldOffset(const TypeTree& tree) noexcept;
     bool ExtractScriptReference(int64_t fieldOffset, uint64_t objectPosition, uint32_t byteSize, bool swap,
@@ -252,11 +311,40 @@ private:
     uint32_t m_Version;
     int m_Endianness;
     bool m_HasTypeTrees;
+    bool m_ExplicitlyLoaded;
     int32_t m_TargetPlatform;
     SerializedFileHeader m_Header;
     dynamic_array<SerializedTypeEntry> m_Types;
+    // Records of the newest version stay in the metadata: in the reader's own memory when it has
+    // the whole file in one piece, else in m_Metadata. m_Records is null for older versions, whose
+    // decoded records are in m_Objects.
+    dynamic_array<uint8_t> m_Metadata;
+    const uint8_t* m_Records;
+    // Type index of each stored type index, for types whose class was replaced after parsing;
+    // empty when none was.
+    dynamic_array<uint32_t> m_TypeRemap;
     dynamic_array<SerializedObjectEntry> m_Objects;
+    size_t m_ObjectCount;
+    // Path identifiers without gaps: record i holds m_FirstPathID + i. Otherwise an open-addressing
+    // index of record numbers + 1 (0 empty), m_PathIndexMask + 1 slots.
+    bool m_DensePathIDs;
+    int64_t m_FirstPathID;
+    dynamic_array<uint32_t> m_PathIndex;
+    size_t m_PathIndexMask;
     dynamic_array<ScriptTypeEntry> m_ScriptTypes;
     ExternalFileList m_Externals;
     std::unordered_map<TypeKey, int, TypeKeyHash> m_TypeLookup;
 };
+
+inline size_t SerializedObjectTable::size() const noexcept
+{
+    return m_File->GetObjectCount();
+}
+inline SerializedObjectEntry SerializedObjectTable::operator[](size_t index) const noexcept
+{
+    return m_File->GetObjectAt(index);
+}
+inline SerializedObjectEntry SerializedObjectTable::const_iterator::operator*() const noexcept
+{
+    return m_File->GetObjectAt(m_Index);
+}

@@ -5,12 +5,14 @@
 // TransferVirtual overrides with their own transfer function.
 #include <type_traits>
 
+#include "Runtime/objects/TransferKinds.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 
 template <class TObject, class TransferFunction>
 void TransferRoot(TObject& object, TransferFunction& transfer) noexcept
 {
+    static_assert(kDeclaresAllTransferKindsOrNone<TObject>, VEMRO_TRANSFER_KINDS_MESSAGE);
     if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerator>)
     {
         transfer.BeginTransfer("Base", object.GetType()->className, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/serialize/CachedBlockReader.h"
 #include "Runtime/serialize/PPtrConversion.h"
+#include "Runtime/serialize/StoredPrimitive.h"
 #include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TransferConversions.h"
 #include "Runtime/serialize/TransferOptions.h"
@@ -172,29 +173,26 @@ private:
     template <class T>
     void ReadValueAt(size_t position, T& value) noexcept
     {
-        ReadBytesAt(position, &value, sizeof(T));
-        if constexpr (sizeof(T) > 1)
+        typedef typename StoredPrimitive<T>::Raw Raw;
+        Raw raw{};
+        ReadBytesAt(position, &raw, sizeof(Raw));
+        if constexpr (sizeof(Raw) > 1)
             if (IsSwapping())
             {
-                uint8_t bytes[sizeof(T)];
-                std::memcpy(bytes, &value, sizeof(T));
-                for (size_t i = 0; i < sizeof(T) / 2; ++i)
-                    std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
-                std::memcpy(&value, bytes, sizeof(T));
+                uint8_t bytes[sizeof(Raw)];
+                std::memcpy(bytes, &raw, sizeof(Raw));
+                for (size_t i = 0; i < sizeof(Raw) / 2; ++i)
+                    std::swap(bytes[i], bytes[sizeof(Raw) - 1 - i]);
+                std::memcpy(&raw, bytes, sizeof(Raw));
             }
+        value = StoredPrimitive<T>::Decode(raw);
     }
 
     // The body of a field whose stored type is the requested one; its record is open.
     template <class T>
     void TransferStoredField(T& data) noexcept
     {
-        if constexpr (std::is_same_v<T, bool>)
-        {
-            uint8_t stored = 0;
-            ReadValueAt(m_Current->position, stored);
-            data = stored != 0;
-        }
-        else if constexpr (kIsTransferPrimitive<T>)
+        if constexpr (kIsTransferPrimitive<T>)
             ReadValueAt(m_Current->position, data);
         else if constexpr (std::is_same_v<T, core::string>)
             TransferStringContents(data);

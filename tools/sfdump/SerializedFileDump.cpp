@@ -104,7 +104,7 @@ int DumpSerializedFile(const char* path, std::string& out)
                type.tree != nullptr ? type.tree->GetNodeCount() : size_t(0));
     }
 
-    const dynamic_array<SerializedObjectEntry>& objects = file->GetObjects();
+    const SerializedObjectTable objects = file->GetObjects();
     Append(out, "Objects: %zu\n", objects.size());
     for (const SerializedObjectEntry& object : objects)
         Append(out, "  path %" PRId64 ", offset %" PRIu64 ", size %u, type %u (class %d)\n", object.pathID,

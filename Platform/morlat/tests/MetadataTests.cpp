@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "Platform/morlat/Array.h"
 #include "Platform/morlat/Box.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
@@ -330,6 +331,24 @@ TEST(Metadata, GenericInstancesAreBuiltOnFirstUseUnderTheGenericName)
     EXPECT_EQ(ints->elementTypeCode, kTypeGenericInstance);
     EXPECT_TRUE(ClassRegistryConsistent());
     EXPECT_EQ(New<Meta::Bag<int32_t>>()->GetClass(), ints);
+}
+
+TEST(Metadata, AnObjectsTextIsItsTypesFullName)
+{
+    struct Case
+    {
+        Ref<System::Object> object;
+        const char* text;
+    } cases[] = {
+        {New<Meta::Outer>(), "Meta.Outer"},
+        {New<Meta::Outer::Inner>(), "Meta.Outer+Inner"},
+        {New<Meta::Bag<Ref<System::String>>>(), "Meta.Bag`1[System.String]"},
+        {Array<Ref<Meta::Bag<int32_t>>>::New(0), "Meta.Bag`1[System.Int32][]"},
+        // Without the class library's hook a box cannot write its value, only its type.
+        {BoxValue<int32_t>(5), "System.Int32"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.object->ToString()->ToUtf8(), c.text);
 }
 
 TEST(Metadata, EnumsCarryTheirMemberNames)

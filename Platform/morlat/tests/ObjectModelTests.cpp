@@ -197,6 +197,25 @@ TEST(ObjectModel, ExceptionWithoutMessageNamesItsClass)
     EXPECT_EQ(e->get_Message()->ToUtf8(), "Exception of type 'System.InvalidCastException' was thrown.");
 }
 
+TEST(ObjectModel, ExceptionTextNamesTheChainAndArgumentsTheirParameter)
+{
+    Ref<System::Exception> inner = New<System::ArgumentNullException>(System::String::FromUtf8("target"));
+    EXPECT_EQ(inner->get_Message()->ToUtf8(), "Value cannot be null.\nParameter name: target");
+    Ref<System::Exception> outer =
+        New<System::InvalidOperationException>(System::String::FromUtf8("outer"), inner);
+    EXPECT_EQ(outer->ToString()->ToUtf8(), "System.InvalidOperationException: outer ---> "
+                                           "System.ArgumentNullException: Value cannot be null.\n"
+                                           "Parameter name: target\n"
+                                           "   --- End of inner exception stack trace ---");
+    EXPECT_EQ(New<System::ArgumentException>()->ToString()->ToUtf8(),
+              "System.ArgumentException: Value does not fall within the expected range.");
+    // The one-argument constructor takes the parameter's name, not a message.
+    EXPECT_EQ(New<System::ArgumentOutOfRangeException>(System::String::FromUtf8("index"))
+                  ->get_ParamName()
+                  ->ToUtf8(),
+              "index");
+}
+
 TEST(ObjectModel, ThrownExceptionSurvivesCollectionsWhileInFlight)
 {
     try

@@ -18,6 +18,23 @@ inline void CpuPause() noexcept
 #endif
 }
 
+// How long a thread that ran out of work keeps looking before it sleeps, in pause instructions
+// (some tens of microseconds). Waking a sleeper costs the scheduling thread a system call and the
+// sleeper its wake-up latency, both longer than a small job; work that follows within this window
+// finds the thread still awake.
+const int kSpinTurnsBeforeSleep = 1024;
+
+// One turn of such a look: a pause, and now and then a yield, so that on a machine with more
+// ready threads than processors the spinning thread hands its processor to one with work (often
+// the very thread it waits for).
+inline void SpinTurn(int turn) noexcept
+{
+    if ((turn & 63) == 63)
+        Thread::Sleep(0);
+    else
+        CpuPause();
+}
+
 // The two free lists every queue shares. They are created with the first queue and freed with the
 // last one, so shutting one queue down never pulls records from under another.
 std::atomic<AtomicStack*> g_GroupFreeList{nullptr};
@@ -78,12 +95,18 @@ JobGroup* AllocateGroup() noexcept
     if (AtomicNode* node = g_GroupFreeList.load(std::memory_order_acquire)->Pop())
     {
         JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        // A group goes back a moment before its completion shows (see CompleteGroup): it is only
+        // used again once its tag says done.
+        for (int turn = 0; (group->LoadTag() & 1) != 0; ++turn)
+            SpinTurn(turn);
         group->SetNode(node);
         return group;
     }
     void* nodeMemory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16);
     AtomicNode* node = new (nodeMemory) AtomicNode();
-    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16);
+    // Whole cache lines: groups in flight at once are changed by different threads.
+    const size_t groupSize = (sizeof(JobGroup) + kCacheLineSize - 1) / kCacheLineSize * kCacheLineSize;
+    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, groupSize, kCacheLineSize);
     JobGroup* group = new (memory) JobGroup();
     group->head.list = nullptr;
     group->head.tag = 0;
@@ -138,8 +161,10 @@ Semaphore* GetThreadWaitSemaphore() noexcept
 
 std::atomic<JobQueue*> g_MainJobQueue{nullptr};
 
-// The job this thread is running (innermost, when a wait ran another job inside it).
+// The job this thread is running (innermost, when a wait ran another job inside it), and the
+// for-each index it is running, which differs from the record's own once it claims more.
 thread_local JobInfo* t_CurrentJob = nullptr;
+thread_local uint32_t t_CurrentIndex = 0;
 } // namespace
 
 void SignalWaiterSemaphore(void* semaphore) noexcept
@@ -207,32 +232,83 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last) noexcept
     m_ReadyStack->PushAll(&first->node, &last->node);
 }
 
-JobGroup* JobQueue::CreateJobGroup(unsigned jobCount, JobGroup* dependency,
-                                   uint32_t dependencyFenceValue) noexcept
+namespace
 {
-    JobGroup* group = AllocateGroup();
+// Records taken from the free list in one swap: enough that a large for-each pays little per
+// record, few enough that the walk is rarely overtaken by another thread.
+const unsigned kRecordsPerTake = 128;
+
+// Takes count records, from the job-record free list while it has any, links them in order and
+// lets fill set each one up with its position. Returns the first; last gets the last.
+template <class Fill>
+JobInfo* TakeJobRecords(unsigned count, JobInfo*& last, Fill fill) noexcept
+{
+    AtomicStack* freeList = g_JobFreeList.load(std::memory_order_acquire);
     JobInfo* first = nullptr;
-    JobInfo* last = nullptr;
-    for (unsigned i = 0; i < jobCount; ++i)
+    last = nullptr;
+    unsigned index = 0;
+    while (index < count)
     {
-        JobInfo* job = AllocateJobRecord();
-        job->SetRaw(nullptr, nullptr, 0);
-        job->SetGroup(group);
-        job->Link(nullptr);
-        if (last != nullptr)
-            last->Link(job);
-        else
-            first = job;
-        last = job;
+        const unsigned wanted = count - index < kRecordsPerTake ? count - index : kRecordsPerTake;
+        unsigned taken = 0;
+        AtomicNode* node = freeList->PopChain(wanted, taken);
+        if (node == nullptr)
+        {
+            node = &(new (VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16)) JobInfo())->node;
+            taken = 1;
+        }
+        for (unsigned i = 0; i < taken; ++i)
+        {
+            // The last one of a taken chain still links into the free list.
+            AtomicNode* const next = i + 1 < taken ? node->Next() : nullptr;
+            JobInfo* job = JobInfo::FromNode(node);
+            fill(job, index++);
+            if (last != nullptr)
+                last->Link(job);
+            else
+                first = job;
+            last = job;
+            node = next;
+        }
     }
+    if (last != nullptr)
+        last->Link(nullptr);
+    return first;
+}
+
+// Every field of a group's new use but its jobs; the tag stays, so a reused group starts where
+// its last use ended.
+void ResetGroup(JobGroup* group, JobInfo* last, unsigned jobCount, JobGroup* dependency,
+                uint32_t dependencyFenceValue) noexcept
+{
     group->lastJob = last;
+    group->lastEntryJob = last;
+    group->parkedJobs = nullptr;
+    group->entryJobCount = jobCount;
+    group->indexCount = 0;
+    group->nextIndex.store(0, std::memory_order_relaxed);
+    group->indicesGivenUp.store(false, std::memory_order_relaxed);
     group->remaining.store(jobCount, std::memory_order_relaxed);
     group->completionFunction = nullptr;
     group->completionUserData = nullptr;
     group->dependency = dependency;
     group->dependencyFenceValue = dependencyFenceValue;
     group->schedulingMode = 0;
-    // The tag stays: a reused group starts where its last use ended.
+}
+} // namespace
+
+JobGroup* JobQueue::CreateJobGroup(unsigned jobCount, JobGroup* dependency,
+                                   uint32_t dependencyFenceValue) noexcept
+{
+    JobGroup* group = AllocateGroup();
+    JobInfo* last;
+    JobInfo* first = TakeJobRecords(jobCount, last,
+                                    [group](JobInfo* job, unsigned)
+                                    {
+                                        job->SetRaw(nullptr, nullptr, 0);
+                                        job->SetGroup(group);
+                                    });
+    ResetGroup(group, last, jobCount, dependency, dependencyFenceValue);
     __atomic_store_n(&group->head.list, first, __ATOMIC_RELEASE);
     return group;
 }
@@ -241,16 +317,36 @@ JobGroup* JobQueue::CreateJobGroupForEach(JobForEachFunc function, void* userDat
                                           JobFunc completion, JobGroup* dependency,
                                           uint32_t dependencyFenceValue) noexcept
 {
-    JobGroup* group = CreateJobGroup(count, dependency, dependencyFenceValue);
-    unsigned index = 0;
-    for (JobInfo* job = group->LoadList(); job != nullptr; job = job->GetNext(), ++index)
-        job->Set(function, userData, (index & JobInfo::kIndexMask) | JobInfo::kMultiJobFlag);
+    JobGroup* group = AllocateGroup();
+    // One entry per thread that can help: the workers and the thread that waits.
+    const unsigned entries = count < m_WorkerCount + 1 ? count : m_WorkerCount + 1;
+    JobInfo* lastEntry = nullptr;
+    JobInfo* last;
+    JobInfo* first = TakeJobRecords(count, last,
+                                    [&](JobInfo* job, unsigned index)
+                                    {
+                                        job->Set(function, userData,
+                                                 (index & JobInfo::kIndexMask) | JobInfo::kMultiJobFlag);
+                                        job->SetGroup(group);
+                                        if (index + 1 == entries)
+                                            lastEntry = job;
+                                    });
+    ResetGroup(group, last, count, dependency, dependencyFenceValue);
+    if (entries < count)
+    {
+        group->lastEntryJob = lastEntry;
+        group->parkedJobs = lastEntry->GetNext();
+    }
+    group->entryJobCount = entries;
+    group->indexCount = count;
+    group->nextIndex.store(entries, std::memory_order_relaxed);
     if (completion != nullptr)
     {
         group->completionFunction = completion;
         group->completionUserData = userData;
         group->remaining.store(count + 1, std::memory_order_relaxed);
     }
+    __atomic_store_n(&group->head.list, first, __ATOMIC_RELEASE);
     return group;
 }
 
@@ -267,6 +363,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode) noexcept
     const uint64_t tag = group->LoadTag();
     const JobFence fence(group, static_cast<uint32_t>(tag) + 2);
     const unsigned jobs = CountGroupJobs(group);
+    const unsigned entries = group->entryJobCount;
     m_PendingJobCount.fetch_add(static_cast<int32_t>(jobs), std::memory_order_acq_rel);
     group->schedulingMode = mode;
 
@@ -275,9 +372,9 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode) noexcept
         // No fence of this group has left this call, so nothing else can take the list.
         group->CompareAndSwapHead(list, tag, nullptr, tag + 1);
         if (HasRealDependency(group))
-            AttachJobs(list, group->lastJob, jobs, group->dependency, group->dependencyFenceValue);
+            AttachJobs(list, group->lastEntryJob, entries, group->dependency, group->dependencyFenceValue);
         else
-            PushReady(list, group->lastJob);
+            PushReady(list, group->lastEntryJob);
     }
     else
     {
@@ -286,7 +383,8 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode) noexcept
         node->SetData(0, group);
         m_GroupQueue->Enqueue(node);
     }
-    WakeWorkers(jobs);
+    // More threads than the group has entries would find nothing to do.
+    WakeWorkers(entries);
     return fence;
 }
 
@@ -323,9 +421,11 @@ void JobQueue::ScheduleGroupChain(JobGroup* first, JobGroup* last) noexcept
 {
     // Counted before the chain is published: once queued, dequeuers relink the nodes.
     unsigned sum = 0;
+    unsigned entries = 0;
     for (JobGroup* group = first;;)
     {
         sum += CountGroupJobs(group);
+        entries += group->entryJobCount;
         AtomicNode* node = group->GetNode();
         node->SetData(0, group);
         if (group == last)
@@ -334,7 +434,7 @@ void JobQueue::ScheduleGroupChain(JobGroup* first, JobGroup* last) noexcept
     }
     m_PendingJobCount.fetch_add(static_cast<int32_t>(sum), std::memory_order_acq_rel);
     m_GroupQueue->EnqueueAll(first->GetNode(), last->GetNode());
-    WakeWorkers(sum);
+    WakeWorkers(entries);
 }
 
 void JobQueue::AttachJobs(JobInfo* first, JobInfo* last, unsigned count, JobGroup* dependency,
@@ -366,8 +466,8 @@ void JobQueue::AttachJobs(JobInfo* first, JobInfo* last, unsigned count, JobGrou
             }
             // Go on with the dependency's own jobs, against its own dependency.
             first = list;
-            last = dependency->lastJob;
-            count = CountGroupJobs(dependency);
+            last = dependency->lastEntryJob;
+            count = dependency->entryJobCount;
             if (!HasRealDependency(dependency))
             {
                 PushReady(first, last);
@@ -401,7 +501,10 @@ bool JobQueue::RescheduleCurrentJobAfter(JobGroup* dependency, uint32_t dependen
     group->remaining.fetch_add(1, std::memory_order_acq_rel);
     m_PendingJobCount.fetch_add(1, std::memory_order_acq_rel);
     JobInfo* again = AllocateJobRecord();
-    again->SetRaw(current->GetFunction(), current->GetUserData(), current->GetFlags());
+    uint32_t flags = current->GetFlags();
+    if (flags & JobInfo::kForEachFlag)
+        flags = (flags & ~JobInfo::kIndexMask) | t_CurrentIndex;
+    again->SetRaw(current->GetFunction(), current->GetUserData(), flags);
     again->SetGroup(group);
     again->Link(nullptr);
     if (dependency == nullptr || dependency->isDefaultGroup.load(std::memory_order_acquire))
@@ -416,19 +519,19 @@ bool JobQueue::RescheduleCurrentJobAfter(JobGroup* dependency, uint32_t dependen
 
 void JobQueue::RunTakenList(JobGroup* group, JobInfo* first, uint32_t firstDecrement, bool run) noexcept
 {
+    JobInfo* const lastEntry = group->lastEntryJob;
     if (run && HasRealDependency(group))
     {
-        AttachJobs(first, group->lastJob, CountGroupJobs(group), group->dependency,
-                   group->dependencyFenceValue);
+        AttachJobs(first, lastEntry, group->entryJobCount, group->dependency, group->dependencyFenceValue);
         if (firstDecrement & JobGroup::kHeldBit)
             ClearHeldBit(group);
         return;
     }
-    JobInfo* rest = first->GetNext();
-    if (rest != nullptr)
+    if (first != lastEntry)
     {
-        const unsigned restCount = CountGroupJobs(group) - 1;
-        PushReady(rest, group->lastJob);
+        // The group cannot complete before the first job has run, so its fields stay readable.
+        const unsigned restCount = group->entryJobCount - 1;
+        PushReady(first->GetNext(), lastEntry);
         if (run)
             WakeWorkers(restCount);
     }
@@ -454,34 +557,98 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement, bool run) noexcept
     // Read before this job's share is given back: after that the group may complete and be reused.
     const JobFunc completion = group->completionFunction;
     void* const completionUserData = group->completionUserData;
+    JobInfo* const parkedJobs = group->parkedJobs;
+    JobInfo* const lastJob = group->lastJob;
+    const bool claimsIndices = group->indexCount != 0 && (job->GetFlags() & JobInfo::kForEachFlag) != 0;
 
     if (run)
     {
         if (HasRealDependency(group) && !IsGroupDone(group->dependency, group->dependencyFenceValue))
             WaitForJobGroupInternal(group->dependency, group->dependencyFenceValue, false);
         JobInfo* const outer = t_CurrentJob;
+        const uint32_t outerIndex = t_CurrentIndex;
         t_CurrentJob = job;
+        t_CurrentIndex = job->GetFlags() & JobInfo::kIndexMask;
         CallJob(job);
+        if (claimsIndices)
+            decrement += RunClaimedIndices(group, job, true);
         t_CurrentJob = outer;
+        t_CurrentIndex = outerIndex;
     }
+    else if (claimsIndices)
+    {
+        decrement += RunClaimedIndices(group, job, false);
+    }
+    // Given back before the group can complete, so that whoever sees its fence complete and
+    // schedules again finds every record of the group on the free list.
+    job->Link(nullptr);
+    FreeJobRecords(job, job);
 
     uint32_t after = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
     if (completion != nullptr && (after & JobGroup::kCountMask) == 1)
     {
-        if (run)
+        // Indices given up by a quick stop leave the completion out, as jobs given up do.
+        if (run && !group->indicesGivenUp.load(std::memory_order_relaxed))
             completion(completionUserData);
         after = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
     const bool completed = (after & JobGroup::kCountMask) == 0;
     if (completed)
+    {
+        // Every index was claimed and run, so nothing reads the parked records any more.
+        if (parkedJobs != nullptr)
+            FreeJobRecords(parkedJobs, lastJob);
         CompleteGroup(group, after);
-    job->Link(nullptr);
-    FreeJobRecords(job, job);
+    }
     return completed;
+}
+
+uint32_t JobQueue::RunClaimedIndices(JobGroup* group, const JobInfo* job, bool run) noexcept
+{
+    const uint64_t count = group->indexCount;
+    // Chunks shrink with what is left, so the last ones are small and every helper finishes at
+    // about the same time, while the first ones are large enough that claiming costs little.
+    const uint64_t shares = 2 * uint64_t(group->entryJobCount);
+    const JobForEachFunc function = reinterpret_cast<JobForEachFunc>(job->GetFunction());
+    void* const userData = job->GetUserData();
+    uint32_t claimed = 0;
+    for (;;)
+    {
+        uint64_t start = group->nextIndex.load(std::memory_order_relaxed);
+        if (start >= count)
+            break;
+        // A queue told to stop now gives the rest up, as it does with jobs still on its stack.
+        const bool giveUp = !run || m_QuitMode.load(std::memory_order_relaxed) == kQuitNow;
+        uint64_t size = giveUp ? count - start : (count - start) / shares;
+        if (size == 0)
+            size = 1;
+        start = group->nextIndex.fetch_add(size, std::memory_order_relaxed);
+        if (start >= count)
+            break;
+        const uint64_t end = count - start < size ? count : start + size;
+        m_PendingJobCount.fetch_sub(static_cast<int32_t>(end - start), std::memory_order_acq_rel);
+        claimed += static_cast<uint32_t>(end - start);
+        if (giveUp)
+        {
+            group->indicesGivenUp.store(true, std::memory_order_relaxed);
+            continue;
+        }
+        for (uint64_t index = start; index < end; ++index)
+        {
+            t_CurrentIndex = static_cast<uint32_t>(index) & JobInfo::kIndexMask;
+            function(userData, t_CurrentIndex);
+        }
+    }
+    return claimed;
 }
 
 void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
 {
+    // A group nobody holds any more goes back before its completion shows, so that whoever sees
+    // its fence complete and schedules again takes this group rather than allocating another.
+    if (remainingAfter == 0)
+        RecycleGroup(group);
+
     JobInfo* list;
     for (;;)
     {
@@ -493,19 +660,15 @@ void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
 
     JobInfo* jobsFirst = nullptr;
     JobInfo* jobsLast = nullptr;
-    JobInfo* waitersFirst = nullptr;
-    JobInfo* waitersLast = nullptr;
+    JobInfo* waiters = nullptr;
     unsigned jobCount = 0;
     for (JobInfo* record = list; record != nullptr;)
     {
         JobInfo* next = record->GetNext();
         if (record->GetGroup() == nullptr)
         {
-            record->Link(waitersFirst);
-            waitersFirst = record;
-            if (waitersLast == nullptr)
-                waitersLast = record;
-            SignalWaiterSemaphore(record->GetUserData());
+            record->Link(waiters);
+            waiters = record;
         }
         else
         {
@@ -522,10 +685,17 @@ void JobQueue::CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept
         PushReady(jobsFirst, jobsLast);
         WakeWorkers(jobCount);
     }
-    if (waitersFirst != nullptr)
-        FreeJobRecords(waitersFirst, waitersLast);
-    if (remainingAfter == 0)
-        RecycleGroup(group);
+    // Waiters are let go last: one that schedules again at once finds the records it used back
+    // on the free list, instead of allocating new ones.
+    while (waiters != nullptr)
+    {
+        JobInfo* next = waiters->GetNext();
+        void* semaphore = waiters->GetUserData();
+        waiters->Link(nullptr);
+        FreeJobRecords(waiters, waiters);
+        SignalWaiterSemaphore(semaphore);
+        waiters = next;
+    }
 }
 
 bool JobQueue::ExecuteJobFromQueue(bool run) noexcept
@@ -607,9 +777,22 @@ void JobQueue::WaitForJobGroupInternal(JobGroup* group, uint32_t fenceValue, boo
             waiter->SetGroup(nullptr);
             waiter->Link(list);
             if (group->CompareAndSwapHead(list, tag, waiter, tag))
-                semaphore->WaitForSignal();
+            {
+                // The last jobs are usually about to finish: taking the signal while still awake
+                // spares both the sleep and the completing thread's wake-up call.
+                bool signaled = false;
+                for (int turn = 0; turn < kSpinTurnsBeforeSleep && !signaled; ++turn)
+                {
+                    SpinTurn(turn);
+                    signaled = semaphore->TryWaitForSignal();
+                }
+                if (!signaled)
+                    semaphore->WaitForSignal();
+            }
             else
+            {
                 FreeJobRecords(waiter, waiter);
+            }
             continue;
         }
         CpuPause();
@@ -634,6 +817,8 @@ intptr_t JobQueue::WorkerLoop(void* userData) noexcept
         if (queue->m_PendingJobCount.load(std::memory_order_acquire) <
             queue->m_AwakeWorkerCount.load(std::memory_order_acquire))
         {
+            if (queue->SpinForWork())
+                continue;
             queue->m_AwakeWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
             queue->m_WorkerSemaphore.WaitForSignal();
             queue->m_AwakeWorkerCount.fetch_add(1, std::memory_order_acq_rel);
@@ -646,6 +831,18 @@ intptr_t JobQueue::WorkerLoop(void* userData) noexcept
     }
     queue->m_AwakeWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
     return 0;
+}
+
+bool JobQueue::SpinForWork() const noexcept
+{
+    for (int turn = 0; turn < kSpinTurnsBeforeSleep; ++turn)
+    {
+        SpinTurn(turn);
+        if (!m_ReadyStack->IsEmpty() || !m_GroupQueue->IsEmpty() ||
+            m_QuitMode.load(std::memory_order_relaxed) != kQuitRunning)
+            return true;
+    }
+    return false;
 }
 
 Thread* JobQueue::GetWorkerThread(unsigned index) const noexcept

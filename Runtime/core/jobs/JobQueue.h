@@ -103,9 +103,19 @@ struct alignas(16) JobGroup
         uint64_t tag;  // 8 bytes
     };
 
-    Head head;                        // 16 bytes
-    std::atomic<uint32_t> remaining;  // low 31 bits: unfinished jobs (+1 for a completion)
-    JobInfo* lastJob;                 // tail of the own job list
+    Head head;                       // 16 bytes
+    std::atomic<uint32_t> remaining; // low 31 bits: unfinished jobs (+1 for a completion)
+    JobInfo* lastJob;                // tail of the own job list
+    // A for-each keeps one record per index, but popping them one by one from the shared ready
+    // stack costs more than a small item. Only its first records (one per thread that can help)
+    // are made ready; a thread running one of them goes on claiming the other indices in chunks
+    // from nextIndex, and the records behind stay parked here until the group completes.
+    JobInfo* lastEntryJob;            // last record made ready when the group starts
+    JobInfo* parkedJobs;              // records after it, never run one by one; null for none
+    uint32_t entryJobCount;           // records up to lastEntryJob
+    uint32_t indexCount;              // a for-each's index count; 0 in other groups
+    std::atomic<uint64_t> nextIndex;  // a for-each's first index nobody claimed yet; may overshoot
+    std::atomic<bool> indicesGivenUp; // a quick stop left some of them unrun
     JobFunc completionFunction;       // runs once after all jobs
     void* completionUserData;         //
     AtomicNode* node;                 // links the group into free list, group queue and chains
@@ -202,6 +212,9 @@ private:
     // With run false the job is given up: its group's bookkeeping is done, its functions are not
     // called (the queue's teardown in mode 1).
     bool ExecuteJob(JobInfo* job, uint32_t decrement, bool run = true) noexcept;
+    // Claims the for-each indices nobody has taken yet, chunk by chunk, and runs them; returns how
+    // many it claimed. Once the queue is stopping they are claimed without being run.
+    uint32_t RunClaimedIndices(JobGroup* group, const JobInfo* job, bool run) noexcept;
     void CompleteGroup(JobGroup* group, uint32_t remainingAfter) noexcept;
     bool ExecuteJobFromQueue(bool run = true) noexcept;
     // Starts a list taken from a created group: attaches it to the group's dependency, or runs its
@@ -215,6 +228,8 @@ private:
     void ClearHeldBit(JobGroup* group) noexcept;
     void WaitForJobGroupInternal(JobGroup* group, uint32_t fenceValue, bool mayBlock) noexcept;
     bool HasRealDependency(const JobGroup* group) const noexcept;
+    // Spins a short while before a worker sleeps: true when work or a quit request showed up.
+    bool SpinForWork() const noexcept;
     void WakeWorkers(unsigned jobs) noexcept;
 
     AtomicStack* m_ReadyStack;
@@ -223,10 +238,12 @@ private:
     uint32_t m_DefaultFenceValue;
     unsigned m_WorkerCount;
     Thread* m_Workers;
-    CountingSemaphore m_WorkerSemaphore;
-    std::atomic<int32_t> m_PendingJobCount;
-    std::atomic<int32_t> m_AwakeWorkerCount;
-    std::atomic<int32_t> m_QuitMode;
+    // Every thread changes the counters below and reads the words above on every turn: each
+    // counter gets a cache line of its own, so that changing one does not evict the others.
+    alignas(kCacheLineSize) CountingSemaphore m_WorkerSemaphore;
+    alignas(kCacheLineSize) std::atomic<int32_t> m_PendingJobCount;
+    alignas(kCacheLineSize) std::atomic<int32_t> m_AwakeWorkerCount;
+    alignas(kCacheLineSize) std::atomic<int32_t> m_QuitMode;
     bool m_IsShutDown;
     const char* m_QueueName;
     const char* m_ThreadName;

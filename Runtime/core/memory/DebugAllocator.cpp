@@ -89,11 +89,7 @@ void* DebugAllocator::Allocate(size_t size, int align) noexcept
         munmap(mapping, total);
         return nullptr;
     }
-    m_TotalAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    m_BookKeepingMemoryUsage.fetch_add(slack, std::memory_order_relaxed);
-    m_TotalReservedBytes.fetch_add(total, std::memory_order_relaxed);
-    m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
-    UpdatePeak(m_TotalAllocatedBytes.load(std::memory_order_relaxed));
+    RegisterAllocationData(size, slack);
     return user;
 }
 
@@ -122,10 +118,7 @@ void DebugAllocator::Deallocate(void* p) noexcept
             return;
         header = *HeaderOf(p);
         m_Blocks.Erase(p);
-        m_TotalAllocatedBytes.fetch_sub(header.size, std::memory_order_relaxed);
-        m_BookKeepingMemoryUsage.fetch_sub(header.slack, std::memory_order_relaxed);
-        m_TotalReservedBytes.fetch_sub(header.size + header.slack, std::memory_order_relaxed);
-        m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
+        RegisterDeallocationData(header.size, header.slack);
     }
     munmap(static_cast<char*>(p) - header.offset, header.size + header.slack);
 }

@@ -16,7 +16,10 @@ void* PlatformAllocate(size_t size, int align) noexcept
 }
 } // namespace
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) noexcept : BaseAllocator(name) {}
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) noexcept
+    : BaseAllocator(name, CounterKind::kOwnerThread), m_Blocks(/*reportRegionOverflow=*/false)
+{
+}
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator() noexcept = default;
 
@@ -25,8 +28,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align) noexcept
     void* p = PlatformAllocate(size, align);
     if (p == nullptr)
         return nullptr;
-    MutexAutoLock lock(m_Mutex);
-    if (!m_Blocks.Insert(p))
+    if (!m_Blocks.Record(p))
     {
         free(p);
         return nullptr;
@@ -48,20 +50,16 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align) noexc
         Deallocate(p);
         return q;
     }
-    // The old address leaves the set before realloc may hand it to another thread.
-    {
-        MutexAutoLock lock(m_Mutex);
-        m_Blocks.Erase(p);
-    }
+    // The old address leaves the record before realloc may hand it to another thread.
+    m_Blocks.Forget(p);
     void* q = realloc(p, size);
-    MutexAutoLock lock(m_Mutex);
     if (q == nullptr)
     {
         if (size != 0)
-            m_Blocks.Insert(p); // realloc failed: the old block stays ours
+            m_Blocks.Record(p); // realloc failed: the old block stays ours
         return nullptr;
     }
-    if (!m_Blocks.Insert(q))
+    if (!m_Blocks.Record(q))
     {
         free(q);
         return nullptr;
@@ -73,16 +71,20 @@ void IphoneNewLabelAllocator::Deallocate(void* p) noexcept
 {
     if (p == nullptr)
         return;
-    {
-        MutexAutoLock lock(m_Mutex);
-        m_Blocks.Erase(p);
-    }
+    m_Blocks.ForgetRecorded(p);
     free(p);
+}
+
+bool IphoneNewLabelAllocator::TryDeallocate(void* p) noexcept
+{
+    if (!m_Blocks.Forget(p))
+        return false;
+    free(p);
+    return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* p) noexcept
 {
-    MutexAutoLock lock(m_Mutex);
     return m_Blocks.Contains(p);
 }
 

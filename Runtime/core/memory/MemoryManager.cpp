@@ -75,11 +75,10 @@ T* NewInReserve(Args&&... args) noexcept
 }
 
 // At least 16, powers of two above 16 kept.
-size_t EffectiveAlignment(size_t alignment) noexcept
+inline size_t EffectiveAlignment(size_t alignment) noexcept
 {
-    if (alignment == 0)
-        alignment = 1;
-    return ((alignment - 1) | (kDefaultMemoryAlignment - 1)) + 1;
+    const size_t effective = ((alignment - 1) | (kDefaultMemoryAlignment - 1)) + 1;
+    return effective != 0 ? effective : kDefaultMemoryAlignment; // 0 wrapped round
 }
 
 // False (with the overflow message) when the request could pass the top of the address space.
@@ -117,8 +116,8 @@ static_assert(kOverflowMargin + kMaxAlignment < SIZE_MAX / 2, "the size check ca
 
 MemoryManager::MemoryManager() noexcept
     : m_FallbackAllocator(1024 * 1024, 0, true, "ALLOC_FALLBACK"), m_TLSAllocator(nullptr), m_Allocators(),
-      m_NumAllocators(0), m_NextFreeCustomAllocatorIndex(0), m_AllocatorsCreated(false), m_IsActive(false),
-      m_IsDebugMode(false), m_DebugAllocatorGuardMode(2)
+      m_NumAllocators(0), m_FastAllocators(), m_NextFreeCustomAllocatorIndex(0), m_AllocatorsCreated(false),
+      m_IsActive(false), m_IsDebugMode(false), m_DebugAllocatorGuardMode(2)
 {
     for (LabelInfo& info : m_LabelInfo)
         info = {&m_FallbackAllocator, 0};
@@ -138,22 +137,63 @@ BaseAllocator* MemoryManager::GetFallbackAllocator() const noexcept
     return const_cast<DynamicHeapAllocator*>(&m_FallbackAllocator);
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
-                              const char* file, int line) noexcept
+// The common requests take the short paths below; everything unusual (refusals, the fall-back heap,
+// custom or unknown labels, debug mode, failures) is out of line so that the short paths stay short.
+inline void* MemoryManager::AllocateCommon(size_t size, size_t alignment, MemLabelIdentifier label,
+                                           uint32_t options, const char* file, int line) noexcept
 {
     alignment = EffectiveAlignment(alignment);
     if (size == 0)
         size = 1;
+    BaseAllocator* alloc = uint32_t(label) < kMemLabelCount ? m_FastAllocators[label] : nullptr;
+    if (alignment > kMaxAlignment || size > SIZE_MAX - alignment - kOverflowMargin || alloc == nullptr)
+        return AllocateUncommon(size, alignment, label, options, file, line);
+    if (label == kMemTempAlloc)
+    {
+        // Null means the thread has no stack allocator (or the stack's own fall-back failed).
+        if (void* p = static_cast<TLSAllocator*>(alloc)->AllocateOnThisThread(size, int(alignment)))
+            return p;
+        return Allocate(size, alignment, kMemTempOverflow, options, file, line);
+    }
+    if (void* p = alloc->Allocate(size, int(alignment)))
+        return p;
+    return AllocationFailed(size, alignment, label, options, file, line);
+}
+
+// Two variants with the options fixed keep every argument in a register, so the entry points pass
+// straight through.
+void* MemoryManager::AllocateOrReport(size_t size, size_t alignment, MemLabelIdentifier label,
+                                      const char* file, int line) noexcept
+{
+    return AllocateCommon(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
+void* MemoryManager::AllocateMayFail(size_t size, size_t alignment, MemLabelIdentifier label,
+                                     const char* file, int line) noexcept
+{
+    return AllocateCommon(size, alignment, label, kAllocateOptionReturnNullIfOutOfMemory, file, line);
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                              const char* file, int line) noexcept
+{
+    // No other bit has a meaning.
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) != 0)
+        return AllocateMayFail(size, alignment, label, file, line);
+    return AllocateOrReport(size, alignment, label, file, line);
+}
+
+void* MemoryManager::AllocateUncommon(size_t size, size_t alignment, MemLabelIdentifier label,
+                                      uint32_t options, const char* file, int line) noexcept
+{
     if (!CheckAllocationSize(size, alignment, options))
         return nullptr;
 
     if (!IsActive())
         return m_FallbackAllocator.Allocate(size, int(alignment));
-
-    if (label == kMemTempAlloc)
+    if (label == kMemTempAlloc) // active, so the TLS allocator exists
     {
-        // Null means the thread has no stack allocator (or the stack's own fall-back failed).
-        if (void* p = m_TLSAllocator->Allocate(size, int(alignment)))
+        if (void* p = static_cast<TLSAllocator*>(m_TLSAllocator)->AllocateOnThisThread(size, int(alignment)))
             return p;
         return Allocate(size, alignment, kMemTempOverflow, options, file, line);
     }
@@ -164,10 +204,16 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier 
         ReportLabelWithoutAllocator(label);
         return nullptr;
     }
-    void* p = alloc->Allocate(size, int(alignment));
-    if (p != nullptr || (options & kAllocateOptionReturnNullIfOutOfMemory) != 0)
+    if (void* p = alloc->Allocate(size, int(alignment)))
         return p;
-    OutOfMemoryError(size, alignment, label, line, file);
+    return AllocationFailed(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocationFailed(size_t size, size_t alignment, MemLabelIdentifier label,
+                                      uint32_t options, const char* file, int line) noexcept
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemoryError(size, alignment, label, line, file);
     return nullptr;
 }
 
@@ -175,6 +221,24 @@ void MemoryManager::Deallocate(void* ptr, MemLabelIdentifier label) noexcept
 {
     if (ptr == nullptr)
         return;
+    BaseAllocator* alloc = uint32_t(label) < kMemLabelCount ? m_FastAllocators[label] : nullptr;
+    if (alloc != nullptr && label >= kMemRegularLabels)
+    {
+        if (!alloc->TryDeallocate(ptr))
+            FreeFallback(ptr);
+        return;
+    }
+    if (alloc != nullptr && label == kMemTempAlloc)
+    {
+        if (!static_cast<TLSAllocator*>(alloc)->DeallocateOnThisThread(ptr))
+            Deallocate(ptr, kMemTempOverflow);
+        return;
+    }
+    DeallocateUncommon(ptr, label);
+}
+
+void MemoryManager::DeallocateUncommon(void* ptr, MemLabelIdentifier label) noexcept
+{
     if (!IsActive())
     {
         FreeFallback(ptr);
@@ -182,7 +246,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelIdentifier label) noexcept
     }
     if (label == kMemTempAlloc)
     {
-        if (!m_TLSAllocator->TryDeallocate(ptr))
+        if (!static_cast<TLSAllocator*>(m_TLSAllocator)->DeallocateOnThisThread(ptr))
             Deallocate(ptr, kMemTempOverflow);
         return;
     }
@@ -363,6 +427,12 @@ void MemoryManager::InitializeAllocators() noexcept
 
     m_AllocatorsCreated = true;
     m_IsActive.store(true, std::memory_order_release);
+    // The short paths: the TLS allocator for TempAlloc, and outside debug mode every built-in label
+    // from TempJobAlloc on. TempLabels (0) and debug mode take the long way.
+    m_FastAllocators[kMemTempAlloc] = m_TLSAllocator;
+    if (!m_IsDebugMode)
+        for (int label = kMemTempJobAlloc; label < kMemLabelCount; ++label)
+            m_FastAllocators[label] = m_LabelInfo[label].alloc;
 }
 
 void MemoryManager::InitializeDebugAllocator() noexcept
@@ -436,8 +506,12 @@ void MemoryManager::ThreadCleanup() noexcept
     if (!Thread::CurrentThreadIsMainThread())
         return;
 
-    m_TLSAllocator = nullptr;
+    // Inactive first: a request that still comes in goes to the fall-back heap, never to a TLS
+    // allocator that is gone.
+    for (BaseAllocator*& fast : m_FastAllocators)
+        fast = nullptr;
     m_IsActive.store(false, std::memory_order_release);
+    m_TLSAllocator = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         // The objects live in the static reserve: destroy them in place, their storage stays.
@@ -524,22 +598,53 @@ void* MemoryManager::LowLevelCalloc(size_t count, size_t size) noexcept
     return calloc(count, size);
 }
 
-MemoryManager& GetMemoryManager() noexcept
+namespace
+{
+constinit std::atomic<MemoryManager*> s_Manager{nullptr};
+
+[[gnu::noinline]] MemoryManager& CreateManager() noexcept
 {
     static MemoryManager* const manager = NewInReserve<MemoryManager>();
+    s_Manager.store(manager, std::memory_order_release);
     return *manager;
+}
+
+// Every entry point comes through here: one load once the manager exists. The first call of the
+// process goes round by CreateManager, out of line, so that the entry points stay plain jumps.
+inline MemoryManager* ExistingManager() noexcept
+{
+    return s_Manager.load(std::memory_order_acquire);
+}
+
+[[gnu::noinline]] void* MallocOnNewManager(size_t size, MemLabelIdentifier label, size_t alignment,
+                                           uint32_t options, const char* file, int line) noexcept
+{
+    return CreateManager().Allocate(size, alignment, label, options, file, line);
+}
+} // namespace
+
+MemoryManager& GetMemoryManager() noexcept
+{
+    MemoryManager* manager = ExistingManager();
+    return manager != nullptr ? *manager : CreateManager();
 }
 
 void* MallocInternal(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
                      const char* file, int line) noexcept
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    MemoryManager* manager = ExistingManager();
+    if (manager == nullptr)
+        return MallocOnNewManager(size, label, alignment, options, file, line);
+    return manager->Allocate(size, alignment, label, options, file, line);
 }
 
 void* MallocWithLabel(size_t size, MemLabelIdentifier label, size_t alignment, const char* file,
                       int line) noexcept
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    MemoryManager* manager = ExistingManager();
+    if (manager == nullptr)
+        return MallocOnNewManager(size, label, alignment, kAllocateOptionNone, file, line);
+    return manager->AllocateOrReport(size, alignment, label, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
@@ -550,10 +655,15 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentif
 
 void FreeWithLabel(void* ptr, MemLabelIdentifier label) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    // Nothing was ever allocated before the manager exists, but a free may come first all the same.
+    MemoryManager* manager = ExistingManager();
+    if (manager != nullptr)
+        manager->Deallocate(ptr, label);
+    else
+        GetMemoryManager().Deallocate(ptr, label);
 }
 
 void FreeWithLabelNoThrow(void* ptr, MemLabelIdentifier label) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    FreeWithLabel(ptr, label);
 }

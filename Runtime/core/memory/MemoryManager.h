@@ -40,6 +40,11 @@ public:
                    const char* file, int line) noexcept;
     void* Reallocate(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
                      const char* file, int line) noexcept;
+    // Allocate with the options word fixed (0, or "may fail"): the entry points' short way in.
+    void* AllocateOrReport(size_t size, size_t alignment, MemLabelIdentifier label, const char* file,
+                           int line) noexcept;
+    void* AllocateMayFail(size_t size, size_t alignment, MemLabelIdentifier label, const char* file,
+                          int line) noexcept;
     void Deallocate(void* ptr, MemLabelIdentifier label) noexcept;
 
     // A custom label's allocator (null while its slot is free); in debug mode the debug allocator;
@@ -86,6 +91,13 @@ private:
     };
     static_assert(sizeof(LabelInfo) == 16, "label table entries are an allocator and a shared label");
 
+    void* AllocateCommon(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                         const char* file, int line) noexcept;
+    [[gnu::noinline]] void* AllocateUncommon(size_t size, size_t alignment, MemLabelIdentifier label,
+                                             uint32_t options, const char* file, int line) noexcept;
+    [[gnu::noinline]] void* AllocationFailed(size_t size, size_t alignment, MemLabelIdentifier label,
+                                             uint32_t options, const char* file, int line) noexcept;
+    [[gnu::noinline]] void DeallocateUncommon(void* ptr, MemLabelIdentifier label) noexcept;
     void InitializeAllocators() noexcept;
     void InitializeDebugAllocator() noexcept;
     void InitializeDefaultAllocators() noexcept;
@@ -99,6 +111,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     LabelInfo m_LabelInfo[kMemLabelCount];
+    // The allocator a label's requests go to on the short paths; null where they take the long way
+    // (before set-up, after the tear-down, TempLabels, and in debug mode all but TempAlloc).
+    BaseAllocator* m_FastAllocators[kMemLabelCount];
 
     // A free slot holds the index of the next free slot (kMemCustomLabelSlots ends the chain); a
     // used slot holds the allocator's address, which is never that small.

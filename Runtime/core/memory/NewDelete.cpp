@@ -21,7 +21,7 @@ void* ThrowingNew(size_t size, size_t alignment, const char* file)
 {
     if (size == 0)
         size = 4;
-    void* p = MallocInternal(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    void* p = MallocWithLabel(size, kMemNewDelete, alignment, file, 0);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
@@ -29,7 +29,7 @@ void* ThrowingNew(size_t size, size_t alignment, const char* file)
 
 void* NothrowNew(size_t size, size_t alignment, const char* file) noexcept
 {
-    return MallocInternal(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    return MallocWithLabel(size, kMemNewDelete, alignment, file, 0);
 }
 } // namespace
 

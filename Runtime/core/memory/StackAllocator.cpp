@@ -7,47 +7,19 @@
 
 namespace
 {
-// Before each user pointer: the previous last allocation at p - 16 and (size << 1) | freed at p - 4.
-struct Header
-{
-    char* previous;        // 8 bytes
-    uint32_t unused;       // 4 bytes
-    uint32_t sizeAndFreed; // 4 bytes
-};
-static_assert(sizeof(Header) == 16, "the stack block header is 16 bytes");
-
-Header* HeaderOf(const void* p)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
-}
-size_t SizeOf(const void* p)
-{
-    return HeaderOf(p)->sizeAndFreed >> 1;
-}
 bool IsFreed(const void* p)
 {
-    return (HeaderOf(p)->sizeAndFreed & 1) != 0;
-}
-uintptr_t AlignUp(uintptr_t x, size_t align)
-{
-    return (x + align - 1) & ~uintptr_t(align - 1);
-}
-size_t HeaderLength(size_t align)
-{
-    return AlignUp(sizeof(Header), align);
-}
-size_t EffectiveAlign(int align)
-{
-    return align > 1 ? size_t(align) : 1;
+    return (*reinterpret_cast<const uint32_t*>(static_cast<const char*>(p) - 4) & 1) != 0;
 }
 } // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier fallbackLabel, const char* name) noexcept
-    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
+    : BaseAllocator(name, CounterKind::kOwnerThread),
+      m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
       m_BlockSize(m_Block != nullptr ? blockSize : 0), m_ConfiguredBlockSize(blockSize),
       m_FallbackLabel(fallbackLabel), m_LastAlloc(nullptr)
 {
-    m_TotalReservedBytes.store(m_BlockSize, std::memory_order_relaxed);
+    UpdateOwnCounters(0, 0, int64_t(m_BlockSize), 0);
 }
 
 StackAllocator::~StackAllocator() noexcept
@@ -60,37 +32,8 @@ BaseAllocator* StackAllocator::Fallback() const noexcept
     return GetMemoryManager().GetAllocatorForLabel(m_FallbackLabel);
 }
 
-bool StackAllocator::InBlock(const void* p) const noexcept
+void* StackAllocator::AllocateFromFallback(size_t size, int align) noexcept
 {
-    const char* c = static_cast<const char*>(p);
-    return m_Block != nullptr && c >= m_Block && c < m_Block + m_BlockSize;
-}
-
-char* StackAllocator::Top() const noexcept
-{
-    return m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
-}
-
-void* StackAllocator::Allocate(size_t size, int align) noexcept
-{
-    const size_t alignment = EffectiveAlign(align);
-    const size_t header = HeaderLength(alignment);
-    if (m_Block != nullptr && size < (size_t(1) << 31))
-    {
-        const uintptr_t top = AlignUp(reinterpret_cast<uintptr_t>(Top()), alignment);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-        if (top < end && end - top >= AlignUp(size + header, alignment))
-        {
-            char* p = reinterpret_cast<char*>(top + header);
-            Header* h = HeaderOf(p);
-            h->previous = m_LastAlloc;
-            h->sizeAndFreed = uint32_t(size) << 1;
-            m_LastAlloc = p;
-            RegisterAllocationData(size, kHeaderSize);
-            m_TotalReservedBytes.fetch_sub(size + kHeaderSize, std::memory_order_relaxed);
-            return p;
-        }
-    }
     BaseAllocator* fallback = Fallback();
     return fallback != nullptr ? fallback->Allocate(size, align > 16 ? align : 16) : nullptr;
 }
@@ -104,7 +47,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align) noexcept
         BaseAllocator* fallback = Fallback();
         return fallback != nullptr ? fallback->Reallocate(p, size, align > 16 ? align : 16) : nullptr;
     }
-    const size_t alignment = EffectiveAlign(align);
+    const size_t alignment = align > 1 ? size_t(align) : 1;
     const size_t oldSize = SizeOf(p);
     if (reinterpret_cast<uintptr_t>(p) % alignment == 0 && size < (size_t(1) << 31) &&
         (size <= oldSize || p == m_LastAlloc))
@@ -117,8 +60,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align) noexcept
         {
             Header* h = HeaderOf(p);
             h->sizeAndFreed = (uint32_t(size) << 1) | (h->sizeAndFreed & 1);
-            m_TotalAllocatedBytes.fetch_add(size - oldSize, std::memory_order_relaxed);
-            UpdatePeak(m_TotalAllocatedBytes.load(std::memory_order_relaxed));
+            UpdateOwnCounters(0, int64_t(size) - int64_t(oldSize), 0, 0);
             return p;
         }
     }
@@ -135,26 +77,17 @@ void StackAllocator::Deallocate(void* p) noexcept
     TryDeallocate(p);
 }
 
-bool StackAllocator::TryDeallocate(void* p) noexcept
+void StackAllocator::DeallocateOutside(void* p) noexcept
 {
-    if (p == nullptr)
-        return true;
-    if (!InBlock(p))
-    {
-        if (BaseAllocator* fallback = Fallback())
-            fallback->Deallocate(p);
-        return true;
-    }
-    const size_t size = SizeOf(p);
-    RegisterDeallocationData(size, kHeaderSize);
-    m_TotalReservedBytes.fetch_add(size + kHeaderSize, std::memory_order_relaxed);
-    HeaderOf(p)->sizeAndFreed |= 1;
-    if (p == m_LastAlloc)
-    {
-        while (m_LastAlloc != nullptr && IsFreed(m_LastAlloc))
-            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-    }
-    return true;
+    if (BaseAllocator* fallback = Fallback())
+        fallback->Deallocate(p);
+}
+
+// The last allocation goes, and with it every allocation below that was freed out of order.
+void StackAllocator::Pop() noexcept
+{
+    while (m_LastAlloc != nullptr && IsFreed(m_LastAlloc))
+        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
 }
 
 bool StackAllocator::Contains(const void* p) noexcept
@@ -180,7 +113,7 @@ void StackAllocator::FrameMaintenance(bool cleanup) noexcept
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, m_ConfiguredBlockSize));
     if (block == nullptr)
         return;
-    m_TotalReservedBytes.fetch_add(m_ConfiguredBlockSize - m_BlockSize, std::memory_order_relaxed);
+    UpdateOwnCounters(0, 0, int64_t(m_ConfiguredBlockSize) - int64_t(m_BlockSize), 0);
     m_Block = block;
     m_BlockSize = m_ConfiguredBlockSize;
 }

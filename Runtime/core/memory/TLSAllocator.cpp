@@ -7,14 +7,15 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/memory/StackAllocator.h"
 
+thread_local constinit StackAllocator* t_ThreadStackAllocator = nullptr;
+
 namespace
 {
-// The thread binding; it belongs to the one TLS allocator of the process.
-thread_local StackAllocator* t_StackAllocator = nullptr;
 std::atomic<int> s_NumberOfInstances{0};
 } // namespace
 
-TLSAllocator::TLSAllocator(const char* name) noexcept : BaseAllocator(name), m_ThreadStacks()
+TLSAllocator::TLSAllocator(const char* name) noexcept
+    : BaseAllocator(name, CounterKind::kOwnerThread), m_ThreadStacks()
 {
     if (s_NumberOfInstances.fetch_add(1) != 0)
         LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "",
@@ -26,32 +27,27 @@ TLSAllocator::~TLSAllocator() noexcept
     s_NumberOfInstances.fetch_sub(1);
 }
 
-StackAllocator* TLSAllocator::GetCurrentAllocator() noexcept
-{
-    return t_StackAllocator;
-}
-
 void* TLSAllocator::Allocate(size_t size, int align) noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     return stack != nullptr ? stack->Allocate(size, align) : nullptr;
 }
 
 void* TLSAllocator::Reallocate(void* p, size_t size, int align) noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     return stack != nullptr ? stack->Reallocate(p, size, align) : nullptr;
 }
 
 void TLSAllocator::Deallocate(void* p) noexcept
 {
-    if (StackAllocator* stack = t_StackAllocator)
+    if (StackAllocator* stack = t_ThreadStackAllocator)
         stack->Deallocate(p);
 }
 
 bool TLSAllocator::TryDeallocate(void* p) noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     if (stack == nullptr)
         return false;
     stack->TryDeallocate(p);
@@ -60,19 +56,19 @@ bool TLSAllocator::TryDeallocate(void* p) noexcept
 
 bool TLSAllocator::Contains(const void* p) noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     return stack != nullptr && stack->Contains(p);
 }
 
 size_t TLSAllocator::GetPtrSize(const void* p) noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     return stack != nullptr ? stack->GetPtrSize(p) : 0;
 }
 
 bool TLSAllocator::IsAvailable() noexcept
 {
-    return t_StackAllocator != nullptr;
+    return t_ThreadStackAllocator != nullptr;
 }
 
 bool TLSAllocator::CheckIntegrity() noexcept
@@ -110,7 +106,7 @@ size_t TLSAllocator::GetBookKeepingMemorySize() const noexcept
 void TLSAllocator::ThreadInitialize(BaseAllocator* stackAllocator) noexcept
 {
     auto* stack = static_cast<StackAllocator*>(stackAllocator);
-    t_StackAllocator = stack;
+    t_ThreadStackAllocator = stack;
     MutexAutoLock lock(m_StacksMutex);
     for (StackAllocator*& slot : m_ThreadStacks)
     {
@@ -124,10 +120,10 @@ void TLSAllocator::ThreadInitialize(BaseAllocator* stackAllocator) noexcept
 
 void TLSAllocator::ThreadCleanup() noexcept
 {
-    StackAllocator* stack = t_StackAllocator;
+    StackAllocator* stack = t_ThreadStackAllocator;
     if (stack == nullptr)
         return;
-    t_StackAllocator = nullptr;
+    t_ThreadStackAllocator = nullptr;
     {
         MutexAutoLock lock(m_StacksMutex);
         for (StackAllocator*& slot : m_ThreadStacks)
@@ -139,6 +135,6 @@ void TLSAllocator::ThreadCleanup() noexcept
 
 void TLSAllocator::FrameMaintenance(bool cleanup) noexcept
 {
-    if (StackAllocator* stack = t_StackAllocator)
+    if (StackAllocator* stack = t_ThreadStackAllocator)
         stack->FrameMaintenance(cleanup);
 }

@@ -10,11 +10,13 @@
 #include <cstddef>
 
 #include "Runtime/core/memory/BaseAllocator.h"
+#include "Runtime/core/memory/StackAllocator.h"
 #include "Runtime/core/threads/Mutex.h"
 
-class StackAllocator;
+// The calling thread's stack allocator; it belongs to the one TLS allocator of the process.
+extern thread_local constinit StackAllocator* t_ThreadStackAllocator;
 
-class TLSAllocator : public BaseAllocator
+class TLSAllocator final : public BaseAllocator
 {
 public:
     explicit TLSAllocator(const char* name) noexcept;
@@ -39,7 +41,22 @@ public:
     void FrameMaintenance(bool cleanup) noexcept override;
 
     // The calling thread's stack allocator, or null.
-    StackAllocator* GetCurrentAllocator() noexcept;
+    StackAllocator* GetCurrentAllocator() noexcept { return t_ThreadStackAllocator; }
+
+    // The memory manager's short paths: Allocate and TryDeallocate without the virtual calls.
+    void* AllocateOnThisThread(size_t size, int align) noexcept
+    {
+        StackAllocator* stack = t_ThreadStackAllocator;
+        return stack != nullptr ? stack->Allocate(size, align) : nullptr;
+    }
+    bool DeallocateOnThisThread(void* p) noexcept
+    {
+        StackAllocator* stack = t_ThreadStackAllocator;
+        if (stack == nullptr)
+            return false;
+        stack->TryDeallocate(p);
+        return true;
+    }
 
     enum
     {

@@ -30,9 +30,9 @@ uint64_t Top(uint64_t word)
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBlockCount,
                                                      const char* name) noexcept
-    : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlock(-1), m_NumBlocks(0), m_OverflowCount(0),
-      m_BlockSize(blockSize < kTopMask ? blockSize : 0), m_MaxBlockCount(0), m_FrameIndex(0),
-      m_FrameAllocations(), m_ReportedLeak(false)
+    : BaseAllocator(name, CounterKind::kOwnerThread), m_Blocks(nullptr), m_CurrentBlock(-1), m_NumBlocks(0),
+      m_OverflowCount(0), m_BlockSize(blockSize < kTopMask ? blockSize : 0), m_MaxBlockCount(0),
+      m_FrameIndex(0), m_FrameAllocations(), m_ReportedLeak(false)
 {
     const int maxBlocks = maxBlockCount < int(kMaxBlocks) ? maxBlockCount : int(kMaxBlocks);
     m_Blocks =

@@ -19,16 +19,26 @@ size_t MaximumBlockSize() noexcept;
 Heap CreateHeap(void* area, size_t bytes) noexcept;
 void DestroyHeap(Heap heap) noexcept;
 
-// Null when no free block can hold the request. alignment is a power of two.
-void* Allocate(Heap heap, size_t size, size_t alignment) noexcept;
+// Null when no free block can hold the request. alignment is a power of two. (TlsfHeapCore.h.)
+inline void* Allocate(Heap heap, size_t size, size_t alignment) noexcept;
 // Grows or shrinks the block without moving it; false (the block untouched) when it cannot.
 bool ReallocateInPlace(Heap heap, void* p, size_t size) noexcept;
-void Free(Heap heap, void* p) noexcept;
-// Usable bytes of a live block (at least the requested size, a multiple of 16).
-size_t BlockSize(const void* p) noexcept;
+inline void Free(Heap heap, void* p) noexcept; // TlsfHeapCore.h
+// Usable bytes of a live block (at least the requested size, a multiple of 16): the word before the
+// payload holds the size and two flag bits.
+inline size_t BlockSize(const void* p) noexcept
+{
+    if (p == nullptr)
+        return 0;
+    size_t sizeAndFlags;
+    __builtin_memcpy(&sizeAndFlags, static_cast<const char*>(p) - sizeof(size_t), sizeof(size_t));
+    return sizeAndFlags & ~size_t(3);
+}
 
 // Walks the free lists and the physical block chain; false at the first inconsistency.
 bool CheckHeap(Heap heap) noexcept;
 using Walker = void (*)(void* p, size_t size, bool used, void* user);
 void WalkHeap(Heap heap, Walker walker, void* user) noexcept;
 } // namespace tlsf
+
+#include "Runtime/core/memory/TlsfHeapCore.h"

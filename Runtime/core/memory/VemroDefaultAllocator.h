@@ -2,18 +2,18 @@
 // The default allocator: every block straight from the platform heap with a size header, and every
 // served pointer recorded, so that ownership questions are answered exactly.
 //
-// The record is a bit per 16-byte granule in up to five address regions keyed by the pointer's
-// high 32 bits, each a four-level radix tree over the low 32 bits. Pointers that would need a
-// further region (the platform heap on 64-bit Linux spreads over many) are kept in an address set,
-// so no served pointer ever goes unrecorded.
+// The record (AddressRecord.h) keeps a mark per 16-byte granule in up to five address regions keyed
+// by the pointer's high 32 bits, each a four-level radix tree over the low 32 bits. Pointers that would
+// need a further region (the platform heap on 64-bit Linux spreads over many) are kept in an address
+// set, so no served pointer ever goes unrecorded.
 //
-// Thread rules: any thread; one mutex guards the counters and the record.
+// Thread rules: any thread. Allocating and freeing take no lock: the counters are per-thread shares
+// and the record is changed with plain stores; only making or giving back record nodes locks.
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/core/memory/AddressRecord.h"
 #include "Runtime/core/memory/BaseAllocator.h"
-#include "Runtime/core/memory/PointerSet.h"
-#include "Runtime/core/threads/Mutex.h"
 
 class VemroDefaultAllocator : public BaseAllocator
 {
@@ -24,41 +24,21 @@ public:
     void* Allocate(size_t size, int align) noexcept override;
     void* Reallocate(void* p, size_t size, int align) noexcept override;
     void Deallocate(void* p) noexcept override;
+    // The ownership question and the free in one look at the record.
+    bool TryDeallocate(void* p) noexcept override;
     bool Contains(const void* p) noexcept override;
     size_t GetPtrSize(const void* p) noexcept override;
+    size_t GetReservedMemorySize() const noexcept override;
+    // Headers plus the record's nodes; empty nodes are given back first, so the answer is exact.
+    size_t GetBookKeepingMemorySize() const noexcept override;
 
     enum
     {
-        kRegionCount = 5,
         kBookkeepingPerBlock = 23,
-        kLevel1Bytes = 1032,
-        kLevel2Bytes = 1032,
-        kLevel3Bytes = 264,
-        kLeafBytes = 136,
     };
-
-    struct Leaf;
-    struct Level3;
-    struct Level2;
-    struct Level1;
 
 private:
-    struct Region
-    {
-        uint32_t key; // 4 bytes: the high word of the pointers below root (+4 padding)
-        Level1* root; // 8 bytes: null while the region is empty
-    };
-    static_assert(sizeof(Region) == 16, "a region is its key and its tree");
+    void Release(void* p) noexcept;
 
-    Region* FindRegion(uintptr_t p) noexcept;
-    // False when no record could be made (no memory for a node or for the address set).
-    bool Record(const void* p) noexcept;
-    static bool IsInTree(const Region* region, uintptr_t p) noexcept;
-    bool IsRecorded(const void* p) noexcept;
-    void Forget(const void* p) noexcept;
-
-    Region m_Regions[kRegionCount];
-    PointerSet m_Overflow;
-    bool m_ReportedRegionOverflow;
-    Mutex m_Mutex;
+    mutable AddressRecord m_Record;
 };

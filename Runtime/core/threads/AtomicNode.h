@@ -33,6 +33,9 @@ static_assert(sizeof(AtomicNode) == 32, "next pointer and three data words");
 static_assert(alignof(AtomicNode) == 16, "nodes are 16-byte aligned");
 static_assert(offsetof(AtomicNode, _next) == 0, "the next pointer is the first word");
 
+// Containers changed by many threads keep their hot words on lines of their own.
+const size_t kCacheLineSize = 64;
+
 namespace atomic_detail
 {
 __extension__ typedef unsigned __int128 Word2 __attribute__((may_alias));

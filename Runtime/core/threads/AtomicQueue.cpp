@@ -8,6 +8,7 @@ using atomic_detail::CompareAndSwapPair;
 
 AtomicQueue::AtomicQueue(AtomicNode* dummy) noexcept : m_Head(dummy), m_Counter(0), m_Tail(dummy)
 {
+    static_assert(offsetof(AtomicQueue, m_Tail) == kCacheLineSize, "the tail starts the second cache line");
     dummy->Link(nullptr);
 }
 
@@ -62,7 +63,7 @@ AtomicQueue* CreateAtomicQueue() noexcept
 {
     void* nodeMemory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16);
     AtomicNode* dummy = new (nodeMemory) AtomicNode();
-    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueue), 16);
+    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueue), kCacheLineSize);
     return new (memory) AtomicQueue(dummy);
 }
 

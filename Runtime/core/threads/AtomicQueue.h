@@ -30,7 +30,10 @@ public:
 private:
     AtomicNode* m_Head; // 8 bytes
     uint64_t m_Counter; // 8 bytes, swapped together with the head
+    // Producers and consumers work at the two ends at once: the tail gets a cache line of its own.
+    char m_HeadPadding[kCacheLineSize - 16];
     AtomicNode* m_Tail; // 8 bytes
+    char m_TailPadding[kCacheLineSize - 8];
 };
 
 static_assert(alignof(AtomicQueue) == 16, "the head pair is swapped as one double-width word");

@@ -57,6 +57,36 @@ AtomicNode* AtomicStack::PopAll() noexcept
     }
 }
 
+AtomicNode* AtomicStack::PopChain(unsigned maxCount, unsigned& count) noexcept
+{
+    count = 0;
+    if (maxCount == 0)
+        return nullptr;
+    for (;;)
+    {
+        const uint64_t counter = __atomic_load_n(&m_Counter, __ATOMIC_ACQUIRE);
+        AtomicNode* top = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
+        if (top == nullptr)
+            return nullptr;
+        // The nodes walked may leave the stack meanwhile and be linked elsewhere; the walk is
+        // bounded, and only an unchanged counter makes the swap succeed, which proves they were
+        // all on the stack while they were read.
+        unsigned taken = 1;
+        AtomicNode* rest = top->Next();
+        while (taken < maxCount && rest != nullptr)
+        {
+            rest = rest->Next();
+            ++taken;
+        }
+        if (CompareAndSwapPair(this, top, counter, rest, counter + 1))
+        {
+            count = taken;
+            return top;
+        }
+        maxCount = maxCount > 1 ? maxCount / 2 : 1;
+    }
+}
+
 bool AtomicStack::IsEmpty() const noexcept
 {
     return __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE) == nullptr;
@@ -64,7 +94,10 @@ bool AtomicStack::IsEmpty() const noexcept
 
 AtomicStack* CreateAtomicStack() noexcept
 {
-    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack), 16);
+    // A cache line of its own: stacks made together (the two free lists, a queue's ready stack)
+    // are changed by different threads at once and would otherwise share one.
+    static_assert(sizeof(AtomicStack) <= kCacheLineSize, "a stack fits one cache line");
+    void* memory = VEMRO_MALLOC_ALIGNED(kMemThread, kCacheLineSize, kCacheLineSize);
     return new (memory) AtomicStack();
 }
 

@@ -20,6 +20,11 @@ public:
     AtomicNode* Pop() noexcept;
     // Detaches the whole chain and returns its first node (null when empty).
     AtomicNode* PopAll() noexcept;
+    // Detaches up to maxCount nodes from the top in one swap and returns the first (null when
+    // empty); count tells how many. The last one's next word still points at what stayed on the
+    // stack, so callers follow exactly count nodes. A walk overtaken by another thread is retried
+    // shorter, so under contention it may take fewer than it could, but at least one.
+    AtomicNode* PopChain(unsigned maxCount, unsigned& count) noexcept;
     bool IsEmpty() const noexcept;
 
     // How many changes the stack has seen.

@@ -30,6 +30,11 @@ int PlatformSemaphore::WaitForSignal() noexcept
     return 0;
 }
 
+bool PlatformSemaphore::TryWaitForSignal() noexcept
+{
+    return m_Created && sem_trywait(&m_Semaphore) == 0;
+}
+
 void PlatformSemaphore::Signal() noexcept
 {
     if (m_Created)

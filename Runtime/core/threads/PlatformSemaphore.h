@@ -19,6 +19,8 @@ public:
     void Destroy() noexcept;
     // Waits without time-out; 0 once a signal was taken, -1 when there is no semaphore.
     int WaitForSignal() noexcept;
+    // Takes a pending signal without waiting; false when there is none (or no semaphore).
+    bool TryWaitForSignal() noexcept;
     // Signals once.
     void Signal() noexcept;
     // Releases the semaphore and creates a new one, dropping pending signals.

@@ -13,6 +13,8 @@ public:
 
     void Signal() noexcept { m_Semaphore.Signal(); }
     int WaitForSignal() noexcept { return m_Semaphore.WaitForSignal(); }
+    // Takes a pending signal without waiting; false when there is none.
+    bool TryWaitForSignal() noexcept { return m_Semaphore.TryWaitForSignal(); }
     // Drops pending signals; no thread may be waiting.
     void Reset() noexcept { m_Semaphore.Reset(); }
 

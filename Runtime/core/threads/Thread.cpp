@@ -10,7 +10,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryManager.h"
 
-ThreadId Thread::mainThreadId = pthread_self();
+std::atomic<ThreadId> Thread::mainThreadId{pthread_self()};
 
 namespace
 {
@@ -219,6 +219,13 @@ timespec SleepDurationToTimespec(double seconds) noexcept
 void Thread::Sleep(double seconds) noexcept
 {
     timespec remaining = SleepDurationToTimespec(seconds);
+    // A zero sleep is a back-off that returns at once. A timer armed for zero still holds the
+    // thread for the timer slack, some 50 us, even when nothing else wants the processor.
+    if (remaining.tv_sec == 0 && remaining.tv_nsec == 0)
+    {
+        sched_yield();
+        return;
+    }
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
@@ -231,10 +238,10 @@ ThreadId Thread::GetCurrentThreadID() noexcept
 
 bool Thread::CurrentThreadIsMainThread() noexcept
 {
-    return pthread_equal(pthread_self(), mainThreadId) != 0;
+    return pthread_equal(pthread_self(), mainThreadId.load(std::memory_order_relaxed)) != 0;
 }
 
 void SetCurrentThreadAsMainThread() noexcept
 {
-    Thread::mainThreadId = pthread_self();
+    Thread::mainThreadId.store(pthread_self(), std::memory_order_relaxed);
 }

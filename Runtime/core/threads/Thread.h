@@ -68,12 +68,14 @@ public:
     int GetDefaultPlatformPriority() const noexcept { return m_Thread.defaultPriority; }
 
     // Whole seconds and the remainder in whole microseconds, through nanosleep.
+    // Below a microsecond only yields the processor to whatever else is ready to run.
     static void Sleep(double seconds) noexcept;
     // pthread_self of the calling thread.
     static ThreadId GetCurrentThreadID() noexcept;
     // Whether the calling thread is the one recorded by SetCurrentThreadAsMainThread.
     static bool CurrentThreadIsMainThread() noexcept;
-    static ThreadId mainThreadId;
+    // Recorded again while other threads run and ask whether they are the main thread.
+    static std::atomic<ThreadId> mainThreadId;
 
 private:
     static void* RunThreadWrapper(void* thread) noexcept;

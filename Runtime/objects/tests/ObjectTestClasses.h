@@ -32,7 +32,7 @@ public:
         GetTypeManager().RegisterType(
             TypeRegistrationDesc{{EditorExtension::GetTypeStorage(), &Factory, name, "", ClassID,
                                   int32_t(sizeof(TestObject)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                                 &ms_Type,
+                                 ClassTypeStorage<TestObject>(&ms_Type),
                                  {}});
     }
     static const TypeRTTI* Type() { return &ms_Type; }

@@ -43,20 +43,11 @@ public:
 
     void Register(const TestClass& c, TypeCallbacks callbacks = {})
     {
-        TypeRegistrationDesc desc = {};
-        desc.init = TypeRTTI{c.baseID >= 0 ? Storage(c.baseID) : nullptr,
-                             nullptr,
-                             c.name,
-                             "",
-                             c.classID,
-                             48,
-                             kRuntimeTypeIndexUnassigned,
-                             0,
-                             c.isAbstract,
-                             false};
-        desc.type = Storage(c.classID);
-        desc.callbacks = callbacks;
-        m_Manager.RegisterType(desc);
+        m_Manager.RegisterType(
+            TypeRegistrationDesc{{c.baseID >= 0 ? Storage(c.baseID) : nullptr, nullptr, c.name, "", c.classID,
+                                  48, kRuntimeTypeIndexUnassigned, 0, c.isAbstract, false},
+                                 ClasslessTypeStorage(Storage(c.classID)),
+                                 callbacks});
     }
 
     void RegisterAll(const std::vector<TestClass>& classes)
@@ -302,7 +293,7 @@ void RegisterTestModuleClasses()
 {
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {nullptr, nullptr, "ModuleClass", "", 500, 48, kRuntimeTypeIndexUnassigned, 0, false, true},
-        &gModuleClass,
+        ClasslessTypeStorage(&gModuleClass),
         {}});
 }
 } // namespace

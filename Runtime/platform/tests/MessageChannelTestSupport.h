@@ -28,7 +28,7 @@ public:
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {GetEngineClassTypeStorage(114), &Factory, "ScriptBehaviourDouble", "", 9301,
              int32_t(sizeof(ScriptBehaviourDouble)), kRuntimeTypeIndexUnassigned, 0, false, false},
-            &ms_Type,
+            ClassTypeStorage<ScriptBehaviourDouble>(&ms_Type),
             {nullptr, nullptr, nullptr}});
     }
 

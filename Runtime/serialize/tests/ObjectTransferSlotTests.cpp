@@ -6,6 +6,7 @@
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
 
 namespace
 {
@@ -26,6 +27,8 @@ public:
     void TransferVirtual(BinaryStreamReader& transfer) noexcept override { Transfer(transfer); }
     void TransferVirtual(SwappedBinaryStreamReader& transfer) noexcept override { Transfer(transfer); }
     void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
 };
 
 class AddOne : public GenerateIDFunctor
@@ -61,4 +64,18 @@ TEST(ObjectTransferSlots, EachKindReachesTheClassTransferThroughTheObject)
     PPtrRemapTransfer remap(0, functor, true);
     static_cast<Object&>(copy).TransferVirtual(remap);
     EXPECT_EQ(copy.owner.GetInstanceID(), -19);
+
+    TypeTree tree;
+    TypeTreeGenerator generator(0, tree, &source, sizeof(source));
+    asObject.TransferVirtual(generator);
+    ASSERT_TRUE(tree.Root().FindChildPath("m_Runs"));
+    ASSERT_TRUE(tree.Root().FindChildPath("m_Owner"));
+
+    Scoreboard checked;
+    MemoryCacheReader checkedSource(bytes);
+    TypeCheckedReader checkedRead(checkedSource);
+    checkedRead.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemBaseObject);
+    static_cast<Object&>(checked).TransferVirtual(checkedRead);
+    EXPECT_EQ(checked.runs, 9);
+    EXPECT_EQ(checked.owner.GetInstanceID(), -20);
 }

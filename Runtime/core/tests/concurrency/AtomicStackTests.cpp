@@ -158,3 +158,101 @@ TEST_F(AtomicStackTest, ManyThreadsPushingAndPoppingNeverLoseOrDuplicateANode)
     EXPECT_EQ(seen.size(), static_cast<size_t>(kNodes));
     EXPECT_EQ(total, stress.pops.load());
 }
+
+TEST_F(AtomicStackTest, PopChainTakesUpToTheCountFromTheTopInOneChange)
+{
+    struct Case
+    {
+        int onStack;
+        unsigned maxCount;
+        unsigned expectedTaken;
+    };
+    const Case cases[] = {{0, 4, 0}, {5, 0, 0}, {5, 1, 1}, {5, 3, 3}, {5, 5, 5}, {5, 9, 5}};
+    for (const Case& c : cases)
+    {
+        AtomicNode nodes[5] = {};
+        for (int i = 0; i < c.onStack; ++i)
+            m_Stack->Push(&nodes[i]);
+        const uint64_t before = m_Stack->GetChangeCount();
+
+        unsigned taken = 99;
+        AtomicNode* chain = m_Stack->PopChain(c.maxCount, taken);
+        EXPECT_EQ(taken, c.expectedTaken) << c.onStack << " on the stack, up to " << c.maxCount;
+        EXPECT_EQ(m_Stack->GetChangeCount(), before + (taken > 0 ? 1 : 0));
+        // The chain runs from the top down, last pushed first.
+        AtomicNode* node = chain;
+        for (unsigned i = 0; i < taken; ++i, node = node->Next())
+            EXPECT_EQ(node, &nodes[c.onStack - 1 - int(i)]);
+        if (taken == 0)
+        {
+            EXPECT_EQ(chain, nullptr);
+        }
+        // What was not taken stays on the stack in order.
+        for (int i = c.onStack - 1 - int(taken); i >= 0; --i)
+            EXPECT_EQ(m_Stack->Pop(), &nodes[i]);
+        EXPECT_TRUE(m_Stack->IsEmpty());
+    }
+}
+
+namespace
+{
+// Takes chains of up to five nodes, bumps the count each carries and pushes the chain back whole,
+// racing with threads that pop single nodes.
+intptr_t CycleChains(void* userData)
+{
+    StackStress* stress = static_cast<StackStress*>(userData);
+    int i = 0;
+    while (i < stress->rounds)
+    {
+        unsigned taken = 0;
+        AtomicNode* first = stress->stack->PopChain(5, taken);
+        if (first == nullptr)
+        {
+            Thread::Sleep(0);
+            continue;
+        }
+        AtomicNode* last = first;
+        for (unsigned n = 0; n < taken; ++n)
+        {
+            last->SetData(0, AsData(FromData(last->GetData(0)) + 1));
+            if (n + 1 < taken)
+                last = last->Next();
+        }
+        stress->stack->PushAll(first, last);
+        i += int(taken);
+    }
+    stress->pops.fetch_add(i);
+    return 0;
+}
+} // namespace
+
+TEST_F(AtomicStackTest, ChainsAndSingleNodesTakenByManyThreadsAreNeverLostOrDuplicated)
+{
+    const int kNodes = 24;
+    const int kThreads = 6;
+    std::vector<AtomicNode> nodes(kNodes);
+    for (AtomicNode& node : nodes)
+    {
+        node = AtomicNode();
+        m_Stack->Push(&node);
+    }
+
+    StackStress stress;
+    stress.stack = m_Stack;
+    stress.rounds = 20000;
+    Thread threads[kThreads];
+    for (int i = 0; i < kThreads; ++i)
+        threads[i].Run(i % 2 == 0 ? CycleChains : CycleNodes, &stress);
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+
+    std::set<AtomicNode*> seen;
+    intptr_t total = 0;
+    for (AtomicNode* node = m_Stack->PopAll(); node != nullptr; node = node->Next())
+    {
+        EXPECT_TRUE(seen.insert(node).second) << "node twice in the stack";
+        total += FromData(node->GetData(0));
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kNodes));
+    EXPECT_EQ(total, stress.pops.load());
+}

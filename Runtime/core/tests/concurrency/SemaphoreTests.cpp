@@ -28,6 +28,25 @@ TEST(PlatformSemaphore, WithoutASemaphoreNothingBlocks)
     EXPECT_EQ(semaphore.WaitForSignal(), -1);
 }
 
+TEST(PlatformSemaphore, TryWaitTakesOnlySignalsAlreadyGiven)
+{
+    PlatformSemaphore semaphore;
+    EXPECT_FALSE(semaphore.TryWaitForSignal()); // no semaphore yet
+    semaphore.Create();
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+    semaphore.Signal();
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+    // A signal taken by a try is not taken again by a wait.
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    semaphore.Signal();
+    EXPECT_EQ(semaphore.WaitForSignal(), 0);
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+}
+
 namespace
 {
 struct Waiter

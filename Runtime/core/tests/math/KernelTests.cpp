@@ -212,14 +212,49 @@ TEST_P(VertexKernels, NormalsAreNotRenormalised)
 
 TEST_P(VertexKernels, EmptyRangeOrStuckStrideWritesNothing)
 {
-    const float vertex[10] = {};
-    for (TransformVertexKernel kernel : TransformVertexKernelTable)
-        kernel(vertex, vertex, vertex, Matrix4x4f::identity, nullptr, 40, vertex);
+    const float vertex[16] = {1, 2, 3, 0, 1, 0, 1, 0, 0, 1, 0.5f, 0.5f, 1, 0, 0, 0};
+    // Room for one output vertex of the widest layout, so that a stray write lands inside it and is
+    // seen, rather than only past its end.
+    GuardedBuffer out(64);
+    const auto writesNothing = [&out](auto&& call)
+    {
+        std::memset(out.data(), 0xCD, out.size());
+        call(out.data());
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            if (out.data()[i] != 0xCD)
+                return ::testing::AssertionFailure() << "byte " << i << " written";
+        }
+        if (!out.GuardIntact())
+            return ::testing::AssertionFailure() << "written past the end";
+        return ::testing::AssertionSuccess();
+    };
+
+    for (int entry = 0; entry < kTransformVertexKernelRows * kTransformVertexKernelColumns; ++entry)
+    {
+        EXPECT_TRUE(writesNothing(
+            [&](void* dst) {
+                TransformVertexKernelTable[entry](vertex, vertex, vertex, Matrix4x4f::identity, dst, 40,
+                                                  vertex);
+            }))
+            << "table entry " << entry;
+    }
     // A stride that does not advance is refused instead of spinning forever on the first vertex.
-    TransformVerticesXYZ<0>(vertex, vertex + 3, nullptr, Matrix4x4f::identity, nullptr, 0, nullptr);
-    TransformSpriteVerticesNormalTangent(vertex, vertex, Matrix4x4f::identity, nullptr,
-                                         ColorRGBA32(0, 0, 0, 0));
-    SkinVertices4Bones<true, true>(&Matrix4x4f::identity, vertex, vertex, vertex, nullptr);
+    EXPECT_TRUE(writesNothing(
+        [&](void* dst)
+        { TransformVerticesXYZ<0>(vertex, vertex + 3, nullptr, Matrix4x4f::identity, dst, 0, nullptr); }))
+        << "stride 0";
+    EXPECT_TRUE(writesNothing(
+        [&](void* dst)
+        {
+            TransformSpriteVerticesNormalTangent(vertex, vertex, Matrix4x4f::identity, dst,
+                                                 ColorRGBA32(0, 0, 0, 0));
+        }))
+        << "sprite";
+    EXPECT_TRUE(writesNothing(
+        [&](void* dst)
+        { SkinVertices4Bones<true, true>(&Matrix4x4f::identity, vertex, vertex, vertex, dst); }))
+        << "skinning";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, VertexKernels, ::testing::Bool(), FmaPathName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <regex>
@@ -551,4 +552,59 @@ TEST(MemoryManagerThreads, ConcurrentTrafficOnEveryAllocatorBalances)
         EXPECT_EQ(alloc->GetNumberOfAllocations(), before[size_t(i)]) << alloc->GetName();
         EXPECT_TRUE(alloc->CheckIntegrity()) << alloc->GetName();
     }
+}
+
+TEST(MemoryManagerThreads, TheDefaultAllocatorsCountersAreExactAfterThreadsAllocateAndFreeEachOthersBlocks)
+{
+    BaseAllocator* alloc = Manager().GetAllocatorForLabel(kMemDefault);
+    const int countBefore = alloc->GetNumberOfAllocations();
+    const size_t usedBefore = alloc->GetAllocatedMemorySize();
+    const size_t reservedBefore = alloc->GetReservedMemorySize();
+
+    // Every thread allocates known sizes, frees half of its neighbour's blocks and ends holding the
+    // other half; the counters must add up to the bytes still live, to the byte.
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 500;
+    std::vector<std::vector<void*>> made(kThreads);
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::atomic<int> ready{0};
+    size_t keptBytes = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kBlocks; ++i)
+                    made[size_t(t)].push_back(
+                        MallocWithLabel(size_t(1 + i + t), kMemDefault, 16, __FILE__, __LINE__));
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                const std::vector<void*>& theirs = made[size_t((t + 1) % kThreads)];
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    if (i % 2 == 0)
+                        FreeWithLabel(theirs[size_t(i)], kMemDefault);
+                    else
+                        kept[size_t(t)].push_back(theirs[size_t(i)]);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 1; i < kBlocks; i += 2)
+            keptBytes += size_t(1 + i + (t + 1) % kThreads);
+
+    const int keptCount = kThreads * kBlocks / 2;
+    EXPECT_EQ(alloc->GetNumberOfAllocations(), countBefore + keptCount);
+    EXPECT_EQ(alloc->GetAllocatedMemorySize(), usedBefore + keptBytes);
+    EXPECT_EQ(alloc->GetReservedMemorySize(), reservedBefore + keptBytes + 23 * size_t(keptCount));
+    EXPECT_GE(alloc->GetPeakAllocatedMemorySize(), usedBefore + keptBytes);
+
+    for (const std::vector<void*>& blocks : kept)
+        for (void* p : blocks)
+            FreeWithLabel(p, kMemDefault);
+    EXPECT_EQ(alloc->GetNumberOfAllocations(), countBefore);
+    EXPECT_EQ(alloc->GetAllocatedMemorySize(), usedBefore);
+    EXPECT_EQ(alloc->GetReservedMemorySize(), reservedBefore);
 }

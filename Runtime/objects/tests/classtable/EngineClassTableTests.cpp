@@ -173,7 +173,7 @@ public:
         m_Manager.RegisterType(
             TypeRegistrationDesc{{m_Manager.ClassIDToRTTI(baseClassID), nullptr, name, "", classID, 48,
                                   kRuntimeTypeIndexUnassigned, 0, false, false},
-                                 &storage,
+                                 ClasslessTypeStorage(&storage),
                                  {}});
     }
 

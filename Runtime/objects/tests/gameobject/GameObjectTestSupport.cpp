@@ -20,11 +20,14 @@ void RecordMessage(void* receiver, int messageIndex, MessageData* data)
     static_cast<Recorder*>(receiver)->Record(event);
 }
 
-void RegisterTestClass(TypeRTTI* storage, TypeRTTI* base, TypeRTTI::FactoryFunction factory, const char* name,
-                       int32_t classID, int32_t size)
+template <class T>
+void RegisterTestClass(TypeRTTI* base, const char* name, int32_t classID)
 {
-    GetTypeManager().RegisterType(TypeRegistrationDesc{
-        {base, factory, name, "", classID, size, kRuntimeTypeIndexUnassigned, 0, false, false}, storage, {}});
+    GetTypeManager().RegisterType(
+        TypeRegistrationDesc{{base, &T::Factory, name, "", classID, int32_t(sizeof(T)),
+                              kRuntimeTypeIndexUnassigned, 0, false, false},
+                             ClassTypeStorage<T>(&T::ms_Type),
+                             {}});
 }
 } // namespace
 
@@ -32,12 +35,9 @@ void StartGameObjectTests()
 {
     ObjectModelRuntimeInitialize();
     RegisterAllClasses();
-    RegisterTestClass(&Recorder::ms_Type, Vemro::Component::GetTypeStorage(), &Recorder::Factory, "Recorder",
-                      9001, int32_t(sizeof(Recorder)));
-    RegisterTestClass(&SubRecorder::ms_Type, &Recorder::ms_Type, &SubRecorder::Factory, "SubRecorder", 9002,
-                      int32_t(sizeof(SubRecorder)));
-    RegisterTestClass(&OtherTransform::ms_Type, Transform::GetTypeStorage(), &OtherTransform::Factory,
-                      "OtherTransform", 9003, int32_t(sizeof(OtherTransform)));
+    RegisterTestClass<Recorder>(Vemro::Component::GetTypeStorage(), "Recorder", 9001);
+    RegisterTestClass<SubRecorder>(&Recorder::ms_Type, "SubRecorder", 9002);
+    RegisterTestClass<OtherTransform>(Transform::GetTypeStorage(), "OtherTransform", 9003);
     GetTypeManager().BuildRuntimeTypeIndices();
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     GetTypeManager().CallInitializeTypes();

@@ -29,7 +29,7 @@ public:
         GetTypeManager().RegisterType(
             TypeRegistrationDesc{{Base::GetTypeStorage(), &Factory, name, "", ClassID,
                                   int32_t(sizeof(FakeClass)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                                 &ms_Type,
+                                 ClassTypeStorage<FakeClass>(&ms_Type),
                                  {}});
     }
     static const TypeRTTI* Type() { return &ms_Type; }

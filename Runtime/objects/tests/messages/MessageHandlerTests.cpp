@@ -153,7 +153,9 @@ protected:
     void Register(TypeRTTI& storage, TypeRTTI* base, const char* name, int32_t id)
     {
         m_Types.RegisterType(TypeRegistrationDesc{
-            {base, nullptr, name, "", id, 48, kRuntimeTypeIndexUnassigned, 0, false, false}, &storage, {}});
+            {base, nullptr, name, "", id, 48, kRuntimeTypeIndexUnassigned, 0, false, false},
+            ClasslessTypeStorage(&storage),
+            {}});
     }
 
     std::unique_ptr<RuntimeTypeArray> m_Array;
@@ -223,6 +225,8 @@ TEST(MessageNumbering, ConflictingDefinitionsAreReportedAndKeepTheirOwnIndices)
     dynamic_array<MessageIdentifier*>& list = MessageIdentifier::GetMessageIdentifiers();
     const std::vector<MessageIdentifier*> saved(list.begin(), list.end());
     {
+        // Definitions of one name sort as equals, in no set order: look the engine's own up first.
+        const MessageIdentifier& pause = Message("OnApplicationPause");
         MessageIdentifier otherParameter("OnApplicationPause", 1, &NonObjectType::Int);
         MessageIdentifier otherOptions("OnApplicationQuit", 5);
         LogCapture log;
@@ -237,7 +241,7 @@ TEST(MessageNumbering, ConflictingDefinitionsAreReportedAndKeepTheirOwnIndices)
         EXPECT_NE(text.find("There are conflicting options of the message: OnApplicationQuit"),
                   std::string::npos);
         EXPECT_EQ(text.find("OnApplicationFocus"), std::string::npos);
-        EXPECT_NE(otherParameter.messageID, Message("OnApplicationPause").messageID);
+        EXPECT_NE(otherParameter.messageID, pause.messageID);
         EXPECT_GE(otherOptions.messageID, 0);
     }
     list.clear();

@@ -42,7 +42,7 @@ public:
                 GetTypeManager().RegisterType(TypeRegistrationDesc{
                     {NamedObject::GetTypeStorage(), &NamedCard::Factory, "NamedCard", "", 7002,
                      int32_t(sizeof(NamedCard)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                    &NamedCard::ms_Type,
+                    ClassTypeStorage<NamedCard>(&NamedCard::ms_Type),
                     {}});
             });
         RegisterAllClasses();

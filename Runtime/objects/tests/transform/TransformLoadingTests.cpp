@@ -10,6 +10,8 @@
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -265,5 +267,112 @@ TEST_F(TransformLoading, SerializedFormRoundTripsValuesAndLinks)
 
     const dynamic_array<uint8_t> bare = Write(*child, kSkipOwnerLinks);
     EXPECT_EQ(bare.size(), 40u) << "owner, children and father are left out";
+}
+
+// A Transform as a writer of another layout stored it: the same fields, in the current order or
+// with the values' order turned round, so that the converting reader must find each by name.
+struct StoredTransform
+{
+    struct Vector3
+    {
+        float x, y, z;
+        static const char* GetTypeString() noexcept { return "Vector3f"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(x, "x");
+            transfer.Transfer(y, "y");
+            transfer.Transfer(z, "z");
+        }
+    };
+    struct Rotation
+    {
+        float x, y, z, w;
+        static const char* GetTypeString() noexcept { return "Quaternionf"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(x, "x");
+            transfer.Transfer(y, "y");
+            transfer.Transfer(z, "z");
+            transfer.Transfer(w, "w");
+        }
+    };
+
+    bool turnedRound = false;
+    PPtr<GameObject> owner;
+    Rotation rotation{0, 0.6f, 0, 0.8f};
+    Vector3 position{1, 2, 3};
+    Vector3 scale{4, 5, 6};
+    dynamic_array<PPtr<Transform>> children{kMemTempAlloc};
+    PPtr<Transform> father;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(owner, "m_GameObject");
+        if (turnedRound)
+        {
+            transfer.Transfer(scale, "m_LocalScale");
+            transfer.Transfer(position, "m_LocalPosition");
+            transfer.Transfer(rotation, "m_LocalRotation");
+        }
+        else
+        {
+            transfer.Transfer(rotation, "m_LocalRotation");
+            transfer.Transfer(position, "m_LocalPosition");
+            transfer.Transfer(scale, "m_LocalScale");
+        }
+        transfer.Transfer(children, "m_Children");
+        transfer.Transfer(father, "m_Father");
+    }
+};
+
+TEST_F(TransformLoading, ConvertingReaderTakesBackValuesAndLinksOfEveryStoredLayout)
+{
+    Transform* parent = MakeTransform("P");
+    Transform* child = MakeTransform("C", parent);
+    Transform* grandchild = MakeTransform("G", child);
+    m_Made.push_back(parent);
+
+    for (bool turnedRound : {false, true})
+    {
+        StoredTransform stored;
+        stored.turnedRound = turnedRound;
+        stored.owner = PPtr<GameObject>(child->GetGameObjectPtr());
+        stored.children.push_back(PPtr<Transform>(grandchild));
+        stored.father = PPtr<Transform>(parent);
+
+        TypeTree tree;
+        TypeTreeGenerator generator(0, tree, &stored, sizeof(stored));
+        generator.BeginTransfer("Base", "Transform", nullptr, 0);
+        stored.Transfer(generator);
+        generator.EndTransfer();
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        stored.Transfer(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+
+        Transform* copy = static_cast<Transform*>(
+            Object::Produce(Transform::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        MemoryCacheReader source(bytes);
+        TypeCheckedReader reader(source);
+        reader.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemBaseObject);
+        static_cast<Object&>(*copy).TransferVirtual(reader);
+
+        EXPECT_EQ(copy->GetSerializedLocalPosition(), Vector3f(1, 2, 3)) << turnedRound;
+        EXPECT_EQ(copy->GetSerializedLocalRotation(), Quaternionf(0, 0.6f, 0, 0.8f)) << turnedRound;
+        EXPECT_EQ(copy->GetSerializedLocalScale(), Vector3f(4, 5, 6)) << turnedRound;
+        EXPECT_EQ(copy->GetParent(), parent) << turnedRound;
+        ASSERT_EQ(copy->GetChildrenCount(), 1u) << turnedRound;
+        EXPECT_EQ(&copy->GetChild(0), grandchild);
+        EXPECT_EQ(copy->GetGameObjectPtr(), child->GetGameObjectPtr());
+        // The copy only references the source's objects; it must own none of them.
+        copy->GetChildrenInternal().clear();
+        copy->SetGameObjectInternal(nullptr);
+        copy->SetParentInternal(nullptr);
+        DeleteObjectInternal(copy);
+    }
 }
 } // namespace

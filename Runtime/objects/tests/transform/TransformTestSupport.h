@@ -45,7 +45,7 @@ public:
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {Vemro::Component::GetTypeStorage(), &Factory, "ChangeRecorder", "", 9101,
              int32_t(sizeof(ChangeRecorder)), kRuntimeTypeIndexUnassigned, 0, false, false},
-            &ms_Type,
+            ClassTypeStorage<ChangeRecorder>(&ms_Type),
             {&Initialize, nullptr, nullptr}});
     }
 

@@ -28,7 +28,7 @@ public:
         GetTypeManager().RegisterType(
             TypeRegistrationDesc{{Object::GetTypeStorage(), &Produce, "Leftover", "", 9403,
                                   int32_t(sizeof(Leftover)), kRuntimeTypeIndexUnassigned, 0, false, false},
-                                 &ms_Type,
+                                 ClassTypeStorage<Leftover>(&ms_Type),
                                  {}});
     }
 

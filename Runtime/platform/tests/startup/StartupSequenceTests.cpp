@@ -29,7 +29,7 @@ public:
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {Object::GetTypeStorage(), &Produce, "StartupProbe", "", 9402, int32_t(sizeof(StartupProbe)),
              kRuntimeTypeIndexUnassigned, 0, false, false},
-            &ms_Type,
+            ClassTypeStorage<StartupProbe>(&ms_Type),
             {&Initialize, &GraphicsInitialize, &Cleanup}});
     }
 

@@ -70,26 +70,33 @@ void AppendValue(std::vector<uint8_t>& out, T value)
     out.insert(out.end(), raw, raw + sizeof(T));
 }
 
+// The stored manager with one axis, "Throw", whose two flags hold the given bytes.
+std::vector<uint8_t> ThrowAxisBytes(uint8_t snap, uint8_t invert)
+{
+    std::vector<uint8_t> bytes;
+    AppendValue<int32_t>(bytes, 1); // one axis
+    AppendString(bytes, "Throw");
+    AppendString(bytes, "Pitch");
+    AppendString(bytes, "");
+    AppendString(bytes, "left");  // negative
+    AppendString(bytes, "right"); // positive
+    AppendString(bytes, "");      // alternative negative: no key
+    AppendString(bytes, "mouse 1");
+    AppendValue(bytes, 3.f); // gravity
+    AppendValue(bytes, 0.25f);
+    AppendValue(bytes, 2.f);
+    AppendValue<uint8_t>(bytes, snap);
+    AppendValue<uint8_t>(bytes, invert);
+    AppendValue<uint16_t>(bytes, 0);
+    AppendValue<int32_t>(bytes, 0); // type
+    AppendValue<int32_t>(bytes, 3); // axis
+    AppendValue<int32_t>(bytes, 2); // joystick
+    return bytes;
+}
+
 TEST(InputManagerTransfer, AxisBytesFollowTheStoredOrderWithButtonsAsKeyNames)
 {
-    std::vector<uint8_t> expected;
-    AppendValue<int32_t>(expected, 1); // one axis
-    AppendString(expected, "Throw");
-    AppendString(expected, "Pitch");
-    AppendString(expected, "");
-    AppendString(expected, "left");  // negative
-    AppendString(expected, "right"); // positive
-    AppendString(expected, "");      // alternative negative: no key
-    AppendString(expected, "mouse 1");
-    AppendValue(expected, 3.f); // gravity
-    AppendValue(expected, 0.25f);
-    AppendValue(expected, 2.f);
-    AppendValue<uint8_t>(expected, 1); // snap
-    AppendValue<uint8_t>(expected, 0); // invert
-    AppendValue<uint16_t>(expected, 0);
-    AppendValue<int32_t>(expected, 0); // type
-    AppendValue<int32_t>(expected, 3); // axis
-    AppendValue<int32_t>(expected, 2); // joystick
+    const std::vector<uint8_t> expected = ThrowAxisBytes(1, 0);
 
     InputPtr input = MakeInput();
     InputAxis axis("Throw");
@@ -128,6 +135,46 @@ TEST(InputManagerTransfer, AxisBytesFollowTheStoredOrderWithButtonsAsKeyNames)
     EXPECT_EQ(back.dead, 0.25f);
     EXPECT_TRUE(back.snap);
     EXPECT_EQ(back.joyNum, 2);
+}
+
+// Data written elsewhere or damaged may hold any byte where a flag is stored; an axis flag must
+// still hold exactly true or false, on the plain path (files without type trees) and the
+// converting one.
+TEST(InputManagerTransfer, AxisFlagStoredAsAnyNonZeroByteReadsAsSet)
+{
+    const std::vector<uint8_t> stored = ThrowAxisBytes(0x61, 0x00);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    data.assign(stored.begin(), stored.end());
+    TypeTree tree;
+    GenerateTypeTree(*MakeInput(), tree, 0);
+
+    for (bool converting : {false, true})
+    {
+        SCOPED_TRACE(converting ? "converting reader" : "plain reader");
+        InputPtr read = MakeInput();
+        MemoryCacheReader source(data);
+        if (converting)
+        {
+            TypeCheckedReader reader(source);
+            reader.SetStoredType(tree.Root(), 0, data.size(), 0, kMemBaseObject);
+            static_cast<Object&>(*read).TransferVirtual(reader);
+        }
+        else
+        {
+            BinaryStreamReader reader(0, source, 0, data.size());
+            static_cast<Object&>(*read).TransferVirtual(reader);
+            EXPECT_EQ(reader.EndReading(), data.size());
+        }
+        ASSERT_EQ(read->GetAxes().size(), 1u);
+        const InputAxis& axis = read->GetAxes()[0];
+        uint8_t snap = 0xee;
+        uint8_t invert = 0xee;
+        std::memcpy(&snap, &axis.snap, 1);
+        std::memcpy(&invert, &axis.invert, 1);
+        EXPECT_EQ(int(snap), 1);
+        EXPECT_EQ(int(invert), 0);
+        EXPECT_EQ(axis.joyNum, 2) << "the fields after the flags stay in step";
+    }
 }
 
 TEST(InputManagerTransfer, TypeTreeNamesTheFieldsInStoredOrder)

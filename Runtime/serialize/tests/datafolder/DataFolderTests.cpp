@@ -8,13 +8,16 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
+#include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/player/TimeSinceStartup.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -194,6 +197,172 @@ TEST_P(SettingsFolder, PlayerReadsTheSettingsManagersAndThePreloadData)
     }
 }
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTypeTrees, SettingsFolder, testing::Bool());
+
+// A new folder under the system's temporary folder, removed with the object.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        char pattern[] = "/tmp/vemro_datafolder_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Path = made != nullptr ? made : "";
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// The default managers with the time manager's "Fixed Timestep" replaced.
+std::vector<datafolder::ManagerObject> ManagersWithFixedTimestep(double fixedTimestep)
+{
+    std::vector<datafolder::ManagerObject> managers = datafolder::DefaultGlobalManagers();
+    for (datafolder::ManagerObject& manager : managers)
+        if (manager.slot == ManagerContext::kTimeManager)
+            for (auto& field : manager.value.fields)
+                if (field.first == "Fixed Timestep")
+                    field.second = sfbuild::Value::Real(fixedTimestep);
+    return managers;
+}
+
+// A frame that would never end is cut off after this many fixed steps, so that the test reports it
+// instead of hanging: the fixed-step loop stops once the time manager has left its table slot.
+constexpr int kFixedStepBound = 100000;
+int gFixedSteps = 0;
+double gNow = 0.0;
+
+double FakeClock()
+{
+    return gNow;
+}
+void AdvanceTime()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
+void CountFixedStep()
+{
+    if (++gFixedSteps >= kFixedStepBound)
+        SetManagerInTable(ManagerContext::kTimeManager, nullptr);
+}
+
+class SettingsOutOfRange : public testing::TestWithParam<bool>
+{
+};
+
+// A stored fixed time step of 0 never lets fixed time catch up with game time: the player's first
+// frame would spin for ever. Start-up reads the managers the way the player does; the loaded time
+// manager must already be in range, and the first frames finish.
+TEST_P(SettingsOutOfRange, ZeroFixedTimestepIsClampedAtStartUpAndTheFirstFramesFinish)
+{
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    datafolder::Options options;
+    options.typeTrees = GetParam();
+    ASSERT_TRUE(datafolder::WriteDataFolder(folder.Path(), ManagersWithFixedTimestep(0.0), options));
+    const std::string managers = folder.Path() + "/globalgamemanagers";
+    const std::string assets = folder.Path() + "/globalgamemanagers.assets";
+    ASSERT_EQ(LoadGlobalGameManagers(managers.c_str()), core::string());
+    ASSERT_EQ(
+        LoadRemainingGlobalGameManagers(managers.c_str(), assets.c_str(), 1u << ManagerContext::kTimeManager),
+        core::string());
+    TimeManager* time = GetTimeManagerPtr();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetFixedDeltaTime(), 0.0001f);
+
+    SetCurrentThreadAsMainThread();
+    gNow = 100.0;
+    gFixedSteps = 0;
+    SetTimeSinceStartupClock(&FakeClock);
+    time->ResetTime(true);
+    PlayerLoopCallbacks[0] = &AdvanceTime;
+    PlayerLoopCallbacks[34] = &CountFixedStep;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        gNow += 1.0 / 60.0;
+        PlayerLoop();
+    }
+    PlayerLoopCallbacks[0] = nullptr;
+    PlayerLoopCallbacks[34] = nullptr;
+    SetTimeSinceStartupClock(nullptr);
+
+    EXPECT_LT(gFixedSteps, kFixedStepBound) << "a frame did not finish";
+    ASSERT_EQ(GetTimeManagerPtr(), time);
+    EXPECT_LE(time->GetFixedTime(), time->GetDynamicTime());
+    EXPECT_LT(time->GetDynamicTime() - time->GetFixedTime(), time->GetFixedDeltaTime())
+        << "fixed time caught up with game time";
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        SetManagerInTable(slot, nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTypeTrees, SettingsOutOfRange, testing::Bool());
+
+// Every way the persistent manager brings a loaded manager into memory runs its consistency check
+// before anything reads the settings.
+TEST(DataFolderLoadPaths, EveryIntegrationBringsTheTimeManagersSettingsIntoRange)
+{
+    enum Path
+    {
+        kWholeFile,        // the file read and integrated at once
+        kLoadingThread,    // read for the loading thread, then integrated on its own
+        kReloadedFromDisk, // read again into the live object
+    };
+    const struct
+    {
+        Path path;
+        double stored;
+        float expected;
+    } cases[] = {
+        {kWholeFile, 0.0, 0.0001f},   {kWholeFile, 50.0, 10.f},          {kLoadingThread, 0.0, 0.0001f},
+        {kLoadingThread, 50.0, 10.f}, {kReloadedFromDisk, 0.0, 0.0001f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "path " << int(c.path) << ", stored " << c.stored);
+        TemporaryFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        ASSERT_TRUE(datafolder::WriteDataFolder(folder.Path(), ManagersWithFixedTimestep(c.stored)));
+        const core::string path((folder.Path() + "/globalgamemanagers").c_str());
+        PersistentManager& manager = GetPersistentManager();
+        int32_t id = manager.GetInstanceIDFromPathAndFileID(path, ManagerContext::kTimeManager + 1);
+
+        Object* object = nullptr;
+        switch (c.path)
+        {
+        case kWholeFile:
+            ASSERT_EQ(manager.LoadFileCompletely(path), 0);
+            object = Object::ResolveInstanceID(id);
+            break;
+        case kLoadingThread:
+        {
+            LoadProgress progress;
+            manager.LoadObjectsThreaded(&id, 1, progress, true);
+            manager.GetIntegrationMutex().Lock();
+            object = manager.IntegrateThreadedObject(id);
+            break;
+        }
+        case kReloadedFromDisk:
+            object = PPtr<Object>(id);
+            ASSERT_NE(object, nullptr);
+            ASSERT_TRUE(manager.ReloadFromDisk(object));
+            break;
+        }
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->IsDerivedFrom(TimeManager::GetTypeStatic()));
+        const TimeManager& time = *static_cast<TimeManager*>(object);
+        EXPECT_EQ(time.GetFixedDeltaTime(), c.expected);
+        EXPECT_GE(time.GetMaximumTimestep(), time.GetFixedDeltaTime());
+        EXPECT_GE(time.GetMaximumParticleTimestep(), time.GetFixedDeltaTime());
+    }
+}
 
 // Build settings written by an engine older than the oldest supported one stop the player at once.
 TEST(DataFolderBuildSettings, OnlyVersionsFromTheOldestSupportedOneAreAccepted)

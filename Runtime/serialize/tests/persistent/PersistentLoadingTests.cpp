@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/tests/persistent/PersistentTestSupport.h"
 #include "TestSupport/LogCapture.h"
@@ -266,6 +267,50 @@ TEST_F(PersistentLoading, DestroyedObjectIsNoLongerListedAndKeepsItsFileOpen)
     EXPECT_EQ(again.size(), 2u);
 }
 
+// The shut-down deletes objects while it holds the registry lock, which is ordered after the
+// manager's: the manager forgets their locations later, before anything looks them up, and a
+// pointer to an object that is not in memory reads as null instead of starting a load.
+TEST_F(PersistentLoading, ObjectDestroyedUnderTheRegistryLockIsForgottenBeforeTheNextLookUp)
+{
+    const std::string path = Write("destroyed_locked", {{1, kPennantClassID, 1}, {2, kPennantClassID, 2}});
+    const core::string name(path.c_str());
+    Pennant* first = Resolve<Pennant>(IDOf(path, 1));
+    ASSERT_NE(first, nullptr);
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = IDOf(path, 2);
+
+    LogCapture capture;
+    LockObjectRegistry();
+    DeleteObjectInternal(first);
+    Object* loadedUnderLock = Resolve<Object>(secondID);
+    UnlockObjectRegistry();
+    EXPECT_EQ(loadedUnderLock, nullptr);
+    EXPECT_NE(capture.Take().find("Objects cannot be loaded while the object registry is locked"),
+              std::string::npos);
+    EXPECT_FALSE(InMap(secondID));
+
+    FileObjectIdentifier identifier;
+    EXPECT_FALSE(Manager().InstanceIDToFileObjectIdentifier(firstID, identifier));
+    dynamic_array<int64_t> listed(kMemTempAlloc);
+    Manager().GetAllFileIDs(name, listed);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], 2);
+    EXPECT_EQ(Resolve<Object>(IDOf(path, 1)), nullptr);
+
+    // Look-ups that would ask the manager answer from the registry alone while it is locked.
+    LoadProgress progress;
+    Manager().LoadObjectsThreaded(&secondID, 1, progress, true);
+    LockObjectRegistry();
+    EXPECT_FALSE(IsObjectLoadedOrAvailable(secondID));
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(secondID, 1), nullptr);
+    UnlockObjectRegistry();
+    EXPECT_TRUE(IsObjectLoadedOrAvailable(secondID));
+    EXPECT_NE(InstanceIDToObjectThreadSafe(secondID, 1), nullptr);
+    Pennant* second = Resolve<Pennant>(secondID);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 2);
+}
+
 TEST_F(PersistentLoading, UnknownLocalFileNumberAndPathZeroReadAsNull)
 {
     const std::string other = Write("locals_other", {{7, kPennantClassID, 7}});
@@ -345,6 +390,27 @@ TEST_F(PersistentLoading, ExplicitStreamCannotBeLoadedTwice)
     EXPECT_FALSE(Manager().IsStreamOpen(name));
 }
 
+// The path table ignores ASCII case, so the keep mark and the loaded set must too: a stream named
+// first in one spelling (by a pointer or a caller) and loaded or unloaded in another is one file.
+TEST_F(PersistentLoading, ExplicitStreamKeepsItsMarkWhateverTheLetterCaseOfItsName)
+{
+    const std::string path = Write("casing", {{1, kPennantClassID, 1}});
+    const core::string registered("bundle/CASING");
+    const core::string loaded("bundle/casing");
+    Manager().GetInstanceIDFromPathAndFileID(registered, 1);
+    ASSERT_TRUE(Manager().LoadFileStream(loaded, core::string(path.c_str()), 0));
+
+    LogCapture capture;
+    Manager().UnloadUnusedStreams();
+    capture.Take();
+    EXPECT_TRUE(Manager().IsStreamOpen(registered));
+    EXPECT_TRUE(Manager().IsStreamLoaded(loaded));
+
+    Manager().UnloadStream(registered, true);
+    EXPECT_FALSE(Manager().IsStreamOpen(loaded));
+    EXPECT_FALSE(Manager().IsStreamLoaded(loaded));
+}
+
 TEST_F(PersistentLoading, ForgettingAFileGivesItsObjectsNewIdentifiersNextTime)
 {
     const std::string path = Write("forget", {{1, kPennantClassID, 1}});
@@ -382,6 +448,38 @@ TEST_F(PersistentLoading, ObjectsWaitingForIntegrationAreHandedOutManagersFirst)
     EXPECT_TRUE(InMap(ids[1]));
     const std::vector<AwakeRecord> expected = {{ids[1], 3}, {ids[0], 3}};
     EXPECT_EQ(AwakeLog(), expected);
+}
+
+// Scene loading takes over waiting objects, read or only produced; objects that later reads only
+// produce are still read by the next pass.
+TEST_F(PersistentLoading, ProducedObjectsAreReadByTheNextPassAfterOthersWereTakenOver)
+{
+    const std::string path = Write("taken_over", {{1, kPennantClassID, 1, 0, 2},
+                                                  {2, kPennantClassID, 2},
+                                                  {3, kPennantClassID, 3, 0, 4},
+                                                  {4, kPennantClassID, 4}});
+    const int32_t ids[4] = {IDOf(path, 1), IDOf(path, 2), IDOf(path, 3), IDOf(path, 4)};
+    FileObjectIdentifier location;
+    ASSERT_TRUE(Manager().InstanceIDToFileObjectIdentifier(ids[0], location));
+    const int file = location.serializedFileIndex;
+    Manager().Lock();
+    ASSERT_NE(Manager().ReadObjectThreaded(ids[0], LoadItem{file, 1, ids[0]}, nullptr, true), nullptr);
+    AwakeFromLoadQueue takenOver(kMemTempAlloc);
+    Manager().ExtractAwakeRecords(ids, 2, takenOver);
+    ASSERT_EQ(takenOver.GetItemCount(), 2u);
+    ASSERT_NE(Manager().ReadObjectThreaded(ids[2], LoadItem{file, 3, ids[2]}, nullptr, true), nullptr);
+    Manager().LoadRemainingProducedObjects();
+    Pennant* fourth = static_cast<Pennant*>(Manager().GetObjectLoadedByLoadingThread(ids[3]));
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->value, 4);
+    Manager().IntegrateAllThreadedObjects();
+    Manager().Unlock();
+    EXPECT_TRUE(InMap(ids[2]));
+    EXPECT_TRUE(InMap(ids[3]));
+    // The taken-over objects belong to the taker, which here lets them go without integrating them.
+    for (int q = 0; q < AwakeFromLoadQueue::kQueueCount; ++q)
+        for (const AwakeFromLoadQueue::Item& item : takenOver.GetQueue(q))
+            DestroyUnregisteredObject(item.object);
 }
 
 TEST_F(PersistentLoading, ReloadFromDiskReadsTheDataAgainAndRefusesObjectsNotOnDisk)

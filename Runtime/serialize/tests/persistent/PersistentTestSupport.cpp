@@ -56,6 +56,26 @@ void Scout::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
     dereferenced = true;
     seenDuringRead = partner;
 }
+void Scout::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    LinkedObjectT<EditorExtension>::TransferVirtual(transfer);
+}
+void Scout::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    LinkedObjectT<EditorExtension>::TransferVirtual(transfer);
+}
+void Scout::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    LinkedObjectT<EditorExtension>::TransferVirtual(transfer);
+}
+void Scout::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    LinkedObjectT<EditorExtension>::TransferVirtual(transfer);
+}
+void Scout::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    LinkedObjectT<EditorExtension>::TransferVirtual(transfer);
+}
 
 TypeRTTI Pennant::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI LeagueSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -81,7 +101,7 @@ void Register(TypeRTTI* base, const char* name, int32_t classID)
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{base, &Produce<T>, name, "", classID, int32_t(sizeof(T)),
                               kRuntimeTypeIndexUnassigned, 0, false, false},
-                             &T::ms_Type,
+                             ClassTypeStorage<T>(&T::ms_Type),
                              {}});
 }
 

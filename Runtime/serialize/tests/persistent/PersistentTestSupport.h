@@ -79,7 +79,13 @@ class Scout : public LinkedObjectT<EditorExtension>
 public:
     explicit Scout(MemLabelIdentifier label) noexcept : LinkedObjectT<EditorExtension>(label) {}
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    // Only the plain reader dereferences; every other kind is its base's.
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
     static TypeRTTI ms_Type;
     bool dereferenced = false;
     Object* seenDuringRead = nullptr;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
@@ -42,6 +46,8 @@ public:
         transfer.Transfer(hits, "m_Hits");
     }
     void Reset() noexcept override { ++resets; }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
     void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override
     {
         TransferRoot(*this, transfer);
@@ -199,4 +205,91 @@ TEST(SerializedFileReadObject, BuiltInResourceObjectsAreHidden)
     opened->file->ReadObject(7, 1, true, nullptr, nullptr, card);
     EXPECT_EQ(card.GetHideFlags(), 63);
     EXPECT_EQ(card.runs, 1);
+}
+
+// Records are found by path identifier however the file lists them: without gaps (found by
+// subtraction), with gaps or out of order (through the index), and twice (the first record counts).
+// The newest version keeps its records in the metadata, which lies in the reader's memory or in a
+// buffer read from disk; older versions decode them into a table.
+TEST(SerializedFileReadObject, ObjectsAreFoundByPathIdentifierHoweverTheFileListsThem)
+{
+    struct Layout
+    {
+        const char* name;
+        std::vector<int64_t> pathIDs;
+        std::vector<int64_t> absent;
+    };
+    const int64_t kTop = INT64_MAX;
+    const std::vector<Layout> layouts = {
+        {"no gaps", {1, 2, 3, 4, 5}, {0, 6, -1, kTop}},
+        {"no gaps through zero", {-2, -1, 0, 1}, {-3, 2, kTop}},
+        {"no gaps at the top", {kTop - 2, kTop - 1, kTop}, {kTop - 3, 0, INT64_MIN}},
+        {"gaps", {1, 2, 4, 1000, int64_t(1) << 40}, {0, 3, 5, 999, (int64_t(1) << 40) + 1}},
+        {"same low bits",
+         {int64_t(1) << 32, int64_t(2) << 32, int64_t(3) << 32, int64_t(5) << 32},
+         {0, int64_t(4) << 32, 1}},
+        {"out of order", {5, 3, 9, 1}, {2, 4, 10}},
+        {"listed twice", {1, 2, 2, 3}, {0, 4}},
+    };
+    for (const Layout& layout : layouts)
+        for (uint32_t version : {17u, 16u})
+            for (bool bigEndian : {false, true})
+                for (bool fromDisk : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << layout.name << ", version " << version
+                                                    << (bigEndian ? ", big-endian" : ", little-endian")
+                                                    << (fromDisk ? ", from disk" : ", from memory"));
+                    sfbuild::SerializedFileBuilder b = OneScorecardFile(bigEndian, CurrentTree(), {});
+                    b.version = version;
+                    b.objects.clear();
+                    for (size_t i = 0; i < layout.pathIDs.size(); ++i)
+                    {
+                        sfbuild::ObjectRecord object;
+                        object.pathID = layout.pathIDs[i];
+                        object.data = ScorecardBytes(bigEndian, int32_t(i), 0, int32_t(i) * 10);
+                        b.objects.push_back(object);
+                    }
+                    const std::vector<uint8_t> bytes = b.Build();
+                    std::unique_ptr<OpenedFile> opened;
+                    SerializedFile* file = nullptr;
+                    if (fromDisk)
+                    {
+                        file = VEMRO_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+                        const std::string path = WriteTempFile("found_by_path.bin", bytes);
+                        ASSERT_EQ(
+                            file->InitializeRead(path.c_str(), nullptr, kSerializedFileCacheBlockSize, 0),
+                            kSerializedFileOK);
+                    }
+                    else
+                    {
+                        opened = OpenBytes(bytes);
+                        ASSERT_EQ(opened->result, kSerializedFileOK);
+                        file = opened->file;
+                    }
+
+                    ASSERT_EQ(file->GetObjects().size(), layout.pathIDs.size());
+                    for (size_t i = 0; i < layout.pathIDs.size(); ++i)
+                    {
+                        const int64_t pathID = layout.pathIDs[i];
+                        EXPECT_EQ(file->GetObjects()[i].pathID, pathID);
+                        EXPECT_TRUE(file->IsAvailable(pathID)) << pathID;
+                        EXPECT_EQ(file->GetTypeOf(pathID), file->GetTypes()[0].type) << pathID;
+                        size_t first = 0;
+                        while (layout.pathIDs[first] != pathID)
+                            ++first;
+                        Scorecard card;
+                        file->ReadObject(pathID, 1, true, nullptr, nullptr, card);
+                        EXPECT_EQ(card.runs, int32_t(first)) << pathID;
+                        EXPECT_EQ(card.hits, int32_t(first) * 10) << pathID;
+                    }
+                    for (int64_t pathID : layout.absent)
+                    {
+                        EXPECT_FALSE(file->IsAvailable(pathID)) << pathID;
+                        SerializedFile::ProduceData produce;
+                        EXPECT_FALSE(file->GetProduceData(pathID, produce)) << pathID;
+                    }
+                    EXPECT_EQ(file->GetHighestID(), layout.pathIDs.back());
+                    if (fromDisk)
+                        file->Release();
+                }
 }

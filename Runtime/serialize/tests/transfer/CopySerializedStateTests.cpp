@@ -4,6 +4,7 @@
 
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/CopySerializedState.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/tests/transfer/TransferTestSupport.h"
 #include "TestSupport/LogCapture.h"
@@ -31,7 +32,10 @@ public:
     }
     void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { Transfer(transfer); }
     void TransferVirtual(BinaryStreamReader& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { Transfer(transfer); }
     void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
+    void TransferVirtual(SwappedBinaryStreamReader& transfer) noexcept override { Transfer(transfer); }
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
 
     int32_t extra = 0;
     std::vector<int> afterLoads;

@@ -36,7 +36,7 @@ public:
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {NamedObject::GetTypeStorage(), &Factory, "TestCardAsset", "", 7001,
              int32_t(sizeof(TestCardAsset)), kRuntimeTypeIndexUnassigned, 0, false, false},
-            &ms_Type,
+            ClassTypeStorage<TestCardAsset>(&ms_Type),
             {}});
     }
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }

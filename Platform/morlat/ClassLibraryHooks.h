@@ -1,0 +1,28 @@
+#pragma once
+// What the class library (Platform/morlat/corlib, built above this runtime) lends the runtime
+// below it: the text of boxed numbers and enums, which needs its cultures and number formats, and
+// the registration of its classes, so lookups by name find them from start-up. The library
+// installs its hooks from a static initialiser; without it a boxed value shows its type's name
+// and the library's classes are registered on first use.
+#include "Platform/morlat/Ref.h"
+
+namespace morlat
+{
+
+struct ClassLibraryHooks
+{
+    // Registers the library's classes; runs inside morlat_init, after the core classes.
+    void (*registerClasses)() noexcept;
+    // The default text of a box (a primitive or an enum); may raise a managed exception.
+    Ref<System::String> (*formatBoxedValue)(System::Object* box);
+};
+
+void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept;
+
+// Runs the installed registration, if any.
+void RegisterClassLibraryClasses() noexcept;
+
+// The text of a boxed value through the installed hook, else its type's name.
+Ref<System::String> BoxedValueToString(System::Object* box);
+
+} // namespace morlat

@@ -1,0 +1,158 @@
+#include "Platform/morlat/corlib/ClassLibrary.h"
+
+#include "Platform/morlat/ClassLibraryHooks.h"
+#include "Platform/morlat/corlib/Char.h"
+#include "Platform/morlat/corlib/CultureInfo.h"
+#include "Platform/morlat/corlib/Exceptions.h"
+#include "Platform/morlat/corlib/Format.h"
+#include "Platform/morlat/corlib/IFormattable.h"
+#include "Platform/morlat/corlib/Math.h"
+#include "Platform/morlat/corlib/NumberStyles.h"
+#include "Platform/morlat/corlib/Regex.h"
+#include "Platform/morlat/corlib/StringBuilder.h"
+#include "Platform/morlat/corlib/StringComparer.h"
+#include "Platform/morlat/corlib/StringMethods.h"
+
+namespace morlat::corlib
+{
+namespace
+{
+
+// Member names of the library's enums, so their values print and parse by name.
+constexpr EnumMember kNumberStylesMembers[] = {
+    {"None", 0},
+    {"AllowLeadingWhite", 1},
+    {"AllowTrailingWhite", 2},
+    {"AllowLeadingSign", 4},
+    {"Integer", 7},
+    {"AllowTrailingSign", 8},
+    {"AllowParentheses", 16},
+    {"AllowDecimalPoint", 32},
+    {"AllowThousands", 64},
+    {"Number", 111},
+    {"AllowExponent", 128},
+    {"Float", 167},
+    {"AllowCurrencySymbol", 256},
+    {"Currency", 383},
+    {"Any", 511},
+    {"AllowHexSpecifier", 512},
+    {"HexNumber", 515},
+};
+constexpr EnumMember kCompareOptionsMembers[] = {
+    {"None", 0},
+    {"IgnoreCase", 1},
+    {"IgnoreNonSpace", 2},
+    {"IgnoreSymbols", 4},
+    {"IgnoreKanaType", 8},
+    {"IgnoreWidth", 16},
+    {"OrdinalIgnoreCase", 0x10000000},
+    {"StringSort", 0x20000000},
+    {"Ordinal", 0x40000000},
+};
+constexpr EnumMember kUnicodeCategoryMembers[] = {
+    {"UppercaseLetter", 0},
+    {"LowercaseLetter", 1},
+    {"TitlecaseLetter", 2},
+    {"ModifierLetter", 3},
+    {"OtherLetter", 4},
+    {"NonSpacingMark", 5},
+    {"SpacingCombiningMark", 6},
+    {"EnclosingMark", 7},
+    {"DecimalDigitNumber", 8},
+    {"LetterNumber", 9},
+    {"OtherNumber", 10},
+    {"SpaceSeparator", 11},
+    {"LineSeparator", 12},
+    {"ParagraphSeparator", 13},
+    {"Control", 14},
+    {"Format", 15},
+    {"Surrogate", 16},
+    {"PrivateUse", 17},
+    {"ConnectorPunctuation", 18},
+    {"DashPunctuation", 19},
+    {"OpenPunctuation", 20},
+    {"ClosePunctuation", 21},
+    {"InitialQuotePunctuation", 22},
+    {"FinalQuotePunctuation", 23},
+    {"OtherPunctuation", 24},
+    {"MathSymbol", 25},
+    {"CurrencySymbol", 26},
+    {"ModifierSymbol", 27},
+    {"OtherSymbol", 28},
+    {"OtherNotAssigned", 29},
+};
+constexpr EnumMember kStringComparisonMembers[] = {
+    {"CurrentCulture", 0},   {"CurrentCultureIgnoreCase", 1},
+    {"InvariantCulture", 2}, {"InvariantCultureIgnoreCase", 3},
+    {"Ordinal", 4},          {"OrdinalIgnoreCase", 5},
+};
+constexpr EnumMember kStringSplitOptionsMembers[] = {{"None", 0}, {"RemoveEmptyEntries", 1}};
+constexpr EnumMember kMidpointRoundingMembers[] = {{"ToEven", 0}, {"AwayFromZero", 1}};
+constexpr EnumMember kRegexOptionsMembers[] = {
+    {"None", 0},
+    {"IgnoreCase", 1},
+    {"Multiline", 2},
+    {"ExplicitCapture", 4},
+    {"Compiled", 8},
+    {"Singleline", 16},
+    {"IgnorePatternWhitespace", 32},
+    {"RightToLeft", 64},
+    {"ECMAScript", 256},
+    {"CultureInvariant", 512},
+};
+
+template <class E, size_t N>
+void RegisterLibraryEnum(const EnumMember (&members)[N]) noexcept
+{
+    RegisterEnumMembers(ValueClass<E>::Get(), members, static_cast<uint32_t>(N));
+}
+
+void RegisterLibraryClasses() noexcept
+{
+    RegisterLibraryEnum<System::Globalization::NumberStyles>(kNumberStylesMembers);
+    RegisterLibraryEnum<System::Globalization::CompareOptions>(kCompareOptionsMembers);
+    RegisterLibraryEnum<System::Globalization::UnicodeCategory>(kUnicodeCategoryMembers);
+    RegisterLibraryEnum<System::StringComparison>(kStringComparisonMembers);
+    RegisterLibraryEnum<System::StringSplitOptions>(kStringSplitOptionsMembers);
+    RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
+    RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
+    System::IFormatProvider::StaticClass();
+    System::IFormattable::StaticClass();
+    System::FormatException::StaticClass();
+    System::ObjectDisposedException::StaticClass();
+    System::Collections::Generic::KeyNotFoundException::StaticClass();
+    System::Globalization::CultureNotFoundException::StaticClass();
+    System::Globalization::NumberFormatInfo::StaticClass();
+    System::Globalization::CompareInfo::StaticClass();
+    System::Globalization::TextInfo::StaticClass();
+    System::Globalization::CultureInfo::StaticClass();
+    System::StringComparer::StaticClass();
+    System::Text::StringBuilder::StaticClass();
+    System::Text::RegularExpressions::Group::StaticClass();
+    System::Text::RegularExpressions::GroupCollection::StaticClass();
+    System::Text::RegularExpressions::Match::StaticClass();
+    System::Text::RegularExpressions::Regex::StaticClass();
+}
+
+Ref<System::String> FormatBoxedValue(System::Object* box)
+{
+    TextBuffer out;
+    if (!AppendBoxedValue(out, box, {}, nullptr))
+        return System::String::FromUtf8(GetClassFullName(box->GetClass()));
+    return out.ToManaged();
+}
+
+bool InstallClassLibrary() noexcept
+{
+    ClassLibraryHooks hooks{};
+    hooks.registerClasses = &RegisterLibraryClasses;
+    hooks.formatBoxedValue = &FormatBoxedValue;
+    InstallClassLibraryHooks(hooks);
+    return true;
+}
+
+} // namespace
+
+const bool g_ClassLibraryHooksInstalled = InstallClassLibrary();
+
+} // namespace morlat::corlib

@@ -1,0 +1,6 @@
+#include "Platform/morlat/corlib/IFormattable.h"
+
+MORLAT_DESCRIBE(System::IFormattable, r)
+{
+    r.method("ToString", &IFormattable::ToString);
+}

@@ -1,0 +1,1 @@
+#include "Platform/morlat/corlib/tests/CorlibTestMain.h"

@@ -1,0 +1,418 @@
+#include "Runtime/graphics/Image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/core/hash/HalfFloat.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/TextureFormat.h"
+
+namespace
+{
+bool ImageViewHasData(int32_t width, int32_t height, int32_t format)
+{
+    return width >= 1 && height >= 1 && IsImageFormat(format);
+}
+
+// Pixel formats store half floats truncated, not rounded.
+uint16_t PixelFloatToHalf(float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const uint16_t sign = uint16_t((bits >> 16) & 0x8000u);
+    const int32_t exponent = int32_t((bits >> 23) & 0xFFu);
+    const uint32_t mantissa = bits & 0x7FFFFFu;
+    if (exponent == 255)
+        return uint16_t(sign | 0x7C00u | (mantissa != 0 ? 0x200u : 0u));
+    const int32_t unbiased = exponent - 127;
+    if (unbiased > 15)
+        return uint16_t(sign | 0x7C00u);
+    if (unbiased >= -14)
+        return uint16_t(sign | uint32_t(unbiased + 15) << 10 | (mantissa >> 13));
+    if (unbiased >= -24)
+        return uint16_t(sign | ((mantissa | 0x800000u) >> (-1 - unbiased)));
+    return sign;
+}
+
+uint8_t PixelUnitToByte(float c)
+{
+    const float clamped = c >= 0.0f ? std::min(c, 1.0f) : 0.0f;
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+
+uint32_t PixelUnitToBits(float c, float maximum)
+{
+    const float clamped = c >= 0.0f ? std::min(c, 1.0f) : 0.0f;
+    return uint32_t(clamped * maximum + 0.5f);
+}
+
+uint16_t PixelLoad16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+void PixelStore16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+float PixelLoadFloat(const uint8_t* p, int index)
+{
+    float v;
+    std::memcpy(&v, p + 4 * index, 4);
+    return v;
+}
+void PixelStoreFloat(uint8_t* p, int index, float v)
+{
+    std::memcpy(p + 4 * index, &v, 4);
+}
+float PixelLoadHalf(const uint8_t* p, int index)
+{
+    return HalfToFloat(PixelLoad16(p + 2 * index));
+}
+void PixelStoreHalf(uint8_t* p, int index, float v)
+{
+    PixelStore16(p + 2 * index, PixelFloatToHalf(v));
+}
+
+ColorRGBAf PixelLerp(const ColorRGBAf& a, const ColorRGBAf& b, float t)
+{
+    return ColorRGBAf(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                      a.a + (b.a - a.a) * t);
+}
+} // namespace
+
+// ---- pixels ----
+
+ColorRGBAf ReadPixelFloat(const uint8_t* p, int32_t format) noexcept
+{
+    const float k = 1.0f / 255.0f;
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, p[0] * k);
+    case kTexFormatARGB4444:
+    {
+        const uint16_t v = PixelLoad16(p);
+        const float f = 1.0f / 15.0f;
+        return ColorRGBAf(((v >> 8) & 15) * f, ((v >> 4) & 15) * f, (v & 15) * f, ((v >> 12) & 15) * f);
+    }
+    case kTexFormatRGB24:
+        return ColorRGBAf(p[0] * k, p[1] * k, p[2] * k, 1.0f);
+    case kTexFormatRGBA32:
+        return ColorRGBAf(p[0] * k, p[1] * k, p[2] * k, p[3] * k);
+    case kTexFormatARGB32:
+        return ColorRGBAf(p[1] * k, p[2] * k, p[3] * k, p[0] * k);
+    case kTexFormatARGBFloat:
+        return ColorRGBAf(PixelLoadFloat(p, 1), PixelLoadFloat(p, 2), PixelLoadFloat(p, 3),
+                          PixelLoadFloat(p, 0));
+    case kTexFormatRGB565:
+    {
+        const uint16_t v = PixelLoad16(p);
+        return ColorRGBAf(((v >> 11) & 31) * (1.0f / 31.0f), ((v >> 5) & 63) * (1.0f / 63.0f),
+                          (v & 31) * (1.0f / 31.0f), 1.0f);
+    }
+    case kTexFormatBGR24:
+        return ColorRGBAf(p[2] * k, p[1] * k, p[0] * k, 1.0f);
+    case kTexFormatRGBA4444:
+    {
+        const uint16_t v = PixelLoad16(p);
+        const float f = 1.0f / 15.0f;
+        return ColorRGBAf(((v >> 12) & 15) * f, ((v >> 8) & 15) * f, ((v >> 4) & 15) * f, (v & 15) * f);
+    }
+    case kTexFormatBGRA32:
+        return ColorRGBAf(p[2] * k, p[1] * k, p[0] * k, p[3] * k);
+    case kTexFormatRHalf:
+        return ColorRGBAf(PixelLoadHalf(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGHalf:
+        return ColorRGBAf(PixelLoadHalf(p, 0), PixelLoadHalf(p, 1), 1.0f, 1.0f);
+    case kTexFormatRGBAHalf:
+        return ColorRGBAf(PixelLoadHalf(p, 0), PixelLoadHalf(p, 1), PixelLoadHalf(p, 2), PixelLoadHalf(p, 3));
+    case kTexFormatRFloat:
+        return ColorRGBAf(PixelLoadFloat(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGFloat:
+        return ColorRGBAf(PixelLoadFloat(p, 0), PixelLoadFloat(p, 1), 1.0f, 1.0f);
+    case kTexFormatRGBAFloat:
+        return ColorRGBAf(PixelLoadFloat(p, 0), PixelLoadFloat(p, 1), PixelLoadFloat(p, 2),
+                          PixelLoadFloat(p, 3));
+    case kTexFormatRGBFloat:
+        return ColorRGBAf(PixelLoadFloat(p, 0), PixelLoadFloat(p, 1), PixelLoadFloat(p, 2), 1.0f);
+    case kTexFormatRG16:
+        return ColorRGBAf(p[1] * k, p[0] * k, 1.0f, 1.0f);
+    case kTexFormatR8:
+        return ColorRGBAf(p[0] * k, 1.0f, 1.0f, 1.0f);
+    case kTexFormatABGR32:
+        return ColorRGBAf(p[3] * k, p[2] * k, p[1] * k, p[0] * k);
+    default:
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
+void WritePixelFloat(uint8_t* p, const ColorRGBAf& c, int32_t format) noexcept
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        p[0] = PixelUnitToByte(c.a);
+        break;
+    case kTexFormatARGB4444:
+        PixelStore16(p, PixelUnitToBits(c.a, 15) << 12 | PixelUnitToBits(c.r, 15) << 8 |
+                            PixelUnitToBits(c.g, 15) << 4 | PixelUnitToBits(c.b, 15));
+        break;
+    case kTexFormatRGB24:
+        p[0] = PixelUnitToByte(c.r);
+        p[1] = PixelUnitToByte(c.g);
+        p[2] = PixelUnitToByte(c.b);
+        break;
+    case kTexFormatRGBA32:
+        p[0] = PixelUnitToByte(c.r);
+        p[1] = PixelUnitToByte(c.g);
+        p[2] = PixelUnitToByte(c.b);
+        p[3] = PixelUnitToByte(c.a);
+        break;
+    case kTexFormatARGB32:
+        p[0] = PixelUnitToByte(c.a);
+        p[1] = PixelUnitToByte(c.r);
+        p[2] = PixelUnitToByte(c.g);
+        p[3] = PixelUnitToByte(c.b);
+        break;
+    case kTexFormatARGBFloat:
+        PixelStoreFloat(p, 0, c.a);
+        PixelStoreFloat(p, 1, c.r);
+        PixelStoreFloat(p, 2, c.g);
+        PixelStoreFloat(p, 3, c.b);
+        break;
+    case kTexFormatRGB565:
+        PixelStore16(p, PixelUnitToBits(c.r, 31) << 11 | PixelUnitToBits(c.g, 63) << 5 |
+                            PixelUnitToBits(c.b, 31));
+        break;
+    case kTexFormatBGR24:
+        p[0] = PixelUnitToByte(c.b);
+        p[1] = PixelUnitToByte(c.g);
+        p[2] = PixelUnitToByte(c.r);
+        break;
+    case kTexFormatRGBA4444:
+        PixelStore16(p, PixelUnitToBits(c.r, 15) << 12 | PixelUnitToBits(c.g, 15) << 8 |
+                            PixelUnitToBits(c.b, 15) << 4 | PixelUnitToBits(c.a, 15));
+        break;
+    case kTexFormatBGRA32:
+        p[0] = PixelUnitToByte(c.b);
+        p[1] = PixelUnitToByte(c.g);
+        p[2] = PixelUnitToByte(c.r);
+        p[3] = PixelUnitToByte(c.a);
+        break;
+    case kTexFormatRHalf:
+        PixelStoreHalf(p, 0, c.r);
+        break;
+    case kTexFormatRGHalf:
+        PixelStoreHalf(p, 0, c.r);
+        PixelStoreHalf(p, 1, c.g);
+        break;
+    case kTexFormatRGBAHalf:
+        PixelStoreHalf(p, 0, c.r);
+        PixelStoreHalf(p, 1, c.g);
+        PixelStoreHalf(p, 2, c.b);
+        PixelStoreHalf(p, 3, c.a);
+        break;
+    case kTexFormatRFloat:
+        PixelStoreFloat(p, 0, c.r);
+        break;
+    case kTexFormatRGFloat:
+        PixelStoreFloat(p, 0, c.r);
+        PixelStoreFloat(p, 1, c.g);
+        break;
+    case kTexFormatRGBAFloat:
+        PixelStoreFloat(p, 0, c.r);
+        PixelStoreFloat(p, 1, c.g);
+        PixelStoreFloat(p, 2, c.b);
+        PixelStoreFloat(p, 3, c.a);
+        break;
+    case kTexFormatRGBFloat:
+        PixelStoreFloat(p, 0, c.r);
+        PixelStoreFloat(p, 1, c.g);
+        PixelStoreFloat(p, 2, c.b);
+        break;
+    case kTexFormatRG16:
+        p[1] = PixelUnitToByte(c.r);
+        p[0] = PixelUnitToByte(c.g);
+        break;
+    case kTexFormatR8:
+        p[0] = PixelUnitToByte(c.r);
+        break;
+    case kTexFormatABGR32:
+        p[0] = PixelUnitToByte(c.a);
+        p[1] = PixelUnitToByte(c.b);
+        p[2] = PixelUnitToByte(c.g);
+        p[3] = PixelUnitToByte(c.r);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- ImageView ----
+
+ImageView::ImageView(int32_t width, int32_t height, int32_t rowBytes, int32_t format, void* data) noexcept
+    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes),
+      m_Data(ImageViewHasData(width, height, format) ? static_cast<uint8_t*>(data) : nullptr)
+{
+}
+
+ImageView ImageView::GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const noexcept
+{
+    if (m_Data == nullptr)
+        return ImageView(0, 0, 0, m_Format, nullptr);
+    const int32_t left = std::clamp(x, 0, m_Width);
+    const int32_t bottom = std::clamp(y, 0, m_Height);
+    const int64_t right = std::min<int64_t>(int64_t(left) + width, m_Width);
+    const int64_t top = std::min<int64_t>(int64_t(bottom) + height, m_Height);
+    const int32_t subWidth = int32_t(std::max<int64_t>(right - left, 0));
+    const int32_t subHeight = int32_t(std::max<int64_t>(top - bottom, 0));
+    uint8_t* data =
+        m_Data + ptrdiff_t(left) * GetBytesFromTextureFormat(m_Format) + ptrdiff_t(bottom) * m_RowBytes;
+    return ImageView(subWidth, subHeight, m_RowBytes, m_Format, data);
+}
+
+void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
+{
+    if (m_Data == nullptr || source.m_Data == nullptr || mode < kImageBlitCopy || mode > kImageBlitBilinear)
+        return;
+    const int32_t srcBpp = GetBytesFromTextureFormat(source.m_Format);
+    const int32_t dstBpp = GetBytesFromTextureFormat(m_Format);
+    const bool sameSize = source.m_Width == m_Width && source.m_Height == m_Height;
+    if (mode == kImageBlitCopy || sameSize)
+    {
+        const int32_t width = std::min(source.m_Width, m_Width);
+        const int32_t height = std::min(source.m_Height, m_Height);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            const uint8_t* src = source.GetRowPtr(y);
+            uint8_t* dst = GetRowPtr(y);
+            if (source.m_Format == m_Format)
+            {
+                std::memmove(dst, src, size_t(width) * size_t(dstBpp));
+                continue;
+            }
+            for (int32_t x = 0; x < width; ++x)
+                WritePixelFloat(dst + x * dstBpp, ReadPixelFloat(src + x * srcBpp, source.m_Format),
+                                m_Format);
+        }
+        return;
+    }
+
+    auto read = [&source, srcBpp](int32_t x, int32_t y)
+    { return ReadPixelFloat(source.GetRowPtr(y) + ptrdiff_t(x) * srcBpp, source.m_Format); };
+    const float scaleX = float(source.m_Width) / float(m_Width);
+    const float scaleY = float(source.m_Height) / float(m_Height);
+    for (int32_t y = 0; y < m_Height; ++y)
+    {
+        uint8_t* dst = GetRowPtr(y);
+        for (int32_t x = 0; x < m_Width; ++x)
+        {
+            ColorRGBAf color;
+            if (mode == kImageBlitNearest)
+            {
+                const int32_t sx = std::min(int32_t(float(x) * scaleX), source.m_Width - 1);
+                const int32_t sy = std::min(int32_t(float(y) * scaleY), source.m_Height - 1);
+                color = read(sx, sy);
+            }
+            else
+            {
+                // Sample at the destination pixel's centre; a halving averages each 2 x 2 block.
+                const float fx =
+                    std::clamp((float(x) + 0.5f) * scaleX - 0.5f, 0.0f, float(source.m_Width - 1));
+                const float fy =
+                    std::clamp((float(y) + 0.5f) * scaleY - 0.5f, 0.0f, float(source.m_Height - 1));
+                const int32_t x0 = int32_t(fx);
+                const int32_t y0 = int32_t(fy);
+                const int32_t x1 = std::min(x0 + 1, source.m_Width - 1);
+                const int32_t y1 = std::min(y0 + 1, source.m_Height - 1);
+                const float tx = fx - float(x0);
+                const float ty = fy - float(y0);
+                color = PixelLerp(PixelLerp(read(x0, y0), read(x1, y0), tx),
+                                  PixelLerp(read(x0, y1), read(x1, y1), tx), ty);
+            }
+            WritePixelFloat(dst + ptrdiff_t(x) * dstBpp, color, m_Format);
+        }
+    }
+}
+
+// ---- Image ----
+
+Image::Image(int32_t width, int32_t height, int32_t format) noexcept
+{
+    ReformatImage(width, height, format, true);
+}
+
+Image::~Image() noexcept
+{
+    FreeBuffer();
+}
+
+void Image::FreeBuffer() noexcept
+{
+    if (m_Data != nullptr)
+        FreeWithLabel(m_Data, kMemNewDelete);
+    m_Data = nullptr;
+}
+
+void Image::ReformatImage(int32_t width, int32_t height, int32_t format, bool exactSize) noexcept
+{
+    const int64_t oldSize = int64_t(m_Height) * m_RowBytes + GetBytesFromTextureFormat(m_Format);
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_RowBytes = GetRowBytesFromWidthAndFormat(width, format);
+    const int64_t newSize = int64_t(height) * m_RowBytes + GetBytesFromTextureFormat(format);
+    // A layout that cannot carry pixels (a block format, an empty side) lets the buffer go, so that a
+    // view never holds data it cannot describe.
+    if (!ImageViewHasData(width, height, format))
+    {
+        FreeBuffer();
+        return;
+    }
+    if (m_Data != nullptr && ((oldSize >= newSize && !exactSize) || (oldSize == newSize && exactSize)))
+        return;
+    FreeBuffer();
+    const size_t pixels = size_t(height) * size_t(m_RowBytes);
+    m_Data = static_cast<uint8_t*>(MallocWithLabel(pixels + 16, kMemNewDelete, 16, __FILE__, __LINE__));
+    if (m_Data != nullptr)
+        std::memset(m_Data + pixels, 0, 16);
+}
+
+// ---- compressed blocks and mip maps ----
+
+int32_t GetCompressedBlockBytes(int32_t format) noexcept
+{
+    switch (format)
+    {
+    case 10:
+    case 26:
+    case 34:
+    case 35:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+        return 8;
+    default:
+        return 16;
+    }
+}
+
+void BlitCompressedImage(int32_t format, const uint8_t* source, int32_t srcWidth, int32_t srcHeight,
+                         uint8_t* destination, int32_t dstWidth, int32_t dstHeight, bool zeroFill) noexcept
+{
+    (void)zeroFill; // the atlas clears its whole image first
+    if (source == nullptr || destination == nullptr || srcWidth < 1 || srcHeight < 1 || dstWidth < 1 ||
+        dstHeight < 1)
+        return;
+    const size_t blockBytes = size_t(GetCompressedBlockBytes(format));
+    const int32_t srcBlocksX = (srcWidth + 3) / 4;
+    const int32_t dstBlocksX = (dstWidth + 3) / 4;
+    const int32_t rows = std::min((srcHeight + 3) / 4, (dstHeight + 3) / 4);
+    const size_t rowBytes = size_t(std::min(srcBlocksX, dstBlocksX)) * blockBytes;
+    for (int32_t row = 0; row < rows; ++row)
+        std::memcpy(destination + size_t(row) * size_t(dstBlocksX) * blockBytes,
+                    source + size_t(row) * size_t(srcBlocksX) * blockBytes, rowBytes);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// One 2D array of pixels in memory: ImageView describes pixels it does not own (format, size, row
+// pitch, data), Image owns its buffer. Texture uploads and read-backs, mip maps and atlas packing move
+// pixels through them. Row 0 is the bottom row. A view carries data only when its format is an image
+// format and its sides are at least 1; operations do nothing for a view without data.
+//
+// Plain values: any thread may work on views of memory it owns.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/core/math/ColorRGBA.h"
+
+enum ImageBlitMode
+{
+    kImageBlitCopy = 0,     // copy or convert; sizes differing: the common area
+    kImageBlitNearest = 1,  // scale by nearest sampling
+    kImageBlitBilinear = 2, // scale with bilinear filtering
+};
+
+class ImageView
+{
+public:
+    ImageView() noexcept : m_Format(0), m_Width(0), m_Height(0), m_RowBytes(0), m_Data(nullptr) {}
+    ImageView(int32_t width, int32_t height, int32_t rowBytes, int32_t format, void* data) noexcept;
+
+    int32_t GetFormat() const noexcept { return m_Format; }
+    int32_t GetWidth() const noexcept { return m_Width; }
+    int32_t GetHeight() const noexcept { return m_Height; }
+    int32_t GetRowBytes() const noexcept { return m_RowBytes; }
+    uint8_t* GetImageData() const noexcept { return m_Data; }
+    uint8_t* GetRowPtr(int32_t row) const noexcept { return m_Data + ptrdiff_t(row) * m_RowBytes; }
+
+    // The rectangle at (x, y) of the given size, clamped to this image (a negative start counts from 0);
+    // a view without data stays without data.
+    ImageView GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const noexcept;
+    // Copies source into this view, converting formats and, by mode, scaling.
+    void BlitImage(const ImageView& source, int mode = kImageBlitCopy) const noexcept;
+
+protected:
+    int32_t m_Format;
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_RowBytes;
+    uint8_t* m_Data;
+};
+
+class Image : public ImageView
+{
+public:
+    Image() noexcept = default;
+    Image(int32_t width, int32_t height, int32_t format) noexcept;
+    ~Image() noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Changes the layout; keeps the buffer when it is large enough (with exactSize, when it is exactly
+    // the size needed). Pixels are not converted.
+    void ReformatImage(int32_t width, int32_t height, int32_t format, bool exactSize = false) noexcept;
+
+private:
+    void FreeBuffer() noexcept;
+};
+
+// Decodes or encodes one pixel of an image format; other formats read white and write nothing.
+ColorRGBAf ReadPixelFloat(const uint8_t* source, int32_t format) noexcept;
+void WritePixelFloat(uint8_t* destination, const ColorRGBAf& color, int32_t format) noexcept;
+
+// Bytes of one 4 x 4 block of a block-compressed format (8 or 16).
+int32_t GetCompressedBlockBytes(int32_t format) noexcept;
+// Copies the block rows of a compressed source image into a destination of the same format whose
+// block rows are dstWidth pixels wide, starting at destination; rows and columns beyond the
+// destination are left out.
+void BlitCompressedImage(int32_t format, const uint8_t* source, int32_t srcWidth, int32_t srcHeight,
+                         uint8_t* destination, int32_t dstWidth, int32_t dstHeight, bool zeroFill) noexcept;

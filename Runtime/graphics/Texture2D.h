@@ -1,0 +1,155 @@
+#pragma once
+// The 2D texture asset: pixel data on the CPU in a reference-counted SharedTextureData that the
+// device takes on upload. This is the part the engine needs so far: creation and sizes, image
+// references, extraction, mip rebuilding, copy on write, readability and the upload step; the
+// device upload itself, sampling settings, streaming and serialization come with the graphics
+// device's texture work. A texture that is not readable drops its CPU copy once uploaded.
+//
+// Main thread. The pixel block may be referenced from the render thread during an upload, so
+// writers unshare it first (GetWriteImageReference, UnshareTextureData).
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/TextureFormat.h"
+
+class SharedTextureData
+{
+public:
+    enum
+    {
+        kFill = 0x1,      // set every byte to 0xCD
+        kAllocate = 0x100 // give the pixel array its storage
+    };
+
+    SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+                      int64_t imageSize, int32_t imageCount, int32_t mipCount, uint32_t flags) noexcept;
+    SharedTextureData(const SharedTextureData&) = delete;
+    SharedTextureData& operator=(const SharedTextureData&) = delete;
+
+    void AddRef() noexcept { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last reference frees the block.
+    void Release() noexcept;
+    int32_t GetRefCount() const noexcept { return m_RefCount.load(std::memory_order_acquire); }
+    // A new block (one reference) with a copy of the bytes and the description.
+    SharedTextureData* Clone() const noexcept;
+
+    // A view of mip `mip` of image `frame`; false without storage or for compressed formats.
+    bool GetImageReference(ImageView& out, int32_t frame, int32_t mip) const noexcept;
+
+    uint8_t* GetData() noexcept { return m_Data.data(); }
+    const uint8_t* GetData() const noexcept { return m_Data.data(); }
+    size_t GetDataSize() const noexcept { return m_Data.size(); }
+    int32_t GetWidth() const noexcept { return m_Width; }
+    int32_t GetHeight() const noexcept { return m_Height; }
+    int32_t GetFormat() const noexcept { return m_Format; }
+    int64_t GetImageSize() const noexcept { return m_ImageSize; }
+    int32_t GetImageCount() const noexcept { return m_ImageCount; }
+    int32_t GetMipCount() const noexcept { return m_MipCount; }
+
+    // Owners release their reference instead of destroying the block.
+    ~SharedTextureData() noexcept = default;
+
+private:
+    friend class Texture2D;
+
+    std::atomic<int32_t> m_RefCount;
+    dynamic_array<uint8_t> m_Data; // image size x image count, plus one spare pixel
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_Format;
+    int64_t m_ImageSize; // one image with all its mip levels
+    int32_t m_ImageCount;
+    int32_t m_MipCount;
+};
+
+class Texture2D : public Texture
+{
+public:
+    enum
+    {
+        kClassID = 28,
+        kMaxTextureSize = 16384,
+    };
+    // InitTexture flags.
+    enum
+    {
+        kMipmapMask = 0x1,     // a mip chain is wanted
+        kNoFillMask = 0x4,     // leave new storage unfilled
+        kKeepGpuMask = 0x8,    // keep the GPU texture when re-initialised
+        kNativeTexMask = 0x10, // wraps a native GPU texture, no CPU data
+    };
+
+    explicit Texture2D(MemLabelIdentifier label) noexcept;
+    ~Texture2D() noexcept override;
+
+    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    // The upload step of a loaded or created texture; mode bit 0x20 skips it.
+    void AfterLoad(int mode) noexcept override;
+
+    // Prepares CPU storage of that size and format: mipCount -1 means the full chain when flags ask
+    // for mip maps and one level otherwise. Refuses sides above 16384, formats that are not valid
+    // and float formats the device cannot hold, with an error each.
+    bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
+                     int32_t mipCount) noexcept;
+
+    int32_t GetDataWidth() const noexcept override { return m_DataWidth; }
+    int32_t GetDataHeight() const noexcept override { return m_DataHeight; }
+    int32_t GetGPUWidth() const noexcept { return m_GPUWidth; }
+    int32_t GetGPUHeight() const noexcept { return m_GPUHeight; }
+    // The format field; -1 until the texture has one.
+    int32_t GetTextureFormat() const noexcept { return m_Format; }
+    int32_t GetImageCount() const noexcept { return m_ImageCount; }
+    bool IsReadable() const noexcept override { return m_IsReadable; }
+    // Marks the texture readable or not; a texture that is not readable drops its CPU copy on upload.
+    void SetIsReadable(bool readable) noexcept { m_IsReadable = readable; }
+    bool IsUploaded() const noexcept { return m_Uploaded; }
+    bool HasCPUData() const noexcept { return m_TexData != nullptr; }
+
+    // A view of one level of one image of the CPU data; false without data or for compressed formats.
+    bool GetImageReference(ImageView& out, int32_t frame, int32_t mip) const noexcept;
+    // The same after making the data this texture's own, for writing.
+    bool GetWriteImageReference(ImageView& out, int32_t frame, int32_t mip) noexcept;
+    // Level 0 of the raw CPU data (also compressed blocks), or null.
+    const uint8_t* GetRawImageData() const noexcept;
+    uint8_t* GetWriteRawImageData() noexcept;
+    size_t GetRawImageDataSize() const noexcept;
+    // Copy on write: gives the texture its own pixel block when another owner shares it.
+    void UnshareTextureData() noexcept;
+    // The pixel block, for owners that hold a reference of their own (the device during an upload).
+    SharedTextureData* GetSharedTextureData() const noexcept { return m_TexData; }
+    // Recomputes levels 1 and up of every image from level 0.
+    void RebuildMipMap() noexcept;
+    void UploadTexture() noexcept;
+    bool ExtractImage(const ImageView& dst, int blitMode, bool pickMipBySize,
+                      int image) const noexcept override;
+
+    // The padded size of one axis the device holds.
+    static int32_t GetGPUSize(int32_t size, int32_t format) noexcept;
+
+    static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
+    static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
+
+private:
+    void ReleaseTextureData() noexcept;
+
+    int32_t m_Dimension;
+    int32_t m_DataWidth;
+    int32_t m_DataHeight;
+    int32_t m_Format;
+    int64_t m_CompleteImageSize;
+    int32_t m_ImageCount;
+    int32_t m_GPUWidth;
+    int32_t m_GPUHeight;
+    uint32_t m_CreationFlags;
+    bool m_IsPowerOfTwo;
+    bool m_Uploaded;
+    bool m_IsReadable;
+    SharedTextureData* m_TexData;
+
+    static TypeRTTI ms_Type;
+};
+
+// Registers the class with the type registry, on top of the class table's stand-in.
+void RegisterTexture2DClass() noexcept;

@@ -1,0 +1,32 @@
+// The runtime the texture tests need: the initialise pass (the capability record), the object model
+// with Texture2D registered over its class-table stand-in, and the runtime type indices.
+#include <gtest/gtest.h>
+
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/TypeManager.h"
+
+namespace
+{
+class GraphicsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ExecuteRuntimeInitializers();
+        InitializeCommonStringTable();
+        ObjectModelRuntimeInitialize();
+        SetRegisterModuleClasses(&RegisterTexture2DClass);
+        RegisterAllClasses();
+        GetTypeManager().BuildRuntimeTypeIndices();
+    }
+    void TearDown() override
+    {
+        ObjectModelRuntimeCleanup();
+        ExecuteRuntimeCleanups();
+    }
+};
+const testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
+} // namespace

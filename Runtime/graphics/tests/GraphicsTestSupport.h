@@ -1,0 +1,58 @@
+#pragma once
+// Textures made and destroyed through the object registry, and a scoped change of the capability
+// record.
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/Object.h"
+
+class TestTexture
+{
+public:
+    TestTexture()
+        : m_Texture(static_cast<Texture2D*>(
+              Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread)))
+    {
+    }
+    TestTexture(int32_t width, int32_t height, int32_t format, bool mips = false) : TestTexture()
+    {
+        m_Texture->InitTexture(width, height, format, mips ? Texture2D::kMipmapMask : 0, 1, -1);
+    }
+    ~TestTexture()
+    {
+        if (m_Texture != nullptr)
+            DeleteObjectInternal(m_Texture);
+    }
+    TestTexture(const TestTexture&) = delete;
+    TestTexture& operator=(const TestTexture&) = delete;
+
+    Texture2D* operator->() const { return m_Texture; }
+    Texture2D& operator*() const { return *m_Texture; }
+    Texture2D* get() const { return m_Texture; }
+
+private:
+    Texture2D* m_Texture;
+};
+
+// Sets the record's fields for one test and puts the defaults back afterwards.
+class ScopedCaps
+{
+public:
+    ScopedCaps() : m_Caps(*GetGraphicsCaps())
+    {
+        m_MaxTextureSize = m_Caps.maxTextureSize;
+        std::memcpy(m_Support, m_Caps.textureFormatSupport, sizeof(m_Support));
+    }
+    ~ScopedCaps()
+    {
+        m_Caps.maxTextureSize = m_MaxTextureSize;
+        std::memcpy(m_Caps.textureFormatSupport, m_Support, sizeof(m_Support));
+    }
+    GraphicsCaps* operator->() { return &m_Caps; }
+
+private:
+    GraphicsCaps& m_Caps;
+    int32_t m_MaxTextureSize;
+    bool m_Support[kGraphicsCapsTextureFormatCount];
+};
