@@ -56,6 +56,32 @@ double ReadKernelBootClock() noexcept
 
 std::atomic<BootClockFunction> gBootClock{&ReadKernelBootClock};
 
+// The font configuration the lookups use, loaded at the first lookup and released at exit: the
+// library's shared default keeps memory that only its own shutdown gives back.
+class DeviceQueriesFontConfig
+{
+public:
+    DeviceQueriesFontConfig() : m_Config(FcInitLoadConfigAndFonts()) {}
+    ~DeviceQueriesFontConfig()
+    {
+        if (m_Config != nullptr)
+            FcConfigDestroy(m_Config);
+    }
+    DeviceQueriesFontConfig(const DeviceQueriesFontConfig&) = delete;
+    DeviceQueriesFontConfig& operator=(const DeviceQueriesFontConfig&) = delete;
+
+    FcConfig* Get() const noexcept { return m_Config; }
+
+private:
+    FcConfig* m_Config;
+};
+
+FcConfig* DeviceQueriesFonts()
+{
+    static DeviceQueriesFontConfig config;
+    return config.Get();
+}
+
 // The string value of a font pattern's property, or empty.
 core::string FontString(FcPattern* pattern, const char* property)
 {
@@ -149,7 +175,8 @@ bool IsIPhone() noexcept
 SystemFontInfo GetSystemFontInfo(const core::string& family, bool bold, uint32_t traits)
 {
     SystemFontInfo info;
-    if (family.empty() || !FcInit())
+    FcConfig* const config = family.empty() ? nullptr : DeviceQueriesFonts();
+    if (config == nullptr)
         return info;
     if (bold)
         traits |= kBoldTrait;
@@ -159,10 +186,10 @@ SystemFontInfo GetSystemFontInfo(const core::string& family, bool bold, uint32_t
     FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(wanted, FC_WEIGHT, (traits & kBoldTrait) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(wanted, FC_SLANT, (traits & kItalicTrait) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcConfigSubstitute(config, wanted, FcMatchPattern);
     FcDefaultSubstitute(wanted);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+    FcPattern* match = FcFontMatch(config, wanted, &result);
     FcPatternDestroy(wanted);
     // The font system always offers something; only a font of the family asked for counts.
     if (match != nullptr && result == FcResultMatch && HasFamily(match, family.c_str()))
