@@ -47,14 +47,7 @@ constexpr uint32_t kBoldTrait = 1u << 1;
 // The backup-exclusion bits of a file-flag mask.
 constexpr uint32_t kBackupBits = 1u | 8u;
 
-double ReadKernelBootClock() noexcept
-{
-    timespec now;
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::atomic<BootClockFunction> gBootClock{&ReadKernelBootClock};
+std::atomic<SystemClockReader> gSystemClockReader{&clock_gettime};
 
 // The font configuration the lookups use, loaded at the first lookup and released at exit: the
 // library's shared default keeps memory that only its own shutdown gives back.
@@ -265,12 +258,17 @@ bool SetFileBackupFlags(const char* path, uint32_t mask, uint32_t values) noexce
 
 double GetTimeSinceBoot() noexcept
 {
-    return gBootClock.load(std::memory_order_acquire)();
+    // The boot clock itself, never the time of day minus the boot time: that jumps whenever the
+    // time of day is set.
+    timespec now{};
+    if (gSystemClockReader.load(std::memory_order_acquire)(CLOCK_BOOTTIME, &now) != 0)
+        return 0.0;
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-void SetBootClock(BootClockFunction clock) noexcept
+void SetSystemClockReader(SystemClockReader reader) noexcept
 {
-    gBootClock.store(clock != nullptr ? clock : &ReadKernelBootClock, std::memory_order_release);
+    gSystemClockReader.store(reader != nullptr ? reader : &clock_gettime, std::memory_order_release);
 }
 
 int32_t InstallModeForProfile(const std::string& profile)

@@ -1,10 +1,12 @@
 #pragma once
+
 // Small platform queries the engine calls through plain functions: system fonts and the fallback
 // list, network reachability, whether the device is an iPhone, the idle timer, vibration, the
 // system language and version, the backup-exclusion flag of files, the time since boot, and the
 // install mode and installer name read from the application's provisioning profile. Each falls
 // back to a defined answer and none logs. The caches are filled on first use.
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "Runtime/core/strings/String.h"
@@ -54,9 +56,10 @@ bool SetFileBackupFlags(const char* path, uint32_t mask, uint32_t values) noexce
 // Seconds since the machine started, counting the time it was suspended; never affected by
 // changes of the time of day.
 double GetTimeSinceBoot() noexcept;
-// Replaces the clock behind GetTimeSinceBoot (null puts the kernel's back), for tests.
-typedef double (*BootClockFunction)();
-void SetBootClock(BootClockFunction clock) noexcept;
+// Replaces the kernel's clock reader (clock_gettime) behind GetTimeSinceBoot, so a test can move the
+// time of day and the boot clock apart; null puts the kernel's back.
+typedef int (*SystemClockReader)(clockid_t clock, timespec* now);
+void SetSystemClockReader(SystemClockReader reader) noexcept;
 
 enum InstallMode : int32_t
 {

@@ -131,10 +131,18 @@ bool KeepsUserAttributes(const std::string& path)
     return true;
 }
 
-double s_FakeBootSeconds = 0.0;
-double FakeBootClock()
+// A machine's two clocks, moved by hand: the time of day and the time since boot.
+timespec s_FakeTimeOfDay{};
+timespec s_FakeBootTime{};
+int ReadFakeSystemClock(clockid_t clock, timespec* now)
 {
-    return s_FakeBootSeconds;
+    if (clock == CLOCK_REALTIME)
+        *now = s_FakeTimeOfDay;
+    else if (clock == CLOCK_BOOTTIME)
+        *now = s_FakeBootTime;
+    else
+        return -1;
+    return 0;
 }
 } // namespace
 
@@ -277,19 +285,22 @@ TEST(TimeSinceBoot, IsTheKernelsTimeSinceBootAndNeverGoesBack)
 
 TEST(TimeSinceBoot, SettingTheTimeOfDayBackDoesNotMoveIt)
 {
-    // A kernel whose boot clock runs on while someone sets the time of day back by an hour: only the
-    // boot clock is read.
-    s_FakeBootSeconds = 5000.0;
-    SetBootClock(&FakeBootClock);
+    // A second passes while someone sets the time of day back by an hour, then forward by a day.
+    s_FakeTimeOfDay = {1'800'000'000, 0};
+    s_FakeBootTime = {5000, 250'000'000};
+    SetSystemClockReader(&ReadFakeSystemClock);
     const double before = GetTimeSinceBoot();
-    const time_t wallBefore = time(nullptr);
-    s_FakeBootSeconds += 1.0;
-    const double after = GetTimeSinceBoot();
-    SetBootClock(nullptr);
-    EXPECT_EQ(before, 5000.0);
-    EXPECT_EQ(after, 5001.0);
-    EXPECT_GE(time(nullptr), wallBefore - 3600) << "the real time of day is left alone";
-    EXPECT_GT(GetTimeSinceBoot(), 0.0);
+    s_FakeTimeOfDay.tv_sec -= 3600;
+    s_FakeBootTime.tv_sec += 1;
+    const double afterSetBack = GetTimeSinceBoot();
+    s_FakeTimeOfDay.tv_sec += 86400;
+    s_FakeBootTime.tv_sec += 1;
+    const double afterSetForward = GetTimeSinceBoot();
+    SetSystemClockReader(nullptr);
+    EXPECT_DOUBLE_EQ(before, 5000.25);
+    EXPECT_DOUBLE_EQ(afterSetBack, 5001.25);
+    EXPECT_DOUBLE_EQ(afterSetForward, 5002.25);
+    EXPECT_GT(GetTimeSinceBoot(), 0.0) << "the kernel's clock is back";
 }
 
 TEST(Reachability, TheNetworkPathsFlagsGiveTheKindOfConnection)
