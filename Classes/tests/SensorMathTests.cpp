@@ -69,3 +69,34 @@ TEST(SensorOrientation, GravityGivesTheShortestRotationDown)
     EXPECT_NEAR(upright.z, 0.f, 1e-6f);
     EXPECT_NEAR(upright.w, std::sqrt(0.5f), 1e-6f);
 }
+
+TEST(LocationDelegate, KeepsTheLatestResultsAndAFailureKeepsThemWithBothStatusesFailed)
+{
+    LocationServiceDelegate delegate;
+    EXPECT_FALSE(delegate.shouldDisplayHeadingCalibration());
+    EXPECT_EQ(GetLocationState().locationStatus, 0);
+    EXPECT_EQ(GetLocationState().desiredAccuracy, 1000.f);
+    EXPECT_EQ(GetLocationState().distanceFilter, 500.f);
+
+    const LocationRecord older = {1.7e9, 37.5f, 127.0f, 30.f, 5.f, 8.f};
+    const LocationRecord newer = {1.7e9 + 2.0, 37.6f, 127.1f, 31.f, 4.f, 7.f};
+    delegate.didUpdateLocations({older, newer});
+    delegate.didUpdateHeading({10.f, 12.f, 0.f, 0.f, 3.f, 1.7e9 + 3.0});
+    EXPECT_EQ(GetLocationState().locationStatus, 2);
+    EXPECT_EQ(GetLocationState().headingStatus, 2);
+
+    delegate.didFailWithError();
+    const LocationState& state = GetLocationState();
+    EXPECT_EQ(state.locationStatus, 3);
+    EXPECT_EQ(state.headingStatus, 3);
+    // The last of the list is the one kept, and a failure leaves it.
+    EXPECT_EQ(state.lastLocation.timestamp, newer.timestamp);
+    EXPECT_EQ(state.lastLocation.latitude, newer.latitude);
+    EXPECT_EQ(state.lastLocation.longitude, newer.longitude);
+    EXPECT_EQ(state.lastLocation.verticalAccuracy, newer.verticalAccuracy);
+    EXPECT_EQ(state.lastHeading.rawZ, 3.f);
+    EXPECT_EQ(state.lastHeading.timestamp, 1.7e9 + 3.0);
+
+    ResetSensors();
+    EXPECT_EQ(GetLocationState().locationStatus, 0);
+}
