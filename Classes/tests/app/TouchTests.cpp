@@ -106,3 +106,29 @@ TEST_F(Touches, TouchesOnTheKeyboardsToolbarNeverReachTheEngine)
     ASSERT_EQ(Passes()[0].touches.size(), 1u) << "only the finger on the game";
     EXPECT_LT(Passes()[0].touches[0].rawPosition.x, 6.f);
 }
+
+TEST_F(Touches, ARedirectedViewsTouchesAreReadInTheEngineView)
+{
+    // A small view laid over the game, away from the engine view's corner, so its own points and
+    // the engine view's differ.
+    auto overlay = std::make_shared<host::View>(host::Rect{100, 120, 40, 30});
+    EngineView().AddSubview(overlay);
+    const std::string tap = "1 touch began 0 110 130\n"
+                            "2 touch ended 0 110 130\n";
+
+    RunFrames(2, tap);
+    ASSERT_FALSE(Passes().empty());
+    ASSERT_EQ(Passes()[0].touches.size(), 1u);
+    const Vector2f inOverlay = Passes()[0].touches[0].position;
+    EXPECT_EQ(inOverlay, ViewPointToScreenPixels(host::Point{10, 10}, *overlay));
+
+    Passes().clear();
+    SetViewTouchMode(overlay, kViewTouchModeRedirected);
+    RunFrames(2, tap);
+    SetViewTouchMode(overlay, -1);
+    overlay->RemoveFromSuperview();
+    ASSERT_FALSE(Passes().empty());
+    ASSERT_EQ(Passes()[0].touches.size(), 1u);
+    EXPECT_EQ(Passes()[0].touches[0].position, ViewPointToScreenPixels(host::Point{110, 130}, EngineView()));
+    EXPECT_NE(Passes()[0].touches[0].position, inOverlay);
+}
