@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/VemroAppController.h"
 #include "Platform/ios/Touch.h"
 #include "Platform/ios/View.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
@@ -248,4 +249,46 @@ TEST_F(TouchTable, TheTouchFrameStartsAtOneAndCountsFrames)
     InitTouchInput();
     EXPECT_EQ(GetTouchFrameNumber(), 1u);
     EXPECT_FALSE(IsMousePresent());
+}
+
+TEST_F(TouchTable, OlderSystemsLeaveRadiusTypeAndPressureAsTheyWere)
+{
+    struct Case
+    {
+        const char* system;
+        OSVersionState os;
+        float radius, radiusVariance;
+        int32_t type;
+        float pressure;
+    };
+    // A pen touch with a radius and a force, on a screen without force touch.
+    const Case cases[] = {
+        {"7", {true, false, false, false}, 0.f, 0.f, kTouchTypeDirect, 1.f},
+        {"8", {true, true, false, false}, 20.f, 5.f, kTouchTypeDirect, 1.f},
+        {"9", {true, true, true, false}, 20.f, 5.f, kTouchTypeStylus, 0.5f},
+    };
+    const OSVersionState saved = GetOSVersionState();
+    for (const Case& c : cases)
+    {
+        GetOSVersionState() = c.os;
+        auto finger = Make(host::kTouchPhaseBegan, 10, 10);
+        finger->type = host::kTouchTypeStylus;
+        finger->majorRadius = 20.0;
+        finger->majorRadiusTolerance = 5.0;
+        finger->force = 0.5;
+        finger->maximumPossibleForce = 4.0;
+        down = {finger};
+        Event({finger});
+        const std::vector<Touch> touches = Frame();
+        ASSERT_EQ(touches.size(), 1u) << c.system;
+        EXPECT_EQ(touches[0].radius, c.radius) << c.system;
+        EXPECT_EQ(touches[0].radiusVariance, c.radiusVariance) << c.system;
+        EXPECT_EQ(touches[0].type, c.type) << c.system;
+        EXPECT_EQ(touches[0].pressure, c.pressure) << c.system;
+        Change(*finger, host::kTouchPhaseCancelled, 10, 10, 0.0);
+        Event({finger});
+        down.clear();
+        ResetTouches();
+    }
+    GetOSVersionState() = saved;
 }
