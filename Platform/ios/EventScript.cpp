@@ -149,30 +149,6 @@ bool ParseReal(std::string_view word, double& value)
     return true;
 }
 
-void AppendCodePoint(std::string& out, uint32_t c)
-{
-    if (c < 0x80)
-        out.push_back(char(c));
-    else if (c < 0x800)
-    {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-    else
-    {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 bool Unescape(std::string_view text, std::string& out, std::string& why)
 {
     out.clear();
@@ -228,7 +204,7 @@ bool Unescape(std::string_view text, std::string& out, std::string& why)
                 why = "\\u{...} is not a character";
                 return false;
             }
-            AppendCodePoint(out, c);
+            AppendUtf8(out, char32_t(c));
             i = close;
             break;
         }

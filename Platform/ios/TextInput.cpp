@@ -72,6 +72,21 @@ void AppendUtf16(std::u16string& out, char32_t c)
         out.push_back(char16_t(c));
 }
 
+double KeyboardHeight() noexcept
+{
+    const bool pad = Device::Current().UserInterfaceIdiom() == kUserInterfaceIdiomPad;
+    const bool landscape = IsLandscapeInterfaceOrientation(Screen::Main().InterfaceOrientation());
+    if (pad)
+        return landscape ? 352.0 : 264.0;
+    return landscape ? 162.0 : 216.0;
+}
+
+TextInput* EditedText() noexcept
+{
+    return dynamic_cast<TextInput*>(View::FirstResponder());
+}
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80)
@@ -95,21 +110,6 @@ void AppendUtf8(std::string& out, char32_t c)
         out.push_back(char(0x80 | (c & 0x3F)));
     }
 }
-
-double KeyboardHeight() noexcept
-{
-    const bool pad = Device::Current().UserInterfaceIdiom() == kUserInterfaceIdiomPad;
-    const bool landscape = IsLandscapeInterfaceOrientation(Screen::Main().InterfaceOrientation());
-    if (pad)
-        return landscape ? 352.0 : 264.0;
-    return landscape ? 162.0 : 216.0;
-}
-
-TextInput* EditedText() noexcept
-{
-    return dynamic_cast<TextInput*>(View::FirstResponder());
-}
-} // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text)
 {

@@ -33,6 +33,8 @@ extern const char* const kTextFieldTextDidEndEditingNotification;
 // UTF-8 and UTF-16 of the same text; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Appends one code point (at most U+10FFFF, not a surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // Calls `visit` with the start and length of each composed character sequence of the text: a
 // character (a surrogate pair counts as one) with the marks, variation selectors, skin-tone
