@@ -24,6 +24,8 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
@@ -217,6 +219,8 @@ bool InitializeEngine() noexcept
     RegisterModulesOnce(modules);
     modules.initialize.Invoke();
 
+    InitScreenManager();
+
     GetTypeManager().CallInitializeTypes();
 
     InitializePlayerLoopSteps();
@@ -384,6 +388,8 @@ void CleanupEngine() noexcept
     RegisterModulesOnce(modules);
     modules.cleanup.Invoke();
 
+    ReleaseScreenManager();
+
     if (gEngineGraphicsInitialized)
         gEngineGraphicsInitialized = false;
 }
@@ -416,6 +422,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();
+    ShutdownTouchInput();
     if (HasPersistentManager())
         CleanupPersistentManager();
     DestroyAsyncReadManager();
