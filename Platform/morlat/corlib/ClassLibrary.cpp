@@ -1,12 +1,16 @@
 #include "Platform/morlat/corlib/ClassLibrary.h"
 
 #include "Platform/morlat/ClassLibraryHooks.h"
+#include "Platform/morlat/corlib/BinaryReader.h"
+#include "Platform/morlat/corlib/BinaryWriter.h"
 #include "Platform/morlat/corlib/Char.h"
 #include "Platform/morlat/corlib/CultureInfo.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/Format.h"
 #include "Platform/morlat/corlib/IFormattable.h"
+#include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/Math.h"
+#include "Platform/morlat/corlib/MemoryStream.h"
 #include "Platform/morlat/corlib/NumberStyles.h"
 #include "Platform/morlat/corlib/Regex.h"
 #include "Platform/morlat/corlib/StringBuilder.h"
@@ -88,6 +92,7 @@ constexpr EnumMember kStringComparisonMembers[] = {
 };
 constexpr EnumMember kStringSplitOptionsMembers[] = {{"None", 0}, {"RemoveEmptyEntries", 1}};
 constexpr EnumMember kMidpointRoundingMembers[] = {{"ToEven", 0}, {"AwayFromZero", 1}};
+constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End", 2}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
     {"IgnoreCase", 1},
@@ -116,6 +121,7 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::StringSplitOptions>(kStringSplitOptionsMembers);
     RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
     RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
+    RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
     System::IFormatProvider::StaticClass();
     System::IFormattable::StaticClass();
     System::FormatException::StaticClass();
@@ -132,6 +138,16 @@ void RegisterLibraryClasses() noexcept
     System::Text::RegularExpressions::GroupCollection::StaticClass();
     System::Text::RegularExpressions::Match::StaticClass();
     System::Text::RegularExpressions::Regex::StaticClass();
+    System::Text::UTF8Encoding::StaticClass();
+    System::Text::UnicodeEncoding::StaticClass();
+    System::Text::ASCIIEncoding::StaticClass();
+    System::Text::Latin1Encoding::StaticClass();
+    System::IO::IOException::StaticClass();
+    System::IO::EndOfStreamException::StaticClass();
+    System::UnauthorizedAccessException::StaticClass();
+    System::IO::MemoryStream::StaticClass();
+    System::IO::BinaryReader::StaticClass();
+    System::IO::BinaryWriter::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)

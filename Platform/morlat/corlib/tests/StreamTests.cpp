@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/morlat/corlib/BinaryReader.h"
+#include "Platform/morlat/corlib/BinaryWriter.h"
+#include "Platform/morlat/corlib/Encoding.h"
+#include "Platform/morlat/corlib/Exceptions.h"
+#include "Platform/morlat/corlib/IOException.h"
+#include "Platform/morlat/corlib/MemoryStream.h"
+#include "Platform/morlat/corlib/TextBuffer.h"
+#include "Platform/morlat/corlib/tests/CorlibTestSupport.h"
+
+using namespace corlibtest;
+using morlat::Array;
+using morlat::Ref;
+using morlat::Thrown;
+using System::IO::BinaryReader;
+using System::IO::BinaryWriter;
+using System::IO::MemoryStream;
+using System::IO::SeekOrigin;
+using System::Text::Encoding;
+
+namespace
+{
+
+using ByteList = std::vector<uint8_t>;
+
+Ref<Array<uint8_t>> ByteArrayOf(const ByteList& bytes)
+{
+    Ref<Array<uint8_t>> array = Array<uint8_t>::New(static_cast<int64_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        array->Elements()[i] = bytes[i];
+    return array;
+}
+
+ByteList ByteListOf(const Ref<Array<uint8_t>>& array)
+{
+    return ByteList(array->Elements(), array->Elements() + array->get_Length());
+}
+
+ByteList WrittenByWriter(const std::function<void(BinaryWriter&)>& write)
+{
+    Ref<MemoryStream> stream = morlat::New<MemoryStream>();
+    Ref<BinaryWriter> writer = morlat::New<BinaryWriter>(stream);
+    write(*writer.Get());
+    return ByteListOf(stream->ToArray());
+}
+
+TEST(BinaryStreams, WriterPutsValuesLittleEndianAndStringsWithTheirByteCount)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(BinaryWriter&)> write;
+        ByteList expected;
+    };
+    const Case cases[] = {
+        {"short -2", [](BinaryWriter& w) { w.Write(static_cast<int16_t>(-2)); }, {0xFE, 0xFF}},
+        {"1.0f", [](BinaryWriter& w) { w.Write(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
+        {"0x01020304", [](BinaryWriter& w) { w.Write(int32_t{0x01020304}); }, {0x04, 0x03, 0x02, 0x01}},
+        {"true", [](BinaryWriter& w) { w.Write(true); }, {0x01}},
+        {"\"é\"", [](BinaryWriter& w) { w.Write(S(u"é")); }, {0x02, 0xC3, 0xA9}},
+        {"-1L", [](BinaryWriter& w) { w.Write(int64_t{-1}); }, ByteList(8, 0xFF)},
+        {"0.5", [](BinaryWriter& w) { w.Write(0.5); }, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
+        {"empty string", [](BinaryWriter& w) { w.Write(S(u"")); }, {0x00}},
+        {"300 as 7-bit", [](BinaryWriter& w) { w.Write7BitEncodedInt(300); }, {0xAC, 0x02}},
+        {"char 가", [](BinaryWriter& w) { w.Write(u'가'); }, {0xEA, 0xB0, 0x80}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrittenByWriter(c.write), c.expected) << c.what;
+
+    // A string of 200 bytes needs two count bytes.
+    ByteList longText =
+        WrittenByWriter([](BinaryWriter& w) { w.Write(System::String::New(std::u16string(200, u'x'))); });
+    ASSERT_EQ(longText.size(), 202u);
+    EXPECT_EQ(longText[0], 0xC8);
+    EXPECT_EQ(longText[1], 0x01);
+}
+
+TEST(BinaryStreams, ReaderGivesBackWhatTheWriterWroteAndStopsAtTheEnd)
+{
+    Ref<MemoryStream> stream = morlat::New<MemoryStream>();
+    Ref<BinaryWriter> writer = morlat::New<BinaryWriter>(stream);
+    writer->Write(static_cast<int16_t>(-2));
+    writer->Write(uint16_t{65535});
+    writer->Write(int32_t{-123456});
+    writer->Write(uint32_t{4000000000u});
+    writer->Write(int64_t{-9000000000});
+    writer->Write(1.5f);
+    writer->Write(-2.25);
+    writer->Write(S(u"A가\U0001F600"));
+    writer->Write(uint8_t{2}); // any non-zero byte reads as true
+    writer->Write(System::String::New(std::u16string(5000, u'k')));
+
+    stream->set_Position(0);
+    Ref<BinaryReader> reader = morlat::New<BinaryReader>(stream);
+    EXPECT_EQ(reader->ReadInt16(), -2);
+    EXPECT_EQ(reader->ReadUInt16(), 65535);
+    EXPECT_EQ(reader->ReadInt32(), -123456);
+    EXPECT_EQ(reader->ReadUInt32(), 4000000000u);
+    EXPECT_EQ(reader->ReadInt64(), -9000000000);
+    EXPECT_EQ(reader->ReadSingle(), 1.5f);
+    EXPECT_EQ(reader->ReadDouble(), -2.25);
+    EXPECT_EQ(Utf8(reader->ReadString()), "A가\U0001F600");
+    EXPECT_TRUE(reader->ReadBoolean());
+    EXPECT_EQ(reader->ReadString()->get_Length(), 5000);
+    EXPECT_THROW(reader->ReadByte(), Thrown<System::IO::EndOfStreamException>);
+
+    // Four bytes left: ReadBytes(10) gives the four, then a fixed read fails; three left fail an Int32.
+    Ref<BinaryReader> four = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3, 4})));
+    EXPECT_EQ(ByteListOf(four->ReadBytes(10)), (ByteList{1, 2, 3, 4}));
+    EXPECT_THROW(four->ReadByte(), Thrown<System::IO::EndOfStreamException>);
+    EXPECT_EQ(four->ReadBytes(3)->get_Length(), 0);
+    Ref<BinaryReader> three = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3})));
+    EXPECT_THROW(three->ReadInt32(), Thrown<System::IO::EndOfStreamException>);
+    EXPECT_THROW(three->ReadBytes(-1), Thrown<System::ArgumentOutOfRangeException>);
+}
+
+TEST(BinaryStreams, CorruptLengthsFailCleanly)
+{
+    // A string that announces 2^31 - 1 bytes and brings three must fail without reserving the
+    // announced size; a count of five 7-bit bytes past 32 bits is malformed.
+    Ref<BinaryReader> huge = morlat::New<BinaryReader>(
+        morlat::New<MemoryStream>(ByteArrayOf({0xFF, 0xFF, 0xFF, 0xFF, 0x07, 'a', 'b', 'c'})));
+    EXPECT_THROW(huge->ReadString(), Thrown<System::IO::EndOfStreamException>);
+    Ref<BinaryReader> negative =
+        morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({0xFF, 0xFF, 0xFF, 0xFF, 0x0F})));
+    EXPECT_THROW(negative->ReadString(), Thrown<System::IO::IOException>);
+    Ref<BinaryReader> tooLong = morlat::New<BinaryReader>(
+        morlat::New<MemoryStream>(ByteArrayOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x01})));
+    EXPECT_THROW(tooLong->ReadString(), Thrown<System::FormatException>);
+    Ref<BinaryReader> cut = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({0x80})));
+    EXPECT_THROW(cut->Read7BitEncodedInt(), Thrown<System::IO::EndOfStreamException>);
+    // A gigabyte asked of a three-byte stream gives three bytes.
+    Ref<BinaryReader> small = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({7, 8, 9})));
+    EXPECT_EQ(ByteListOf(small->ReadBytes(1 << 30)), (ByteList{7, 8, 9}));
+}
+
+TEST(MemoryStreams, GrowZeroFillAndRefuseWhatTheyCannotDo)
+{
+    // Writing past the end leaves zeros before the new byte.
+    Ref<MemoryStream> empty = morlat::New<MemoryStream>();
+    empty->set_Position(5);
+    empty->WriteByte(0xAA);
+    EXPECT_EQ(empty->get_Length(), 6);
+    EXPECT_EQ(ByteListOf(empty->ToArray()), (ByteList{0, 0, 0, 0, 0, 0xAA}));
+    EXPECT_EQ(empty->get_Capacity(), 256);
+    empty->Write(ByteArrayOf(ByteList(300, 1)), 0, 300);
+    EXPECT_EQ(empty->get_Capacity(), 512);
+
+    // A shortened stream that grows again shows zeros, not the old bytes.
+    empty->SetLength(2);
+    empty->set_Position(4);
+    empty->WriteByte(0xBB);
+    EXPECT_EQ(ByteListOf(empty->ToArray()), (ByteList{0, 0, 0, 0, 0xBB}));
+
+    // Over a given array: no growth; Seek before the start raises IOException.
+    Ref<MemoryStream> fixed = morlat::New<MemoryStream>(Array<uint8_t>::New(4));
+    EXPECT_THROW(fixed->Write(ByteArrayOf({1, 2, 3, 4, 5}), 0, 5), Thrown<System::NotSupportedException>);
+    EXPECT_EQ(fixed->get_Position(), 0);
+    EXPECT_THROW(fixed->Seek(-1, SeekOrigin::Begin), Thrown<System::IO::IOException>);
+    EXPECT_EQ(fixed->Seek(-1, SeekOrigin::End), 3);
+    EXPECT_THROW(fixed->set_Position(-1), Thrown<System::ArgumentOutOfRangeException>);
+    EXPECT_THROW(fixed->GetBuffer(), Thrown<System::UnauthorizedAccessException>);
+
+    // Read-only and a window of an array.
+    Ref<MemoryStream> window = morlat::New<MemoryStream>(ByteArrayOf({9, 1, 2, 3, 9}), 1, 3, false);
+    EXPECT_FALSE(window->get_CanWrite());
+    EXPECT_THROW(window->WriteByte(1), Thrown<System::NotSupportedException>);
+    EXPECT_EQ(ByteListOf(window->ToArray()), (ByteList{1, 2, 3}));
+    EXPECT_THROW(window->Seek(-2, SeekOrigin::Current), Thrown<System::IO::IOException>);
+    Ref<Array<uint8_t>> into = Array<uint8_t>::New(8);
+    EXPECT_EQ(window->Read(into, 0, 8), 3);
+    EXPECT_EQ(window->Read(into, 0, 8), 0);
+    EXPECT_EQ(window->ReadByte(), -1);
+    EXPECT_THROW(window->Read(into, 6, 4), Thrown<System::ArgumentException>);
+
+    // Past 2^31 - 1 bytes the stream refuses rather than wrap.
+    Ref<MemoryStream> big = morlat::New<MemoryStream>();
+    big->Seek(0x7FFFFFFF, SeekOrigin::Begin);
+    EXPECT_THROW(big->WriteByte(1), Thrown<System::IO::IOException>);
+    EXPECT_EQ(big->get_Length(), 0);
+
+    // Closed: every use but ToArray raises ObjectDisposedException.
+    Ref<MemoryStream> closed = morlat::New<MemoryStream>(ByteArrayOf({1, 2}));
+    closed->Dispose();
+    EXPECT_FALSE(closed->get_CanRead());
+    EXPECT_THROW(closed->ReadByte(), Thrown<System::ObjectDisposedException>);
+    EXPECT_THROW(closed->get_Length(), Thrown<System::ObjectDisposedException>);
+    EXPECT_THROW(closed->WriteByte(1), Thrown<System::ObjectDisposedException>);
+    EXPECT_EQ(ByteListOf(closed->ToArray()), (ByteList{1, 2}));
+    Ref<BinaryReader> onClosed = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1})));
+    onClosed->Close();
+    EXPECT_THROW(onClosed->ReadByte(), Thrown<System::ObjectDisposedException>);
+}
+
+TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
+{
+    struct EncodeCase
+    {
+        const char* what;
+        Ref<Encoding> encoding;
+        std::u16string text;
+        ByteList expected;
+    };
+    const EncodeCase encodes[] = {
+        {"UTF-8 é", Encoding::get_UTF8(), u"é", {0xC3, 0xA9}},
+        {"UTF-8 lone high surrogate", Encoding::get_UTF8(), u"\xD800", {0xEF, 0xBF, 0xBD}},
+        {"UTF-8 pair", Encoding::get_UTF8(), u"\U0001F600", {0xF0, 0x9F, 0x98, 0x80}},
+        {"UTF-8 low then high", Encoding::get_UTF8(), u"\xDC00\xD800", {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
+        {"Unicode A가", Encoding::get_Unicode(), u"A가", {0x41, 0x00, 0x00, 0xAC}},
+        {"BigEndianUnicode A가", Encoding::get_BigEndianUnicode(), u"A가", {0x00, 0x41, 0xAC, 0x00}},
+        {"ASCII é", Encoding::get_ASCII(), u"aé", {0x61, 0x3F}},
+        {"ASCII pair is one ?", Encoding::get_ASCII(), u"\U0001F600", {0x3F}},
+        {"Latin-1", Encoding::GetEncoding(S(u"ISO-8859-1")), u"é가", {0xE9, 0x3F}},
+    };
+    for (const EncodeCase& c : encodes)
+    {
+        EXPECT_EQ(ByteListOf(c.encoding->GetBytes(System::String::New(c.text))), c.expected) << c.what;
+        EXPECT_EQ(c.encoding->GetByteCount(System::String::New(c.text)),
+                  static_cast<int32_t>(c.expected.size()))
+            << c.what;
+    }
+
+    struct DecodeCase
+    {
+        const char* what;
+        Ref<Encoding> encoding;
+        ByteList bytes;
+        std::u16string expected;
+    };
+    const DecodeCase decodes[] = {
+        {"UTF-8 cut lead", Encoding::get_UTF8(), {0xC3}, u"\xFFFD"},
+        {"UTF-8 cut three-byte then ASCII",
+         Encoding::get_UTF8(),
+         {0xE3, 0x81, 0x41},
+         u"\xFFFD"
+         u"A"},
+        {"UTF-8 overlong", Encoding::get_UTF8(), {0xC0, 0xAF}, u"\xFFFD\xFFFD"},
+        {"UTF-8 encoded surrogate", Encoding::get_UTF8(), {0xED, 0xA0, 0x80}, u"\xFFFD\xFFFD\xFFFD"},
+        {"UTF-8 past U+10FFFF", Encoding::get_UTF8(), {0xF4, 0x90, 0x80, 0x80}, u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"UTF-8 four-byte", Encoding::get_UTF8(), {0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},
+        {"Unicode odd byte", Encoding::get_Unicode(), {0x41, 0x00, 0x42}, u"A\xFFFD"},
+        {"Unicode lone low",
+         Encoding::get_Unicode(),
+         {0x00, 0xDC, 0x41, 0x00},
+         u"\xFFFD"
+         u"A"},
+        {"Unicode high at end", Encoding::get_Unicode(), {0x3D, 0xD8}, u"\xFFFD"},
+        {"BigEndianUnicode", Encoding::get_BigEndianUnicode(), {0xAC, 0x00}, u"가"},
+        {"ASCII high byte", Encoding::get_ASCII(), {0xE9}, u"?"},
+        {"Latin-1", Encoding::GetEncoding(S(u"iso-8859-1")), {0xE9}, u"é"},
+    };
+    for (const DecodeCase& c : decodes)
+    {
+        EXPECT_EQ(c.encoding->GetString(ByteArrayOf(c.bytes))->View(), c.expected) << c.what;
+        EXPECT_EQ(c.encoding->GetCharCount(ByteArrayOf(c.bytes)), static_cast<int32_t>(c.expected.size()))
+            << c.what;
+    }
+    EXPECT_EQ(Utf8(Encoding::get_UTF8()->GetString(ByteArrayOf({0x61, 0x62, 0x63}), 1, 2)), "bc");
+    EXPECT_THROW(Encoding::get_UTF8()->GetString(ByteArrayOf({1}), 1, 1),
+                 Thrown<System::ArgumentOutOfRangeException>);
+
+    // Names, any letter case; unknown names raise ArgumentException.
+    EXPECT_EQ(Encoding::GetEncoding(S(u"UTF-16")).Get(), Encoding::get_Unicode().Get());
+    EXPECT_EQ(Encoding::GetEncoding(S(u"unicode")).Get(), Encoding::get_Unicode().Get());
+    EXPECT_EQ(Encoding::GetEncoding(S(u"Utf-8")).Get(), Encoding::get_UTF8().Get());
+    EXPECT_EQ(Encoding::GetEncoding(S(u"utf-16be")).Get(), Encoding::get_BigEndianUnicode().Get());
+    EXPECT_EQ(Encoding::GetEncoding(S(u"ASCII")).Get(), Encoding::get_ASCII().Get());
+    EXPECT_EQ(Utf8(Encoding::GetEncoding(S(u"US-ASCII"))->get_WebName()), "us-ascii");
+    EXPECT_THROW(Encoding::GetEncoding(S(u"x-nope")), Thrown<System::ArgumentException>);
+    EXPECT_THROW(Encoding::GetEncoding(nullptr), Thrown<System::ArgumentNullException>);
+
+    // Preambles: the shared UTF-8 and UTF-16 carry their marks, a plain UTF8Encoding none.
+    EXPECT_EQ(ByteListOf(Encoding::get_UTF8()->GetPreamble()), (ByteList{0xEF, 0xBB, 0xBF}));
+    EXPECT_EQ(ByteListOf(Encoding::get_Unicode()->GetPreamble()), (ByteList{0xFF, 0xFE}));
+    EXPECT_EQ(ByteListOf(Encoding::get_BigEndianUnicode()->GetPreamble()), (ByteList{0xFE, 0xFF}));
+    EXPECT_TRUE(morlat::New<System::Text::UTF8Encoding>()->GetPreamble()->get_Length() == 0);
+    EXPECT_FALSE(morlat::New<System::Text::UTF8Encoding>()->Equals(Encoding::get_UTF8()));
+    EXPECT_EQ(Encoding::get_UTF8()->get_CodePage(), 65001);
+}
+
+TEST(TextEncodings, PiecewiseDecodingMatchesWholeDecoding)
+{
+    // Every way of cutting a mixed text in two decodes to the same characters.
+    const ByteList text = {0x41, 0xC3, 0xA9, 0xEA, 0xB0, 0x80, 0xF0, 0x9F, 0x98, 0x80, 0xC3, 0x42, 0xFF};
+    const std::u16string whole = u"Aé가\U0001F600\xFFFD"
+                                 u"B\xFFFD";
+    for (size_t cut = 0; cut <= text.size(); ++cut)
+    {
+        morlat::corlib::TextDecoderState state{};
+        morlat::corlib::TextBuffer out;
+        morlat::corlib::DecodeText(morlat::corlib::TextCodecKind::kUtf8, text.data(), cut, state, false, out);
+        morlat::corlib::DecodeText(morlat::corlib::TextCodecKind::kUtf8, text.data() + cut, text.size() - cut,
+                                   state, true, out);
+        EXPECT_EQ(std::u16string(out.View()), whole) << "cut at " << cut;
+    }
+}
+
+} // namespace
