@@ -13,9 +13,13 @@
 #include "Platform/morlat/corlib/MemoryStream.h"
 #include "Platform/morlat/corlib/NumberStyles.h"
 #include "Platform/morlat/corlib/Regex.h"
+#include "Platform/morlat/corlib/StreamReader.h"
+#include "Platform/morlat/corlib/StreamWriter.h"
 #include "Platform/morlat/corlib/StringBuilder.h"
 #include "Platform/morlat/corlib/StringComparer.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "Platform/morlat/corlib/StringReader.h"
+#include "Platform/morlat/corlib/StringWriter.h"
 
 namespace morlat::corlib
 {
@@ -148,6 +152,10 @@ void RegisterLibraryClasses() noexcept
     System::IO::MemoryStream::StaticClass();
     System::IO::BinaryReader::StaticClass();
     System::IO::BinaryWriter::StaticClass();
+    System::IO::StreamReader::StaticClass();
+    System::IO::StreamWriter::StaticClass();
+    System::IO::StringReader::StaticClass();
+    System::IO::StringWriter::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
