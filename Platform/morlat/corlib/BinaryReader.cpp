@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/TextBuffer.h"

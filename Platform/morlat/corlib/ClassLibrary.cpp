@@ -7,6 +7,7 @@
 #include "Platform/morlat/corlib/CultureInfo.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/Format.h"
+#include "Platform/morlat/corlib/Guid.h"
 #include "Platform/morlat/corlib/IFormattable.h"
 #include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/Math.h"
@@ -153,6 +154,7 @@ void RegisterLibraryClasses() noexcept
     System::IO::BinaryReader::StaticClass();
     System::IO::BinaryWriter::StaticClass();
     System::IO::StreamReader::StaticClass();
+    ValueClass<System::Guid>::Get();
     System::IO::StreamWriter::StaticClass();
     System::IO::StringReader::StaticClass();
     System::IO::StringWriter::StaticClass();

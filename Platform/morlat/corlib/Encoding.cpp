@@ -4,6 +4,7 @@
 
 #include "Platform/morlat/Box.h"
 #include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/CompareInfo.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/TextBuffer.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/IOException.h"
 

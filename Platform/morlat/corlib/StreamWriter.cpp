@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/IOException.h"
 

@@ -1,5 +1,6 @@
 #include "Platform/morlat/corlib/TextWriter.h"
 
+#include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/TextReader.h"
