@@ -5,6 +5,7 @@
 #include "Platform/morlat/corlib/BinaryWriter.h"
 #include "Platform/morlat/corlib/Char.h"
 #include "Platform/morlat/corlib/CultureInfo.h"
+#include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/Format.h"
 #include "Platform/morlat/corlib/Guid.h"
@@ -97,6 +98,11 @@ constexpr EnumMember kStringComparisonMembers[] = {
 };
 constexpr EnumMember kStringSplitOptionsMembers[] = {{"None", 0}, {"RemoveEmptyEntries", 1}};
 constexpr EnumMember kMidpointRoundingMembers[] = {{"ToEven", 0}, {"AwayFromZero", 1}};
+constexpr EnumMember kDateTimeKindMembers[] = {{"Unspecified", 0}, {"Utc", 1}, {"Local", 2}};
+constexpr EnumMember kDayOfWeekMembers[] = {
+    {"Sunday", 0},   {"Monday", 1}, {"Tuesday", 2},  {"Wednesday", 3},
+    {"Thursday", 4}, {"Friday", 5}, {"Saturday", 6},
+};
 constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End", 2}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
@@ -127,6 +133,8 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
     RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
     RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
+    RegisterLibraryEnum<System::DateTimeKind>(kDateTimeKindMembers);
+    RegisterLibraryEnum<System::DayOfWeek>(kDayOfWeekMembers);
     System::IFormatProvider::StaticClass();
     System::IFormattable::StaticClass();
     System::FormatException::StaticClass();
@@ -155,6 +163,8 @@ void RegisterLibraryClasses() noexcept
     System::IO::BinaryWriter::StaticClass();
     System::IO::StreamReader::StaticClass();
     ValueClass<System::Guid>::Get();
+    ValueClass<System::TimeSpan>::Get();
+    ValueClass<System::DateTime>::Get();
     System::IO::StreamWriter::StaticClass();
     System::IO::StringReader::StaticClass();
     System::IO::StringWriter::StaticClass();

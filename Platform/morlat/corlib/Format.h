@@ -29,6 +29,11 @@ class NumberFormatInfo;
 namespace morlat::corlib
 {
 
+// Value structs of the library with a text of their own (Guid, DateTime, TimeSpan) are passed
+// boxed; their headers set this.
+template <class V>
+inline constexpr bool kFormatsAsBoxedValue = false;
+
 // One argument of a composite format, held without boxing.
 class FormatArg
 {
@@ -66,6 +71,11 @@ public:
     {
         u_.enumValue.value = static_cast<int64_t>(value);
         u_.enumValue.klass = ValueClass<E>::Get();
+    }
+    template <class V>
+    requires kFormatsAsBoxedValue<V> FormatArg(const V& value) : kind_(Kind::kObject)
+    {
+        u_.object = Box<V>::Make(value).Get();
     }
     template <class T>
     FormatArg(const Ref<T>& value) noexcept : kind_(Kind::kObject)

@@ -8,6 +8,7 @@
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/Box.h"
 #include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/Format.h"
 
 namespace System
 {
@@ -46,6 +47,9 @@ static_assert(sizeof(Guid) == 16, "a GUID is exactly its 16 bytes");
 } // namespace System
 
 MORLAT_VALUE_TYPE(System::Guid, "mscorlib", "System", "Guid", true);
+
+template <>
+inline constexpr bool morlat::corlib::kFormatsAsBoxedValue<System::Guid> = true;
 
 namespace morlat::corlib
 {
