@@ -438,6 +438,13 @@ DateTime DateTime::ToUniversalTime() const
     return Make(ticks, DateTimeKind::Utc);
 }
 
+MORLAT_DESCRIBE(DateTime, r)
+{
+    r.method(".ctor", &DateTime::ConstructFromTicks);
+    r.method("ToUniversalTime", &DateTime::ToUniversalTime);
+    r.property("Ticks", &DateTime::get_Ticks);
+}
+
 Ref<String> DateTime::ToString() const
 {
     return ToString(Ref<String>(), Ref<IFormatProvider>());

@@ -8,7 +8,9 @@
 //
 // Text: the standard formats d D f F g G m M o O r R s t T u U y Y and custom formats, with the
 // date data of the culture (ko-KR or the invariant culture); OLE Automation dates convert both
-// ways. The layout is the managed one: one 64-bit word, the kind in its top two bits.
+// ways. The layout is the managed one: one 64-bit word, the kind in its top two bits. Native
+// code that meets managed dates (the notification bridge) calls ".ctor"(Int64),
+// "ToUniversalTime" and "get_Ticks" by name.
 #include <cstdint>
 
 #include "Platform/morlat/Box.h"
@@ -39,6 +41,8 @@ enum class DayOfWeek : int32_t
 
 struct DateTime
 {
+    MORLAT_MEMBERS(DateTime);
+
     static constexpr int64_t MaxTicks = 3155378975999999999; // 9999-12-31 23:59:59.9999999
 
     uint64_t _dateData; // ticks in the low 62 bits, the kind in the top two
@@ -132,6 +136,9 @@ struct DateTime
     friend bool operator>(DateTime a, DateTime b) noexcept { return a.get_Ticks() > b.get_Ticks(); }
     friend bool operator>=(DateTime a, DateTime b) noexcept { return a.get_Ticks() >= b.get_Ticks(); }
 
+    // The managed constructor from ticks, as calls by name reach it: assigns DateTime(ticks).
+    void ConstructFromTicks(int64_t ticks) { *this = DateTime(ticks); }
+
 private:
     static constexpr uint64_t kTicksMask = 0x3FFFFFFFFFFFFFFFull;
     constexpr DateTime(uint64_t dateData, int) noexcept : _dateData(dateData) {}
@@ -144,7 +151,7 @@ static_assert(sizeof(DateTime) == 8, "a date is one 64-bit word");
 
 MORLAT_ENUM(System::DateTimeKind, "mscorlib", "System", "DateTimeKind");
 MORLAT_ENUM(System::DayOfWeek, "mscorlib", "System", "DayOfWeek");
-MORLAT_VALUE_TYPE(System::DateTime, "mscorlib", "System", "DateTime", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(System::DateTime, "mscorlib", "System", "DateTime", true);
 
 template <>
 inline constexpr bool morlat::corlib::kFormatsAsBoxedValue<System::DateTime> = true;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/ClockSource.h"
 #include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
@@ -272,6 +273,45 @@ TEST(LocalTime, NowAndConversionsUseTheClockSourceAndItsOffset)
     EXPECT_EQ(DateText(utc, u"zzz K"), "+00:00 Z");
     EXPECT_EQ(DateText(DateTime(2024, 1, 1), u"K|"), "|");
     EXPECT_EQ(DateText(utc.ToLocalTime(), u"U"), "Tuesday, 05 March 2024 06:04:00");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(LocalTime, NativeCodeMakesAndReadsDatesByName)
+{
+    FixedClock clock(DateTime(2024, 3, 5, 6, 4, 0, DateTimeKind::Utc), 9);
+    MorlatClass* klass = morlat_class_from_name(morlat_get_corlib(), "System", "DateTime");
+    ASSERT_EQ(klass, morlat::ValueClass<DateTime>::Get());
+    MorlatMethod* ctor = morlat_class_get_method_from_name(klass, ".ctor", 1);
+    MorlatMethod* toUniversal = morlat_class_get_method_from_name(klass, "ToUniversalTime", 0);
+    MorlatMethod* getTicks = morlat_class_get_method_from_name(klass, "get_Ticks", 0);
+    ASSERT_NE(ctor, nullptr);
+    ASSERT_NE(toUniversal, nullptr);
+    ASSERT_NE(getTicks, nullptr);
+
+    // A date made from ticks, taken as local time and read back in UTC ticks.
+    MorlatObject* box = morlat_object_new(klass);
+    int64_t ticks = DateTime(2024, 3, 5, 15, 4, 0).get_Ticks();
+    void* ctorArgs[] = {&ticks};
+    MorlatException* error = nullptr;
+    morlat_runtime_invoke(ctor, morlat_object_unbox(box), ctorArgs, &error);
+    ASSERT_EQ(error, nullptr);
+    MorlatObject* utc = morlat_runtime_invoke(toUniversal, morlat_object_unbox(box), nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    MorlatObject* utcTicks = morlat_runtime_invoke(getTicks, morlat_object_unbox(utc), nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(morlat::Unbox<int64_t>(Ref<System::Object>(utcTicks)),
+              DateTime(2024, 3, 5, 6, 4, 0).get_Ticks());
+
+    // Ticks out of range come back as the managed exception, not as a crash.
+    int64_t bad = -1;
+    void* badArgs[] = {&bad};
+    morlat_runtime_invoke(ctor, morlat_object_unbox(box), badArgs, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(morlat::Is<System::ArgumentOutOfRangeException>(Ref<System::Object>(error)));
 }
 
 } // namespace
