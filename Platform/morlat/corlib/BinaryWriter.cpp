@@ -44,6 +44,7 @@ BinaryWriter::BinaryWriter(Ref<Stream> output, Ref<Text::Encoding> encoding, boo
     if (!output->get_CanWrite())
         morlat::corlib::RaiseArgument(u"Stream was not writable.", nullptr);
     _stream = output;
+    _memoryStream = morlat::As<MemoryStream>(output);
     _encoding = encoding;
     _leaveOpen = leaveOpen;
 }
@@ -64,57 +65,57 @@ Ref<Stream> BinaryWriter::get_BaseStream()
 void BinaryWriter::Write(bool value)
 {
     const uint8_t byte = value ? 1 : 0;
-    WriteRaw(&byte, 1);
+    WriteFixed<1>(&byte);
 }
 
 void BinaryWriter::Write(uint8_t value)
 {
-    WriteRaw(&value, 1);
+    WriteFixed<1>(&value);
 }
 
 void BinaryWriter::Write(int8_t value)
 {
-    WriteRaw(&value, 1);
+    WriteFixed<1>(&value);
 }
 
 void BinaryWriter::Write(int16_t value)
 {
-    WriteRaw(&value, 2);
+    WriteFixed<2>(&value);
 }
 
 void BinaryWriter::Write(uint16_t value)
 {
-    WriteRaw(&value, 2);
+    WriteFixed<2>(&value);
 }
 
 void BinaryWriter::Write(int32_t value)
 {
-    WriteRaw(&value, 4);
+    WriteFixed<4>(&value);
 }
 
 void BinaryWriter::Write(uint32_t value)
 {
-    WriteRaw(&value, 4);
+    WriteFixed<4>(&value);
 }
 
 void BinaryWriter::Write(int64_t value)
 {
-    WriteRaw(&value, 8);
+    WriteFixed<8>(&value);
 }
 
 void BinaryWriter::Write(uint64_t value)
 {
-    WriteRaw(&value, 8);
+    WriteFixed<8>(&value);
 }
 
 void BinaryWriter::Write(float value)
 {
-    WriteRaw(&value, 4);
+    WriteFixed<4>(&value);
 }
 
 void BinaryWriter::Write(double value)
 {
-    WriteRaw(&value, 8);
+    WriteFixed<8>(&value);
 }
 
 void BinaryWriter::Write(char16_t ch)
@@ -204,6 +205,7 @@ void BinaryWriter::Close()
     else
         _stream->Close();
     _stream = nullptr;
+    _memoryStream = nullptr;
 }
 
 } // namespace System::IO

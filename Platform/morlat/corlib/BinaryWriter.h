@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Platform/morlat/corlib/Encoding.h"
+#include "Platform/morlat/corlib/MemoryStream.h"
 #include "Platform/morlat/corlib/Stream.h"
 
 namespace System::IO
@@ -49,6 +50,8 @@ class BinaryWriter : public Object, public IDisposable
 
     morlat::Ref<Stream> _stream;
     morlat::Ref<Text::Encoding> _encoding;
+    // The stream again when it is a MemoryStream: numbers then go straight into its array.
+    morlat::Ref<MemoryStream> _memoryStream;
     bool _leaveOpen;
 
 private:
@@ -56,6 +59,13 @@ private:
     void WriteRaw(const void* bytes, int32_t count)
     {
         Out().WriteNative(static_cast<const uint8_t*>(bytes), count);
+    }
+    template <size_t N>
+    void WriteFixed(const void* bytes)
+    {
+        MemoryStream* memory = _memoryStream.Get();
+        if (memory == nullptr || !memory->TryWriteFixed<N>(bytes))
+            WriteRaw(bytes, static_cast<int32_t>(N));
     }
 };
 

@@ -5,6 +5,7 @@
 // A stream can never pass 2^31 - 1 bytes: a write or length past it raises IOException, as does a
 // seek before the start. After Close every use raises ObjectDisposedException.
 #include <cstdint>
+#include <cstring>
 
 #include "Platform/morlat/corlib/Stream.h"
 
@@ -51,6 +52,20 @@ class MemoryStream final : public Stream
 
     int32_t ReadNative(uint8_t* out, int32_t count) override;
     void WriteNative(const uint8_t* data, int32_t count) override;
+    // The binary writer's path for a number: N bytes when they fit the array without growing
+    // or leaving a gap; false, with nothing written, otherwise.
+    template <size_t N>
+    bool TryWriteFixed(const void* data) noexcept
+    {
+        if (!_writable || _position > _length ||
+            static_cast<int64_t>(_position) + static_cast<int64_t>(N) > _capacity)
+            return false;
+        std::memcpy(_buffer.Get()->Elements() + _position, data, N);
+        _position += static_cast<int32_t>(N);
+        if (_position > _length)
+            _length = _position;
+        return true;
+    }
 
     morlat::Ref<morlat::Array<uint8_t>> _buffer;
     int32_t _origin;   // where the stream starts in the array

@@ -184,6 +184,22 @@ TEST(MemoryStreams, GrowZeroFillAndRefuseWhatTheyCannotDo)
     EXPECT_THROW(big->WriteByte(1), Thrown<System::IO::IOException>);
     EXPECT_EQ(big->get_Length(), 0);
 
+    // A writer over a memory stream takes its shortcut only where the stream's own rules allow.
+    Ref<MemoryStream> target = morlat::New<MemoryStream>(Array<uint8_t>::New(6));
+    Ref<BinaryWriter> shortcut = morlat::New<BinaryWriter>(target);
+    shortcut->Write(int32_t{-1});
+    EXPECT_THROW(shortcut->Write(int32_t{7}), Thrown<System::NotSupportedException>);
+    EXPECT_EQ(target->get_Position(), 4);
+    Ref<MemoryStream> gap = morlat::New<MemoryStream>();
+    Ref<BinaryWriter> gapWriter = morlat::New<BinaryWriter>(gap);
+    gapWriter->Write(uint16_t{0x0101});
+    gap->SetLength(1);
+    gap->set_Position(3);
+    gapWriter->Write(uint8_t{9});
+    EXPECT_EQ(ByteListOf(gap->ToArray()), (ByteList{1, 0, 0, 9}));
+    gap->Close();
+    EXPECT_THROW(gapWriter->Write(1.0), Thrown<System::ObjectDisposedException>);
+
     // Closed: every use but ToArray raises ObjectDisposedException.
     Ref<MemoryStream> closed = morlat::New<MemoryStream>(ByteArrayOf({1, 2}));
     closed->Dispose();
