@@ -11,6 +11,7 @@
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/Format.h"
 #include "Platform/morlat/corlib/Guid.h"
+#include "Platform/morlat/corlib/Number.h"
 #include "Platform/morlat/corlib/TimeSpan.h"
 #include "Platform/morlat/corlib/tests/CorlibTestSupport.h"
 
@@ -57,20 +58,104 @@ std::string Stamp(DateTime d)
     return Utf8(d.ToString(S(u"yyyy-MM-dd HH:mm:ss.fff"), Invariant()));
 }
 
+TEST(Dates, DocumentedCases)
+{
+    CultureScope korean(Korean());
+    struct Case
+    {
+        const char* what;
+        std::function<std::string()> run;
+        const char* expected;
+    };
+    const DateTime afternoon(2024, 3, 5, 15, 4, 5);
+    const Case cases[] = {
+        {"UTC 2001-01-01 Ticks",
+         [] { return std::to_string(DateTime(2001, 1, 1, 0, 0, 0, DateTimeKind::Utc).get_Ticks()); },
+         "631139040000000000"},
+        {"1970-01-01 AddSeconds(1e9)", [] { return Stamp(DateTime(1970, 1, 1).AddSeconds(1e9)); },
+         "2001-09-09 01:46:40.000"},
+        {"new DateTime(2023, 2, 29)", [] { return Stamp(DateTime(2023, 2, 29)); },
+         "System.ArgumentOutOfRangeException"},
+        {"2024-03-05 DayOfWeek",
+         []
+         {
+             const DayOfWeek day = DateTime(2024, 3, 5).get_DayOfWeek();
+             return Utf8(morlat::BoxValue(day)->ToString()) + " (" + std::to_string(static_cast<int>(day)) +
+                    ")";
+         },
+         "Tuesday (2)"},
+        {"2024-03-05 DayOfYear", [] { return std::to_string(DateTime(2024, 3, 5).get_DayOfYear()); }, "65"},
+        {"2024-12-31 DayOfYear", [] { return std::to_string(DateTime(2024, 12, 31).get_DayOfYear()); },
+         "366"},
+        {"FromOADate 0", [] { return Stamp(DateTime::FromOADate(0)); }, "1899-12-30 00:00:00.000"},
+        {"FromOADate 36526.5", [] { return Stamp(DateTime::FromOADate(36526.5)); },
+         "2000-01-01 12:00:00.000"},
+        {"FromOADate -1.25", [] { return Stamp(DateTime::FromOADate(-1.25)); }, "1899-12-29 06:00:00.000"},
+        {"ToOADate back",
+         []
+         {
+             std::string text;
+             for (double oa : {0.0, 36526.5, -1.25})
+                 text +=
+                     Utf8(System::Double::ToString(DateTime::FromOADate(oa).ToOADate(), Invariant())) + " ";
+             return text;
+         },
+         "0 36526.5 -1.25 "},
+        {"2024-01-31 AddMonths(1)", [] { return Stamp(DateTime(2024, 1, 31).AddMonths(1)); },
+         "2024-02-29 00:00:00.000"},
+        {"MaxValue.AddSeconds(1)", [] { return Stamp(DateTime::MaxValue.AddSeconds(1)); },
+         "System.ArgumentOutOfRangeException"},
+        {"AddSeconds(NaN)", [] { return Stamp(DateTime(2024, 1, 1).AddSeconds(std::nan(""))); },
+         "System.ArgumentOutOfRangeException"},
+        {"TimeSpan.FromSeconds(-90)",
+         []
+         {
+             const TimeSpan span = TimeSpan::FromSeconds(-90);
+             return std::to_string(span.get_Minutes()) + " min, " + std::to_string(span.get_Seconds()) +
+                    " s, " + Utf8(span.ToString());
+         },
+         "-1 min, -30 s, -00:01:30"},
+        {"FromSeconds(90061.5)", [] { return Utf8(TimeSpan::FromSeconds(90061.5).ToString()); },
+         "1.01:01:01.5000000"},
+        {"FromMilliseconds(1.5)",
+         [] { return std::to_string(TimeSpan::FromMilliseconds(1.5).get_Milliseconds()) + " ms"; }, "2 ms"},
+        {"\"G\"", [&] { return DateText(afternoon, u"G"); }, "2024-03-05 오후 3:04:05"},
+        {"\"D\"", [&] { return DateText(afternoon, u"D"); }, "2024년 3월 5일 화요일"},
+        {"\"yyyy/MM/dd\"", [&] { return DateText(afternoon, u"yyyy/MM/dd"); }, "2024-03-05"},
+        {"\"tt hh:mm\"", [&] { return DateText(afternoon, u"tt hh:mm"); }, "오후 03:04"},
+        {"00:30 \"t\"", [] { return DateText(DateTime(2024, 3, 5, 0, 30, 0), u"t"); }, "오전 12:30"},
+        {"invariant \"G\"", [&] { return Utf8(afternoon.ToString(S(u"G"), Invariant())); },
+         "03/05/2024 15:04:05"},
+        {"offset +9: UTC 06:04 as Now",
+         []
+         {
+             FixedClock clock(DateTime(2024, 3, 5, 6, 4, 0, DateTimeKind::Utc), 9);
+             const DateTime now = DateTime::get_Now();
+             return Utf8(now.ToString(S(u"HH:mm"))) + " " +
+                    Utf8(morlat::BoxValue(now.get_Kind())->ToString());
+         },
+         "15:04 Local"},
+        {"offset +9: Unspecified 15:04 ToUniversalTime",
+         []
+         {
+             FixedClock clock(DateTime(2024, 3, 5, 6, 4, 0, DateTimeKind::Utc), 9);
+             const DateTime utc = DateTime(2024, 3, 5, 15, 4, 0).ToUniversalTime();
+             return Utf8(utc.ToString(S(u"HH:mm"))) + " " +
+                    Utf8(morlat::BoxValue(utc.get_Kind())->ToString());
+         },
+         "06:04 Utc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultOrException(c.run), c.expected) << c.what;
+}
+
 TEST(Dates, CalendarArithmeticFollowsTheGregorianRules)
 {
-    EXPECT_EQ(DateTime(2001, 1, 1, 0, 0, 0, DateTimeKind::Utc).get_Ticks(), 631139040000000000);
-    EXPECT_EQ(Stamp(DateTime(1970, 1, 1).AddSeconds(1e9)), "2001-09-09 01:46:40.000");
-    EXPECT_THROW(DateTime(2023, 2, 29), Thrown<System::ArgumentOutOfRangeException>);
     EXPECT_THROW(DateTime(2024, 1, 1, 24, 0, 0), Thrown<System::ArgumentOutOfRangeException>);
     EXPECT_THROW(DateTime(int64_t{-1}), Thrown<System::ArgumentOutOfRangeException>);
     EXPECT_EQ(DateTime(2024, 2, 29).get_Day(), 29);
 
     const DateTime march5(2024, 3, 5);
-    EXPECT_EQ(march5.get_DayOfWeek(), DayOfWeek::Tuesday);
-    EXPECT_EQ(static_cast<int>(march5.get_DayOfWeek()), 2);
-    EXPECT_EQ(march5.get_DayOfYear(), 65);
-    EXPECT_EQ(DateTime(2024, 12, 31).get_DayOfYear(), 366);
     EXPECT_EQ(DateTime(2023, 12, 31).get_DayOfYear(), 365);
     EXPECT_EQ(DateTime::MaxValue.get_Year(), 9999);
     EXPECT_EQ(DateTime::MaxValue.get_Ticks(), 3155378975999999999);
@@ -84,7 +169,6 @@ TEST(Dates, CalendarArithmeticFollowsTheGregorianRules)
         const char* expected;
     };
     const MonthCase months[] = {
-        {DateTime(2024, 1, 31), 1, "2024-02-29 00:00:00.000"},
         {DateTime(2023, 1, 31), 1, "2023-02-28 00:00:00.000"},
         {DateTime(2024, 3, 31, 10, 0, 0), -13, "2023-02-28 10:00:00.000"},
         {DateTime(2024, 1, 15), -1, "2023-12-15 00:00:00.000"},
@@ -99,8 +183,6 @@ TEST(Dates, CalendarArithmeticFollowsTheGregorianRules)
     EXPECT_EQ(Stamp(DateTime(2024, 1, 1).AddDays(0.5)), "2024-01-01 12:00:00.000");
 
     const std::function<void()> outOfRange[] = {
-        [] { DateTime::MaxValue.AddSeconds(1); },
-        [] { DateTime(2024, 1, 1).AddSeconds(std::nan("")); },
         [] { DateTime(2024, 1, 1).AddDays(std::numeric_limits<double>::infinity()); },
         [] { DateTime::MinValue.AddTicks(-1); },
         [] { DateTime::MinValue.Add(TimeSpan::MaxValue); },
@@ -127,9 +209,9 @@ TEST(Dates, OleAutomationDatesConvertBothWays)
         const char* date;
     };
     const Case cases[] = {
-        {0.0, "1899-12-30 00:00:00.000"},      {36526.5, "2000-01-01 12:00:00.000"},
-        {-1.25, "1899-12-29 06:00:00.000"},    {-0.5, "1899-12-30 12:00:00.000"},
+        {-0.5, "1899-12-30 12:00:00.000"},
         {45356.25, "2024-03-05 06:00:00.000"},
+        {1.0 / 3, "1899-12-30 08:00:00.000"},
     };
     for (const Case& c : cases)
     {
@@ -153,12 +235,6 @@ TEST(Dates, OleAutomationDatesConvertBothWays)
 
 TEST(TimeSpans, ComponentsTruncateAndFromRoundsToTheMillisecond)
 {
-    const TimeSpan back = TimeSpan::FromSeconds(-90);
-    EXPECT_EQ(back.get_Minutes(), -1);
-    EXPECT_EQ(back.get_Seconds(), -30);
-    EXPECT_EQ(Utf8(back.ToString()), "-00:01:30");
-    EXPECT_EQ(Utf8(TimeSpan::FromSeconds(90061.5).ToString()), "1.01:01:01.5000000");
-    EXPECT_EQ(TimeSpan::FromMilliseconds(1.5).get_Milliseconds(), 2);
     EXPECT_EQ(TimeSpan::FromMilliseconds(-1.5).get_Ticks(), -2 * TimeSpan::TicksPerMillisecond);
     EXPECT_EQ(TimeSpan::FromDays(1.0 / 3).get_Ticks(), 28800000 * TimeSpan::TicksPerMillisecond);
     EXPECT_EQ(TimeSpan(1, 2, 3, 4, 5).get_TotalMilliseconds(), 93784005.0);
@@ -205,11 +281,6 @@ TEST(DateText, KoreanAndInvariantFormats)
         const char* expected;
     };
     const Case cases[] = {
-        {d, u"G", "2024-03-05 오후 3:04:05"},
-        {d, u"D", "2024년 3월 5일 화요일"},
-        {d, u"yyyy/MM/dd", "2024-03-05"},
-        {d, u"tt hh:mm", "오후 03:04"},
-        {DateTime(2024, 3, 5, 0, 30, 0), u"t", "오전 12:30"},
         {d, u"d", "2024-03-05"},
         {d, u"f", "2024년 3월 5일 화요일 오후 3:04"},
         {d, u"F", "2024년 3월 5일 화요일 오후 3:04:05"},
@@ -232,7 +303,6 @@ TEST(DateText, KoreanAndInvariantFormats)
     for (const Case& c : cases)
         EXPECT_EQ(DateText(c.value, c.format), c.expected) << Utf8(S(c.format));
 
-    EXPECT_EQ(Utf8(d.ToString(S(u"G"), Invariant())), "03/05/2024 15:04:05");
     EXPECT_EQ(Utf8(d.ToString(S(u"D"), Invariant())), "Tuesday, 05 March 2024");
     EXPECT_EQ(Utf8(d.ToString(S(u"tt h:mm"), Invariant())), "PM 3:04");
     EXPECT_EQ(Utf8(d.ToString()), "2024-03-05 오후 3:04:05");

@@ -10,6 +10,7 @@
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/MemoryStream.h"
+#include "Platform/morlat/corlib/StreamReader.h"
 #include "Platform/morlat/corlib/TextBuffer.h"
 #include "Platform/morlat/corlib/tests/CorlibTestSupport.h"
 
@@ -22,6 +23,7 @@ using System::IO::BinaryWriter;
 using System::IO::MemoryStream;
 using System::IO::SeekOrigin;
 using System::Text::Encoding;
+using StreamReaderType = System::IO::StreamReader;
 
 namespace
 {
@@ -49,6 +51,130 @@ ByteList WrittenByWriter(const std::function<void(BinaryWriter&)>& write)
     return ByteListOf(stream->ToArray());
 }
 
+std::string Hex(const Ref<Array<uint8_t>>& array)
+{
+    return HexBytes(array->Elements(), static_cast<size_t>(array->get_Length()));
+}
+
+std::string Lines(const Ref<StreamReaderType>& reader)
+{
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+    {
+        Ref<System::String> line = reader->ReadLine();
+        text += (i == 0 ? "" : "|") + Utf8(line);
+        if (line.IsNull())
+            break;
+    }
+    return text;
+}
+
+TEST(StreamsAndEncodings, DocumentedCases)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string()> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"writer: (short)-2, 1.0f, 0x01020304, true, \"é\"",
+         []
+         {
+             Ref<MemoryStream> s = morlat::New<MemoryStream>();
+             Ref<BinaryWriter> w = morlat::New<BinaryWriter>(s);
+             w->Write(static_cast<int16_t>(-2));
+             w->Write(1.0f);
+             w->Write(int32_t{0x01020304});
+             w->Write(true);
+             w->Write(S(u"é"));
+             return Hex(s->ToArray());
+         },
+         "FE FF 00 00 80 3F 04 03 02 01 01 02 C3 A9"},
+        {"4 bytes left: ReadBytes(10)",
+         []
+         {
+             return Hex(morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3, 4})))
+                            ->ReadBytes(10));
+         },
+         "01 02 03 04"},
+        {"4 bytes left: ReadBytes(10), then ReadByte",
+         []
+         {
+             Ref<BinaryReader> r =
+                 morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3, 4})));
+             r->ReadBytes(10);
+             return std::to_string(r->ReadByte());
+         },
+         "System.IO.EndOfStreamException"},
+        {"3 bytes left: ReadInt32",
+         []
+         {
+             return std::to_string(
+                 morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3})))->ReadInt32());
+         },
+         "System.IO.EndOfStreamException"},
+        {"empty stream, position 5, write AA",
+         []
+         {
+             Ref<MemoryStream> s = morlat::New<MemoryStream>();
+             s->set_Position(5);
+             s->WriteByte(0xAA);
+             return std::to_string(s->get_Length()) + ": " + Hex(s->ToArray());
+         },
+         "6: 00 00 00 00 00 AA"},
+        {"over new byte[4]: write 5 bytes",
+         []
+         {
+             morlat::New<MemoryStream>(Array<uint8_t>::New(4))->Write(Array<uint8_t>::New(5), 0, 5);
+             return std::string("written");
+         },
+         "System.NotSupportedException"},
+        {"over new byte[4]: Seek(-1)",
+         [] {
+             return std::to_string(
+                 morlat::New<MemoryStream>(Array<uint8_t>::New(4))->Seek(-1, SeekOrigin::Begin));
+         },
+         "System.IO.IOException"},
+        {"UTF-8 of \"é\"", [] { return Hex(Encoding::get_UTF8()->GetBytes(S(u"é"))); }, "C3 A9"},
+        {"UTF-8 of \"\\uD800\"", [] { return Hex(Encoding::get_UTF8()->GetBytes(S(u"\xD800"))); },
+         "EF BF BD"},
+        {"UTF-8 decode C3", [] { return Utf8(Encoding::get_UTF8()->GetString(ByteArrayOf({0xC3}))); },
+         "\xEF\xBF\xBD"},
+        {"Unicode of \"A가\"", [] { return Hex(Encoding::get_Unicode()->GetBytes(S(u"A가"))); },
+         "41 00 00 AC"},
+        {"Unicode decode 41 00 42",
+         [] {
+             return Utf8(Encoding::get_Unicode()->GetString(ByteArrayOf({0x41, 0x00, 0x42})));
+         },
+         "A\xEF\xBF\xBD"},
+        {"ASCII of \"é\"", [] { return Hex(Encoding::get_ASCII()->GetBytes(S(u"é"))); }, "3F"},
+        {"ASCII decode E9", [] { return Utf8(Encoding::get_ASCII()->GetString(ByteArrayOf({0xE9}))); }, "?"},
+        {"GetEncoding(\"UTF-16\")",
+         [] { return Utf8(Encoding::GetEncoding(S(u"UTF-16"))->get_EncodingName()); }, "Unicode"},
+        {"GetEncoding(\"Utf-8\")", [] { return Utf8(Encoding::GetEncoding(S(u"Utf-8"))->get_WebName()); },
+         "utf-8"},
+        {"GetEncoding(\"x-nope\")", [] { return Utf8(Encoding::GetEncoding(S(u"x-nope"))->get_WebName()); },
+         "System.ArgumentException"},
+        {"StreamReader over EF BB BF 61 0D 0A 0D 0A 62",
+         []
+         {
+             return Lines(morlat::New<System::IO::StreamReader>(morlat::New<MemoryStream>(
+                 ByteArrayOf({0xEF, 0xBB, 0xBF, 0x61, 0x0D, 0x0A, 0x0D, 0x0A, 0x62}))));
+         },
+         "a||b|<null>"},
+        {"StreamReader over FF FE 41 00",
+         []
+         {
+             return Lines(morlat::New<System::IO::StreamReader>(
+                 morlat::New<MemoryStream>(ByteArrayOf({0xFF, 0xFE, 0x41, 0x00}))));
+         },
+         "A|<null>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultOrException(c.run), c.expected) << c.what;
+}
+
 TEST(BinaryStreams, WriterPutsValuesLittleEndianAndStringsWithTheirByteCount)
 {
     struct Case
@@ -58,11 +184,6 @@ TEST(BinaryStreams, WriterPutsValuesLittleEndianAndStringsWithTheirByteCount)
         ByteList expected;
     };
     const Case cases[] = {
-        {"short -2", [](BinaryWriter& w) { w.Write(static_cast<int16_t>(-2)); }, {0xFE, 0xFF}},
-        {"1.0f", [](BinaryWriter& w) { w.Write(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
-        {"0x01020304", [](BinaryWriter& w) { w.Write(int32_t{0x01020304}); }, {0x04, 0x03, 0x02, 0x01}},
-        {"true", [](BinaryWriter& w) { w.Write(true); }, {0x01}},
-        {"\"é\"", [](BinaryWriter& w) { w.Write(S(u"é")); }, {0x02, 0xC3, 0xA9}},
         {"-1L", [](BinaryWriter& w) { w.Write(int64_t{-1}); }, ByteList(8, 0xFF)},
         {"0.5", [](BinaryWriter& w) { w.Write(0.5); }, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
         {"empty string", [](BinaryWriter& w) { w.Write(S(u"")); }, {0x00}},
@@ -109,13 +230,10 @@ TEST(BinaryStreams, ReaderGivesBackWhatTheWriterWroteAndStopsAtTheEnd)
     EXPECT_EQ(reader->ReadString()->get_Length(), 5000);
     EXPECT_THROW(reader->ReadByte(), Thrown<System::IO::EndOfStreamException>);
 
-    // Four bytes left: ReadBytes(10) gives the four, then a fixed read fails; three left fail an Int32.
-    Ref<BinaryReader> four = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3, 4})));
-    EXPECT_EQ(ByteListOf(four->ReadBytes(10)), (ByteList{1, 2, 3, 4}));
-    EXPECT_THROW(four->ReadByte(), Thrown<System::IO::EndOfStreamException>);
-    EXPECT_EQ(four->ReadBytes(3)->get_Length(), 0);
+    // Past the end ReadBytes gives an empty array; a negative count is refused.
     Ref<BinaryReader> three = morlat::New<BinaryReader>(morlat::New<MemoryStream>(ByteArrayOf({1, 2, 3})));
-    EXPECT_THROW(three->ReadInt32(), Thrown<System::IO::EndOfStreamException>);
+    EXPECT_EQ(three->ReadBytes(5)->get_Length(), 3);
+    EXPECT_EQ(three->ReadBytes(3)->get_Length(), 0);
     EXPECT_THROW(three->ReadBytes(-1), Thrown<System::ArgumentOutOfRangeException>);
 }
 
@@ -223,13 +341,9 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
         ByteList expected;
     };
     const EncodeCase encodes[] = {
-        {"UTF-8 é", Encoding::get_UTF8(), u"é", {0xC3, 0xA9}},
-        {"UTF-8 lone high surrogate", Encoding::get_UTF8(), u"\xD800", {0xEF, 0xBF, 0xBD}},
         {"UTF-8 pair", Encoding::get_UTF8(), u"\U0001F600", {0xF0, 0x9F, 0x98, 0x80}},
         {"UTF-8 low then high", Encoding::get_UTF8(), u"\xDC00\xD800", {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
-        {"Unicode A가", Encoding::get_Unicode(), u"A가", {0x41, 0x00, 0x00, 0xAC}},
         {"BigEndianUnicode A가", Encoding::get_BigEndianUnicode(), u"A가", {0x00, 0x41, 0xAC, 0x00}},
-        {"ASCII é", Encoding::get_ASCII(), u"aé", {0x61, 0x3F}},
         {"ASCII pair is one ?", Encoding::get_ASCII(), u"\U0001F600", {0x3F}},
         {"Latin-1", Encoding::GetEncoding(S(u"ISO-8859-1")), u"é가", {0xE9, 0x3F}},
     };
@@ -249,7 +363,6 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
         std::u16string expected;
     };
     const DecodeCase decodes[] = {
-        {"UTF-8 cut lead", Encoding::get_UTF8(), {0xC3}, u"\xFFFD"},
         {"UTF-8 cut three-byte then ASCII",
          Encoding::get_UTF8(),
          {0xE3, 0x81, 0x41},
@@ -259,7 +372,6 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
         {"UTF-8 encoded surrogate", Encoding::get_UTF8(), {0xED, 0xA0, 0x80}, u"\xFFFD\xFFFD\xFFFD"},
         {"UTF-8 past U+10FFFF", Encoding::get_UTF8(), {0xF4, 0x90, 0x80, 0x80}, u"\xFFFD\xFFFD\xFFFD\xFFFD"},
         {"UTF-8 four-byte", Encoding::get_UTF8(), {0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},
-        {"Unicode odd byte", Encoding::get_Unicode(), {0x41, 0x00, 0x42}, u"A\xFFFD"},
         {"Unicode lone low",
          Encoding::get_Unicode(),
          {0x00, 0xDC, 0x41, 0x00},
@@ -267,7 +379,6 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
          u"A"},
         {"Unicode high at end", Encoding::get_Unicode(), {0x3D, 0xD8}, u"\xFFFD"},
         {"BigEndianUnicode", Encoding::get_BigEndianUnicode(), {0xAC, 0x00}, u"가"},
-        {"ASCII high byte", Encoding::get_ASCII(), {0xE9}, u"?"},
         {"Latin-1", Encoding::GetEncoding(S(u"iso-8859-1")), {0xE9}, u"é"},
     };
     for (const DecodeCase& c : decodes)
@@ -281,13 +392,10 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
                  Thrown<System::ArgumentOutOfRangeException>);
 
     // Names, any letter case; unknown names raise ArgumentException.
-    EXPECT_EQ(Encoding::GetEncoding(S(u"UTF-16")).Get(), Encoding::get_Unicode().Get());
     EXPECT_EQ(Encoding::GetEncoding(S(u"unicode")).Get(), Encoding::get_Unicode().Get());
-    EXPECT_EQ(Encoding::GetEncoding(S(u"Utf-8")).Get(), Encoding::get_UTF8().Get());
     EXPECT_EQ(Encoding::GetEncoding(S(u"utf-16be")).Get(), Encoding::get_BigEndianUnicode().Get());
     EXPECT_EQ(Encoding::GetEncoding(S(u"ASCII")).Get(), Encoding::get_ASCII().Get());
     EXPECT_EQ(Utf8(Encoding::GetEncoding(S(u"US-ASCII"))->get_WebName()), "us-ascii");
-    EXPECT_THROW(Encoding::GetEncoding(S(u"x-nope")), Thrown<System::ArgumentException>);
     EXPECT_THROW(Encoding::GetEncoding(nullptr), Thrown<System::ArgumentNullException>);
 
     // Preambles: the shared UTF-8 and UTF-16 carry their marks, a plain UTF8Encoding none.

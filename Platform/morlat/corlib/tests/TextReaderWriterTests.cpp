@@ -65,10 +65,6 @@ TEST(StreamReaders, SkipByteOrderMarksAndSplitLinesAtEveryLineEnd)
         Lines expected;
     };
     const Case cases[] = {
-        {"UTF-8 mark, CR LF and an empty line",
-         {0xEF, 0xBB, 0xBF, 'a', 0x0D, 0x0A, 0x0D, 0x0A, 'b'},
-         {"a", "", "b", "<null>"}},
-        {"UTF-16LE mark", {0xFF, 0xFE, 0x41, 0x00}, {"A", "<null>"}},
         {"UTF-16BE mark", {0xFE, 0xFF, 0xAC, 0x00, 0x00, 0x0A, 0x00, 0x41}, {"가", "A", "<null>"}},
         {"lone CR and LF", {'x', 0x0D, 'y', 0x0A, 'z', 0x0A}, {"x", "y", "z", "<null>"}},
         {"empty", {}, {"<null>"}},
