@@ -10,7 +10,6 @@
 namespace System
 {
 
-using morlat::Array;
 using morlat::Ref;
 
 const Guid Guid::Empty{};
@@ -91,7 +90,7 @@ bool ParseGuidText(std::u16string_view text, Guid& result) noexcept
 
 } // namespace
 
-Guid::Guid(Ref<Array<uint8_t>> b)
+Guid::Guid(Ref<morlat::Array<uint8_t>> b)
 {
     if (b.IsNull())
         morlat::corlib::RaiseArgumentNull(u"b");
@@ -105,9 +104,9 @@ Guid::Guid(Ref<Array<uint8_t>> b)
     std::memcpy(&_d, in + 8, 8);
 }
 
-Ref<Array<uint8_t>> Guid::ToByteArray() const
+Ref<morlat::Array<uint8_t>> Guid::ToByteArray() const
 {
-    Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(16);
+    Ref<morlat::Array<uint8_t>> bytes = morlat::Array<uint8_t>::New(16);
     uint8_t* out = bytes->Elements();
     const uint32_t a = static_cast<uint32_t>(_a);
     const uint16_t b = static_cast<uint16_t>(_b);
