@@ -110,8 +110,8 @@ private:
 // Writes the composite format with `count` arguments; raises as Format does.
 void AppendCompositeFormat(TextBuffer& out, System::IFormatProvider* provider, std::u16string_view format,
                            const FormatArg* args, size_t count);
-// The text of a boxed number, boolean, character or enum; false (nothing written) for any
-// other object.
+// The text of a boxed number, boolean, character, enum, GUID, date or time span; false (nothing
+// written) for any other object.
 bool AppendBoxedValue(TextBuffer& out, System::Object* box, std::u16string_view format,
                       System::IFormatProvider* provider);
 // The default text of an object argument (boxed numbers and enums included).
