@@ -33,7 +33,7 @@ static_assert(kDaysTo10000 * kDateTicksPerDay - 1 == DateTime::MaxTicks);
 constexpr int32_t kDaysToMonth365[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr int32_t kDaysToMonth366[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-bool IsLeap(int32_t year) noexcept
+bool IsGregorianLeapYear(int32_t year) noexcept
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
@@ -43,7 +43,7 @@ int64_t DateToTicksOrNegative(int32_t year, int32_t month, int32_t day) noexcept
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12)
         return -1;
-    const int32_t* days = IsLeap(year) ? kDaysToMonth366 : kDaysToMonth365;
+    const int32_t* days = IsGregorianLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
     if (day < 1 || day > days[month] - days[month - 1])
         return -1;
     const int64_t y = year - 1;
@@ -76,7 +76,7 @@ int64_t MillisecondTicks(int32_t millisecond)
     return millisecond * kDateTicksPerMillisecond;
 }
 
-void CheckKind(DateTimeKind kind)
+void CheckDateTimeKind(DateTimeKind kind)
 {
     if (kind != DateTimeKind::Unspecified && kind != DateTimeKind::Utc && kind != DateTimeKind::Local)
         morlat::corlib::RaiseArgument(u"Invalid DateTimeKind value.", u"kind");
@@ -146,7 +146,7 @@ DateTime::DateTime(int64_t ticks, DateTimeKind kind)
     if (ticks < 0 || ticks > MaxTicks)
         morlat::corlib::RaiseArgumentOutOfRange(
             u"ticks", u"Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
-    CheckKind(kind);
+    CheckDateTimeKind(kind);
     *this = Make(ticks, kind);
 }
 
@@ -163,7 +163,7 @@ DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32
 DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
                    DateTimeKind kind)
 {
-    CheckKind(kind);
+    CheckDateTimeKind(kind);
     *this = Make(DateToTicks(year, month, day) + TimeToTicks(hour, minute, second), kind);
 }
 
@@ -176,7 +176,7 @@ DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32
 DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
                    int32_t millisecond, DateTimeKind kind)
 {
-    CheckKind(kind);
+    CheckDateTimeKind(kind);
     const int64_t ticks =
         DateToTicks(year, month, day) + TimeToTicks(hour, minute, second) + MillisecondTicks(millisecond);
     *this = Make(ticks, kind);
@@ -208,7 +208,7 @@ int32_t DateTime::DaysInMonth(int32_t year, int32_t month)
         morlat::corlib::RaiseArgumentOutOfRange(u"month", u"Month must be between one and twelve.");
     if (year < 1 || year > 9999)
         morlat::corlib::RaiseArgumentOutOfRange(u"year", u"Year must be between 1 and 9999.");
-    const int32_t* days = IsLeap(year) ? kDaysToMonth366 : kDaysToMonth365;
+    const int32_t* days = IsGregorianLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
     return days[month] - days[month - 1];
 }
 
@@ -216,12 +216,12 @@ bool DateTime::IsLeapYear(int32_t year)
 {
     if (year < 1 || year > 9999)
         morlat::corlib::RaiseArgumentOutOfRange(u"year", u"Year must be between 1 and 9999.");
-    return IsLeap(year);
+    return IsGregorianLeapYear(year);
 }
 
 DateTime DateTime::SpecifyKind(DateTime value, DateTimeKind kind)
 {
-    CheckKind(kind);
+    CheckDateTimeKind(kind);
     return Make(value.get_Ticks(), kind);
 }
 

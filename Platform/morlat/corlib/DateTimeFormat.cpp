@@ -110,7 +110,7 @@ size_t DateRepeatCount(std::u16string_view format, size_t pos) noexcept
 }
 
 // "+09:00" for three or more z, "+09" for two, "+9" for one.
-void AppendOffset(TextBuffer& out, int64_t offsetTicks, size_t count)
+void AppendUtcOffsetText(TextBuffer& out, int64_t offsetTicks, size_t count)
 {
     out.Append(offsetTicks < 0 ? u'-' : u'+');
     const int64_t minutes = (offsetTicks < 0 ? -offsetTicks : offsetTicks) / System::TimeSpan::TicksPerMinute;
@@ -131,7 +131,7 @@ int64_t LocalOffsetOf(System::DateTime value)
 }
 
 // The text after a quote up to its partner, backslashes escaping; the index after the partner.
-size_t AppendQuoted(TextBuffer& out, std::u16string_view format, size_t pos)
+size_t AppendQuotedDateLiteral(TextBuffer& out, std::u16string_view format, size_t pos)
 {
     const char16_t quote = format[pos];
     size_t i = pos + 1;
@@ -258,13 +258,13 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
         }
         case u'z':
             n = DateRepeatCount(format, i);
-            AppendOffset(out, LocalOffsetOf(value), n);
+            AppendUtcOffsetText(out, LocalOffsetOf(value), n);
             break;
         case u'K':
             if (value.get_Kind() == System::DateTimeKind::Utc)
                 out.Append(u'Z');
             else if (value.get_Kind() == System::DateTimeKind::Local)
-                AppendOffset(out, LocalOffsetOf(value), 3);
+                AppendUtcOffsetText(out, LocalOffsetOf(value), 3);
             break;
         case u':':
             out.Append(data.timeSeparator);
@@ -274,7 +274,7 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
             break;
         case u'\'':
         case u'"':
-            n = AppendQuoted(out, format, i) - i;
+            n = AppendQuotedDateLiteral(out, format, i) - i;
             break;
         case u'%':
             // The next character alone, read as a custom field.

@@ -19,14 +19,14 @@ bool IsLowSurrogateUnit(char16_t c) noexcept
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-struct CountingSink
+struct DecodedUnitCounter
 {
     size_t count = 0;
     void Append(char16_t) noexcept { ++count; }
 };
 
 template <class Sink>
-void EmitCodePoint(Sink& out, uint32_t cp)
+void AppendDecodedCodePoint(Sink& out, uint32_t cp)
 {
     if (cp >= 0x10000)
     {
@@ -89,7 +89,7 @@ void DecodeUtf8(const uint8_t* bytes, size_t count, TextDecoderState& s, bool fl
         s.lower = 0x80;
         s.upper = 0xBF;
         if (--s.need == 0)
-            EmitCodePoint(out, s.codePoint);
+            AppendDecodedCodePoint(out, s.codePoint);
     }
     if (flush && s.need != 0)
     {
@@ -330,7 +330,7 @@ void DecodeText(TextCodecKind kind, const uint8_t* bytes, size_t count, TextDeco
 size_t DecodedCharCount(TextCodecKind kind, const uint8_t* bytes, size_t count) noexcept
 {
     TextDecoderState state{};
-    CountingSink sink;
+    DecodedUnitCounter sink;
     DecodeAny(kind, bytes, count, state, true, sink);
     return sink.count;
 }
