@@ -1,5 +1,6 @@
 // Feeds untrusted bytes to the class library's stream and text readers: GUID text, UTF-8 and
-// UTF-16 decoding, StreamReader lines, BinaryReader reads, and date and span format strings.
+// UTF-16 decoding, StreamReader lines, BinaryReader reads, date and span format strings, and
+// encoding names (a web reply's charset).
 // Byte 0 picks the service, byte 1 a parameter; the rest is the input. Only the documented
 // exceptions may come out, and every reader must agree with a second way of reading the same
 // bytes.
@@ -199,6 +200,21 @@ void FuzzDateFormats(uint8_t parameter, const uint8_t* data, size_t size)
     System::TimeSpan(static_cast<int64_t>(parameter - 128) * 98765432109876).ToString(format);
 }
 
+// A known name gives an encoding that decodes anything; any other name is refused.
+void FuzzEncodingName(const uint8_t* data, size_t size)
+{
+    Ref<System::Text::Encoding> encoding;
+    try
+    {
+        encoding = System::Text::Encoding::GetEncoding(Utf16Text(data, size));
+    }
+    catch (const morlat::Thrown<System::ArgumentException>&)
+    {
+        return;
+    }
+    encoding->GetString(ByteArray(data, size));
+}
+
 void Fuzz(const uint8_t* data, size_t size)
 {
     if (size < 2)
@@ -207,7 +223,7 @@ void Fuzz(const uint8_t* data, size_t size)
     const uint8_t parameter = data[1];
     data += 2;
     size -= 2;
-    switch (mode % 7)
+    switch (mode % 8)
     {
     case 0:
         FuzzGuid(data, size);
@@ -227,8 +243,11 @@ void Fuzz(const uint8_t* data, size_t size)
     case 5:
         FuzzBinaryReader(data, size);
         break;
-    default:
+    case 6:
         FuzzDateFormats(parameter, data, size);
+        break;
+    default:
+        FuzzEncodingName(data, size);
         break;
     }
 }
