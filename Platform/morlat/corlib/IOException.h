@@ -28,25 +28,12 @@ class EndOfStreamException : public IOException
     }
 };
 
-class FileNotFoundException : public IOException
-{
-    MORLAT_CLASS(FileNotFoundException, IOException, "mscorlib", "System.IO", "FileNotFoundException")
-    explicit FileNotFoundException(morlat::Ref<String> message) noexcept : IOException(message) {}
-};
-
-class DirectoryNotFoundException : public IOException
-{
-    MORLAT_CLASS(DirectoryNotFoundException, IOException, "mscorlib", "System.IO",
-                 "DirectoryNotFoundException")
-    explicit DirectoryNotFoundException(morlat::Ref<String> message) noexcept : IOException(message) {}
-};
-
 } // namespace System::IO
 
 namespace System
 {
 
-// A stream's buffer that its owner did not make visible, or a file the process may not open.
+// A stream's buffer that its owner did not make visible.
 MORLAT_EXCEPTION_CLASS(UnauthorizedAccessException, SystemException, "mscorlib", "System");
 
 } // namespace System

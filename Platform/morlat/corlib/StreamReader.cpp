@@ -4,7 +4,6 @@
 
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
-#include "Platform/morlat/corlib/FileStream.h"
 #include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/TextBuffer.h"
 
@@ -68,36 +67,6 @@ StreamReader::StreamReader(Ref<Stream> stream, Ref<Text::Encoding> encoding,
     _detectEncoding = detectEncodingFromByteOrderMarks;
     _checkPreamble = true;
     _leaveOpen = leaveOpen;
-}
-
-namespace
-{
-
-Ref<Stream> OpenFileForReading(const Ref<String>& path)
-{
-    return morlat::New<FileStream>(path, FileMode::Open, FileAccess::Read);
-}
-
-} // namespace
-
-StreamReader::StreamReader(Ref<String> path) : StreamReader(path, true) {}
-
-StreamReader::StreamReader(Ref<String> path, bool detectEncodingFromByteOrderMarks)
-    : StreamReader(OpenFileForReading(path), morlat::New<Text::UTF8Encoding>(),
-                   detectEncodingFromByteOrderMarks, kStreamReaderDefaultBuffer, false)
-{
-}
-
-StreamReader::StreamReader(Ref<String> path, Ref<Text::Encoding> encoding)
-    : StreamReader(path, encoding, true)
-{
-}
-
-StreamReader::StreamReader(Ref<String> path, Ref<Text::Encoding> encoding,
-                           bool detectEncodingFromByteOrderMarks)
-    : StreamReader(OpenFileForReading(path), encoding, detectEncodingFromByteOrderMarks,
-                   kStreamReaderDefaultBuffer, false)
-{
 }
 
 void StreamReader::EnsureOpen()

@@ -27,12 +27,6 @@ class StreamReader final : public TextReader
                  bool detectEncodingFromByteOrderMarks, int32_t bufferSize);
     StreamReader(morlat::Ref<Stream> stream, morlat::Ref<Text::Encoding> encoding,
                  bool detectEncodingFromByteOrderMarks, int32_t bufferSize, bool leaveOpen);
-    // A file opened for reading (FileStream's errors); the reader closes it.
-    explicit StreamReader(morlat::Ref<String> path);
-    StreamReader(morlat::Ref<String> path, bool detectEncodingFromByteOrderMarks);
-    StreamReader(morlat::Ref<String> path, morlat::Ref<Text::Encoding> encoding);
-    StreamReader(morlat::Ref<String> path, morlat::Ref<Text::Encoding> encoding,
-                 bool detectEncodingFromByteOrderMarks);
 
     // The encoding in use: the detected one after the first read.
     morlat::Ref<Text::Encoding> get_CurrentEncoding() { return _encoding; }

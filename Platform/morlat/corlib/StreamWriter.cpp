@@ -4,7 +4,6 @@
 
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Exceptions.h"
-#include "Platform/morlat/corlib/FileStream.h"
 #include "Platform/morlat/corlib/IOException.h"
 
 namespace System::IO
@@ -55,29 +54,6 @@ StreamWriter::StreamWriter(Ref<Stream> stream, Ref<Text::Encoding> encoding, int
     _leaveOpen = leaveOpen;
     // Text appended to a stream that already holds data gets no second mark.
     _wrotePreamble = stream->get_CanSeek() && stream->get_Position() > 0;
-}
-
-namespace
-{
-
-Ref<Stream> OpenFileForWriting(const Ref<String>& path, bool append)
-{
-    return morlat::New<FileStream>(path, append ? FileMode::Append : FileMode::Create, FileAccess::Write);
-}
-
-} // namespace
-
-StreamWriter::StreamWriter(Ref<String> path) : StreamWriter(path, false) {}
-
-StreamWriter::StreamWriter(Ref<String> path, bool append)
-    : StreamWriter(OpenFileForWriting(path, append), morlat::New<Text::UTF8Encoding>(),
-                   kStreamWriterDefaultBuffer, false)
-{
-}
-
-StreamWriter::StreamWriter(Ref<String> path, bool append, Ref<Text::Encoding> encoding)
-    : StreamWriter(OpenFileForWriting(path, append), encoding, kStreamWriterDefaultBuffer, false)
-{
 }
 
 void StreamWriter::EnsureOpen()

@@ -21,11 +21,6 @@ class StreamWriter final : public TextWriter
     StreamWriter(morlat::Ref<Stream> stream, morlat::Ref<Text::Encoding> encoding, int32_t bufferSize);
     StreamWriter(morlat::Ref<Stream> stream, morlat::Ref<Text::Encoding> encoding, int32_t bufferSize,
                  bool leaveOpen);
-    // A file opened for writing, replaced or (append) added to, with FileStream's errors; the
-    // writer closes it. UTF-8 without a mark unless another encoding is given.
-    explicit StreamWriter(morlat::Ref<String> path);
-    StreamWriter(morlat::Ref<String> path, bool append);
-    StreamWriter(morlat::Ref<String> path, bool append, morlat::Ref<Text::Encoding> encoding);
 
     morlat::Ref<Text::Encoding> get_Encoding() override { return _encoding; }
     morlat::Ref<Stream> get_BaseStream() { return _stream; }
