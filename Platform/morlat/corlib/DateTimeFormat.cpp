@@ -86,21 +86,6 @@ const DateFormatData& DateDataOf(System::IFormatProvider* provider)
     return culture->_cultureId == kKoreanCultureId ? kKoreanDateData : kInvariantDateData;
 }
 
-void AppendDateDigits(TextBuffer& out, int64_t value, size_t minDigits)
-{
-    char digits[24];
-    size_t n = 0;
-    do
-    {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (size_t i = n; i < minDigits; ++i)
-        out.Append(u'0');
-    while (n > 0)
-        out.Append(static_cast<char16_t>(digits[--n]));
-}
-
 size_t DateRepeatCount(std::u16string_view format, size_t pos) noexcept
 {
     size_t n = 1;
@@ -114,11 +99,11 @@ void AppendUtcOffsetText(TextBuffer& out, int64_t offsetTicks, size_t count)
 {
     out.Append(offsetTicks < 0 ? u'-' : u'+');
     const int64_t minutes = (offsetTicks < 0 ? -offsetTicks : offsetTicks) / System::TimeSpan::TicksPerMinute;
-    AppendDateDigits(out, minutes / 60, count >= 2 ? 2 : 1);
+    out.AppendDecimal(minutes / 60, count >= 2 ? 2 : 1);
     if (count >= 3)
     {
         out.Append(u':');
-        AppendDateDigits(out, minutes % 60, 2);
+        out.AppendDecimal(minutes % 60, 2);
     }
 }
 
@@ -171,20 +156,20 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
         {
             n = DateRepeatCount(format, i);
             int32_t hour = value.get_Hour() % 12;
-            AppendDateDigits(out, hour == 0 ? 12 : hour, n > 2 ? 2 : n);
+            out.AppendDecimal(hour == 0 ? 12 : hour, n > 2 ? 2 : n);
             break;
         }
         case u'H':
             n = DateRepeatCount(format, i);
-            AppendDateDigits(out, value.get_Hour(), n > 2 ? 2 : n);
+            out.AppendDecimal(value.get_Hour(), n > 2 ? 2 : n);
             break;
         case u'm':
             n = DateRepeatCount(format, i);
-            AppendDateDigits(out, value.get_Minute(), n > 2 ? 2 : n);
+            out.AppendDecimal(value.get_Minute(), n > 2 ? 2 : n);
             break;
         case u's':
             n = DateRepeatCount(format, i);
-            AppendDateDigits(out, value.get_Second(), n > 2 ? 2 : n);
+            out.AppendDecimal(value.get_Second(), n > 2 ? 2 : n);
             break;
         case u'f':
         case u'F':
@@ -211,7 +196,7 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
                     break;
                 }
             }
-            AppendDateDigits(out, digits, width);
+            out.AppendDecimal(digits, width);
             break;
         }
         case u't':
@@ -231,7 +216,7 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
         case u'd':
             n = DateRepeatCount(format, i);
             if (n <= 2)
-                AppendDateDigits(out, value.get_Day(), n);
+                out.AppendDecimal(value.get_Day(), n);
             else
             {
                 const int32_t day = static_cast<int32_t>(value.get_DayOfWeek());
@@ -241,7 +226,7 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
         case u'M':
             n = DateRepeatCount(format, i);
             if (n <= 2)
-                AppendDateDigits(out, value.get_Month(), n);
+                out.AppendDecimal(value.get_Month(), n);
             else
                 out.Append(n == 3 ? data.abbreviatedMonthNames[value.get_Month() - 1]
                                   : data.monthNames[value.get_Month() - 1]);
@@ -251,9 +236,9 @@ void AppendCustomDate(TextBuffer& out, System::DateTime value, std::u16string_vi
             n = DateRepeatCount(format, i);
             const int32_t year = value.get_Year();
             if (n <= 2)
-                AppendDateDigits(out, year % 100, n);
+                out.AppendDecimal(year % 100, n);
             else
-                AppendDateDigits(out, year, n);
+                out.AppendDecimal(year, n);
             break;
         }
         case u'z':

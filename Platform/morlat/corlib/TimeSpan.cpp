@@ -51,21 +51,6 @@ int64_t SpanTicksOf(int64_t days, int64_t hours, int64_t minutes, int64_t second
     return totalMillis * TimeSpan::TicksPerMillisecond;
 }
 
-void AppendSpanDigits(morlat::corlib::TextBuffer& out, int64_t value, int minDigits)
-{
-    char digits[24];
-    int n = 0;
-    do
-    {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = n; i < minDigits; ++i)
-        out.Append(u'0');
-    while (n > 0)
-        out.Append(static_cast<char16_t>(digits[--n]));
-}
-
 } // namespace
 
 TimeSpan::TimeSpan(int32_t hours, int32_t minutes, int32_t seconds)
@@ -215,8 +200,7 @@ void AppendCustomTimeSpan(TextBuffer& out, System::TimeSpan value, std::u16strin
             n = SpanRepeatCount(format, i);
             if (n > 2)
                 RaiseFormat();
-            System::AppendSpanDigits(out, c == u'h' ? hours : (c == u'm' ? minutes : seconds),
-                                     static_cast<int>(n));
+            out.AppendDecimal(c == u'h' ? hours : (c == u'm' ? minutes : seconds), static_cast<int>(n));
             break;
         case u'f':
         case u'F':
@@ -238,14 +222,14 @@ void AppendCustomTimeSpan(TextBuffer& out, System::TimeSpan value, std::u16strin
                 if (width == 0)
                     break;
             }
-            System::AppendSpanDigits(out, digits, width);
+            out.AppendDecimal(digits, width);
             break;
         }
         case u'd':
             n = SpanRepeatCount(format, i);
             if (n > 8)
                 RaiseFormat();
-            System::AppendSpanDigits(out, days, static_cast<int>(n));
+            out.AppendDecimal(days, static_cast<int>(n));
             break;
         case u'\'':
         case u'"':
@@ -306,18 +290,18 @@ void AppendTimeSpanText(TextBuffer& out, System::TimeSpan value, std::u16string_
     {
         if (days != 0)
         {
-            System::AppendSpanDigits(out, days, 1);
+            out.AppendDecimal(days, 1);
             out.Append(u'.');
         }
-        System::AppendSpanDigits(out, hours, 2);
+        out.AppendDecimal(hours, 2);
         out.Append(u':');
-        System::AppendSpanDigits(out, minutes, 2);
+        out.AppendDecimal(minutes, 2);
         out.Append(u':');
-        System::AppendSpanDigits(out, seconds, 2);
+        out.AppendDecimal(seconds, 2);
         if (fraction != 0)
         {
             out.Append(u'.');
-            System::AppendSpanDigits(out, fraction, 7);
+            out.AppendDecimal(fraction, 7);
         }
         return;
     }
@@ -326,14 +310,14 @@ void AppendTimeSpanText(TextBuffer& out, System::TimeSpan value, std::u16string_
     {
         if (days != 0)
         {
-            System::AppendSpanDigits(out, days, 1);
+            out.AppendDecimal(days, 1);
             out.Append(u':');
         }
-        System::AppendSpanDigits(out, hours, 1);
+        out.AppendDecimal(hours, 1);
         out.Append(u':');
-        System::AppendSpanDigits(out, minutes, 2);
+        out.AppendDecimal(minutes, 2);
         out.Append(u':');
-        System::AppendSpanDigits(out, seconds, 2);
+        out.AppendDecimal(seconds, 2);
         if (fraction != 0)
         {
             out.Append(numbers->_numberDecimalSeparator.Get());
@@ -344,19 +328,19 @@ void AppendTimeSpanText(TextBuffer& out, System::TimeSpan value, std::u16string_
                 digits /= 10;
                 --width;
             }
-            System::AppendSpanDigits(out, digits, width);
+            out.AppendDecimal(digits, width);
         }
         return;
     }
-    System::AppendSpanDigits(out, days, 1);
+    out.AppendDecimal(days, 1);
     out.Append(u':');
-    System::AppendSpanDigits(out, hours, 2);
+    out.AppendDecimal(hours, 2);
     out.Append(u':');
-    System::AppendSpanDigits(out, minutes, 2);
+    out.AppendDecimal(minutes, 2);
     out.Append(u':');
-    System::AppendSpanDigits(out, seconds, 2);
+    out.AppendDecimal(seconds, 2);
     out.Append(numbers->_numberDecimalSeparator.Get());
-    System::AppendSpanDigits(out, fraction, 7);
+    out.AppendDecimal(fraction, 7);
 }
 
 } // namespace morlat::corlib
