@@ -1,6 +1,7 @@
 #include "Runtime/platform/EngineStartup.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -154,24 +155,7 @@ void RuntimePreInitialize() noexcept
 void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept
 {
     SetupArgv(argc, argv);
-    struct ThreadingOption
-    {
-        const char* name;
-        GfxThreadingMode mode;
-    };
-    static const ThreadingOption kThreadingOptions[] = {
-        {"force-gfx-direct", kGfxThreadingDirect},
-        {"force-gfx-st", kGfxThreadingSingleThreaded},
-        {"force-gfx-mt", kGfxThreadingMultiThreaded},
-    };
-    for (const ThreadingOption& option : kThreadingOptions)
-    {
-        if (HasCommandLineArgument(option.name))
-        {
-            SetGfxThreadingMode(option.mode);
-            break;
-        }
-    }
+    ReadGfxCommandLineOptions();
     RuntimePreInitialize();
 }
 
@@ -376,8 +360,8 @@ void CleanupEngine() noexcept
         return;
     gEngineInitialized = false;
 
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishCommands();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
 

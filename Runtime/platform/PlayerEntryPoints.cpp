@@ -6,6 +6,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AssetCatalogFileSystem.h"
 #include "Runtime/content/FileSystem.h"
@@ -142,8 +143,8 @@ void VemroInitNoGraphics(const char* appPath)
 void VemroInitGraphics(bool forceDirectGraphics)
 {
     if (forceDirectGraphics)
-        SetGfxThreadingMode(kGfxThreadingDirect);
-    if (CreateGfxDevice() == nullptr)
+        SetGfxThreadingOption(kGfxThreadingOptionDirect);
+    if (InitializeGfxDevice(0) == nullptr)
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
@@ -161,8 +162,8 @@ void VemroLoadFirstScene()
         gFirstSceneOperation = operation;
         operation->SetAllowSceneActivation(false);
     }
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->BeginFrameStats(GetTimeSinceStartup());
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
 }
 
 void VemroRunFrame()
@@ -271,7 +272,7 @@ void VemroShutdown()
     // a quit during a frame already took everything down.
     if (IsEngineInitialized())
         PlayerShutdown(true);
-    ReleaseGfxDevice();
+    DestroyGfxDevice();
     RuntimeCleanup();
 }
 
@@ -295,9 +296,9 @@ int VemroSelectRenderingAPIs(int capacity, int* apis)
 
 void RenderFrame(bool presentAfter) noexcept
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
+    if (!IsGfxDevice())
         return;
+    GfxDevice* device = &GetGfxDevice();
     while (!device->IsValidState())
     {
         if (!device->HandleInvalidState())
@@ -406,8 +407,8 @@ int32_t VemroReportScreenSize(uint32_t width, uint32_t height, int32_t orientati
 
 void VemroOrientInterface()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishCommands();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
 }
 
 void VemroSetGyroRotationRate(float x, float y, float z)

@@ -1,6 +1,7 @@
 // The engine core's own steps of the player loop's table. Each step carries its own condition
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -19,6 +20,11 @@ namespace PlayerLoopStep
 {
 namespace
 {
+GfxDevice* GetGlobalGfxDeviceOrNull()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
 void CallHook(size_t slot)
 {
     if (PlayerLoopStepFunction hook = PlayerLoopCallbacks[slot])
@@ -32,7 +38,7 @@ bool IsRenderingFrame()
 
 void Present()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
+    if (GfxDevice* device = GetGlobalGfxDeviceOrNull())
         device->PresentFrameWithSync(-1);
     SetFrameUnpresented(false);
 }
@@ -67,7 +73,7 @@ void PresentBeforeUpdate()
 {
     if (IsBatchmode())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtStartOfNextFrame &&
         GetFrameUnpresented())
         Present();
@@ -75,7 +81,7 @@ void PresentBeforeUpdate()
 
 void ResetFrameStatsBeforeUpdate()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtStartOfNextFrame)
         device->ResetFrameStats();
 }
@@ -167,7 +173,7 @@ void PresentFrame()
 {
     if (!IsRenderingFrame())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     const int32_t timing = device != nullptr ? device->GetPresentTiming() : kGfxPresentAtEndOfFrame;
     if (device != nullptr && device->IsInsideFrame())
         device->EndFrame();
@@ -210,7 +216,7 @@ void MemoryFrameMaintenance()
 
 void ResetFrameStatsAfterPresent()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtEndOfFrame)
         device->ResetFrameStats();
 }
