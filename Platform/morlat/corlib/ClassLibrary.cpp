@@ -8,6 +8,7 @@
 #include "Platform/morlat/corlib/CultureInfo.h"
 #include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
+#include "Platform/morlat/corlib/FileStream.h"
 #include "Platform/morlat/corlib/Format.h"
 #include "Platform/morlat/corlib/Guid.h"
 #include "Platform/morlat/corlib/Hashtable.h"
@@ -107,6 +108,9 @@ constexpr EnumMember kDayOfWeekMembers[] = {
     {"Thursday", 4}, {"Friday", 5}, {"Saturday", 6},
 };
 constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End", 2}};
+constexpr EnumMember kFileModeMembers[] = {{"CreateNew", 1},    {"Create", 2},   {"Open", 3},
+                                           {"OpenOrCreate", 4}, {"Truncate", 5}, {"Append", 6}};
+constexpr EnumMember kFileAccessMembers[] = {{"Read", 1}, {"Write", 2}, {"ReadWrite", 3}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
     {"IgnoreCase", 1},
@@ -179,6 +183,8 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
     RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
     RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
+    RegisterLibraryEnum<System::IO::FileMode>(kFileModeMembers);
+    RegisterLibraryEnum<System::IO::FileAccess>(kFileAccessMembers);
     RegisterLibraryEnum<System::DateTimeKind>(kDateTimeKindMembers);
     RegisterLibraryEnum<System::DayOfWeek>(kDayOfWeekMembers);
     System::IFormatProvider::StaticClass();
@@ -205,6 +211,9 @@ void RegisterLibraryClasses() noexcept
     System::IO::IOException::StaticClass();
     System::IO::EndOfStreamException::StaticClass();
     System::UnauthorizedAccessException::StaticClass();
+    System::IO::FileNotFoundException::StaticClass();
+    System::IO::DirectoryNotFoundException::StaticClass();
+    System::IO::FileStream::StaticClass();
     System::IO::MemoryStream::StaticClass();
     System::IO::BinaryReader::StaticClass();
     System::IO::BinaryWriter::StaticClass();
