@@ -19,6 +19,7 @@
 #include "Platform/morlat/corlib/NumberStyles.h"
 #include "Platform/morlat/corlib/ObjectStack.h"
 #include "Platform/morlat/corlib/Regex.h"
+#include "Platform/morlat/corlib/Stopwatch.h"
 #include "Platform/morlat/corlib/StreamReader.h"
 #include "Platform/morlat/corlib/StreamWriter.h"
 #include "Platform/morlat/corlib/StringBuilder.h"
@@ -26,6 +27,7 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "Platform/morlat/corlib/StringReader.h"
 #include "Platform/morlat/corlib/StringWriter.h"
+#include "Platform/morlat/corlib/Uri.h"
 
 namespace morlat::corlib
 {
@@ -111,6 +113,7 @@ constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End
 constexpr EnumMember kFileModeMembers[] = {{"CreateNew", 1},    {"Create", 2},   {"Open", 3},
                                            {"OpenOrCreate", 4}, {"Truncate", 5}, {"Append", 6}};
 constexpr EnumMember kFileAccessMembers[] = {{"Read", 1}, {"Write", 2}, {"ReadWrite", 3}};
+constexpr EnumMember kUriKindMembers[] = {{"RelativeOrAbsolute", 0}, {"Absolute", 1}, {"Relative", 2}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
     {"IgnoreCase", 1},
@@ -185,6 +188,7 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
     RegisterLibraryEnum<System::IO::FileMode>(kFileModeMembers);
     RegisterLibraryEnum<System::IO::FileAccess>(kFileAccessMembers);
+    RegisterLibraryEnum<System::UriKind>(kUriKindMembers);
     RegisterLibraryEnum<System::DateTimeKind>(kDateTimeKindMembers);
     RegisterLibraryEnum<System::DayOfWeek>(kDayOfWeekMembers);
     System::IFormatProvider::StaticClass();
@@ -224,6 +228,9 @@ void RegisterLibraryClasses() noexcept
     System::IO::StreamWriter::StaticClass();
     System::IO::StringReader::StaticClass();
     System::IO::StringWriter::StaticClass();
+    System::Diagnostics::Stopwatch::StaticClass();
+    System::UriFormatException::StaticClass();
+    System::Uri::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
