@@ -315,6 +315,9 @@ void SetAbsoluteUriParts(Uri& uri, const UriReferenceParts& parts)
         path = RemoveUriDotSegments(path);
     if (path.empty() && parts.hasAuthority && defaultPort != -1)
         path = u"/";
+    // Without an authority a path that starts with "//" would read back as one.
+    if (!parts.hasAuthority && path.size() >= 2 && path[0] == u'/' && path[1] == u'/')
+        path = u"/." + path;
     uri._scheme = UriText(scheme);
     uri._userInfo = UriText(userInfo);
     uri._host = UriText(host);

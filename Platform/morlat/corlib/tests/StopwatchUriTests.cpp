@@ -136,6 +136,8 @@ TEST(UriReferences, CanonicalFormEscapingAndRejectedTexts)
         {u"http://ex.com/a%2Fb/%zz?q=\u00e9#f", "http://ex.com/a%2Fb/%25zz?q=%C3%A9#f"},
         {u"  http://ex.com/a/./b/../c  ", "http://ex.com/a/c"},
         {u"http://[::1]:8080/", "http://[::1]:8080/"},
+        // Without the "/." the path would read back as an authority.
+        {u"x:/.//a b", "x:/.//a%20b"},
         {u"nope", "System.UriFormatException"},
         {u"", "System.UriFormatException"},
         {u"/rooted/path", "System.UriFormatException"},
