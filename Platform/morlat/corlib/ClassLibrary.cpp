@@ -27,6 +27,7 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "Platform/morlat/corlib/StringReader.h"
 #include "Platform/morlat/corlib/StringWriter.h"
+#include "Platform/morlat/corlib/TcpClient.h"
 #include "Platform/morlat/corlib/Uri.h"
 
 namespace morlat::corlib
@@ -231,6 +232,14 @@ void RegisterLibraryClasses() noexcept
     System::Diagnostics::Stopwatch::StaticClass();
     System::UriFormatException::StaticClass();
     System::Uri::StaticClass();
+    System::IAsyncResult::StaticClass();
+    System::AsyncCallback::StaticClass();
+    System::Net::IPAddress::StaticClass();
+    System::Net::Sockets::SocketException::StaticClass();
+    System::Net::Sockets::Socket::StaticClass();
+    System::Net::Sockets::NetworkStream::StaticClass();
+    System::Net::Sockets::ConnectAsyncResult::StaticClass();
+    System::Net::Sockets::TcpClient::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
