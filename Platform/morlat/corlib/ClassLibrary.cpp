@@ -27,6 +27,7 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "Platform/morlat/corlib/StringReader.h"
 #include "Platform/morlat/corlib/StringWriter.h"
+#include "Platform/morlat/corlib/SymmetricAlgorithm.h"
 #include "Platform/morlat/corlib/TcpClient.h"
 #include "Platform/morlat/corlib/Uri.h"
 
@@ -240,6 +241,11 @@ void RegisterLibraryClasses() noexcept
     System::Net::Sockets::NetworkStream::StaticClass();
     System::Net::Sockets::ConnectAsyncResult::StaticClass();
     System::Net::Sockets::TcpClient::StaticClass();
+    System::Security::Cryptography::CryptographicException::StaticClass();
+    System::Security::Cryptography::SymmetricTransform::StaticClass();
+    System::Security::Cryptography::Aes::StaticClass();
+    System::Security::Cryptography::RijndaelManaged::StaticClass();
+    System::Security::Cryptography::RandomNumberGenerator::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
