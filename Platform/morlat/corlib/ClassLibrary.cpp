@@ -30,6 +30,7 @@
 #include "Platform/morlat/corlib/SymmetricAlgorithm.h"
 #include "Platform/morlat/corlib/TcpClient.h"
 #include "Platform/morlat/corlib/Uri.h"
+#include "Platform/morlat/corlib/XmlDocument.h"
 
 namespace morlat::corlib
 {
@@ -246,6 +247,13 @@ void RegisterLibraryClasses() noexcept
     System::Security::Cryptography::Aes::StaticClass();
     System::Security::Cryptography::RijndaelManaged::StaticClass();
     System::Security::Cryptography::RandomNumberGenerator::StaticClass();
+    System::Xml::XmlException::StaticClass();
+    System::Xml::XmlAttribute::StaticClass();
+    System::Xml::XmlElement::StaticClass();
+    System::Xml::XmlCharacterData::StaticClass();
+    System::Xml::XmlDocument::StaticClass();
+    System::Xml::XmlWriterSettings::StaticClass();
+    System::Xml::XmlWriter::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
