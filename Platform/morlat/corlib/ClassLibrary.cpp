@@ -30,6 +30,7 @@
 #include "Platform/morlat/corlib/SymmetricAlgorithm.h"
 #include "Platform/morlat/corlib/TcpClient.h"
 #include "Platform/morlat/corlib/Uri.h"
+#include "Platform/morlat/corlib/WebRequest.h"
 #include "Platform/morlat/corlib/XmlDocument.h"
 
 namespace morlat::corlib
@@ -254,6 +255,12 @@ void RegisterLibraryClasses() noexcept
     System::Xml::XmlDocument::StaticClass();
     System::Xml::XmlWriterSettings::StaticClass();
     System::Xml::XmlWriter::StaticClass();
+    System::Net::ProtocolViolationException::StaticClass();
+    System::Net::NetworkCredential::StaticClass();
+    System::Net::FtpWebResponse::StaticClass();
+    System::Net::WebException::StaticClass();
+    System::Net::HttpWebRequest::StaticClass();
+    System::Net::FtpWebRequest::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)
