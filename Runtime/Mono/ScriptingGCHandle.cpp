@@ -35,13 +35,6 @@ void ScriptingGCHandle::Release() noexcept
         morlat::GlobalGCHandles().Free(uint32_t(handle));
 }
 
-ScriptingObjectPtr* ScriptingGCHandle::Resolve() const noexcept
-{
-    if (m_Type.load(std::memory_order_acquire) == kScriptingGCHandleStrong)
-        return m_Object.load(std::memory_order_relaxed);
-    return ResolveTarget(m_Handle.load(std::memory_order_acquire));
-}
-
 ScriptingObjectPtr* ScriptingGCHandle::ResolveTarget(int64_t handle) noexcept
 {
     if (handle == -1)

@@ -44,7 +44,12 @@ public:
     ScriptingObjectPtr* GetCachedObject() const noexcept { return m_Object.load(std::memory_order_acquire); }
     // Strong: the cached object. Otherwise what the runtime's handle refers to now, null when
     // there is no handle or a weak target is gone.
-    ScriptingObjectPtr* Resolve() const noexcept;
+    ScriptingObjectPtr* Resolve() const noexcept
+    {
+        if (m_Type.load(std::memory_order_acquire) == kScriptingGCHandleStrong)
+            return m_Object.load(std::memory_order_relaxed);
+        return ResolveTarget(m_Handle.load(std::memory_order_acquire));
+    }
 
     static ScriptingObjectPtr* ResolveTarget(int64_t handle) noexcept;
 

@@ -79,10 +79,12 @@ private:
     void AddPointer(int32_t type, void* pointer) noexcept;
     void CopyFrom(const ScriptingArguments& other) noexcept;
 
-    uint64_t m_Values[kMaxArgs] = {}; // 96 bytes: the values of value kinds
-    void* m_Arguments[kMaxArgs] = {}; // 96 bytes: what the runtime gets
-    int32_t m_Types[kMaxArgs] = {};   // 48 bytes
-    int32_t m_Count = 0;              // 4 bytes
+    // Only the first m_Count entries are ever read, so the arrays start unset: an invocation is
+    // made for every message call and clearing 240 bytes each time would cost more than the call.
+    uint64_t m_Values[kMaxArgs]; // 96 bytes: the values of value kinds
+    void* m_Arguments[kMaxArgs]; // 96 bytes: what the runtime gets
+    int32_t m_Types[kMaxArgs];   // 48 bytes
+    int32_t m_Count = 0;         // 4 bytes
 };
 static_assert(sizeof(ScriptingArguments) == 96 + 96 + 48 + 4 + 4,
               "twelve slots, pointers and kinds, then the count");

@@ -20,11 +20,6 @@ int32_t ScriptingObjectGetInstanceID(MorlatObject* object) noexcept
     return native != nullptr ? native->GetInstanceID() : 0;
 }
 
-MorlatObject* GetLiveManagedTwin(Object* native) noexcept
-{
-    return native != nullptr ? native->GetManagedTwinHandle().Resolve() : nullptr;
-}
-
 MorlatObject* BindManagedTwin(MorlatObject* fresh, Object* native) noexcept
 {
     LockObjectRegistry();

@@ -9,8 +9,7 @@
 #include <cstdint>
 
 #include "Platform/morlat/MorlatApi.h"
-
-class Object;
+#include "Runtime/objects/Object.h"
 
 // The native pointer of a managed engine object; null for null.
 void* ScriptingObjectGetCachedPtr(MorlatObject* object) noexcept;
@@ -24,5 +23,8 @@ MorlatObject* BindManagedTwin(MorlatObject* fresh, Object* native) noexcept;
 // A new object of the class, no constructor run, bound with BindManagedTwin; null when the
 // runtime cannot allocate.
 MorlatObject* CreateManagedWrapperForClass(MorlatClass* klass, Object* native) noexcept;
-// The native object's live twin, or null.
-MorlatObject* GetLiveManagedTwin(Object* native) noexcept;
+// The native object's live twin, or null. One load for a bound object: no lock, no call.
+inline MorlatObject* GetLiveManagedTwin(Object* native) noexcept
+{
+    return native != nullptr ? native->GetManagedTwinHandle().Resolve() : nullptr;
+}
