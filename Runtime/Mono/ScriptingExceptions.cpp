@@ -146,6 +146,39 @@ void ExtractExceptionReport(MorlatException* exception, ScriptingExceptionReport
     report.line = -1;
 }
 
+void ExtractScriptStackTrace(const core::string&, core::string& rawStackTrace,
+                             core::string& processedStackTrace, int, core::string& file, int& line, int mode,
+                             int)
+{
+    if ((mode & kDontExtractStacktrace) != 0 || morlat_thread_current() == nullptr)
+        return;
+    MorlatAssembly* assembly = morlat_domain_assembly_open(morlat_domain_get(), "VemroEngine.dll");
+    MorlatClass* utility =
+        morlat_class_from_name(morlat_assembly_get_image(assembly), "VemroEngine", "StackTraceUtility");
+    MorlatMethod* extract = FindMethodInClassHierarchy(utility, "ExtractStackTrace", 0, 0);
+    if (extract == nullptr)
+        return;
+    MorlatException* exception = nullptr;
+    MorlatObject* result = morlat_runtime_invoke(extract, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        PrintfConsole("Failed to extract morlat stacktrace from Log message\n");
+        return;
+    }
+    core::string raw = ScriptingStringToCoreString(static_cast<System::String*>(result));
+    if (raw.empty())
+        return;
+    // Appended rather than formatted: a deep managed stack must not be cut by a format buffer.
+    if ((mode & kMayIgnoreLineNumber) == 0)
+    {
+        raw.append("\n[");
+        raw.append(file.c_str(), file.size());
+        raw.append(FormatString(" line %d]", line).c_str());
+    }
+    rawStackTrace = raw;
+    PostprocessScriptStackTrace(rawStackTrace, processedStackTrace);
+}
+
 void LogManagedException(MorlatException* exception, int32_t contextInstanceID, const char* prefix) noexcept
 {
     ScriptingExceptionReport report;

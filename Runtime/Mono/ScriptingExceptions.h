@@ -30,6 +30,13 @@ void PostprocessScriptStackTrace(const core::string& raw, core::string& out) noe
 // `prefix` (when given) directly in front of the message.
 void LogManagedException(MorlatException* exception, int32_t contextInstanceID, const char* prefix) noexcept;
 
+// The log's stack-trace hook: the current managed stack from the engine assembly's stack-trace
+// utility, with the source position appended unless the mode says the position means nothing
+// (0x4000); nothing for 0x40000 or on a thread the runtime does not know.
+void ExtractScriptStackTrace(const core::string& message, core::string& rawStackTrace,
+                             core::string& processedStackTrace, int errorNum, core::string& file, int& line,
+                             int mode, int instanceID);
+
 // `format` is always the code's own literal; text from managed code or data goes in an argument.
 [[noreturn]] void RaiseManagedException(const char* namespaze, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
