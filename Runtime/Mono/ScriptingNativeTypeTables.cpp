@@ -101,6 +101,35 @@ const TypeRTTI* ScriptingClassToNativeType(const ScriptingNativeTypeTables& tabl
     return it != tables.nativeTypeByClass.end() && it->klass == klass ? it->type : nullptr;
 }
 
+const TypeRTTI* ScriptingClassToEngineType(ScriptingImageList images, ScriptingClass* klass) noexcept
+{
+    ScriptingClass* engineObject = FindClassInAssemblies(images, "VemroEngine.dll", "VemroEngine", "Object");
+    ScriptingClass* managedBehaviour =
+        FindClassInAssemblies(images, "VemroEngine.dll", "VemroEngine", "MonoBehaviour");
+    ScriptingClass* scriptable =
+        FindClassInAssemblies(images, "VemroEngine.dll", "VemroEngine", "ScriptableObject");
+    const TypeRTTI* nativeBehaviour = GetTypeManager().FindTypeByName("MonoBehaviour", false);
+    if (engineObject == nullptr)
+        return nullptr;
+    const bool isScript =
+        (managedBehaviour != nullptr && morlat_class_is_subclass_of(klass, managedBehaviour, false)) ||
+        (scriptable != nullptr && morlat_class_is_subclass_of(klass, scriptable, false));
+    for (; klass != nullptr && morlat_class_is_subclass_of(klass, engineObject, false);
+         klass = morlat_class_get_parent(klass))
+    {
+        const char* name = morlat_class_get_name(klass);
+        if (klass == scriptable)
+            name = "MonoBehaviour";
+        const TypeRTTI* type = GetTypeManager().FindTypeByName(name, false);
+        if (type == nullptr)
+            continue;
+        const bool typeIsBehaviour = nativeBehaviour != nullptr && type->IsDerivedFrom(nativeBehaviour);
+        if (typeIsBehaviour == isScript)
+            return type;
+    }
+    return nullptr;
+}
+
 MorlatObject* GetOrCreateManagedWrapper(const ScriptingNativeTypeTables& tables, Object* native) noexcept
 {
     if (native == nullptr)

@@ -40,6 +40,12 @@ ScriptingClass* NativeTypeToScriptingClass(const ScriptingNativeTypeTables& tabl
 const TypeRTTI* ScriptingClassToNativeType(const ScriptingNativeTypeTables& tables,
                                            ScriptingClass* klass) noexcept;
 
+// The engine type a managed class stands for: its own name's type, or its nearest base's, whose
+// derivation from the behaviour type agrees with the class's derivation from the managed
+// behaviour or scriptable-object class. A scriptable object counts as a behaviour. Null for a
+// class that is no engine object.
+const TypeRTTI* ScriptingClassToEngineType(ScriptingImageList images, ScriptingClass* klass) noexcept;
+
 // The native object's live twin, or a new one of the class its engine type (or nearest base)
 // maps to; null for null, for a behaviour (whose twin is its script instance) and for a type
 // with no class.

@@ -30,7 +30,47 @@ class GameObject : public Object
     MORLAT_CLASS(GameObject, Object, "VemroEngine.dll", "VemroEngine", "GameObject")
     GameObject() = default;
 };
+class Behaviour : public Component
+{
+    MORLAT_CLASS(Behaviour, Component, "VemroEngine.dll", "VemroEngine", "Behaviour")
+    Behaviour() = default;
+};
+class MonoBehaviour : public Behaviour
+{
+    MORLAT_CLASS(MonoBehaviour, Behaviour, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
+    MonoBehaviour() = default;
+};
+class ScriptableObject : public Object
+{
+    MORLAT_CLASS(ScriptableObject, Object, "VemroEngine.dll", "VemroEngine", "ScriptableObject")
+    ScriptableObject() = default;
+};
 } // namespace VemroEngine
+namespace Game
+{
+// Game scripts: none is named like an engine type.
+class Pitcher : public VemroEngine::MonoBehaviour
+{
+    MORLAT_CLASS(Pitcher, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "Pitcher")
+    Pitcher() = default;
+};
+class Roster : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "", "Roster")
+    Roster() = default;
+};
+class Loose : public System::Object
+{
+    MORLAT_CLASS(Loose, System::Object, "Assembly-CSharp.dll", "", "Loose")
+    Loose() = default;
+};
+// A script named like an engine type that is no behaviour: the name alone must not win.
+class GameObject : public VemroEngine::MonoBehaviour
+{
+    MORLAT_CLASS(GameObject, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "GameObject")
+    GameObject() = default;
+};
+} // namespace Game
 namespace VemroEngineAudio
 {
 class Transform : public System::Object
@@ -51,6 +91,8 @@ protected:
         VemroEngine::Component::StaticClass();
         VemroEngine::GameObject::StaticClass();
         VemroEngineAudio::Transform::StaticClass();
+        VemroEngine::ScriptableObject::StaticClass();
+        VemroEngine::MonoBehaviour::StaticClass();
         images[0] = VemroEngine::Object::StaticClass()->image;
         BuildScriptingNativeTypeTables(images, tables);
     }
@@ -94,6 +136,32 @@ TEST_F(NativeTypeTables, WrappersAreMadeOnceFromTheMappedClass)
         ::Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread);
     EXPECT_EQ(GetOrCreateManagedWrapper(empty, gameObject), nullptr);
     DeleteObjectInternal(gameObject);
+}
+
+TEST_F(NativeTypeTables, ManagedClassesFindTheirEngineTypes)
+{
+    const TypeRTTI* behaviour = GetTypeManager().FindTypeByName("MonoBehaviour", false);
+    ASSERT_NE(behaviour, nullptr);
+    struct Case
+    {
+        const char* rule;
+        MorlatClass* klass;
+        const TypeRTTI* type;
+    };
+    const Case cases[] = {
+        {"a script is a behaviour", Game::Pitcher::StaticClass(), behaviour},
+        {"a scriptable object counts as a behaviour", Game::Roster::StaticClass(), behaviour},
+        {"an engine class is its own type", VemroEngine::GameObject::StaticClass(),
+         GameObject::GetTypeStatic()},
+        {"a script named like an engine type is still a behaviour", Game::GameObject::StaticClass(),
+         behaviour},
+        {"a class that is no engine object", Game::Loose::StaticClass(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(ScriptingClassToEngineType(images, c.klass), c.type);
+    }
 }
 
 } // namespace
