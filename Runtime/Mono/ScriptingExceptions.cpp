@@ -72,6 +72,19 @@ void RaiseArgumentNullException(const char* parameterName)
         morlat_string_new_wrapper(parameterName != nullptr ? parameterName : "")));
 }
 
+void RaiseVemroException(const char* format, ...)
+{
+    char message[5120];
+    va_list args;
+    va_start(args, format);
+    FormatScriptingExceptionMessage(message, format, args);
+    va_end(args);
+    // The engine assembly is the first the script manager opens.
+    MorlatImage* engine =
+        morlat_assembly_get_image(morlat_domain_assembly_open(morlat_domain_get(), "VemroEngine.dll"));
+    morlat_raise_exception(morlat_exception_from_name_msg(engine, "VemroEngine", "VemroException", message));
+}
+
 void RaiseNullReferenceExceptionEmpty()
 {
     morlat_raise_exception(

@@ -47,6 +47,8 @@ void ExtractScriptStackTrace(const core::string& message, core::string& rawStack
 [[noreturn]] void RaiseInvalidOperationException(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseArgumentNullException(const char* parameterName);
+// The engine's own VemroEngine.VemroException, for engine-specific failures.
+[[noreturn]] void RaiseVemroException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseNullReferenceExceptionEmpty();
 
 // Null guards: the argument itself, or a null-reference exception "(null)".

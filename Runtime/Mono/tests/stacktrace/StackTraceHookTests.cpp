@@ -8,6 +8,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
 #include "TestSupport/LogCapture.h"
 
 namespace VemroEngine
@@ -27,6 +28,11 @@ class StackTraceUtility : public System::Object
     }
     static inline const char* stack = "Game.Pitcher:Throw()";
     static inline bool fail = false;
+};
+class VemroException : public System::Exception
+{
+    MORLAT_CLASS(VemroException, System::Exception, "VemroEngine.dll", "VemroEngine", "VemroException")
+    VemroException() = default;
 };
 } // namespace VemroEngine
 
@@ -93,6 +99,21 @@ TEST(StackTraceHook, AThreadTheRuntimeDoesNotKnowGetsNothing)
     std::thread worker([&] { fromWorker = RunHook(0x100); });
     worker.join();
     EXPECT_EQ(fromWorker, "");
+}
+
+TEST(EngineException, RaisesTheEngineAssemblysExceptionWithItsMessage)
+{
+    VemroEngine::VemroException::StaticClass();
+    try
+    {
+        RaiseVemroException("Invoke repeat rate has to be larger than %s", "0.00001F)");
+        FAIL() << "returned";
+    }
+    catch (morlat::Thrown<VemroEngine::VemroException>& e)
+    {
+        EXPECT_EQ(std::string(ScriptingStringToCoreString(e.Get()->get_Message().Get()).c_str()),
+                  "Invoke repeat rate has to be larger than 0.00001F)");
+    }
 }
 
 } // namespace
