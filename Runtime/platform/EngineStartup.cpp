@@ -25,6 +25,8 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
@@ -201,6 +203,8 @@ bool InitializeEngine() noexcept
     RegisterModulesOnce(modules);
     modules.initialize.Invoke();
 
+    InitScreenManager();
+
     GetTypeManager().CallInitializeTypes();
 
     InitializePlayerLoopSteps();
@@ -368,6 +372,8 @@ void CleanupEngine() noexcept
     RegisterModulesOnce(modules);
     modules.cleanup.Invoke();
 
+    ReleaseScreenManager();
+
     if (gEngineGraphicsInitialized)
         gEngineGraphicsInitialized = false;
 }
@@ -400,6 +406,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();
+    ShutdownTouchInput();
     if (HasPersistentManager())
         CleanupPersistentManager();
     DestroyAsyncReadManager();

@@ -10,6 +10,8 @@
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/player/InputManager.h"
 #include "Runtime/player/InputSteps.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
@@ -46,6 +48,19 @@ void UpdateTime()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
+}
+
+// Tells the screen manager whether the pointer lies on the screen.
+void UpdateCursorInsideScreen()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    const InputManager* input = GetInputManagerPtr();
+    if (IsBatchmode() || screen == nullptr || input == nullptr)
+        return;
+    const Vector2f& position = input->GetMousePosition();
+    screen->SetCursorInsideScreen(position.x >= 0.f && position.y >= 0.f &&
+                                  position.x <= float(screen->GetWidth()) &&
+                                  position.y <= float(screen->GetHeight()));
 }
 
 void ExecuteMainThreadJobs()
@@ -168,6 +183,17 @@ void PresentFrame()
     SetPresentAfterScreenChange(false);
 }
 
+// A resolution the scripts asked for takes effect here, once per frame; the frame it changes is
+// presented anew.
+void UpdateScreenManager()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || !screen->ApplyRequestedResolution())
+        return;
+    SetFrameUnpresented(false);
+    SetPresentAfterScreenChange(true);
+}
+
 void InputEndOfFrame()
 {
     InputEndOfFrameStep();
@@ -208,6 +234,7 @@ void InitializePlayerLoopSteps() noexcept
     PlayerLoopStepTable& table = PlayerLoopCallbacks;
     table[0] = &UpdateTime;
     table[12] = &ExecuteMainThreadJobs;
+    table[13] = &UpdateCursorInsideScreen;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
     table[21] = &CollectTemporaryRenderTextures;
@@ -223,6 +250,7 @@ void InitializePlayerLoopSteps() noexcept
     table[90] = &PlayerLoopStep::RenderFrame;
     table[92] = &EndOfFrameCoroutines;
     table[94] = &PresentFrame;
+    table[97] = &UpdateScreenManager;
     table[98] = &InputEndOfFrame;
     table[99] = &InputStateEndOfFrame;
     table[101] = &ApplyInputResetRequest;

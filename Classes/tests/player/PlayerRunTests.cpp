@@ -67,8 +67,9 @@ TEST_F(PlayerRun, PrintsTheLifeCycleLinesInOrderRunsTheFramesAndEndsWithStatusZe
     ASSERT_NE(terminated, std::string::npos) << out;
     EXPECT_LT(launched, active);
     EXPECT_LT(active, terminated);
-    // The first frame comes from showing the game UI, then one per display-link firing.
-    EXPECT_NE(out.find("passes 11 "), std::string::npos) << out;
+    // Showing the game UI runs two frames (the first with its present suppressed, then the first one
+    // presented), then one runs per display-link firing.
+    EXPECT_NE(out.find("passes 12 "), std::string::npos) << out;
 }
 
 TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
@@ -94,7 +95,7 @@ TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
         ASSERT_EQ(std::sscanf(result.output.c_str() + at, "passes %d refreshes %lld status %d", &passes,
                               &refreshes, &status),
                   3);
-        EXPECT_EQ(passes, 11);
+        EXPECT_EQ(passes, 12);
         // The link is created at refresh 0 of the virtual clock and first fires on the next refresh;
         // the other nine firings follow `interval` refreshes apart.
         EXPECT_EQ(refreshes, 1 + 9LL * c.interval);
