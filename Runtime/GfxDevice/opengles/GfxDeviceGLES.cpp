@@ -126,6 +126,11 @@ void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* dec
     DeleteWithLabel(declaration, kMemGfxDevice);
 }
 
+GfxDeviceGLES* GetCurrentGfxDeviceGLES() noexcept
+{
+    return gCurrentGfxDeviceGLES;
+}
+
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
 {
     GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(renderer);
@@ -1490,6 +1495,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     ApplyPendingFramebuffer();
+    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
     m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
@@ -1505,6 +1511,7 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
     if (format != kTexFormatRGBA32 && format != kTexFormatRGB24)
         return false;
     ApplyPendingFramebuffer();
+    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
     dynamic_array<uint8_t> pixels(kMemTempAlloc);
     pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
     m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -79,6 +79,10 @@ struct DeviceRasterStateGLES : DeviceRasterState
 {
 };
 
+class GfxDeviceGLES;
+// The device that initialised last (code without a device at hand: programs); null before.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES() noexcept;
+
 // Creates and initialises the device for a renderer (8, 11 or 17); null when it cannot run.
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer) noexcept;
 

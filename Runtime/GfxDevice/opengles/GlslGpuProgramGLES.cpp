@@ -478,8 +478,9 @@ void GlslGpuProgramGLES::FillParams(GpuProgramParameters& parameters) noexcept
     }
     parameters.Finalize();
     // Every block is announced to the device, which keeps one CPU copy per name and size.
-    for (const GpuProgramConstantBuffer& buffer : parameters.GetConstantBuffers())
-        GetRealGfxDevice().UpdateConstantBuffer(buffer.nameID | 0, nullptr, size_t(buffer.size));
+    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
+        for (const GpuProgramConstantBuffer& buffer : parameters.GetConstantBuffers())
+            device->UpdateConstantBuffer(buffer.nameID, nullptr, size_t(buffer.size));
 }
 
 void GlslGpuProgramGLES::UploadValue(int location, int type, int columns, int rows, uint32_t elements,
@@ -598,7 +599,10 @@ void GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParameters& parameters,
         return;
     GLESApi& api = *GetCurrentGLESApi();
     api.BindProgram(m_Program, false);
-    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    GfxDeviceGLES* current = GetCurrentGfxDeviceGLES();
+    if (current == nullptr)
+        return;
+    GfxDeviceGLES& device = *current;
     device.ResetConstantBufferBindings();
 
     const uint8_t* cursor = values;
