@@ -99,7 +99,8 @@ void GLESApi::Init(GLESContextRegistry* registry, int& level) noexcept
     LoadEntryPoints(level);
     if (caps != nullptr)
         InitGLESCaps(*this, *caps, level);
-    BuildTranslation(level);
+    if (caps != nullptr)
+        BuildTranslation(*caps, level);
     for (TextureUnit& unit : m_Units)
         unit.target = GL_TEXTURE_2D;
     if (caps != nullptr)
@@ -107,11 +108,10 @@ void GLESApi::Init(GLESContextRegistry* registry, int& level) noexcept
     (void)registry;
 }
 
-void GLESApi::BuildTranslation(int level) noexcept
+void GLESApi::BuildTranslation(const GraphicsCaps& caps, int level) noexcept
 {
     m_Level = level;
-    if (const GraphicsCaps* caps = GetGraphicsCaps())
-        m_Translate->Build(*caps, level);
+    m_Translate->Build(caps, level);
 }
 
 void GLESApi::LoadEntryPoints(int level) noexcept

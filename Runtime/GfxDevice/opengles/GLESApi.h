@@ -49,6 +49,7 @@ constexpr uint64_t kGLESNoContext = 0xDEADDEADDEADDEADull;
 constexpr uint32_t kGLESInvalidName = 0xFFFFFFFFu;
 
 class GLESContextRegistry;
+struct GraphicsCaps;
 
 // The indices of the capability table (bit n of the enabled mask).
 enum GLESCapability : int32_t
@@ -119,9 +120,13 @@ public:
     void Init(GLESContextRegistry* registry, int& level) noexcept;
     void LoadEntryPoints(int level) noexcept;
     // Tests drive the detection with a scripted driver: the table is used as given.
-    void SetEntryPoints(const GLESEntryPoints& table) noexcept { gl = table; }
+    void SetEntryPoints(const GLESEntryPoints& table, int level) noexcept
+    {
+        gl = table;
+        m_Level = level;
+    }
     // Builds the translation tables from the capabilities (after the detection).
-    void BuildTranslation(int level) noexcept;
+    void BuildTranslation(const GraphicsCaps& caps, int level) noexcept;
 
     bool QueryExtension(const char* name) const noexcept;
     core::string GetExtensionsString() const noexcept;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <tuple>
+#include <utility>
 
 #include "Classes/Vemro/GLESContext.h"
 #include "Classes/VemroAppController.h"
@@ -19,6 +20,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/graphics/DynamicVBO.h"
 #include "Runtime/graphics/Image.h"
+#include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
@@ -1215,23 +1217,50 @@ TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum ta
     return entry;
 }
 
+int GetUploadFormatGLES(int format) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    if (IsUnsupportedCompressedFormat(format))
+        return format == kTexFormatBC6H && caps.IsFormatSupported(kTexFormatRGBAHalf)
+                   ? int(kTexFormatRGBAHalf)
+                   : int(kTexFormatRGBA32);
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return caps.gles.textureSwizzleSupport != 2 && !caps.gles.isES ? int(kTexFormatRGBA32) : format;
+    case kTexFormatARGB4444:
+        return kTexFormatRGBA4444;
+    case kTexFormatARGB32:
+        return kTexFormatRGBA32;
+    case kTexFormatARGBFloat:
+        if (caps.IsFormatSupported(format))
+            return format;
+        return caps.IsFormatSupported(kTexFormatRGBAFloat) ? int(kTexFormatRGBAFloat) : int(kTexFormatRGBA32);
+    case kTexFormatBGR24:
+        return kTexFormatRGB24;
+    case kTexFormatBGRA32:
+        return caps.IsFormatSupported(format) ? format : int(kTexFormatRGBA32);
+    default:
+        return format;
+    }
+}
+
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data,
                                     size_t dataSize, int width, int height, int format, int mipCount,
                                     uint32_t uploadFlags) noexcept
 {
     TextureEntryGLES* entry = GetOrCreateTexture(texture, GL_TEXTURE_2D);
-    if (entry == nullptr || width <= 0 || height <= 0)
+    if (entry == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format))
         return;
     const TranslateGLES& translate = m_Api.GetTranslation();
-    const int formatIndex = translate.GetTextureFormatIndex(format, false);
+    const bool decompress = IsUnsupportedCompressedFormat(format);
+    if (decompress)
+        PrintDecompressionWarning(format);
+    const int uploadFormat = GetUploadFormatGLES(format);
+    const int formatIndex = translate.GetTextureFormatIndex(uploadFormat, false);
     const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
-    if (formatIndex == 0 || !GetGraphicsCaps()->IsFormatSupported(format))
-    {
-        core::string message = FormatString(
-            "WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", format);
-        PrintfConsole("%s", message.c_str());
+    if (formatIndex == 0)
         return;
-    }
     // Storage is made again: a texture's size and format may change between uploads.
     m_Api.DeleteTexture(entry->name);
     entry->name = m_Api.GenTexture();
@@ -1240,8 +1269,14 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     entry->width = width;
     entry->height = height;
     entry->mipCount = mipCount > 0 ? mipCount : 1;
+    entry->internalFormat = desc.internalFormat;
     m_Api.BindTextureUnit(0, entry->name, GL_TEXTURE_2D);
     const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
+    const bool convert = decompress || uploadFormat != format;
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    if (convert)
+        temporary.resize_uninitialized(
+            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)));
     size_t offset = 0;
     for (int mip = 0; mip < entry->mipCount; ++mip)
     {
@@ -1251,15 +1286,36 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
         if (data != nullptr && offset + bytes > dataSize)
             break;
         const uint8_t* pixels = data != nullptr ? data + offset : nullptr;
+        if (pixels != nullptr && decompress)
+        {
+            if (!DecompressNativeTextureFormat(format, uploadFormat, w, h, pixels, w, h, temporary.data()))
+                std::memset(temporary.data(), 0, size_t(w) * size_t(h) * 4);
+            else if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                for (size_t p = 0; p < size_t(w) * size_t(h); ++p)
+                    std::swap(temporary[p * 4], temporary[p * 4 + 3]),
+                        std::swap(temporary[p * 4 + 1], temporary[p * 4 + 2]);
+            pixels = temporary.data();
+        }
+        else if (pixels != nullptr && convert)
+        {
+            ImageView destination(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat), uploadFormat,
+                                  temporary.data());
+            destination.BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format,
+                                            const_cast<uint8_t*>(pixels)));
+            pixels = temporary.data();
+        }
         if (compressed)
-            m_Api.gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, desc.internalFormat, w, h, 0, GLsizei(bytes),
-                                            pixels);
+            m_Api.gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, desc.internalFormat, w, h, 0,
+                                            GLsizei(CalculateImageSize(w, h, uploadFormat)), pixels);
         else
-            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip, GLint(desc.internalFormat), w, h, 0,
-                                  desc.externalFormat, desc.type, pixels);
+            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip,
+                                  GLint(m_Api.GetTranslation().GetFormat(formatIndex).internalFormat), w, h,
+                                  0, desc.externalFormat, desc.type, pixels);
         offset += bytes;
     }
-    if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2)
+    if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2 &&
+        (format == kTexFormatAlpha8 || format == kTexFormatBGR24 || format == kTexFormatR16 ||
+         format == kTexFormatBGRA32))
     {
         const GLenum* swizzle = TranslateGLES::GetSwizzle(int(desc.swizzle));
         m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GLint(swizzle[0]));
@@ -1269,8 +1325,8 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     }
     m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
     m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                             entry->mipCount > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,

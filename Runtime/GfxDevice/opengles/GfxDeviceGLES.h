@@ -83,6 +83,10 @@ class GfxDeviceGLES;
 // The device that initialised last (code without a device at hand: programs); null before.
 GfxDeviceGLES* GetCurrentGfxDeviceGLES() noexcept;
 
+// The texture format a texture of this format is uploaded in (decompressed or converted when the
+// GPU cannot take it as it is).
+int GetUploadFormatGLES(int format) noexcept;
+
 // Creates and initialises the device for a renderer (8, 11 or 17); null when it cannot run.
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer) noexcept;
 

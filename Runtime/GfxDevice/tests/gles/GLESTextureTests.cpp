@@ -1,0 +1,199 @@
+// Textures of each uploadable family sampled by a draw and read back raw; formats the GPU lacks
+// are decompressed with a warning; read-back into images matches the raw read.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/graphics/Image.h"
+#include "Runtime/graphics/TextureFormat.h"
+#include "TestSupport/LogCapture.h"
+
+namespace
+{
+const char* const kTexturedProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nout vec2 uv;\n"
+    "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nuniform sampler2D _MainTex;\nin vec2 uv;\nout vec4 fragColor;\n"
+    "void main() { fragColor = texture(_MainTex, uv); }\n#endif\n";
+
+struct TexturedScene
+{
+    GfxDeviceGLES* device = nullptr;
+    GlslGpuProgramGLES* program = nullptr;
+    CreateGpuProgramOutput output;
+    GfxBuffer* vertices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+
+    explicit TexturedScene(int level)
+    {
+        device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        EXPECT_TRUE(device->InitAtLevel(level));
+        program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kTexturedProgram, output);
+        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
+        vertices =
+            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
+        VertexChannelLayout layout{};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration = device->GetVertexDeclaration(layout);
+    }
+    ~TexturedScene()
+    {
+        device->DeleteBuffer(vertices);
+        device->DestroyGpuProgram(program);
+        DeleteWithLabel(output.parameters, kMemShader);
+        DeleteWithLabel(device, kMemGfxDevice);
+    }
+
+    // Draws the texture over the whole back buffer and answers the centre pixel as GL reads it.
+    std::array<uint8_t, 4> DrawAndReadCentre(TextureID texture)
+    {
+        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
+        device->BeginFrame();
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        device->SetRasterState(device->CreateRasterState(noCull));
+        device->SetShadersThreadable(programs, parameters, buffers);
+        VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
+        std::array<uint8_t, 4> pixel{};
+        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
+        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
+        device->GetApi().gl.glReadPixels(back->width / 2, back->height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                                         pixel.data());
+        device->EndFrame();
+        return pixel;
+    }
+};
+
+std::vector<uint8_t> Repeat(const std::vector<uint8_t>& pixel, size_t count)
+{
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < count; ++i)
+        data.insert(data.end(), pixel.begin(), pixel.end());
+    return data;
+}
+
+void ExpectNear(const std::array<uint8_t, 4>& actual, const std::array<int, 4>& expected, const char* what)
+{
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(int(actual[c]), expected[c], 1) << what << " channel " << c;
+}
+
+TEST(GLESTextures, EachUploadableFamilySamplesItsColour)
+{
+    TexturedScene scene(4);
+    ASSERT_TRUE(scene.program->IsSupported());
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> data;
+        std::array<int, 4> expected;
+    };
+    auto halfs = [](std::initializer_list<uint16_t> values)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint16_t v : values)
+            bytes.push_back(uint8_t(v)), bytes.push_back(uint8_t(v >> 8));
+        return bytes;
+    };
+    auto floats = [](std::initializer_list<float> values)
+    {
+        std::vector<uint8_t> bytes(values.size() * 4);
+        std::memcpy(bytes.data(), values.begin(), bytes.size());
+        return bytes;
+    };
+    const Case cases[] = {
+        {"RGBA8", kTexFormatRGBA32, Repeat({10, 200, 30, 255}, 16), {10, 200, 30, 255}},
+        {"565", kTexFormatRGB565, Repeat(halfs({0xFFE0}), 16), {255, 255, 0, 255}},
+        {"RGBA4", kTexFormatRGBA4444, Repeat(halfs({0x0F0F}), 16), {0, 255, 0, 255}},
+        {"half", kTexFormatRGBAHalf, Repeat(halfs({0x3C00, 0x3800, 0x0000, 0x3C00}), 16), {255, 128, 0, 255}},
+        {"float", kTexFormatRGBAFloat, Repeat(floats({0.25f, 0.5f, 0.75f, 1.f}), 16), {64, 128, 191, 255}},
+        // One block, individual mode, all pixels on the first modifier (+2) of table 0.
+        {"ETC2", kTexFormatETC2_RGB, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {255, 2, 2, 255}},
+        // A void-extent block: one constant colour (16-bit UNORM channels).
+        {"ASTC",
+         kTexFormatASTC_RGB_4x4,
+         {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+         {255, 0, 255, 255}},
+    };
+    int id = 100;
+    for (const Case& c : cases)
+    {
+        const TextureID texture(++id);
+        scene.device->UploadTexture2D(texture, kTexDim2D, c.data.data(), c.data.size(), 4, 4, c.format, 1, 0);
+        ExpectNear(scene.DrawAndReadCentre(texture), c.expected, c.name);
+        scene.device->DeleteTexture(texture);
+    }
+}
+
+TEST(GLESTextures, DXT1WithoutExtensionsIsDecompressedWithAWarning)
+{
+    static const char* const arguments[] = {"tests", "-no-extensions"};
+    SetupArgv(2, arguments);
+    {
+        TexturedScene scene(4);
+        EXPECT_FALSE(GetGraphicsCaps()->IsFormatSupported(kTexFormatDXT1));
+        EXPECT_EQ(scene.device->GetApi().gl.glLabelObjectEXT, nullptr) << "only core functions load";
+        LogCapture capture;
+        const std::vector<uint8_t> block = {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        const TextureID texture(200);
+        scene.device->UploadTexture2D(texture, kTexDim2D, block.data(), block.size(), 4, 4, kTexFormatDXT1, 1,
+                                      0);
+        EXPECT_NE(capture.Take().find("WARNING: DXT texture format is not supported, decompressing texture"),
+                  std::string::npos);
+        ExpectNear(scene.DrawAndReadCentre(texture), {255, 0, 0, 255}, "DXT1");
+        scene.device->DeleteTexture(texture);
+    }
+    static const char* const plain[] = {"tests"};
+    SetupArgv(1, plain);
+    TexturedScene scene(4);
+    EXPECT_TRUE(GetGraphicsCaps()->IsFormatSupported(kTexFormatDXT1));
+    EXPECT_NE(scene.device->GetApi().gl.glLabelObjectEXT, nullptr);
+}
+
+TEST(GLESReadback, ImagesGetWhatTheRawReadGets)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.f), 1.f, 0);
+    device.SetScissorRect(RectInt{0, 0, 3, 2});
+    device.Clear(kGfxClearColor, ColorRGBAf(1.f, 0.f, 0.5f, 1.f), 1.f, 0);
+    device.DisableScissor();
+    std::vector<uint8_t> raw(6 * 4 * 4);
+    device.GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device.GetMainFramebuffer());
+    device.GetApi().gl.glReadPixels(0, 0, 6, 4, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    for (int format : {int(kTexFormatRGBA32), int(kTexFormatRGB24)})
+    {
+        const int bytes = format == kTexFormatRGBA32 ? 4 : 3;
+        std::vector<uint8_t> pixels(8 * 5 * size_t(bytes), 0xEE);
+        ImageView image(8, 5, 8 * bytes, format, pixels.data());
+        ASSERT_TRUE(device.ReadbackImage(image, 0, 0, 6, 4, 1, 1));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                for (int c = 0; c < bytes; ++c)
+                    EXPECT_EQ(pixels[size_t((y + 1) * 8 + x + 1) * bytes + c], raw[size_t(y * 6 + x) * 4 + c])
+                        << "format " << format << " at " << x << "," << y;
+        EXPECT_EQ(pixels[0], 0xEE) << "outside the destination rectangle nothing is written";
+        EXPECT_FALSE(device.ReadbackImage(image, 0, 0, 6, 4, 3, 2))
+            << "a rectangle past the image is refused";
+    }
+    device.EndFrame();
+}
+} // namespace
