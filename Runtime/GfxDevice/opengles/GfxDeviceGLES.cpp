@@ -1153,6 +1153,9 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int f
         return true; // no depth buffer asked for
     if (surface->width <= 0 || surface->height <= 0)
         return false;
+    const int maxSamples = GetGraphicsCaps()->gles.maxSamples;
+    if (surface->samples > maxSamples)
+        surface->samples = maxSamples;
     gles->renderbuffer =
         m_Api.CreateRenderbuffer(surface->samples, gles->formatIndex, surface->width, surface->height);
     return true;
@@ -1165,9 +1168,26 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
     {
         if (m_Framebuffers[i].color == surface || m_Framebuffers[i].depth == surface)
         {
-            if (m_CurrentFramebuffer == m_Framebuffers[i].name)
-                m_FramebufferPending = true;
-            m_Api.DeleteFramebuffer(m_Framebuffers[i].name, m_Framebuffers[i].context);
+            FramebufferRecord& record = m_Framebuffers[i];
+            if (record.context != m_Api.GetCurrentContext())
+                m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
+            else
+            {
+                if (m_CurrentFramebuffer == record.name)
+                {
+                    ErrorString("RenderTexture warning: Destroying active render texture. Switching to main "
+                                "context.");
+                    RenderTargetSetup backBuffer;
+                    backBuffer.color[0] = GetBackBufferColorSurface();
+                    backBuffer.colorCount = 1;
+                    backBuffer.depth = GetBackBufferDepthSurface();
+                    m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
+                    m_ActiveColor[0] = backBuffer.color[0];
+                    m_ActiveDepth = backBuffer.depth;
+                    m_FramebufferPending = true;
+                }
+                m_Api.DeleteFramebuffer(record.name, record.context);
+            }
             m_Framebuffers.erase(m_Framebuffers.begin() + i);
         }
         else
@@ -1370,7 +1390,8 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
         return m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
     const uint64_t context = m_Api.GetCurrentContext();
     for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.color == color && record.depth == depth)
+        if (record.context == context && record.color == color && record.depth == depth &&
+            !record.textureOnly)
             return record.name;
     const uint32_t framebuffer = m_Api.CreateFramebuffer();
     m_Api.BindFramebuffer(0, framebuffer, context);
@@ -1379,7 +1400,7 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
     {
         const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(color);
         const TextureEntryGLES* entry = FindTexture(color->textureID);
-        if (entry != nullptr)
+        if (entry != nullptr && (surface->renderbuffer == 0 || surface->samples <= 1))
             m_Api.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry->name, 0);
         else if (surface->renderbuffer != 0)
             m_Api.gl.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
@@ -1393,8 +1414,86 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
                                            stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                            GL_RENDERBUFFER, surface->renderbuffer);
     }
-    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer});
+    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
     return framebuffer;
+}
+
+uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    for (const FramebufferRecord& record : m_Framebuffers)
+        if (record.context == context && record.color == surface && record.textureOnly)
+            return record.name;
+    const TextureEntryGLES* entry = FindTexture(surface->textureID);
+    if (entry == nullptr)
+        return 0;
+    const uint32_t framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, context);
+    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                    GL_TEXTURE_2D, entry->name, 0);
+    m_Framebuffers.push_back(FramebufferRecord{context, surface, nullptr, framebuffer, true});
+    m_FramebufferPending = true;
+    return framebuffer;
+}
+
+void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
+    m_Api.Disable(kGLCapScissorTest);
+    m_Api.BindFramebuffer(1, from, context);
+    m_Api.BindFramebuffer(0, to, context);
+    m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+    if (scissor)
+        m_Api.Enable(kGLCapScissorTest);
+    m_FramebufferPending = true;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                          int width, int height) noexcept
+{
+    if (color == nullptr || color->backBuffer || width <= 0 || height <= 0)
+        return;
+    TextureEntryGLES* destination = FindTexture(color->textureID);
+    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_ActiveColor[0]);
+    if (destination == nullptr || source == nullptr)
+        return;
+    ApplyPendingFramebuffer();
+    const uint64_t context = m_Api.GetCurrentContext();
+    const uint32_t current = m_CurrentFramebuffer;
+    uint32_t readFrom = current;
+    uint32_t temporaryTexture = 0;
+    uint32_t temporaryFramebuffer = 0;
+    const RenderSurfaceGLES* target = static_cast<const RenderSurfaceGLES*>(color);
+    if (source->samples > 1 && GetGraphicsCaps()->gles.hasBlitFramebuffer)
+    {
+        if (x == 0 && y == 0 && width == source->width && height == source->height &&
+            source->formatIndex == target->formatIndex)
+        {
+            // The whole multisampled target resolves straight into the texture.
+            BlitColor(current, GetTextureFramebuffer(color), 0, 0, width, height);
+            return;
+        }
+        // A part of it resolves into a temporary texture first, and is copied from there.
+        temporaryTexture =
+            m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
+        temporaryFramebuffer = m_Api.CreateFramebuffer();
+        m_Api.BindFramebuffer(0, temporaryFramebuffer, context);
+        m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                        GL_TEXTURE_2D, temporaryTexture, 0);
+        BlitColor(current, temporaryFramebuffer, 0, 0, source->width, source->height);
+        readFrom = temporaryFramebuffer;
+    }
+    m_Api.BindFramebuffer(1, readFrom, context);
+    m_Api.BindTextureUnit(0, destination->name, destination->target);
+    m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    if (temporaryFramebuffer != 0)
+    {
+        m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
+        m_Api.DeleteTexture(temporaryTexture);
+    }
+    m_FramebufferPending = true;
 }
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
@@ -1521,6 +1620,16 @@ void GfxDeviceGLES::SetActiveContext(void* context) noexcept
         context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
     m_Api.SetCurrentContext(handle);
     m_Contexts->GetRecord(handle);
+    for (size_t i = 0; i < m_PendingFramebufferDeletes.size();)
+    {
+        if (m_PendingFramebufferDeletes[i].context == handle)
+        {
+            m_Api.DeleteFramebuffer(m_PendingFramebufferDeletes[i].name, handle);
+            m_PendingFramebufferDeletes.erase(m_PendingFramebufferDeletes.begin() + i);
+        }
+        else
+            ++i;
+    }
     ResetStateCache();
     m_FramebufferPending = true;
 }

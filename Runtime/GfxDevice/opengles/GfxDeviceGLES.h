@@ -199,9 +199,7 @@ public:
     bool ReadbackImage(const ImageView& image, int left, int bottom, int width, int height, int destX,
                        int destY) noexcept override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) noexcept override
-    {
-    }
+                               int height) noexcept override;
     void BeforeDrawCall() noexcept override;
     void SetActiveContext(void* context) noexcept override;
     void ReloadResources() noexcept override;
@@ -235,6 +233,10 @@ private:
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
     uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
+    // A framebuffer with only the surface's texture attached (what a resolve writes into).
+    uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
+    // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
+    void BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept;
     template <class Device, class Source>
     Device* FindOrCreateState(dynamic_array<Device*>& cache, const Source& source, bool& created) noexcept;
 
@@ -281,8 +283,12 @@ private:
         RenderSurfaceBase* color;
         RenderSurfaceBase* depth;
         uint32_t name;
+        bool textureOnly;
     };
     dynamic_array<FramebufferRecord> m_Framebuffers;
+    // Framebuffers of destroyed surfaces that belong to another context: deleted when that context
+    // is current again (names of another context must not be deleted from this one).
+    dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
 
     VertexDeclarationCacheGLES m_VertexDeclarations;

@@ -421,42 +421,13 @@ void GlslGpuProgramGLES::FillParams(GpuProgramParameters& parameters) noexcept
             api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
             location = offset;
         }
-        bool vectorArray = false;
-        core::string paramName = name;
-        // Matrices written as arrays of vectors: "hlslcc_mtx" rows 'x' columns, then the name. A name
-        // too short to hold the digits and a name is a plain one.
-        if (std::strncmp(name, "hlslcc_mtx", 10) == 0 && std::strlen(name) >= 13)
-        {
-            const int a = name[10] - '0';
-            const int b = name[12] - '0';
-            if (a >= 2 && a <= 4 && b >= 2 && b <= 4)
-            {
-                type = GlslMatrixTypeFor(a, b);
-                size = b != 0 ? size / b : 0;
-                paramName = core::string(name + 13);
-                vectorArray = true;
-                if (size == 1 && paramName.size() > 3 &&
-                    std::strcmp(paramName.c_str() + paramName.size() - 3, "[0]") == 0)
-                    paramName = paramName.substr(0, paramName.size() - 3);
-            }
-        }
-        bool endsInIndexZero = false;
-        int arraySize = 0;
-        if (IsArrayUniformName(paramName.c_str(), int(paramName.size()), size, endsInIndexZero))
-        {
-            if (!endsInIndexZero)
-            {
-                core::string message =
-                    FormatString("GLSL: unsupported array parameter '%s'", paramName.c_str());
-                ErrorString(message.c_str());
-                continue;
-            }
-            paramName = paramName.substr(0, paramName.size() - 3);
-            arraySize = size;
-        }
-        else if (std::strncmp(paramName.c_str(), "hlslcc_zcmp", 11) == 0)
-            paramName = core::string(paramName.c_str() + 11);
-
+        UniformName parsed;
+        if (!ParseUniformName(name, size, type, parsed))
+            continue;
+        type = GLenum(parsed.type);
+        const core::string& paramName = parsed.name;
+        const int arraySize = parsed.arraySize;
+        const bool vectorArray = parsed.vectorArray;
         int valueType = 0, columns = 0, rows = 0;
         if (GlslVectorType(type, valueType, columns))
             parameters.AddVectorParam(paramName.c_str(), location, arraySize, valueType, columns, block,
@@ -481,6 +452,45 @@ void GlslGpuProgramGLES::FillParams(GpuProgramParameters& parameters) noexcept
     if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
         for (const GpuProgramConstantBuffer& buffer : parameters.GetConstantBuffers())
             device->UpdateConstantBuffer(buffer.nameID, nullptr, size_t(buffer.size));
+}
+
+bool GlslGpuProgramGLES::ParseUniformName(const char* reported, int size, uint32_t type,
+                                          UniformName& out) noexcept
+{
+    out = UniformName();
+    out.type = type;
+    out.name = reported;
+    // A name too short to hold both digits and a name is a plain one.
+    if (std::strncmp(reported, "hlslcc_mtx", 10) == 0 && std::strlen(reported) >= 13)
+    {
+        const int a = reported[10] - '0';
+        const int b = reported[12] - '0';
+        if (a >= 2 && a <= 4 && b >= 2 && b <= 4)
+        {
+            out.type = GlslMatrixTypeFor(a, b);
+            size = size / b;
+            out.name = core::string(reported + 13);
+            out.vectorArray = true;
+            if (size == 1 && out.name.size() > 3 &&
+                std::strcmp(out.name.c_str() + out.name.size() - 3, "[0]") == 0)
+                out.name = out.name.substr(0, out.name.size() - 3);
+        }
+    }
+    bool endsInIndexZero = false;
+    if (IsArrayUniformName(out.name.c_str(), int(out.name.size()), size, endsInIndexZero))
+    {
+        if (!endsInIndexZero)
+        {
+            core::string message = FormatString("GLSL: unsupported array parameter '%s'", out.name.c_str());
+            ErrorString(message.c_str());
+            return false;
+        }
+        out.name = out.name.substr(0, out.name.size() - 3);
+        out.arraySize = size;
+    }
+    else if (std::strncmp(out.name.c_str(), "hlslcc_zcmp", 11) == 0)
+        out.name = core::string(out.name.c_str() + 11);
+    return true;
 }
 
 void GlslGpuProgramGLES::UploadValue(int location, int type, int columns, int rows, uint32_t elements,

@@ -32,6 +32,18 @@ public:
                                                core::string& body) noexcept;
     static core::string InsertAdrenoDefine(const core::string& text) noexcept;
 
+    // A uniform as GL reports it, read the way the shader compiler wrote it: "hlslcc_mtx" rows 'x'
+    // columns and the name for matrices kept as vector arrays, "[0]" for arrays, "hlslcc_zcmp" before
+    // compare samplers. False (with the array error logged) for an array without "[0]".
+    struct UniformName
+    {
+        core::string name;
+        uint32_t type = 0;
+        int arraySize = 0;
+        bool vectorArray = false;
+    };
+    static bool ParseUniformName(const char* reported, int size, uint32_t type, UniformName& out) noexcept;
+
 private:
     bool Create(const core::string& blob) noexcept;
     bool CompileProgram(const core::string& vertex, const core::string& fragment) noexcept;

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Vemro/GLESContext.h"
+#include "Platform/ios/GLContext.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -195,5 +198,96 @@ TEST(GLESReadback, ImagesGetWhatTheRawReadGets)
             << "a rectangle past the image is refused";
     }
     device.EndFrame();
+}
+struct CountingTextureCalls
+{
+    static inline int storage = 0, deleteFramebuffers = 0;
+    static inline decltype(&::glTexStorage2D) realStorage = nullptr;
+    static inline decltype(&::glDeleteFramebuffers) realDelete = nullptr;
+    static void Storage(GLenum t, GLsizei l, GLenum f, GLsizei w, GLsizei h)
+    {
+        ++storage, realStorage(t, l, f, w, h);
+    }
+    static void Delete(GLsizei n, const GLuint* names) { ++deleteFramebuffers, realDelete(n, names); }
+    explicit CountingTextureCalls(GLESApi& api) : m_Api(api)
+    {
+        storage = deleteFramebuffers = 0;
+        realStorage = api.gl.glTexStorage2D, api.gl.glTexStorage2D = &Storage;
+        realDelete = api.gl.glDeleteFramebuffers, api.gl.glDeleteFramebuffers = &Delete;
+    }
+    ~CountingTextureCalls()
+    {
+        m_Api.gl.glTexStorage2D = realStorage;
+        m_Api.gl.glDeleteFramebuffers = realDelete;
+    }
+    GLESApi& m_Api;
+};
+
+void RenderInto(GfxDeviceGLES& device, RenderSurfaceBase* color, const ColorRGBAf& clear)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.Clear(kGfxClearColor, clear, 1.f, 0);
+}
+
+TEST(GLESRenderTargets, MultisampledTargetsResolveWholeGrabsDirectlyAndPartsThroughATemporary)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    ASSERT_TRUE(GetGraphicsCaps()->hasMultiSample);
+    RenderSurfaceHandle msaa = device.CreateRenderColorSurface(TextureID(300), 64, 64, 1, 4, kTexDim2D, 0, 0);
+    RenderSurfaceHandle whole =
+        device.CreateRenderColorSurface(TextureID(301), 64, 64, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle part = device.CreateRenderColorSurface(TextureID(302), 32, 32, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_EQ(msaa->samples, 4);
+    device.BeginFrame();
+    RenderInto(device, msaa, ColorRGBAf(0.f, 1.f, 0.f, 1.f));
+    {
+        CountingTextureCalls counting(device.GetApi());
+        device.GrabIntoRenderTexture(whole, nullptr, 0, 0, 64, 64);
+        EXPECT_EQ(CountingTextureCalls::storage, 0) << "the whole target resolves straight into the texture";
+        device.GrabIntoRenderTexture(part, nullptr, 16, 16, 32, 32);
+        EXPECT_EQ(CountingTextureCalls::storage, 1) << "a part goes through one temporary texture";
+    }
+    device.ResolveColorSurface(msaa, msaa);
+    device.EndFrame();
+    for (TextureID texture : {TextureID(300), TextureID(301), TextureID(302)})
+        ExpectNear(scene.DrawAndReadCentre(texture), {0, 255, 0, 255}, "resolved");
+    device.DestroyRenderSurface(msaa);
+    device.DestroyRenderSurface(whole);
+    device.DestroyRenderSurface(part);
+}
+
+TEST(GLESContexts, ASurfaceDestroyedUnderOneContextKeepsTheOthersFramebufferUntilItIsCurrent)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    void* main = GetMainRenderingContext();
+    void* second = host::CreateGLESContext(3, main);
+    ASSERT_NE(second, nullptr);
+    RenderSurfaceHandle target =
+        device.CreateRenderColorSurface(TextureID(400), 16, 16, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    RenderInto(device, target, ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+    device.SetActiveContext(second);
+    RenderInto(device, target, ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    {
+        CountingTextureCalls counting(device.GetApi());
+        device.DestroyRenderSurface(target);
+        EXPECT_EQ(CountingTextureCalls::deleteFramebuffers, 1) << "only this context's framebuffer";
+        ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+        device.SetActiveContext(second);
+        EXPECT_EQ(CountingTextureCalls::deleteFramebuffers, 2) << "the other one once its context is current";
+        ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+        device.SetActiveContext(reinterpret_cast<void*>(1));
+        EXPECT_EQ(CountingTextureCalls::deleteFramebuffers, 2);
+    }
+    device.EndFrame();
+    host::DestroyGLESContext(second);
 }
 } // namespace
