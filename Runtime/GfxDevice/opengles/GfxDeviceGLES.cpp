@@ -8,6 +8,7 @@
 
 #include "Classes/Vemro/GLESContext.h"
 #include "Classes/VemroAppController.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -28,15 +29,23 @@ namespace
 {
 const char* const kGfxDeviceGLESFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-// Chunks in CPU memory until released; the draw of a released chunk is not wired to GL yet.
-class SystemMemoryDynamicVBOGLES : public DynamicVBO
+// Chunks are written in CPU memory; releasing one uploads what was written into stream buffers
+// taken from the device's pool (a buffer the GPU may still read is never written again), and
+// drawing it draws those buffers. Chunks of earlier frames give their buffers back at the next
+// frame.
+class DynamicVBOGLES : public DynamicVBO
 {
 public:
-    SystemMemoryDynamicVBOGLES() noexcept : m_Blocks(kMemGfxDevice) {}
-    ~SystemMemoryDynamicVBOGLES() noexcept override
+    explicit DynamicVBOGLES(GfxDeviceGLES& device) noexcept : m_Device(device), m_Chunks(kMemGfxDevice) {}
+    // The device core deletes the buffer after the device is gone: the device lets it give its
+    // storage back first.
+    ~DynamicVBOGLES() noexcept override { ReleaseAll(); }
+
+    void ReleaseAll() noexcept
     {
-        for (const Block& block : m_Blocks)
-            FreeWithLabel(block.memory, kMemDynamicGeometry);
+        for (Chunk& chunk : m_Chunks)
+            FreeChunk(chunk);
+        m_Chunks.clear();
     }
 
     bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
@@ -44,6 +53,7 @@ public:
     {
         *outChunk = DynamicVBOChunk();
         const uint64_t vertexBytes = uint64_t(vertexStride) * maxVertices;
+        // Quads are drawn as two triangles each: room for their indices is made at release.
         const uint64_t indexBytes = uint64_t(maxIndices) * 2;
         if (vertexBytes + indexBytes == 0 || vertexBytes + indexBytes > (uint64_t(1) << 31))
             return false;
@@ -55,36 +65,137 @@ public:
         outChunk->vertexPtr = vertexBytes != 0 ? memory : nullptr;
         outChunk->indexPtr = indexBytes != 0 ? reinterpret_cast<uint16_t*>(memory + vertexBytes) : nullptr;
         StampChunk(*outChunk);
-        m_Blocks.push_back(Block{outChunk->chunkNumber, memory});
+        Chunk chunk;
+        chunk.number = outChunk->chunkNumber;
+        chunk.frame = GetFrame();
+        chunk.memory = memory;
+        chunk.stride = vertexStride;
+        chunk.maxVertices = maxVertices;
+        chunk.maxIndices = maxIndices;
+        chunk.topology = topology;
+        m_Chunks.push_back(chunk);
         return true;
     }
 
-    void ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t actualVertices,
+    void ReleaseChunk(const DynamicVBOChunk& handle, uint32_t actualVertices,
                       uint32_t actualIndices) noexcept override
     {
-        for (size_t i = 0; i < m_Blocks.size(); ++i)
-        {
-            if (m_Blocks[i].chunkNumber != chunk.chunkNumber)
-                continue;
-            FreeWithLabel(m_Blocks[i].memory, kMemDynamicGeometry);
-            m_Blocks.erase(m_Blocks.begin() + i);
+        Chunk* chunk = Find(handle);
+        if (chunk == nullptr || chunk->memory == nullptr)
             return;
+        actualVertices = actualVertices < chunk->maxVertices ? actualVertices : chunk->maxVertices;
+        actualIndices = actualIndices < chunk->maxIndices ? actualIndices : chunk->maxIndices;
+        chunk->vertexCount = actualVertices;
+        if (actualVertices != 0)
+            chunk->vertices = m_Device.CreateBuffer(
+                GfxBufferDesc{chunk->stride * actualVertices, kGfxBufferTargetVertex, kGfxBufferModeDynamic},
+                chunk->memory);
+        const uint16_t* indices =
+            reinterpret_cast<const uint16_t*>(chunk->memory + size_t(chunk->stride) * chunk->maxVertices);
+        dynamic_array<uint16_t> quadIndices(kMemTempAlloc);
+        if (chunk->topology == kPrimitiveQuads)
+        {
+            // Quads become triangle pairs (0, 1, 2, 0, 2, 3), from the chunk's indices or its vertices.
+            const uint32_t corners = actualIndices != 0 ? actualIndices : actualVertices;
+            for (uint32_t q = 0; q + 3 < corners; q += 4)
+                for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                    quadIndices.push_back(actualIndices != 0 ? indices[q + corner] : uint16_t(q + corner));
+            indices = quadIndices.data();
+            actualIndices = uint32_t(quadIndices.size());
         }
+        chunk->indexCount = actualIndices;
+        if (actualIndices != 0)
+            chunk->indices = m_Device.CreateBuffer(
+                GfxBufferDesc{actualIndices * 2, kGfxBufferTargetIndex, kGfxBufferModeDynamic}, indices);
+        FreeWithLabel(chunk->memory, kMemDynamicGeometry);
+        chunk->memory = nullptr;
     }
 
-    void DrawChunk(const DynamicVBOChunk& chunk, uint32_t shaderChannelMask, uint32_t availableChannels,
+    void DrawChunk(const DynamicVBOChunk& handle, uint32_t shaderChannelMask, uint32_t availableChannels,
                    VertexDeclaration* declaration, const DynamicVBOChunkDrawParams* params,
                    int paramCount) noexcept override
     {
+        const Chunk* chunk = Find(handle);
+        if (chunk == nullptr || chunk->vertices == nullptr || declaration == nullptr)
+            return;
+        const GfxPrimitiveType topology =
+            chunk->topology == kPrimitiveQuads ? kPrimitiveTriangles : chunk->topology;
+        const bool quads = chunk->topology == kPrimitiveQuads;
+        DrawBuffersRange ranges[8];
+        int count = 0;
+        const DynamicVBOChunkDrawParams whole{chunk->stride, 0, chunk->vertexCount, 0,
+                                              quads ? chunk->indexCount : chunk->indexCount};
+        if (params == nullptr || paramCount <= 0)
+        {
+            params = &whole;
+            paramCount = 1;
+        }
+        for (int i = 0; i < paramCount && count < 8; ++i, ++count)
+        {
+            DrawBuffersRange& range = ranges[count];
+            range.topology = topology;
+            range.firstVertex = params[i].firstVertex;
+            range.vertexCount = params[i].vertexCount;
+            range.firstIndexByte = (quads ? params[i].firstIndex / 4 * 6 : params[i].firstIndex) * 2;
+            range.indexCount = quads ? params[i].indexCount / 4 * 6 : params[i].indexCount;
+            if (chunk->indices == nullptr)
+                range.indexCount = 0;
+        }
+        VertexStreamSource stream{chunk->vertices, chunk->stride};
+        m_Device.DrawBuffers(chunk->indices, &stream, 1, ranges, count, declaration,
+                             shaderChannelMask & availableChannels);
+    }
+
+    void SetFrame(uint32_t frame) noexcept override
+    {
+        DynamicVBO::SetFrame(frame);
+        for (size_t i = 0; i < m_Chunks.size();)
+        {
+            if (m_Chunks[i].frame != frame)
+            {
+                FreeChunk(m_Chunks[i]);
+                m_Chunks.erase(m_Chunks.begin() + i);
+            }
+            else
+                ++i;
+        }
     }
 
 private:
-    struct Block
+    struct Chunk
     {
-        int32_t chunkNumber;
-        uint8_t* memory;
+        int32_t number = -1;
+        uint32_t frame = 0;
+        uint8_t* memory = nullptr;
+        uint32_t stride = 0;
+        uint32_t maxVertices = 0;
+        uint32_t maxIndices = 0;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
     };
-    dynamic_array<Block> m_Blocks;
+
+    Chunk* Find(const DynamicVBOChunk& handle) noexcept
+    {
+        for (Chunk& chunk : m_Chunks)
+            if (chunk.number == handle.chunkNumber)
+                return &chunk;
+        return nullptr;
+    }
+
+    void FreeChunk(Chunk& chunk) noexcept
+    {
+        if (chunk.memory != nullptr)
+            FreeWithLabel(chunk.memory, kMemDynamicGeometry);
+        m_Device.DeleteBuffer(chunk.vertices);
+        m_Device.DeleteBuffer(chunk.indices);
+        chunk = Chunk();
+    }
+
+    GfxDeviceGLES& m_Device;
+    dynamic_array<Chunk> m_Chunks;
 };
 
 template <class T>
@@ -166,10 +277,15 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
 {
     const bool initialised = m_Contexts != nullptr;
     if (initialised)
+    {
         GLESMakeCurrent();
+        SendGfxDeviceEvent(kGfxDeviceEventShutdown, GetRenderer());
+    }
     DestroyImmediateModeData();
     DestroyDefaultVertexStreams();
     EndGeometryJobFrame();
+    if (DynamicVBO* vbo = GetDynamicVBOIfCreated())
+        static_cast<DynamicVBOGLES*>(vbo)->ReleaseAll();
     for (GfxBufferListNode* head = GetBufferListHead(); head->next != head;)
         DeleteBuffer(static_cast<GfxBuffer*>(head->next));
     RenderSurfaceBase* color = GetBackBufferColorSurface();
@@ -214,7 +330,7 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         GLESShutdownMainContext();
 }
 
-int GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer renderer) noexcept
+int GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer renderer, int selectedApi) noexcept
 {
     int level = 0;
     if (renderer == kGfxRendererOpenGLES20)
@@ -223,18 +339,15 @@ int GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer renderer) noexcep
         level = 4;
     else if (renderer == kGfxRendererOpenGLESExtra)
         level = 12;
-    if (level == 4)
-    {
-        const int api = GetSelectedRenderingApi();
-        if (api >= 2 && api <= 5)
-            level = api - 1;
-    }
+    if (level == 4 && selectedApi >= 2 && selectedApi <= 5)
+        level = selectedApi - 1;
     return level;
 }
 
 bool GfxDeviceGLES::Init() noexcept
 {
-    return InitAtLevel(RequestedLevelForRenderer(GfxDeviceRenderer(GetRenderer())));
+    return InitAtLevel(
+        RequestedLevelForRenderer(GfxDeviceRenderer(GetRenderer()), GetSelectedRenderingApi()));
 }
 
 bool GfxDeviceGLES::InitAtLevel(int level) noexcept
@@ -280,6 +393,7 @@ bool GfxDeviceGLES::InitAtLevel(int level) noexcept
     m_NoColorWriteBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
     InvalidateState();
     SetGlobalDepthBias(0.f, 0.f);
+    SendGfxDeviceEvent(kGfxDeviceEventInitialize, GetRenderer());
     return true;
 }
 
@@ -1572,6 +1686,13 @@ void GfxDeviceGLES::BeginFrame() noexcept
 
 void GfxDeviceGLES::EndFrame() noexcept
 {
+    // The back buffer's depth and stencil are not kept from frame to frame.
+    if (GetGraphicsCaps()->gles.hasInvalidateFramebuffer && m_Api.gl.glInvalidateFramebuffer != nullptr &&
+        m_CurrentFramebuffer == m_MainFramebuffer && !m_FramebufferPending)
+    {
+        const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+        m_Api.gl.glInvalidateFramebuffer(m_Api.GetTranslation().GetFramebufferTarget(0), 2, attachments);
+    }
     m_BufferPool->EndFrame();
     SetInsideFrame(false);
     FlushPendingVertexDeclarations();
@@ -1652,7 +1773,7 @@ int GfxDeviceGLES::GetDefaultHDRRenderTextureFormat() const noexcept
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() noexcept
 {
-    return VEMRO_NEW(SystemMemoryDynamicVBOGLES, kMemGfxDevice)();
+    return VEMRO_NEW(DynamicVBOGLES, kMemGfxDevice)(*this);
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept

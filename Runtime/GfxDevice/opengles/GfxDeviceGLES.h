@@ -99,7 +99,8 @@ public:
     // Initialises at the level the renderer and the shell's API ask for.
     bool Init() noexcept override;
     bool InitAtLevel(int level) noexcept;
-    static int RequestedLevelForRenderer(GfxDeviceRenderer renderer) noexcept;
+    // The level a renderer asks for; the shell's API (2 or 3) lowers the OpenGL ES 3 request.
+    static int RequestedLevelForRenderer(GfxDeviceRenderer renderer, int selectedApi) noexcept;
     int GetContextLevel() const noexcept;
     GLESApi& GetApi() noexcept { return m_Api; }
     GLESBufferPool& GetBufferPool() noexcept { return *m_BufferPool; }
@@ -217,6 +218,11 @@ public:
                                   const uint8_t* data) noexcept;
     void WriteConstantBuffer(int index, uint32_t offset, const void* data, uint32_t size) noexcept;
     int FindConstantBuffer(int32_t nameID, int32_t size) const noexcept;
+    const uint8_t* GetConstantBufferData(int index) const noexcept
+    {
+        return index >= 0 && size_t(index) < m_ConstantBuffers.size() ? m_ConstantBuffers[size_t(index)].data
+                                                                      : nullptr;
+    }
 
     // The texture record of an identifier (null when none).
     TextureEntryGLES* FindTexture(TextureID texture) const noexcept;

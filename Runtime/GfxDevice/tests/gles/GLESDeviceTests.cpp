@@ -6,14 +6,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/CommandLine.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -157,9 +160,36 @@ TEST(GLESDeviceCreation, PrintsTheLevelItRunsAtAndMesaIdentity)
 
 TEST(GLESDeviceCreation, RendererAndShellApiChooseTheRequestedLevel)
 {
-    EXPECT_EQ(GfxDeviceGLES::RequestedLevelForRenderer(kGfxRendererOpenGLES20), 1);
-    EXPECT_EQ(GfxDeviceGLES::RequestedLevelForRenderer(kGfxRendererOpenGLESExtra), 12);
-    EXPECT_EQ(GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer(5)), 0);
+    struct Case
+    {
+        int renderer, api, level;
+    };
+    const Case cases[] = {{8, 3, 1}, {11, 3, 2}, {11, 2, 1}, {11, 0, 4}, {17, 3, 12}, {5, 3, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer(c.renderer), c.api), c.level)
+            << "renderer " << c.renderer << " api " << c.api;
+}
+
+TEST(GLESDeviceCreation, AnotherRendererRunsAtLevelZeroAndClampingNamesTheLevelWithoutExtensions)
+{
+    {
+        LogCapture capture;
+        GLESDevicePtr device(VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(GfxDeviceRenderer(5)));
+        ASSERT_TRUE(device->Init());
+        EXPECT_NE(capture.Take().find("Context level  <OpenGL> ; Context handle "), std::string::npos);
+        EXPECT_EQ(device->GetRenderer(), 5) << "level 0 leaves the renderer as it was";
+    }
+    static const char* const clamped[] = {"tests", "-force-clamped"};
+    SetupArgv(2, clamped);
+    {
+        LogCapture capture;
+        GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES3x, 2);
+        EXPECT_NE(capture.Take().find("Context level  <OpenGL ES 3.0 (no extensions)> ; Context handle "),
+                  std::string::npos);
+        EXPECT_TRUE(GetGraphicsCaps()->gles.isClamped);
+    }
+    static const char* const plain[] = {"tests"};
+    SetupArgv(1, plain);
 }
 
 // Counts the calls that reach the driver, and forwards them.
@@ -339,5 +369,49 @@ TEST(GLESErrors, TwelveQueuedErrorsGiveElevenReportsAndTheStopLine)
     s_Pending = 0;
     EXPECT_TRUE(api.CheckError("draw", "", 0));
     api.gl.glGetError = realGetError;
+}
+std::vector<std::pair<int, int>> gDeviceEvents;
+
+TEST(GLESDeviceEvents, InitialiseAndShutdownAreSentWithTheRenderer)
+{
+    gDeviceEvents.clear();
+    const GfxDeviceEventCallback listener = [](int32_t type, int32_t renderer)
+    { gDeviceEvents.emplace_back(type, renderer); };
+    ASSERT_TRUE(RegisterGfxDeviceEventCallback(listener));
+    {
+        GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES20, 1);
+        EXPECT_EQ(gDeviceEvents, (std::vector<std::pair<int, int>>{{0, 8}}));
+    }
+    EXPECT_EQ(gDeviceEvents, (std::vector<std::pair<int, int>>{{0, 8}, {1, 8}}));
+    UnregisterGfxDeviceEventCallback(listener);
+}
+
+TEST(GLESConstantBuffers, BlocksAreKeptPerNameAndSizeAndWritesStopAtTheirEnd)
+{
+    GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES3x, 4);
+    // Packed as name | size << 16 these two would be one block.
+    device->UpdateConstantBuffer(5, nullptr, 16);
+    device->UpdateConstantBuffer(0x100005, nullptr, 16);
+    device->UpdateConstantBuffer(5, nullptr, 32);
+    const int small = device->FindConstantBuffer(5, 16);
+    EXPECT_NE(small, device->FindConstantBuffer(0x100005, 16));
+    EXPECT_NE(small, device->FindConstantBuffer(5, 32));
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    device->WriteConstantBuffer(small, 12, bytes, 16);
+    const uint8_t* data = device->GetConstantBufferData(small);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 16),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4}));
+    device->WriteConstantBuffer(small, 16, bytes, 4); // wholly past the end: nothing
+    EXPECT_EQ(data[15], 4);
+}
+
+TEST(GLESStateShadow, BindingSlotsPastTheShadowAreRefused)
+{
+    GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES3x, 4);
+    GLESApi& api = device->GetApi();
+    EXPECT_TRUE(api.BindUniformBuffer(63, 0));
+    EXPECT_FALSE(api.BindUniformBuffer(64, 0)) << "Mesa allows more bindings than the shadow holds";
+    EXPECT_FALSE(api.BindShaderStorageBuffer(24, 0));
+    EXPECT_FALSE(api.BindAtomicCounterBuffer(8, 0));
 }
 } // namespace

@@ -287,4 +287,57 @@ TEST(GLESDraws, InstancedAndBaseVertexRangesDrawWhereTheirVerticesSay)
     EXPECT_EQ(stats.counters.drawCalls, 2);
     EXPECT_EQ(stats.counters.primitives, 2 * 3 + 2) << "two triangles in three instances, then two";
 }
+TEST(GLESDraws, ImmediateQuadsDrawThroughTheDynamicBuffer)
+{
+    ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
+    SheetRef sheetRef;
+    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(1.f, 0.f, 1.f, 1.f));
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        scene.device->ImmediateBegin(kPrimitiveQuads, 1u << kShaderChannelVertex);
+        scene.device->ImmediateVertex(0.f, -1.f, 0.f);
+        scene.device->ImmediateVertex(1.f, -1.f, 0.f);
+        scene.device->ImmediateVertex(1.f, 1.f, 0.f);
+        scene.device->ImmediateVertex(0.f, 1.f, 0.f);
+        scene.device->ImmediateEnd();
+        ExpectColor(scene.Read(scene.Width() * 3 / 4, scene.Height() / 2), {255, 0, 255, 255}, "quad");
+        ExpectColor(scene.Read(scene.Width() / 4, scene.Height() / 2), {0, 0, 0, 255}, "outside the quad");
+        scene.device->SetDynamicVBOFrame(uint32_t(frame + 1)); // the chunks of the frame go back
+    }
+}
+TEST(GLESUniformNames, CompilerWrittenNamesAreReadAsTheirParameters)
+{
+    struct Case
+    {
+        const char* reported;
+        int size;
+        bool accepted;
+        const char* name;
+        int arraySize;
+        bool vectorArray;
+    };
+    const Case cases[] = {
+        {"hlslcc_mtx4x4vemro_ObjectToWorld[0]", 4, true, "vemro_ObjectToWorld", 0, true},
+        {"hlslcc_mtx4x4_Bones[0]", 8, true, "_Bones", 2, true},
+        {"hlslcc_mtx", 1, true, "hlslcc_mtx", 0, false},
+        {"hlslcc_mtx4x", 1, true, "hlslcc_mtx4x", 0, false},
+        {"_Colors[0]", 4, true, "_Colors", 4, false},
+        {"_Colors", 4, false, "", 0, false},
+        {"hlslcc_zcmp_ShadowMap", 1, true, "_ShadowMap", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        GlslGpuProgramGLES::UniformName parsed;
+        EXPECT_EQ(GlslGpuProgramGLES::ParseUniformName(c.reported, c.size, GL_FLOAT_VEC4, parsed), c.accepted)
+            << c.reported;
+        if (!c.accepted)
+            continue;
+        EXPECT_STREQ(parsed.name.c_str(), c.name) << c.reported;
+        EXPECT_EQ(parsed.arraySize, c.arraySize) << c.reported;
+        EXPECT_EQ(parsed.vectorArray, c.vectorArray) << c.reported;
+    }
+}
 } // namespace
