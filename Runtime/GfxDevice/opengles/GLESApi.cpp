@@ -1071,3 +1071,36 @@ void GLESApi::QueryFramebufferBits(int& red, int& green, int& blue) noexcept
     green = GetInteger(GL_GREEN_BITS);
     blue = GetInteger(GL_BLUE_BITS);
 }
+
+namespace
+{
+GLenum GLESLabelKind(int kind) noexcept
+{
+    static const GLenum kinds[10] = {GL_BUFFER_OBJECT_EXT,
+                                     GL_SHADER_OBJECT_EXT,
+                                     GL_PROGRAM_OBJECT_EXT,
+                                     GL_VERTEX_ARRAY_OBJECT_EXT,
+                                     GL_QUERY_OBJECT_EXT,
+                                     GL_TRANSFORM_FEEDBACK,
+                                     GL_SAMPLER,
+                                     GL_TEXTURE,
+                                     GL_RENDERBUFFER,
+                                     GL_FRAMEBUFFER};
+    return kind >= 0 && kind < 10 ? kinds[kind] : GL_TEXTURE;
+}
+} // namespace
+
+void GLESApi::ObjectLabel(int kind, uint32_t name, const char* label) noexcept
+{
+    if (!GetGraphicsCaps()->gles.hasDebugLabel || label == nullptr)
+        return;
+    gl.glLabelObjectEXT(GLESLabelKind(kind), name, 0, label);
+}
+
+bool GLESApi::GetObjectLabel(int kind, uint32_t name, int bufferSize, int* length, char* label) noexcept
+{
+    if (!GetGraphicsCaps()->gles.hasDebugLabel)
+        return false;
+    gl.glGetObjectLabelEXT(GLESLabelKind(kind), name, bufferSize, length, label);
+    return true;
+}

@@ -202,6 +202,11 @@ public:
     // The default framebuffer's red, green and blue bit counts.
     void QueryFramebufferBits(int& red, int& green, int& blue) noexcept;
 
+    // Object labels (kind: 0 buffer, 1 shader, 2 program, 3 vertex array, 4 query, 5 transform
+    // feedback, 6 sampler, 7 texture, 8 renderbuffer, 9 framebuffer); nothing without label support.
+    void ObjectLabel(int kind, uint32_t name, const char* label) noexcept;
+    bool GetObjectLabel(int kind, uint32_t name, int bufferSize, int* length, char* label) noexcept;
+
     const TranslateGLES& GetTranslation() const noexcept { return *m_Translate; }
 
     // The entry points; callers test the capabilities, not the slots, before optional calls.

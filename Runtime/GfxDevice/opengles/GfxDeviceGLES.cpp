@@ -264,9 +264,10 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_StencilStates(kMemGfxDevice), m_BlendStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice),
       m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
       m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
-      m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0),
-      m_FramebufferPending(true), m_Framebuffers(kMemGfxDevice), m_TextureEntries(kMemGfxDevice),
-      m_ConstantBuffers(kMemGfxDevice)
+      m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
+      m_ActiveFace(-1), m_TargetsChangedContext(false), m_FramebufferPending(true),
+      m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
+      m_TextureEntries(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -1496,6 +1497,161 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
     DeleteWithLabel(entry, kMemGfxDevice);
 }
 
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+{
+    if (texture.m_ID == 0 || !HasNativeTextureRegistry())
+        return;
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+    {
+        entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
+        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
+        {
+            DeleteWithLabel(entry, kMemGfxDevice);
+            return;
+        }
+        m_TextureEntries.push_back(entry);
+    }
+    entry->name = uint32_t(nativeTexture);
+    entry->target = GL_TEXTURE_2D;
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept
+{
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+        return;
+    // The GL texture belongs to whoever registered it.
+    UnregisterNativeTextureFromRegistry(texture);
+    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
+        if (m_TextureEntries[i] == entry)
+        {
+            m_TextureEntries.erase(m_TextureEntries.begin() + i);
+            break;
+        }
+    DeleteWithLabel(entry, kMemGfxDevice);
+}
+
+intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) noexcept
+{
+    const TextureEntryGLES* entry = FindTexture(texture);
+    return entry != nullptr ? intptr_t(entry->name) : 0;
+}
+
+void GfxDeviceGLES::GenerateMips(TextureID texture) noexcept
+{
+    const TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr || entry->name == 0)
+        return;
+    m_Api.BindTextureUnit(0, entry->name, entry->target);
+    m_Api.gl.glGenerateMipmap(entry->target);
+}
+
+bool GfxDeviceGLES::FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
+                                     TextureEntryGLES*& outDestination) noexcept
+{
+    outSource = FindTexture(source);
+    outDestination = FindTexture(destination);
+    if (outSource == nullptr || outSource->name == 0)
+    {
+        ErrorString(
+            "Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture "
+            "that is not created yet?");
+        return false;
+    }
+    if (outDestination == nullptr || outDestination->name == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a "
+                    "RenderTexture that is not created yet?");
+        return false;
+    }
+    const GLESFormatDesc& from = m_Api.GetTranslation().GetFormat(outSource->formatIndex);
+    const GLESFormatDesc& to = m_Api.GetTranslation().GetFormat(outDestination->formatIndex);
+    if (from.blockBytes != to.blockBytes)
+    {
+        core::string message = FormatString(
+            "Graphics.CopyTexture can only copy between same texture format groups "
+            "(OpenGL internal formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+            int(from.internalFormat), int(from.blockBytes), int(to.internalFormat), int(to.blockBytes));
+        ErrorString(message.c_str());
+        return false;
+    }
+    return GetGraphicsCaps()->gles.hasCopyImage && m_Api.gl.glCopyImageSubData != nullptr;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    for (int mip = 0; mip < from->mipCount; ++mip)
+    {
+        const int width = from->width >> mip > 0 ? from->width >> mip : 1;
+        const int height = from->height >> mip > 0 ? from->height >> mip : 1;
+        for (int layer = 0; layer < from->depth; ++layer)
+            m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, layer, to->name, to->target, mip,
+                                        0, 0, layer, width, height, 1);
+    }
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int sourceElement, int sourceMip,
+                                       TextureID destination, int destinationElement,
+                                       int destinationMip) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    const int width = from->width >> sourceMip > 0 ? from->width >> sourceMip : 1;
+    const int height = from->height >> sourceMip > 0 ? from->height >> sourceMip : 1;
+    m_Api.gl.glCopyImageSubData(from->name, from->target, sourceMip, 0, 0, sourceElement, to->name,
+                                to->target, destinationMip, 0, 0, destinationElement, width, height, 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX,
+                                      int sourceY, int width, int height, TextureID destination,
+                                      int destinationElement, int destinationMip, int destinationX,
+                                      int destinationY) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    m_Api.gl.glCopyImageSubData(from->name, from->target, sourceMip, sourceX, sourceY, sourceElement,
+                                to->name, to->target, destinationMip, destinationX, destinationY,
+                                destinationElement, width, height, 1);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name) noexcept
+{
+    if (const TextureEntryGLES* entry = FindTexture(texture))
+        m_Api.ObjectLabel(7, entry->name, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept
+{
+    if (surface == nullptr || (surface->flags & 0x40) != 0)
+        return;
+    if (surface->textureID.m_ID == 0)
+        m_Api.ObjectLabel(8, static_cast<RenderSurfaceGLES*>(surface)->renderbuffer, name);
+    else
+        SetTextureName(surface->textureID, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name) noexcept
+{
+    if (buffer != nullptr)
+        m_Api.ObjectLabel(0, static_cast<BufferGLES*>(buffer)->GetGLName(), name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name) noexcept
+{
+    if (program != nullptr && program->IsSupported() && program->GetImplementationKind() == 6 &&
+        static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram() != 0)
+        m_Api.ObjectLabel(2, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram(), name);
+}
+
 uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexcept
 {
     RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
@@ -1612,6 +1768,17 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 {
+    // The same targets again change nothing unless flag 0x10 forces them.
+    bool same = !m_TargetsChangedContext && (setup.flags & 0x10) == 0 &&
+                setup.colorCount == m_ActiveColorCount && setup.depth == m_ActiveDepth &&
+                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace;
+    for (int i = 0; same && i < setup.colorCount; ++i)
+        same = setup.color[i] == m_ActiveColor[i];
+    if (same)
+        return;
+    m_TargetsChangedContext = false;
+    m_ActiveMip = setup.mipLevel;
+    m_ActiveFace = setup.cubemapFace;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
         m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_ActiveColorCount = setup.colorCount;
@@ -1681,6 +1848,7 @@ void GfxDeviceGLES::BeginFrame() noexcept
     setup.color[0] = color;
     setup.colorCount = 1;
     setup.depth = depth;
+    setup.flags = 0x10;
     SetRenderTargets(setup);
 }
 
@@ -1753,6 +1921,8 @@ void GfxDeviceGLES::SetActiveContext(void* context) noexcept
     }
     ResetStateCache();
     m_FramebufferPending = true;
+    // Framebuffers belong to their context: the next targets are bound in this one whatever they are.
+    m_TargetsChangedContext = true;
 }
 
 void GfxDeviceGLES::ReloadResources() noexcept

@@ -185,6 +185,20 @@ public:
     {
     }
     void DeleteTexture(TextureID texture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
+    void UnregisterNativeTexture(TextureID texture) noexcept override;
+    intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
+    void GenerateMips(TextureID texture) noexcept override;
+    void CopyTexture(TextureID source, TextureID destination) noexcept override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) noexcept override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY,
+                           int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) noexcept override;
+    void SetTextureName(TextureID texture, const char* name) noexcept override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
     bool HandlesFrameSteps() const noexcept override { return true; }
     void BeginFrame() noexcept override;
     void EndFrame() noexcept override;
@@ -239,6 +253,9 @@ private:
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
     uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
+    // The two textures of a copy, or null after the copy's error was logged.
+    bool FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
+                          TextureEntryGLES*& outDestination) noexcept;
     // A framebuffer with only the surface's texture attached (what a resolve writes into).
     uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
     // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
@@ -282,6 +299,9 @@ private:
     RenderSurfaceBase* m_ActiveDepth;
     int m_ActiveColorCount;
     uint32_t m_CurrentFramebuffer;
+    int32_t m_ActiveMip;
+    int32_t m_ActiveFace;
+    bool m_TargetsChangedContext;
     bool m_FramebufferPending;
     struct FramebufferRecord
     {

@@ -291,3 +291,81 @@ TEST(GLESContexts, ASurfaceDestroyedUnderOneContextKeepsTheOthersFramebufferUnti
     host::DestroyGLESContext(second);
 }
 } // namespace
+
+namespace
+{
+TEST(GLESTextureOperations, CopiesCheckTheirTexturesAndLabelsReachTheDriver)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    const std::vector<uint8_t> blue = Repeat({0, 0, 255, 255}, 16);
+    const std::vector<uint8_t> half = Repeat({0, 60, 0, 60, 0, 60, 0, 60}, 16);
+    device.UploadTexture2D(TextureID(500), kTexDim2D, blue.data(), blue.size(), 4, 4, kTexFormatRGBA32, 1, 0);
+    device.UploadTexture2D(TextureID(501), kTexDim2D, nullptr, 0, 4, 4, kTexFormatRGBA32, 1, 0);
+    device.UploadTexture2D(TextureID(502), kTexDim2D, half.data(), half.size(), 4, 4, kTexFormatRGBAHalf, 1,
+                           0);
+    struct Case
+    {
+        TextureID source, destination;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TextureID(599), TextureID(501), "could not find source GL texture object"},
+        {TextureID(500), TextureID(598), "could not find destination GL texture object"},
+        {TextureID(502), TextureID(501), "can only copy between same texture format groups"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        device.CopyTexture(c.source, c.destination);
+        EXPECT_NE(capture.Take().find(c.message), std::string::npos) << c.message;
+    }
+    device.CopyTexture(TextureID(500), TextureID(501));
+    ExpectNear(scene.DrawAndReadCentre(TextureID(501)), {0, 0, 255, 255}, "copied");
+
+    device.SetTextureName(TextureID(500), "Blue");
+    char label[32] = {};
+    int length = 0;
+    ASSERT_TRUE(device.GetApi().GetObjectLabel(7, uint32_t(device.GetNativeTexturePointer(TextureID(500))),
+                                               sizeof(label), &length, label));
+    EXPECT_STREQ(label, "Blue");
+
+    // A registered native texture is named by its identifier but never deleted by the device.
+    const uint32_t native = uint32_t(device.GetNativeTexturePointer(TextureID(500)));
+    device.RegisterNativeTexture(TextureID(503), native);
+    EXPECT_EQ(device.GetNativeTexturePointer(TextureID(503)), intptr_t(native));
+    device.UnregisterNativeTexture(TextureID(503));
+    EXPECT_EQ(device.GetNativeTexturePointer(TextureID(503)), 0);
+    ExpectNear(scene.DrawAndReadCentre(TextureID(500)), {0, 0, 255, 255}, "still alive");
+    for (int id : {500, 501, 502})
+        device.DeleteTexture(TextureID(id));
+}
+
+TEST(GLESRenderTargets, TheSameTargetsAgainMakeNoGLCalls)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    RenderSurfaceHandle target = device.CreateRenderColorSurface(TextureID(600), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    RenderInto(device, target, ColorRGBAf(1.f, 1.f, 1.f, 1.f));
+    CountingTextureCalls counting(device.GetApi());
+    static int s_Viewports = 0;
+    static decltype(&::glViewport) s_RealViewport = device.GetApi().gl.glViewport;
+    s_Viewports = 0;
+    device.GetApi().gl.glViewport = [](GLint x, GLint y, GLsizei w, GLsizei h)
+    { ++s_Viewports, s_RealViewport(x, y, w, h); };
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.BeforeDrawCall();
+    EXPECT_EQ(s_Viewports, 0);
+    setup.flags = 0x10;
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.BeforeDrawCall();
+    EXPECT_EQ(s_Viewports, 1) << "flag 0x10 applies the set-up again";
+    device.GetApi().gl.glViewport = s_RealViewport;
+    device.EndFrame();
+    device.DestroyRenderSurface(target);
+}
+} // namespace
