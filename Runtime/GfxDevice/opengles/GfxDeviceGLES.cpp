@@ -1464,6 +1464,126 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
+                                      size_t faceDataSize, int size, int format, int mipCount,
+                                      uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDimCUBE, data, dataSize, faceDataSize, size, size, 6, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int depth, int format, int mipCount,
+                                    uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDim3D, data, dataSize, 0, width, height, depth, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                         int width, int height, int depth, int format, int mipCount,
+                                         uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDim2DArray, data, elementSize * size_t(depth > 0 ? depth : 0),
+                         elementSize, width, height, depth, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                                         size_t dataSize, size_t layerBytes, int width, int height,
+                                         int layers, int format, int mipCount) noexcept
+{
+    const GLenum target = m_Api.GetTranslation().GetTextureTarget(dimension);
+    if (target == kGLESNoTranslation || width <= 0 || height <= 0 || layers <= 0 ||
+        !IsValidTextureFormat(format))
+        return;
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const int formatIndex = translate.GetTextureFormatIndex(format, false);
+    const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
+    const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
+    const bool immutable = (desc.flags & kGLFormatImmutable) != 0 && m_Api.gl.glTexStorage2D != nullptr;
+    // Compressed volumes and arrays need immutable storage to be allocated at all; conversions of
+    // layered textures are not made here.
+    if (formatIndex == 0 || IsUnsupportedCompressedFormat(format) || GetUploadFormatGLES(format) != format ||
+        (compressed && dimension != kTexDimCUBE && !immutable))
+    {
+        core::string message = FormatString(
+            "Texture format %d cannot be uploaded as a cube, volume or array texture here", format);
+        ErrorString(message.c_str());
+        return;
+    }
+    TextureEntryGLES* entry = GetOrCreateTexture(texture, target);
+    if (entry == nullptr)
+        return;
+    m_Api.DeleteTexture(entry->name);
+    entry->name = m_Api.GenTexture();
+    entry->target = target;
+    entry->formatIndex = formatIndex;
+    entry->width = width;
+    entry->height = height;
+    entry->depth = layers;
+    entry->mipCount = mipCount > 0 ? mipCount : 1;
+    entry->internalFormat = desc.internalFormat;
+    m_Api.BindTextureUnit(0, entry->name, target);
+    const bool volume = dimension == kTexDim3D;
+    const bool cube = dimension == kTexDimCUBE;
+    if (immutable)
+    {
+        if (cube)
+            m_Api.gl.glTexStorage2D(target, entry->mipCount, desc.internalFormat, width, height);
+        else
+            m_Api.gl.glTexStorage3D(target, entry->mipCount, desc.internalFormat, width, height, layers);
+    }
+    size_t layerStart = 0;
+    const int faces = volume ? 1 : layers;
+    for (int face = 0; face < faces; ++face)
+    {
+        size_t offset = layerBytes != 0 ? size_t(face) * layerBytes : layerStart;
+        for (int mip = 0; mip < entry->mipCount; ++mip)
+        {
+            const int w = width >> mip > 0 ? width >> mip : 1;
+            const int h = height >> mip > 0 ? height >> mip : 1;
+            const int d = volume ? (layers >> mip > 0 ? layers >> mip : 1) : 1;
+            const size_t bytes = size_t(CalculateImageSize(w, h, format)) * size_t(d);
+            if (data == nullptr || offset + bytes > dataSize)
+                break;
+            const uint8_t* pixels = data + offset;
+            const GLenum faceTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+            if (cube)
+            {
+                if (compressed && immutable)
+                    m_Api.gl.glCompressedTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.internalFormat,
+                                                       GLsizei(bytes), pixels);
+                else if (compressed)
+                    m_Api.gl.glCompressedTexImage2D(faceTarget, mip, desc.internalFormat, w, h, 0,
+                                                    GLsizei(bytes), pixels);
+                else if (immutable)
+                    m_Api.gl.glTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.externalFormat, desc.type,
+                                             pixels);
+                else
+                    m_Api.gl.glTexImage2D(faceTarget, mip, GLint(desc.internalFormat), w, h, 0,
+                                          desc.externalFormat, desc.type, pixels);
+            }
+            else
+            {
+                const int z = volume ? 0 : face;
+                if (compressed)
+                    m_Api.gl.glCompressedTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.internalFormat,
+                                                       GLsizei(bytes), pixels);
+                else if (immutable)
+                    m_Api.gl.glTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.externalFormat, desc.type,
+                                             pixels);
+                else if (volume)
+                    m_Api.gl.glTexImage3D(target, mip, GLint(desc.internalFormat), w, h, d, 0,
+                                          desc.externalFormat, desc.type, pixels);
+            }
+            offset += bytes;
+        }
+        layerStart = offset;
+    }
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
                                            int mipLevel, int x, int y, int width, int height,
                                            int format) noexcept
@@ -1686,6 +1806,20 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
     }
     m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
     return framebuffer;
+}
+
+void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                                uint32_t framebuffer) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    for (FramebufferRecord& record : m_Framebuffers)
+        if (record.context == context && record.color == color && record.depth == depth &&
+            !record.textureOnly)
+        {
+            record.name = framebuffer;
+            return;
+        }
+    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
 }
 
 uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept

@@ -177,13 +177,12 @@ public:
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
                                 int y, int width, int height, int format) noexcept override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
-                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
+                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
+                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount,
+                              uint32_t uploadFlags) noexcept override;
     void DeleteTexture(TextureID texture) noexcept override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
     void UnregisterNativeTexture(TextureID texture) noexcept override;
@@ -238,6 +237,11 @@ public:
                                                                       : nullptr;
     }
 
+    // A framebuffer made by someone else that renders into the pair of surfaces in the current
+    // context (the shell's display surfaces).
+    void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                     uint32_t framebuffer) noexcept;
+
     // The texture record of an identifier (null when none).
     TextureEntryGLES* FindTexture(TextureID texture) const noexcept;
     TextureEntryGLES* GetOrCreateTexture(TextureID texture, GLenum target) noexcept;
@@ -254,6 +258,10 @@ private:
                                uint32_t vertexCount) noexcept;
     uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
     // The two textures of a copy, or null after the copy's error was logged.
+    // Uploads cube faces, volume slices or array layers (each layer's mips follow each other).
+    void UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                              size_t dataSize, size_t layerBytes, int width, int height, int layers,
+                              int format, int mipCount) noexcept;
     bool FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
                           TextureEntryGLES*& outDestination) noexcept;
     // A framebuffer with only the surface's texture attached (what a resolve writes into).

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -413,5 +414,27 @@ TEST(GLESStateShadow, BindingSlotsPastTheShadowAreRefused)
     EXPECT_FALSE(api.BindUniformBuffer(64, 0)) << "Mesa allows more bindings than the shadow holds";
     EXPECT_FALSE(api.BindShaderStorageBuffer(24, 0));
     EXPECT_FALSE(api.BindAtomicCounterBuffer(8, 0));
+}
+} // namespace
+
+namespace
+{
+TEST(GLESShellEntryPoints, TheShellReachesTheDevicesExtensionsAndFramebuffers)
+{
+    EXPECT_FALSE(VemroGLESHasExtension("GL_EXT_debug_label")) << "no device yet";
+    GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES3x, 4);
+    EXPECT_TRUE(VemroGLESHasExtension("GL_EXT_debug_label"));
+    EXPECT_FALSE(VemroGLESHasExtension("GL_EXT_debug"));
+
+    // A framebuffer the shell made for the back buffer is the one its surfaces are bound with.
+    GLuint framebuffer = 0;
+    device->GetApi().gl.glGenFramebuffers(1, &framebuffer);
+    VemroGLESCreateRenderSurface(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface(),
+                                 framebuffer);
+    VemroGLESBindFramebuffer(0, framebuffer);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(0).name, framebuffer);
+    device->GetApi().gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->GetApi().gl.glDeleteFramebuffers(1, &framebuffer);
+    device->InvalidateState();
 }
 } // namespace

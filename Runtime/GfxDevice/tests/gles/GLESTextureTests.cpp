@@ -369,3 +369,60 @@ TEST(GLESRenderTargets, TheSameTargetsAgainMakeNoGLCalls)
     device.DestroyRenderSurface(target);
 }
 } // namespace
+
+namespace
+{
+TEST(GLESTextures, CubeVolumeAndArrayTexturesSampleTheFaceSliceOrLayerAsked)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sampler;
+        const char* coordinate;
+        TextureDimension dimension;
+        std::array<int, 4> expected;
+    };
+    const Case cases[] = {
+        {"cube", "samplerCube", "vec3(1.0, 0.0, 0.0)", kTexDimCUBE, {255, 0, 0, 255}},
+        {"volume", "sampler3D", "vec3(0.5, 0.5, 0.75)", kTexDim3D, {0, 255, 0, 255}},
+        {"array", "sampler2DArray", "vec3(0.5, 0.5, 1.0)", kTexDim2DArray, {0, 255, 0, 255}},
+    };
+    // Layer 0 red, layer 1 green, the rest blue; 2 x 2 pixels each.
+    std::vector<uint8_t> layers;
+    for (int layer = 0; layer < 6; ++layer)
+    {
+        const std::vector<uint8_t> color = layer == 0   ? std::vector<uint8_t>{255, 0, 0, 255}
+                                           : layer == 1 ? std::vector<uint8_t>{0, 255, 0, 255}
+                                                        : std::vector<uint8_t>{0, 0, 255, 255};
+        const std::vector<uint8_t> pixels = Repeat(color, 4);
+        layers.insert(layers.end(), pixels.begin(), pixels.end());
+    }
+    int id = 700;
+    for (const Case& c : cases)
+    {
+        const std::string source = std::string("#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\n"
+                                               "void main() { gl_Position = in_POSITION0; }\n#endif\n"
+                                               "#ifdef FRAGMENT\n#version 300 es\nprecision highp "
+                                               "sampler3D;\nprecision highp sampler2DArray;\n"
+                                               "uniform ") +
+                                   c.sampler +
+                                   " _Tex;\nout vec4 fragColor;\nvoid main() { fragColor = texture(_Tex, " +
+                                   c.coordinate + "); }\n#endif\n";
+        TexturedScene scene(4);
+        scene.device->DestroyGpuProgram(scene.program);
+        DeleteWithLabel(scene.output.parameters, kMemShader);
+        scene.program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, source.c_str(), scene.output);
+        ASSERT_TRUE(scene.program->IsSupported()) << c.name;
+        const TextureID texture(++id);
+        if (c.dimension == kTexDimCUBE)
+            scene.device->UploadTextureCube(texture, layers.data(), layers.size(), 16, 2, kTexFormatRGBA32, 1,
+                                            0);
+        else if (c.dimension == kTexDim3D)
+            scene.device->UploadTexture3D(texture, layers.data(), 32, 2, 2, 2, kTexFormatRGBA32, 1, 0);
+        else
+            scene.device->UploadTexture2DArray(texture, layers.data(), 16, 2, 2, 3, kTexFormatRGBA32, 1, 0);
+        ExpectNear(scene.DrawAndReadCentre(texture), c.expected, c.name);
+        scene.device->DeleteTexture(texture);
+    }
+}
+} // namespace
