@@ -242,6 +242,15 @@ public:
     void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                      uint32_t framebuffer) noexcept;
 
+    // Binds the targets set last now (what a draw does first).
+    void ApplyPendingFramebufferState() noexcept { ApplyPendingFramebuffer(); }
+    // Someone bound another GL program: the next program set is applied again.
+    void ForgetBoundProgram() noexcept
+    {
+        m_Program = nullptr;
+        m_ProgramParameters = nullptr;
+    }
+
     // The texture record of an identifier (null when none).
     TextureEntryGLES* FindTexture(TextureID texture) const noexcept;
     TextureEntryGLES* GetOrCreateTexture(TextureID texture, GLenum target) noexcept;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -423,6 +424,62 @@ TEST(GLESTextures, CubeVolumeAndArrayTexturesSampleTheFaceSliceOrLayerAsked)
             scene.device->UploadTexture2DArray(texture, layers.data(), 16, 2, 2, 3, kTexFormatRGBA32, 1, 0);
         ExpectNear(scene.DrawAndReadCentre(texture), c.expected, c.name);
         scene.device->DeleteTexture(texture);
+    }
+}
+} // namespace
+
+namespace
+{
+std::array<uint8_t, 4> ReadBackBuffer(GfxDeviceGLES& device, int x, int y)
+{
+    std::array<uint8_t, 4> pixel{};
+    device.GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device.GetMainFramebuffer());
+    device.GetApi().gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+TEST(GLESBlitProgram, DrawsATextureOverTheViewportOrARectangleAndPutsTheStateBack)
+{
+    for (int level : {1, 4})
+    {
+        TexturedScene scene(level);
+        GfxDeviceGLES& device = *scene.device;
+        // Left half red, right half green.
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const std::vector<uint8_t> color =
+                    x < 2 ? std::vector<uint8_t>{255, 0, 0, 128} : std::vector<uint8_t>{0, 255, 0, 128};
+                pixels.insert(pixels.end(), color.begin(), color.end());
+            }
+        device.UploadTexture2D(TextureID(800), kTexDim2D, pixels.data(), pixels.size(), 4, 4,
+                               kTexFormatRGBA32, 1, 0);
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(device, 0, 0)) << "level " << level;
+        const uint32_t program = blit.GetProgram();
+        EXPECT_TRUE(blit.Create(device, 0, 0));
+        EXPECT_EQ(blit.GetProgram(), program) << "a second creation makes no second program";
+
+        device.BeginFrame();
+        const int width = device.GetBackBufferColorSurface()->width;
+        const int height = device.GetBackBufferColorSurface()->height;
+        blit.Draw(device, TextureID(800));
+        ExpectNear(ReadBackBuffer(device, width / 4, height / 2), {255, 0, 0, 255}, "left, opaque variant");
+        ExpectNear(ReadBackBuffer(device, width * 3 / 4, height / 2), {0, 255, 0, 255}, "right");
+
+        // The texture's right half into the lower-left 8 x 8 pixels.
+        device.Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+        device.DisableScissor();
+        blit.DrawRect(device, 4, 4, TextureID(800), 2, 0, 2, 4, 0, 0, 8, 8);
+        ExpectNear(ReadBackBuffer(device, 4, 4), {0, 255, 0, 255}, "inside the rectangle");
+        ExpectNear(ReadBackBuffer(device, 12, 4), {0, 0, 0, 255}, "outside the rectangle");
+        EXPECT_FALSE(device.IsScissorEnabled()) << "scissoring stays off";
+        EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, width, height})) << "the viewport is put back";
+        device.EndFrame();
+        blit.Release();
+        EXPECT_EQ(blit.GetProgram(), 0u);
+        device.DeleteTexture(TextureID(800));
     }
 }
 } // namespace
