@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/math/FloatToHalfTables.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -815,9 +816,12 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimensi
     m_Api.BindTextureUnit(0, entry->name, entry->target);
     if (!hasMipMap && filter == 2)
         filter = 1;
+    const GraphicsCaps& caps = *GetGraphicsCaps();
     const GLenum wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_S, GLint(wrapMode));
     m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_T, GLint(wrapMode));
+    if (caps.has3DTextures)
+        m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_R, GLint(wrapMode));
     static const GLenum minPlain[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
     static const GLenum minMips[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                       GL_LINEAR_MIPMAP_LINEAR};
@@ -825,6 +829,12 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimensi
     m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_MAG_FILTER, GLint(f == 0 ? GL_NEAREST : GL_LINEAR));
     m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_MIN_FILTER,
                              GLint(hasMipMap ? minMips[f] : minPlain[f]));
+    if (anisoLevel > 0 && caps.hasAnisoFilter)
+        m_Api.gl.glTexParameterf(entry->target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                 float(anisoLevel < caps.maxAnisoLevel ? anisoLevel : caps.maxAnisoLevel));
+    // Level-of-detail bias is a desktop parameter.
+    if (caps.hasMipLevelBias)
+        m_Api.gl.glTexParameterf(entry->target, 0x8501 /* GL_TEXTURE_LOD_BIAS */, mipBias);
 }
 
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -2093,25 +2103,107 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
 bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, int width, int height,
                                   int destX, int destY) noexcept
 {
+    const int format = image.GetFormat();
+    int pixelBytes;
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        pixelBytes = 1;
+        break;
+    case kTexFormatRGB24:
+        pixelBytes = 3;
+        break;
+    case kTexFormatRGBA32:
+        pixelBytes = 4;
+        break;
+    case kTexFormatRGB565:
+        pixelBytes = 2;
+        break;
+    case kTexFormatRGBAHalf:
+        pixelBytes = 8;
+        break;
+    case kTexFormatRGBAFloat:
+        pixelBytes = 16;
+        break;
+    default:
+        return false;
+    }
     // Rectangles outside the image are refused instead of written past it.
     if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
         destY + height > image.GetHeight() || image.GetImageData() == nullptr)
         return false;
-    const int format = image.GetFormat();
-    if (format != kTexFormatRGBA32 && format != kTexFormatRGB24)
-        return false;
     ApplyPendingFramebuffer();
     m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
-    dynamic_array<uint8_t> pixels(kMemTempAlloc);
-    pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
-    m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const int bytes = format == kTexFormatRGBA32 ? 4 : 3;
+    // Float targets are read as floats and everything else as bytes: both layouts are ones every
+    // driver must give, and the pixels are converted from the layout actually read.
+    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
+    const bool floatSource =
+        source != nullptr && !source->backBuffer && m_Api.GetTranslation().IsFloatFormat(source->formatIndex);
+    const size_t count = size_t(width) * size_t(height);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    dynamic_array<float> floats(kMemTempAlloc);
+    if (floatSource)
+    {
+        floats.resize_uninitialized(count * 4);
+        m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_FLOAT, floats.data());
+    }
+    else
+    {
+        bytes.resize_uninitialized(count * 4);
+        m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
+    auto channel = [&](size_t pixel, int c) -> float
+    { return floatSource ? floats[pixel * 4 + size_t(c)] : float(bytes[pixel * 4 + size_t(c)]) / 255.f; };
+    auto toByte = [&](size_t pixel, int c) -> uint8_t
+    {
+        if (!floatSource)
+            return bytes[pixel * 4 + size_t(c)];
+        const float value = floats[pixel * 4 + size_t(c)];
+        return uint8_t(value <= 0.f ? 0.f : (value >= 1.f ? 255.f : value * 255.f + 0.5f));
+    };
     for (int row = 0; row < height; ++row)
     {
-        uint8_t* destination = image.GetRowPtr(destY + row) + size_t(destX) * size_t(bytes);
-        const uint8_t* source = pixels.data() + size_t(row) * size_t(width) * 4;
+        uint8_t* destination = image.GetRowPtr(destY + row) + size_t(destX) * size_t(pixelBytes);
         for (int x = 0; x < width; ++x)
-            std::memcpy(destination + x * bytes, source + x * 4, size_t(bytes));
+        {
+            const size_t pixel = size_t(row) * size_t(width) + size_t(x);
+            uint8_t* out = destination + size_t(x) * size_t(pixelBytes);
+            switch (format)
+            {
+            case kTexFormatAlpha8:
+                out[0] = toByte(pixel, 3);
+                break;
+            case kTexFormatRGB24:
+                for (int c = 0; c < 3; ++c)
+                    out[c] = toByte(pixel, c);
+                break;
+            case kTexFormatRGBA32:
+                for (int c = 0; c < 4; ++c)
+                    out[c] = toByte(pixel, c);
+                break;
+            case kTexFormatRGB565:
+            {
+                const uint16_t value = uint16_t((toByte(pixel, 0) >> 3) << 11 | (toByte(pixel, 1) >> 2) << 5 |
+                                                (toByte(pixel, 2) >> 3));
+                std::memcpy(out, &value, 2);
+                break;
+            }
+            case kTexFormatRGBAHalf:
+                for (int c = 0; c < 4; ++c)
+                {
+                    const uint16_t half = FloatToHalfTruncated(channel(pixel, c));
+                    std::memcpy(out + c * 2, &half, 2);
+                }
+                break;
+            default:
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float value = channel(pixel, c);
+                    std::memcpy(out + c * 4, &value, 4);
+                }
+                break;
+            }
+        }
     }
     return true;
 }

@@ -483,3 +483,42 @@ TEST(GLESBlitProgram, DrawsATextureOverTheViewportOrARectangleAndPutsTheStateBac
     }
 }
 } // namespace
+
+namespace
+{
+TEST(GLESReadback, TargetsAreConvertedFromTheLayoutTheyAreReadIn)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    RenderSurfaceHandle halfTarget =
+        device.CreateRenderColorSurface(TextureID(900), 4, 4, 1, 1, kTexDim2D, 2, 0);
+    RenderSurfaceHandle target565 =
+        device.CreateRenderColorSurface(TextureID(901), 4, 4, 1, 1, kTexDim2D, 4, 0);
+    device.BeginFrame();
+    RenderInto(device, halfTarget, ColorRGBAf(0.5f, 2.f, -1.f, 1.f));
+    float floats[4 * 4 * 4] = {};
+    ASSERT_TRUE(device.ReadbackImage(ImageView(4, 4, 64, kTexFormatRGBAFloat, floats), 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(std::vector<float>(floats, floats + 4), (std::vector<float>{0.5f, 2.f, -1.f, 1.f}))
+        << "a half-float target keeps values outside 0..1";
+    uint16_t halfs[4 * 4 * 4] = {};
+    ASSERT_TRUE(device.ReadbackImage(ImageView(4, 4, 32, kTexFormatRGBAHalf, halfs), 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(std::vector<uint16_t>(halfs, halfs + 4),
+              (std::vector<uint16_t>{0x3800, 0x4000, 0xBC00, 0x3C00}));
+    uint8_t bytes[4 * 4 * 4] = {};
+    ASSERT_TRUE(device.ReadbackImage(ImageView(4, 4, 16, kTexFormatRGBA32, bytes), 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{128, 255, 0, 255}));
+
+    RenderInto(device, target565, ColorRGBAf(1.f, 0.f, 1.f, 1.f));
+    uint8_t rgb[4 * 4 * 3] = {};
+    ASSERT_TRUE(device.ReadbackImage(ImageView(4, 4, 12, kTexFormatRGB24, rgb), 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{255, 0, 255}));
+    uint16_t packed[4 * 4] = {};
+    ASSERT_TRUE(device.ReadbackImage(ImageView(4, 4, 8, kTexFormatRGB565, packed), 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(packed[0], 0xF81F);
+    uint8_t unsupported[4 * 4 * 4] = {};
+    EXPECT_FALSE(device.ReadbackImage(ImageView(4, 4, 16, kTexFormatARGB32, unsupported), 0, 0, 4, 4, 0, 0));
+    device.EndFrame();
+    device.DestroyRenderSurface(halfTarget);
+    device.DestroyRenderSurface(target565);
+}
+} // namespace
