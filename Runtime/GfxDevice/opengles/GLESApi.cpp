@@ -1013,7 +1013,7 @@ uint32_t GLESApi::CreateTexture(GLenum target, int formatIndex, int mipCount, in
         gl.glTexStorage2D(target, mipCount, format.internalFormat, width, height);
     else
         for (int mip = 0; mip < mipCount; ++mip)
-            gl.glTexImage2D(target, mip, GLint(format.internalFormat), width > 1 ? width >> mip : 1,
+            gl.glTexImage2D(target, mip, TexImageInternalFormat(format), width > 1 ? width >> mip : 1,
                             height > 1 ? height >> mip : 1, 0, format.externalFormat, format.type, nullptr);
     return texture;
 }

@@ -208,6 +208,12 @@ public:
     bool GetObjectLabel(int kind, uint32_t name, int bufferSize, int* length, char* label) noexcept;
 
     const TranslateGLES& GetTranslation() const noexcept { return *m_Translate; }
+    // The internal format a non-immutable texture level is specified with: OpenGL ES 2.0 takes
+    // the pixel format itself.
+    GLint TexImageInternalFormat(const GLESFormatDesc& format) const noexcept
+    {
+        return GLint(m_Level == kGLLevelES2 ? format.externalFormat : format.internalFormat);
+    }
 
     // The entry points; callers test the capabilities, not the slots, before optional calls.
     GLESEntryPoints gl;

@@ -1136,8 +1136,9 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             baseVertex = 0;
         }
         const int instances = int(range.instanceCount);
-        const bool points =
-            range.topology == kPrimitivePoints && GetGraphicsCaps()->gles.isES3OrAbove && false;
+        // Program point size is a desktop switch: OpenGL ES always takes the size the program writes
+        // and refuses the enable.
+        const bool points = range.topology == kPrimitivePoints && GetGraphicsCaps()->gles.isDesktop;
         if (points)
             m_Api.Enable(kGLCapProgramPointSize);
         uint32_t n;
@@ -1158,6 +1159,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         ++stats.counters.drawCalls;
         stats.counters.primitives += int32_t(PrimitiveCountGLES(range.topology, n) * instanceCount);
         stats.counters.vertices += int32_t(range.vertexCount * instanceCount);
+        if (points)
+            m_Api.Disable(kGLCapProgramPointSize);
     }
     if (indexBuffer != nullptr)
         static_cast<BufferGLES*>(indexBuffer)->MarkUsed();
@@ -1453,9 +1456,8 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
             m_Api.gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, desc.internalFormat, w, h, 0,
                                             GLsizei(CalculateImageSize(w, h, uploadFormat)), pixels);
         else
-            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip,
-                                  GLint(m_Api.GetTranslation().GetFormat(formatIndex).internalFormat), w, h,
-                                  0, desc.externalFormat, desc.type, pixels);
+            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
+                                  desc.externalFormat, desc.type, pixels);
         offset += bytes;
     }
     if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2 &&
@@ -1568,7 +1570,7 @@ void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dim
                     m_Api.gl.glTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.externalFormat, desc.type,
                                              pixels);
                 else
-                    m_Api.gl.glTexImage2D(faceTarget, mip, GLint(desc.internalFormat), w, h, 0,
+                    m_Api.gl.glTexImage2D(faceTarget, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
                                           desc.externalFormat, desc.type, pixels);
             }
             else
@@ -1581,7 +1583,7 @@ void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dim
                     m_Api.gl.glTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.externalFormat, desc.type,
                                              pixels);
                 else if (volume)
-                    m_Api.gl.glTexImage3D(target, mip, GLint(desc.internalFormat), w, h, d, 0,
+                    m_Api.gl.glTexImage3D(target, mip, m_Api.TexImageInternalFormat(desc), w, h, d, 0,
                                           desc.externalFormat, desc.type, pixels);
             }
             offset += bytes;

@@ -609,6 +609,7 @@ void GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParameters& parameters,
         return;
     GLESApi& api = *GetCurrentGLESApi();
     api.BindProgram(m_Program, false);
+    api.SetClipDistances(m_ClipDistanceMask);
     GfxDeviceGLES* current = GetCurrentGfxDeviceGLES();
     if (current == nullptr)
         return;

@@ -251,6 +251,10 @@ TEST(GLESStateShadow, RepeatedSetsReachTheDriverOnceUntilTheStateIsReset)
     api.gl.glBindTexture = CountingGL::realBindTexture;
     api.gl.glBlendFuncSeparate = CountingGL::realBlendFunc;
     api.BindProgram(0, false);
+    // Program 7 and texture 5 were names only: the errors they raised stay with this test.
+    while (api.gl.glGetError() != GL_NO_ERROR)
+    {
+    }
 }
 
 class GLESDrawTest : public testing::TestWithParam<int>

@@ -49,6 +49,7 @@ struct ProgramScene
     }
     ~ProgramScene()
     {
+        EXPECT_TRUE(device->GetApi().CheckError("scene", "", 0)) << "the scene's GL calls were all valid";
         device->EndFrame();
         device->DeleteBuffer(vertices);
         device->DeleteBuffer(indices);
@@ -339,5 +340,25 @@ TEST(GLESUniformNames, CompilerWrittenNamesAreReadAsTheirParameters)
         EXPECT_EQ(parsed.arraySize, c.arraySize) << c.reported;
         EXPECT_EQ(parsed.vectorArray, c.vectorArray) << c.reported;
     }
+}
+TEST(GLESDraws, PointsTakeTheSizeTheProgramWritesWithoutAGLError)
+{
+    const char* source =
+        "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; gl_PointSize = 9.0; }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+    ProgramScene scene(4, 4, source, {0.f, 0.f, 0.f}, {});
+    SheetRef sheetRef;
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    DrawBuffersRange range;
+    range.topology = kPrimitivePoints;
+    range.vertexCount = 1;
+    scene.Draw(&range, 1);
+    EXPECT_TRUE(scene.device->GetApi().CheckError("points", "", 0));
+    ExpectColor(scene.Read(scene.Width() / 2 + 3, scene.Height() / 2 + 3), {255, 255, 255, 255},
+                "inside the point");
+    ExpectColor(scene.Read(scene.Width() / 2 + 8, scene.Height() / 2), {0, 0, 0, 255}, "outside the point");
 }
 } // namespace

@@ -52,6 +52,7 @@ struct TexturedScene
     }
     ~TexturedScene()
     {
+        EXPECT_TRUE(device->GetApi().CheckError("scene", "", 0)) << "the scene's GL calls were all valid";
         device->DeleteBuffer(vertices);
         device->DestroyGpuProgram(program);
         DeleteWithLabel(output.parameters, kMemShader);
