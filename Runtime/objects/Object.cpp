@@ -1,4 +1,5 @@
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
@@ -388,6 +389,7 @@ void RegisterObjectModelClasses() noexcept
         ClassTypeStorage<EditorExtension>(),
         {}});
     RegisterGameObjectClasses();
+    RegisterBehaviourClass();
     RegisterTransformClass();
     RegisterNamedObjectClass();
     RegisterGameManagerClasses();
