@@ -25,6 +25,7 @@
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
@@ -105,6 +106,7 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
