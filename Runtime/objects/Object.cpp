@@ -3,6 +3,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
 
 #include <algorithm>
@@ -393,4 +394,5 @@ void RegisterObjectModelClasses() noexcept
     RegisterTransformClass();
     RegisterNamedObjectClass();
     RegisterGameManagerClasses();
+    RegisterTagManagerClass();
 }
