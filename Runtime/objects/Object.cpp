@@ -3,6 +3,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
 
@@ -392,6 +393,7 @@ void RegisterObjectModelClasses() noexcept
     RegisterGameObjectClasses();
     RegisterBehaviourClass();
     RegisterTransformClass();
+    RegisterRectTransformClass();
     RegisterNamedObjectClass();
     RegisterGameManagerClasses();
     RegisterTagManagerClass();
