@@ -181,6 +181,11 @@ int GetOffsetOfInstanceIDInCPlusPlusObject() noexcept
     return 8;
 }
 
+const ObjectPersistenceServices& GetObjectPersistenceServices() noexcept
+{
+    return gPersistence;
+}
+
 void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noexcept
 {
     gPersistence = services;

@@ -15,6 +15,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -211,6 +212,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().BuildRuntimeTypeIndices();
 
     CreateAsyncReadManager();
+    StartBatchDeleteThread();
 
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     InitializeManagerTypeTable();
@@ -378,6 +380,7 @@ void CleanupEngine() noexcept
         device->FinishCommands();
 
     DestroyAllObjects();
+    StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
     GetTypeManager().CallCleanupTypes();
