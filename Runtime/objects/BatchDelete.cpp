@@ -14,7 +14,8 @@ const uint32_t kBatchDeleteStreamSize = 1048576;
 struct BatchDeleteThread
 {
     Thread thread;
-    ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, kBatchDeleteStreamSize, kMemGarbageCollector};
+    ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, kBatchDeleteStreamSize,
+                                kMemGarbageCollector};
 };
 BatchDeleteThread* gBatchDeleteThread = nullptr;
 
@@ -23,7 +24,8 @@ intptr_t BatchDeleteObjectsLoop(void* userData)
     ThreadedStreamBuffer& stream = *static_cast<ThreadedStreamBuffer*>(userData);
     for (;;)
     {
-        const uint32_t count = std::min<uint32_t>(stream.ReadValueType<uint32_t>(), BatchDelete::kMaxObjectsPerBatch);
+        const uint32_t count =
+            std::min<uint32_t>(stream.ReadValueType<uint32_t>(), BatchDelete::kMaxObjectsPerBatch);
         if (count == 0)
         {
             stream.ReadReleaseData();

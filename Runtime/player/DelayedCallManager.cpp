@@ -5,6 +5,7 @@
 
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/TimeManager.h"
 
 TypeRTTI DelayedCallManager::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -234,6 +235,25 @@ DelayedCallManager* GetDelayedCallManagerPtr() noexcept
 DelayedCallManager& GetDelayedCallManager() noexcept
 {
     return *GetDelayedCallManagerPtr();
+}
+
+namespace
+{
+int DestroyDelayedCallTarget(Object* target, void*)
+{
+    DestroyObjectHighLevel(target, false);
+    return 0;
+}
+} // namespace
+
+void DestroyObjectDelayed(Object* object, float delay) noexcept
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CallDelayed(&DestroyDelayedCallTarget, object != nullptr ? object->GetInstanceID() : 0,
+                             delay, nullptr, 0.0f, nullptr,
+                             DelayedCallManager::kRunFixedFrameRate |
+                                 DelayedCallManager::kRunDynamicFrameRate |
+                                 DelayedCallManager::kRunOnClearAll);
 }
 
 void RegisterDelayedCallManagerClass() noexcept

@@ -83,5 +83,9 @@ private:
 DelayedCallManager* GetDelayedCallManagerPtr() noexcept;
 DelayedCallManager& GetDelayedCallManager() noexcept;
 
+// Destroys the object after `delay` seconds (immediate destruction with its guards); a pending
+// destruction still happens when the manager is cleared at shut-down.
+void DestroyObjectDelayed(Object* object, float delay) noexcept;
+
 // Registers DelayedCallManager (class ID 98).
 void RegisterDelayedCallManagerClass() noexcept;

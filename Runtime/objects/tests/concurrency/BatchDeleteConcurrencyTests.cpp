@@ -17,7 +17,8 @@ std::vector<int> AllocationCounts()
     std::vector<int> counts;
     MemoryManager& memory = GetMemoryManager();
     for (int i = 0; i < memory.GetNumAllocators(); ++i)
-        counts.push_back(memory.GetAllocator(i) != nullptr ? memory.GetAllocator(i)->GetNumberOfAllocations() : 0);
+        counts.push_back(memory.GetAllocator(i) != nullptr ? memory.GetAllocator(i)->GetNumberOfAllocations()
+                                                           : 0);
     return counts;
 }
 

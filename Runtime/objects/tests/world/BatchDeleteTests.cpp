@@ -21,7 +21,10 @@ protected:
         StopBatchDeleteThread();
         WorldFixture::TearDown();
     }
-    static uint32_t Submitted() { return GetBatchDeleteStream()->GetWriteBase() + GetBatchDeleteStream()->GetWritePosition(); }
+    static uint32_t Submitted()
+    {
+        return GetBatchDeleteStream()->GetWriteBase() + GetBatchDeleteStream()->GetWritePosition();
+    }
 };
 
 TEST_F(BatchDeletion, SixHundredIdentifiersGoInBatchesOf256And256And88)
@@ -63,7 +66,8 @@ TEST_F(BatchDeletion, AHierarchyLeavesTheMapAtOnceAndMoreObjectsThanAnnouncedOpe
     BatchDelete batch;
     BeginDeleteBatch(batch, 1);
     for (int i = 0; i < 3; ++i)
-        AddToDeleteBatch(Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread), batch);
+        AddToDeleteBatch(Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread),
+                         batch);
     EndDeleteBatch(batch);
     // One object, then two in a follow-up batch of 256 whose unused slots are null.
     EXPECT_EQ(Submitted() - before, 3u * 8u + 768u * 8u + 8u + 8u + 8u + 256u * 8u);
@@ -76,7 +80,8 @@ TEST_F(BatchDeletion, ObjectsMarkedAsNotDestroyableAreReportedInAHierarchyAndDes
     kept.SetHideFlags(64);
     const int32_t keptID = kept.GetInstanceID();
     ASSERT_TRUE(DestroyGameObjectHierarchy(root));
-    EXPECT_NE(m_Log.Take().find("Destroying object \"kept\" is not allowed at this time."), std::string::npos);
+    EXPECT_NE(m_Log.Take().find("Destroying object \"kept\" is not allowed at this time."),
+              std::string::npos);
     EXPECT_FALSE(Exists(keptID));
 }
 
