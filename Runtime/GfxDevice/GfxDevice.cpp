@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NativePlugins.h"
 
 #include "Runtime/core/memory/MemoryMacros.h"
 
@@ -21,7 +22,10 @@ void SetGfxThreadingMode(int32_t mode) noexcept
 GfxDevice* CreateGfxDevice() noexcept
 {
     if (gDevice == nullptr)
+    {
         gDevice = VEMRO_NEW(GfxDevice, kMemGfxDevice)();
+        PluginsSetGraphicsDevice(nullptr, gDevice->GetRenderer(), kGfxDeviceEventInitialize);
+    }
     return gDevice;
 }
 
@@ -29,6 +33,7 @@ void ReleaseGfxDevice() noexcept
 {
     if (gDevice == nullptr)
         return;
+    PluginsSetGraphicsDevice(nullptr, gDevice->GetRenderer(), kGfxDeviceEventShutdown);
     VEMRO_DELETE(gDevice, kMemGfxDevice);
     gDevice = nullptr;
 }

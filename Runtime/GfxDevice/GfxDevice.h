@@ -32,6 +32,9 @@ public:
     virtual void FinishCommands() noexcept {}
     virtual GfxPresentTiming GetPresentTiming() const noexcept { return kGfxPresentAtEndOfFrame; }
     virtual void ResetFrameStats() noexcept {}
+    // Around a native plug-in's rendering; the device forgets whatever render state it cached.
+    virtual void BeforePluginRender() noexcept {}
+    virtual void AfterPluginRender() noexcept {}
     // Marks the frame statistics as running from `startTime` (time since start-up).
     void BeginFrameStats(double startTime) noexcept
     {

@@ -20,6 +20,7 @@ class Collider2D;
 class GameObject;
 class Heightmap;
 class Material;
+class Matrix4x4f;
 class Mesh;
 class MeshCollider;
 class MonoBehaviour;
@@ -206,6 +207,10 @@ class IPhysics
     virtual int32_t GetColliderMaterialID(Collider& collider) noexcept = 0;
     virtual int32_t GetMeshColliderMeshID(MeshCollider& collider) noexcept = 0;
     virtual void FreeMemory(void* block) noexcept = 0;
+    // Cooks a physics mesh from a mesh: kind 0 convex, 1 triangles.
+    virtual void* CookPhysicsMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform) noexcept = 0;
+    virtual void ReleaseConvexMesh(void* convexMesh) noexcept = 0;
+    virtual void ReleaseTriangleMesh(void* triangleMesh) noexcept = 0;
 };
 
 class IPhysics2D

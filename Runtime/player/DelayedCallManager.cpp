@@ -7,6 +7,10 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
 
 TypeRTTI DelayedCallManager::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -32,6 +36,31 @@ double SanitizeDelayedCallTime(double time) noexcept
     return std::isnan(time) ? std::numeric_limits<double>::infinity() : time;
 }
 } // namespace
+
+void DelayedCallManager::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void DelayedCallManager::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void DelayedCallManager::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void DelayedCallManager::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void DelayedCallManager::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void DelayedCallManager::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
 
 DelayedCallManager::~DelayedCallManager() noexcept
 {

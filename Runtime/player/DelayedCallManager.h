@@ -38,6 +38,18 @@ public:
 
     void PrepareDestroy() noexcept override;
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    // Stored in the global managers with no fields of its own.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        GlobalGameManager::Transfer(transfer);
+    }
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
 
     void CallDelayed(DelayedCall callback, int32_t target, float delay, void* userData, float repeatRate,
                      CleanupUserData cleanup, int32_t mode) noexcept;
