@@ -42,11 +42,18 @@ public:
 
     BehaviourListNode* Next() noexcept
     {
-        if (m_Private.IsEmptyHead())
-            return nullptr;
         BehaviourListLinks* node = m_Private.next;
-        node->RemoveFromList();
-        node->InsertBefore(m_Active);
+        if (node == &m_Private)
+            return nullptr;
+        // Unlinked from the front of the private list and appended to the active list in one go.
+        BehaviourListLinks* following = node->next;
+        m_Private.next = following;
+        following->previous = &m_Private;
+        BehaviourListLinks* last = m_Active.previous;
+        node->previous = last;
+        node->next = &m_Active;
+        last->next = node;
+        m_Active.previous = node;
         return static_cast<BehaviourListNode*>(node);
     }
 
