@@ -3,6 +3,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/objects/BatchDelete.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/Transform.h"
 
 namespace
@@ -56,6 +57,10 @@ void CollectIntoBatch(GameObject& gameObject, BatchDelete& batch) noexcept
         if (Vemro::Component* component = gameObject.GetComponentPtrAtIndex(i))
         {
             LogIfDestroyIsNotAllowed(*component);
+            // A behaviour still linked into an update manager would be unlinked by its destructor
+            // on the deleting thread.
+            if (component->IsDerivedFrom(Behaviour::GetTypeStatic()))
+                static_cast<Behaviour*>(component)->UpdateEnabledState(false);
             AddToDeleteBatch(component, batch);
         }
     AddToDeleteBatch(&gameObject, batch);
