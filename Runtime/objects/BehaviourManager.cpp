@@ -10,63 +10,25 @@ FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
 
-// Walks one active list. The iterator's own head takes over the whole list, and each node goes
-// back to the active list just before it is returned: a node removed during the walk leaves
-// whichever of the two lists it is in, and one added lands in the pending list.
-class BehaviourListSafeIterator
+// The position of each walk in progress (innermost first): the node it visits next. A node that
+// leaves its list moves every cursor that points at it to its successor, so a walk never reaches
+// a node removed before its turn and never loses its place when the current node goes.
+struct BehaviourWalkCursor
 {
-public:
-    explicit BehaviourListSafeIterator(BehaviourListLinks& active) noexcept : m_Active(active)
-    {
-        m_Private.MakeEmptyHead();
-        if (active.IsEmptyHead())
-            return;
-        m_Private.next = active.next;
-        m_Private.previous = active.previous;
-        m_Private.next->previous = &m_Private;
-        m_Private.previous->next = &m_Private;
-        active.MakeEmptyHead();
-    }
-    BehaviourListSafeIterator(const BehaviourListSafeIterator&) = delete;
-    BehaviourListSafeIterator& operator=(const BehaviourListSafeIterator&) = delete;
-    // A walk that ends early gives the unvisited nodes back in order.
-    ~BehaviourListSafeIterator() noexcept
-    {
-        while (!m_Private.IsEmptyHead())
-        {
-            BehaviourListLinks* node = m_Private.next;
-            node->RemoveFromList();
-            node->InsertBefore(m_Active);
-        }
-    }
-
-    BehaviourListNode* Next() noexcept
-    {
-        BehaviourListLinks* node = m_Private.next;
-        if (node == &m_Private)
-            return nullptr;
-        // Unlinked from the front of the private list and appended to the active list in one go.
-        BehaviourListLinks* following = node->next;
-        m_Private.next = following;
-        following->previous = &m_Private;
-        BehaviourListLinks* last = m_Active.previous;
-        node->previous = last;
-        node->next = &m_Active;
-        last->next = node;
-        m_Active.previous = node;
-        return static_cast<BehaviourListNode*>(node);
-    }
-
-private:
-    BehaviourListLinks& m_Active;
-    BehaviourListLinks m_Private;
+    BehaviourListLinks* next;
+    BehaviourWalkCursor* outer;
 };
+BehaviourWalkCursor* gBehaviourWalkCursors = nullptr;
 } // namespace
 
 void BehaviourListLinks::RemoveFromList() noexcept
 {
+    // Nodes out of every list (those of objects freed on the deleting thread) stop here.
     if (previous == nullptr)
         return;
+    for (BehaviourWalkCursor* cursor = gBehaviourWalkCursors; cursor != nullptr; cursor = cursor->outer)
+        if (cursor->next == this)
+            cursor->next = next;
     previous->next = next;
     next->previous = previous;
     previous = nullptr;
@@ -141,9 +103,18 @@ void BaseBehaviourManager::CommonUpdate(CallFunction call) noexcept
     // when a call registers a new key.
     for (auto& entry : m_Lists)
     {
-        BehaviourListSafeIterator iterator(*entry.second.active);
-        while (BehaviourListNode* node = iterator.Next())
-            call(*node->owner);
+        // The active list stays in place: the nodes that stay registered keep their order, and
+        // those registered during the walk wait in the pending list.
+        BehaviourListLinks& active = *entry.second.active;
+        BehaviourWalkCursor cursor{active.next, gBehaviourWalkCursors};
+        gBehaviourWalkCursors = &cursor;
+        while (cursor.next != &active)
+        {
+            BehaviourListLinks* node = cursor.next;
+            cursor.next = node->next;
+            call(*static_cast<BehaviourListNode*>(node)->owner);
+        }
+        gBehaviourWalkCursors = cursor.outer;
     }
 }
 

@@ -4,9 +4,9 @@
 //
 // A behaviour embeds one BehaviourListNode per manager it can join; the managers only link nodes.
 // A newly registered node waits in its bucket's pending list and joins the active list at the start
-// of the next Update, so a walk never calls what was registered during it. The walk moves the
-// active list into a private list and takes nodes back one at a time, so a behaviour may disable,
-// destroy or enable behaviours (itself included) while it is being called.
+// of the next Update, so a walk never calls what was registered during it. The walk keeps a cursor
+// on the node it visits next, and a node leaving its list moves the cursor past it, so a behaviour
+// may disable, destroy or enable behaviours (itself included) while it is being called.
 //
 // Main thread only; nothing is locked. Registration allocates only for a key used the first time;
 // the walk allocates nothing.

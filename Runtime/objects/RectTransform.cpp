@@ -422,7 +422,7 @@ void RegisterRectTransformClass() noexcept
 {
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {Transform::GetTypeStorage(), &ProduceRectTransform, "RectTransform", "UI", 224,
-         int32_t(sizeof(UI::RectTransform)), kRuntimeTypeIndexUnassigned, 0, false, false},
+         int32_t(sizeof(UI::RectTransform)), kRuntimeTypeIndexUnassigned, 0, false, true},
         ClassTypeStorage<UI::RectTransform>(),
         {&InitializeRectTransformClass, nullptr, &CleanupRectTransformClass}});
 }

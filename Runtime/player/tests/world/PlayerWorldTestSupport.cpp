@@ -201,6 +201,7 @@ void PlayerWorldFixture::SetUp()
     m_Calls = static_cast<DelayedCallManager*>(
         Object::Produce(DelayedCallManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
     SetManagerInTable(ManagerContext::kDelayedCallManager, m_Calls);
+    m_CallsID = m_Calls->GetInstanceID();
     // Past the two frames a time reset treats specially.
     Frame();
     Frame();
@@ -208,8 +209,9 @@ void PlayerWorldFixture::SetUp()
 
 void PlayerWorldFixture::TearDown()
 {
-    if (Exists(m_Calls->GetInstanceID()))
-        DeleteObjectInternal(m_Calls);
+    // A test may have destroyed the manager already, as shut-down does.
+    if (Object* calls = Object::ResolveInstanceID(m_CallsID))
+        DeleteObjectInternal(calls);
     for (int32_t id : m_Roots)
         if (Object* object = Object::ResolveInstanceID(id))
         {

@@ -53,6 +53,7 @@ protected:
 
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;
+    int32_t m_CallsID = 0;
     std::vector<int32_t> m_Roots;
     LogCapture m_Log;
 };
