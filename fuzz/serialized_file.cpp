@@ -1,5 +1,7 @@
 // Opens arbitrary bytes as a serialized file: every outcome must be one of the reader's results,
 // never a crash, a hang or an allocation the input's size does not justify.
+// Seeds: the samples of vemro-sfcorpus, and globalgamemanagers_le.bin, the "globalgamemanagers"
+// that vemro-datafolder writes (regenerate with: vemro-datafolder DIR, then copy DIR's file).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
