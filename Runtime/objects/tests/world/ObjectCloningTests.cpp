@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Runtime/objects/ObjectCloning.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/tests/world/WorldTestSupport.h"
 
 namespace
@@ -181,5 +182,55 @@ TEST_F(Cloning, LargeHierarchiesCloneWhole)
         EXPECT_EQ(clone->QueryTransform()->CountNodes(), count);
         ExpectSound(*clone->QueryTransform());
     }
+}
+TEST_F(Cloning, InstantiatingPlacesTheCloneInWorldSpace)
+{
+    const Quaternionf turn = EulerToQuaternion(Vector3f(0, 1.2f, 0), kOrderZXY);
+    auto* placed =
+        static_cast<GameObject*>(InstantiateObject(*b, a->QueryTransform(), Vector3f(7, 8, 9), turn));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_STREQ(placed->GetName(), "B(Clone)");
+    EXPECT_EQ(placed->QueryTransform()->GetParent(), a->QueryTransform());
+    ExpectNear(placed->QueryTransform()->GetPosition(), Vector3f(7, 8, 9));
+    const Quaternionf rotation = placed->QueryTransform()->GetRotation();
+    EXPECT_NEAR(
+        std::fabs(rotation.x * turn.x + rotation.y * turn.y + rotation.z * turn.z + rotation.w * turn.w),
+        1.0f, 1e-4f);
+}
+
+TEST_F(Cloning, ARectTransformKeepsItsWorldPositionAndSizeUnderANewParent)
+{
+    auto makeRect = [this](const char* name, Transform* parent) -> UI::RectTransform&
+    {
+        GameObject& gameObject = *static_cast<GameObject*>(
+            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        gameObject.Reset();
+        gameObject.SetName(name);
+        Track(gameObject);
+        auto& rect = *static_cast<UI::RectTransform*>(
+            AddComponentByType(gameObject, UI::RectTransform::GetTypeStatic()));
+        if (parent != nullptr)
+            rect.SetParent(parent, kLocalPositionStays);
+        gameObject.Activate();
+        return rect;
+    };
+    UI::RectTransform& canvas = makeRect("canvas", nullptr);
+    canvas.SetSizeDelta(Vector2f(400, 300));
+    UI::RectTransform& panel = makeRect("panel", &canvas);
+    panel.SetAnchorMin(Vector2f(0, 0));
+    panel.SetAnchorMax(Vector2f(1, 1));
+    panel.SetSizeDelta(Vector2f(-20, -20));
+    panel.SetAnchoredPosition(Vector2f(15, 5));
+    UI::RectTransform& other = makeRect("other", nullptr);
+    other.SetSizeDelta(Vector2f(80, 60));
+    other.SetPosition(Vector3f(100, 0, 0));
+
+    auto* clone = static_cast<GameObject*>(CloneObject(panel.GetGameObject(), &other, true));
+    ASSERT_NE(clone, nullptr);
+    auto* rect = static_cast<UI::RectTransform*>(clone->QueryTransform());
+    ASSERT_TRUE(rect->IsDerivedFrom(UI::RectTransform::GetTypeStatic()));
+    ExpectNear(rect->GetPosition(), panel.GetPosition());
+    EXPECT_NEAR(rect->GetRect().width, panel.GetRect().width, 1e-3f);
+    EXPECT_NEAR(rect->GetRect().height, panel.GetRect().height, 1e-3f);
 }
 } // namespace
