@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/ObjectCloning.h"
 #include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/tests/world/WorldTestSupport.h"
@@ -232,5 +233,31 @@ TEST_F(Cloning, ARectTransformKeepsItsWorldPositionAndSizeUnderANewParent)
     ExpectNear(rect->GetPosition(), panel.GetPosition());
     EXPECT_NEAR(rect->GetRect().width, panel.GetRect().width, 1e-3f);
     EXPECT_NEAR(rect->GetRect().height, panel.GetRect().height, 1e-3f);
+}
+// The copy's two index arrays live on the stack up to 1999 bytes each: 200 transforms need 1600
+// bytes of pointers, 300 need 2400 and take them from "TempAlloc" (the index map of 300 still fits).
+// A component made while the arrays are held shows how many blocks of the temporary allocator are
+// live; everything else made up to then is the same in both rounds.
+TEST_F(Cloning, ThreeHundredTransformsTakeTheirArraysFromTempAllocAndTwoHundredTheStack)
+{
+    BaseAllocator* temp = GetMemoryManager().GetAllocatorForLabel(kMemTempAlloc);
+    int extraBlocks[2] = {};
+    const int counts[2] = {200, 300};
+    for (int round = 0; round < 2; ++round)
+    {
+        GameObject& root = Make("root");
+        AddComponent<ReferenceHolder>(root);
+        for (int i = 1; i < counts[round]; ++i)
+            Make("node", &root);
+        const int before = temp->GetNumberOfAllocations();
+        int during = -1;
+        ReferenceHolder::OnProduce() = [&] { during = temp->GetNumberOfAllocations(); };
+        Object* clone = CloneObject(root);
+        ReferenceHolder::OnProduce() = nullptr;
+        ASSERT_NE(clone, nullptr);
+        Track(*clone);
+        extraBlocks[round] = during - before;
+    }
+    EXPECT_EQ(extraBlocks[1], extraBlocks[0] + 1);
 }
 } // namespace

@@ -96,7 +96,15 @@ public:
 
     static Object* Factory(MemLabelIdentifier label, ObjectCreationMode) noexcept
     {
+        if (OnProduce())
+            OnProduce()();
         return VEMRO_NEW(ReferenceHolder, label)(label);
+    }
+    // Runs whenever one is made, cloning included.
+    static std::function<void()>& OnProduce()
+    {
+        static std::function<void()> hook;
+        return hook;
     }
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI ms_Type;
