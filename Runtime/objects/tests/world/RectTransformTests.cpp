@@ -219,4 +219,31 @@ TEST_F(RectTransforms, ResetInContextSizesTheRectangleFromTheSprite)
         EXPECT_FLOAT_EQ(rect.GetPivot().y, c.pivot.y);
     }
 }
+TEST_F(RectTransforms, ReparentingWithTheWorldPositionKeptKeepsPositionAndSize)
+{
+    RectTransform& canvas = MakeRect("canvas");
+    canvas.SetSizeDelta(Vector2f(400, 300));
+    RectTransform& panel = MakeRect("panel", &canvas.GetGameObject());
+    panel.SetAnchorMin(Vector2f(0, 0));
+    panel.SetAnchorMax(Vector2f(1, 1));
+    panel.SetSizeDelta(Vector2f(-20, -40));
+    panel.SetAnchoredPosition(Vector2f(15, 5));
+    RectTransform& other = MakeRect("other");
+    other.SetSizeDelta(Vector2f(80, 60));
+    other.SetPosition(Vector3f(100, -30, 0));
+
+    const Vector3f world = panel.GetPosition();
+    const Rectf before = panel.GetRect();
+    ASSERT_TRUE(panel.SetParent(&other, kWorldPositionStays));
+    EXPECT_NEAR(panel.GetPosition().x, world.x, 1e-3f);
+    EXPECT_NEAR(panel.GetPosition().y, world.y, 1e-3f);
+    EXPECT_NEAR(panel.GetRect().width, before.width, 1e-3f);
+    EXPECT_NEAR(panel.GetRect().height, before.height, 1e-3f);
+
+    // Without it the layout values stay and the rectangle follows the new father.
+    const Vector2f anchored = panel.GetAnchoredPosition();
+    ASSERT_TRUE(panel.SetParent(&canvas, kLocalPositionStays));
+    EXPECT_EQ(panel.GetAnchoredPosition().x, anchored.x);
+    EXPECT_NEAR(panel.GetRect().width, 400 + panel.GetSizeDelta().x, 1e-3f);
+}
 } // namespace
