@@ -7,12 +7,23 @@ namespace
 {
 int32_t gCurrentPluginDeviceType = 0;
 
-const dynamic_array<NativePluginEntry>& PluginList() noexcept
+dynamic_array<NativePluginEntry>& PluginList() noexcept
 {
-    static const dynamic_array<NativePluginEntry> plugins(kMemManager);
+    static dynamic_array<NativePluginEntry> plugins(kMemManager);
     return plugins;
 }
 } // namespace
+
+size_t RegisterNativePlugin(const NativePluginEntry& entry) noexcept
+{
+    PluginList().push_back(entry);
+    return PluginList().size() - 1;
+}
+
+void ClearNativePlugins() noexcept
+{
+    dynamic_array<NativePluginEntry>().swap(PluginList());
+}
 
 CallbackArrayWithArgs<int32_t>& GetGfxDeviceEventCallbacks() noexcept
 {
@@ -32,15 +43,15 @@ void PluginsSetGraphicsDevice(void* device, int32_t deviceType, int32_t eventTyp
 
 void PluginsRenderEvent(int32_t eventID) noexcept
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
+    if (!IsGfxDevice())
         return;
+    GfxDevice& device = GetRealGfxDevice();
     for (const NativePluginEntry& plugin : PluginList())
         if (plugin.renderEvent != nullptr)
         {
-            device->BeforePluginRender();
+            device.BeforePluginRender();
             plugin.renderEvent(eventID);
-            device->AfterPluginRender();
+            device.AfterPluginRender();
         }
 }
 

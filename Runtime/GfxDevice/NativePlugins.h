@@ -1,11 +1,12 @@
 #pragma once
 // Native plug-ins linked into the player hear about graphics device events and are asked to render
-// when the device's plug-in event operation runs. Nothing adds a plug-in to the list in this
-// player, so the fan-outs come down to recording the device type and running the engine's own
-// device-event callbacks.
+// when the device's plug-in event operation runs. Plug-in loading fills the list at start-up on the
+// main thread, before any device exists (nothing loads one in this player yet, so the fan-outs
+// come down to recording the device type and running the engine's own device-event callbacks).
 //
 // PluginsSetGraphicsDevice runs on the thread that creates or destroys the device,
-// PluginsRenderEvent where the device carries out its commands; the list is only read.
+// PluginsRenderEvent where the device carries out its commands; after start-up the list is only
+// read, so nothing is locked.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,11 @@ struct NativePluginEntry
 
 // The engine's own device-event callbacks, filled through the plug-in interface's registration.
 CallbackArrayWithArgs<int32_t>& GetGfxDeviceEventCallbacks() noexcept;
+
+// Appends a plug-in (start-up, main thread); returns its position.
+size_t RegisterNativePlugin(const NativePluginEntry& entry) noexcept;
+// Forgets every plug-in (shut-down).
+void ClearNativePlugins() noexcept;
 
 void PluginsSetGraphicsDevice(void* device, int32_t deviceType, int32_t eventType) noexcept;
 void PluginsRenderEvent(int32_t eventID) noexcept;

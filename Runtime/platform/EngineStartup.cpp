@@ -1,6 +1,7 @@
 #include "Runtime/platform/EngineStartup.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -25,6 +26,8 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
@@ -155,24 +158,7 @@ void RuntimePreInitialize() noexcept
 void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept
 {
     SetupArgv(argc, argv);
-    struct ThreadingOption
-    {
-        const char* name;
-        GfxThreadingMode mode;
-    };
-    static const ThreadingOption kThreadingOptions[] = {
-        {"force-gfx-direct", kGfxThreadingDirect},
-        {"force-gfx-st", kGfxThreadingSingleThreaded},
-        {"force-gfx-mt", kGfxThreadingMultiThreaded},
-    };
-    for (const ThreadingOption& option : kThreadingOptions)
-    {
-        if (HasCommandLineArgument(option.name))
-        {
-            SetGfxThreadingMode(option.mode);
-            break;
-        }
-    }
+    ReadGfxCommandLineOptions();
     RuntimePreInitialize();
 }
 
@@ -220,6 +206,8 @@ bool InitializeEngine() noexcept
     ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
     RegisterModulesOnce(modules);
     modules.initialize.Invoke();
+
+    InitScreenManager();
 
     GetTypeManager().CallInitializeTypes();
 
@@ -376,8 +364,8 @@ void CleanupEngine() noexcept
         return;
     gEngineInitialized = false;
 
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishCommands();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
     StopBatchDeleteThread();
@@ -388,6 +376,8 @@ void CleanupEngine() noexcept
     ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
     RegisterModulesOnce(modules);
     modules.cleanup.Invoke();
+
+    ReleaseScreenManager();
 
     if (gEngineGraphicsInitialized)
         gEngineGraphicsInitialized = false;
@@ -421,6 +411,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();
+    ShutdownTouchInput();
     if (HasPersistentManager())
         CleanupPersistentManager();
     DestroyAsyncReadManager();

@@ -1,6 +1,7 @@
 // The engine core's own steps of the player loop's table. Each step carries its own condition
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -10,7 +11,9 @@
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/DelayedCallManager.h"
+#include "Runtime/player/InputManager.h"
 #include "Runtime/player/InputSteps.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
@@ -19,6 +22,11 @@ namespace PlayerLoopStep
 {
 namespace
 {
+GfxDevice* GetGlobalGfxDeviceOrNull()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
 void CallHook(size_t slot)
 {
     if (PlayerLoopStepFunction hook = PlayerLoopCallbacks[slot])
@@ -38,7 +46,7 @@ void RunDelayedCalls(int32_t modeMask)
 
 void Present()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
+    if (GfxDevice* device = GetGlobalGfxDeviceOrNull())
         device->PresentFrameWithSync(-1);
     SetFrameUnpresented(false);
 }
@@ -48,6 +56,19 @@ void UpdateTime()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
+}
+
+// Tells the screen manager whether the pointer lies on the screen.
+void UpdateCursorInsideScreen()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    const InputManager* input = GetInputManagerPtr();
+    if (IsBatchmode() || screen == nullptr || input == nullptr)
+        return;
+    const Vector2f& position = input->GetMousePosition();
+    screen->SetCursorInsideScreen(position.x >= 0.f && position.y >= 0.f &&
+                                  position.x <= float(screen->GetWidth()) &&
+                                  position.y <= float(screen->GetHeight()));
 }
 
 void ExecuteMainThreadJobs()
@@ -60,7 +81,7 @@ void PresentBeforeUpdate()
 {
     if (IsBatchmode())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtStartOfNextFrame &&
         GetFrameUnpresented())
         Present();
@@ -68,7 +89,7 @@ void PresentBeforeUpdate()
 
 void ResetFrameStatsBeforeUpdate()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtStartOfNextFrame)
         device->ResetFrameStats();
 }
@@ -202,7 +223,7 @@ void PresentFrame()
 {
     if (!IsRenderingFrame())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     const int32_t timing = device != nullptr ? device->GetPresentTiming() : kGfxPresentAtEndOfFrame;
     if (device != nullptr && device->IsInsideFrame())
         device->EndFrame();
@@ -210,6 +231,17 @@ void PresentFrame()
         (timing == kGfxPresentAtStartOfNextFrame && GetPresentAfterScreenChange()))
         Present();
     SetPresentAfterScreenChange(false);
+}
+
+// A resolution the scripts asked for takes effect here, once per frame; the frame it changes is
+// presented anew.
+void UpdateScreenManager()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || !screen->ApplyRequestedResolution())
+        return;
+    SetFrameUnpresented(false);
+    SetPresentAfterScreenChange(true);
 }
 
 void InputEndOfFrame()
@@ -234,7 +266,7 @@ void MemoryFrameMaintenance()
 
 void ResetFrameStatsAfterPresent()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = GetGlobalGfxDeviceOrNull();
     if (device != nullptr && device->GetPresentTiming() == kGfxPresentAtEndOfFrame)
         device->ResetFrameStats();
 }
@@ -252,6 +284,7 @@ void InitializePlayerLoopSteps() noexcept
     PlayerLoopStepTable& table = PlayerLoopCallbacks;
     table[0] = &UpdateTime;
     table[12] = &ExecuteMainThreadJobs;
+    table[13] = &UpdateCursorInsideScreen;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
     table[21] = &CollectTemporaryRenderTextures;
@@ -274,6 +307,7 @@ void InitializePlayerLoopSteps() noexcept
     table[90] = &PlayerLoopStep::RenderFrame;
     table[92] = &EndOfFrameCoroutines;
     table[94] = &PresentFrame;
+    table[97] = &UpdateScreenManager;
     table[98] = &InputEndOfFrame;
     table[99] = &InputStateEndOfFrame;
     table[101] = &ApplyInputResetRequest;

@@ -3,11 +3,18 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NativePlugins.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "TestSupport/RecordingGfxDevice.h"
 
 namespace
 {
 std::vector<int> gEvents;
+GfxDevice* MakePluginTestDevice(GfxDeviceRenderer renderer)
+{
+    return VEMRO_NEW(vemro_test::RecordingGfxDevice, kMemGfxDevice)(renderer);
+}
 void RecordEvent(int32_t event)
 {
     gEvents.push_back(event);
@@ -29,14 +36,20 @@ TEST(NativePlugins, DeviceEventsRecordTheTypeAndRunTheEngineCallbacksWithoutAnyP
     EXPECT_EQ(GetCurrentPluginDeviceType(), 16);
     EXPECT_EQ(gEvents, (std::vector<int>{0, 100, 1, 101}));
 
-    // Creating and releasing the device reports both events.
+    // Creating and destroying a device reports both events with its renderer.
     gEvents.clear();
-    ASSERT_NE(CreateGfxDevice(), nullptr);
-    PluginsRenderEvent(7);
-    ReleaseGfxDevice();
-    PluginsRenderEvent(7);
+    SetRealGfxDeviceFactoryForTests(&MakePluginTestDevice);
+    GfxDevice* device = CreateRealGfxDevice(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(GetCurrentPluginDeviceType(), int32_t(kGfxRendererOpenGLES3x));
+    SetGfxDevice(device);
+    PluginsRenderEvent(7); // no plug-in: the device is not touched
+    EXPECT_TRUE(
+        static_cast<vemro_test::RecordingGfxDevice*>(device)->CallsNamed("BeforePluginRender").empty());
+    DestroyGfxDevice();
+    PluginsRenderEvent(7); // no device: nothing
+    SetRealGfxDeviceFactoryForTests(nullptr);
     EXPECT_EQ(gEvents, (std::vector<int>{0, 100, 1, 101}));
-    EXPECT_EQ(GetCurrentPluginDeviceType(), 0);
 
     EXPECT_EQ(GetPluginCount(), 0u);
     void** definitions = nullptr;
