@@ -16,6 +16,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -28,6 +29,7 @@
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
@@ -108,6 +110,7 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
@@ -195,6 +198,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().BuildRuntimeTypeIndices();
 
     CreateAsyncReadManager();
+    StartBatchDeleteThread();
 
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     InitializeManagerTypeTable();
@@ -364,6 +368,7 @@ void CleanupEngine() noexcept
         GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
+    StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
     GetTypeManager().CallCleanupTypes();

@@ -8,7 +8,6 @@
 
 #include "Classes/Vemro/GLESContext.h"
 #include "Classes/VemroAppController.h"
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -279,10 +278,7 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
 {
     const bool initialised = m_Contexts != nullptr;
     if (initialised)
-    {
         GLESMakeCurrent();
-        SendGfxDeviceEvent(kGfxDeviceEventShutdown, GetRenderer());
-    }
     DestroyImmediateModeData();
     DestroyDefaultVertexStreams();
     EndGeometryJobFrame();
@@ -395,7 +391,6 @@ bool GfxDeviceGLES::InitAtLevel(int level) noexcept
     m_NoColorWriteBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
     InvalidateState();
     SetGlobalDepthBias(0.f, 0.f);
-    SendGfxDeviceEvent(kGfxDeviceEventInitialize, GetRenderer());
     return true;
 }
 

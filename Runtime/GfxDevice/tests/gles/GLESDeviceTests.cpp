@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -375,22 +374,6 @@ TEST(GLESErrors, TwelveQueuedErrorsGiveElevenReportsAndTheStopLine)
     EXPECT_TRUE(api.CheckError("draw", "", 0));
     api.gl.glGetError = realGetError;
 }
-std::vector<std::pair<int, int>> gDeviceEvents;
-
-TEST(GLESDeviceEvents, InitialiseAndShutdownAreSentWithTheRenderer)
-{
-    gDeviceEvents.clear();
-    const GfxDeviceEventCallback listener = [](int32_t type, int32_t renderer)
-    { gDeviceEvents.emplace_back(type, renderer); };
-    ASSERT_TRUE(RegisterGfxDeviceEventCallback(listener));
-    {
-        GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES20, 1);
-        EXPECT_EQ(gDeviceEvents, (std::vector<std::pair<int, int>>{{0, 8}}));
-    }
-    EXPECT_EQ(gDeviceEvents, (std::vector<std::pair<int, int>>{{0, 8}, {1, 8}}));
-    UnregisterGfxDeviceEventCallback(listener);
-}
-
 TEST(GLESConstantBuffers, BlocksAreKeptPerNameAndSizeAndWritesStopAtTheirEnd)
 {
     GLESDevicePtr device = MakeGLESDevice(kGfxRendererOpenGLES3x, 4);
