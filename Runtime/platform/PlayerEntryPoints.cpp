@@ -407,7 +407,7 @@ int32_t VemroReportScreenSize(uint32_t width, uint32_t height, int32_t orientati
 
 void VemroOrientInterface()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
+    if (GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr)
         device->FinishCommands();
 }
 
