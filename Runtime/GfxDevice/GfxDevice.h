@@ -585,6 +585,8 @@ public:
     {
         return m_GeometryJobHandles.IsValid(handle);
     }
+    // Ends the writes of one geometry-job slot (a threaded client names slots by index).
+    void FinishGeometryJobSlotAt(uint32_t slot) noexcept { FinishGeometryJobSlot(slot); }
     // Waits for the dynamic-VBO jobs and releases their chunk once.
     void FinishDynamicVBOJobs() noexcept;
     // Adds a fence that WaitForPendingJobFences waits for.

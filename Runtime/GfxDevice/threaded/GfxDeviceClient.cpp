@@ -116,12 +116,6 @@ GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32
 
 GfxDeviceClient::~GfxDeviceClient() noexcept
 {
-    gClientDeclarationCache->FlushPending();
-    if (--gClientDeclarationCacheRefs == 0)
-    {
-        DeleteWithLabel(gClientDeclarationCache, kMemGfxDevice);
-        gClientDeclarationCache = nullptr;
-    }
     DestroyImmediateModeData();
     DestroyDefaultVertexStreams();
     // Buffers the engine left behind go through the client, so the worker frees their wrappers.
@@ -132,6 +126,13 @@ GfxDeviceClient::~GfxDeviceClient() noexcept
         WriteGfxCommand(*m_Recording[0].stream, GfxCmd::Quit{});
         m_Recording[0].stream->WriteSubmitData();
         WaitForReply();
+    }
+    // Only now: commands still queued before the quit may name the cache's declarations.
+    gClientDeclarationCache->FlushPending();
+    if (--gClientDeclarationCacheRefs == 0)
+    {
+        DeleteWithLabel(gClientDeclarationCache, kMemGfxDevice);
+        gClientDeclarationCache = nullptr;
     }
     DeleteClientStream(m_Recording[0].stream);
     DeleteClientStream(m_Recording[1].stream);
@@ -909,20 +910,25 @@ int32_t GfxDeviceClient::RunDynamicVBOGeometryJobs(
 
 void GfxDeviceClient::ReleaseGeometryJobHandle(GeometryJobHandle handle) noexcept
 {
-    if (!WritesThreadedRule())
-    {
-        Real().ReleaseGeometryJobHandle(handle);
+    // Handles come from the client's own set; the real device knows the slot by its index.
+    if (!IsGeometryJobHandleValid(handle))
         return;
-    }
-    Write(GfxCmd::ReleaseGeometryJobHandle{handle});
+    GfxDevice::ReleaseGeometryJobHandle(handle);
+    const uint32_t slot = VersionedHandleAllocator::GetIndex(handle);
+    if (WritesThreadedRule())
+        Write(GfxCmd::ReleaseGeometryJobHandle{slot});
+    else
+        Real().FinishGeometryJobSlotAt(slot);
 }
 
 void GfxDeviceClient::EndGeometryJobFrame() noexcept
 {
+    GfxDevice::EndGeometryJobFrame();
+    if (m_RealDevice == nullptr)
+        return;
     if (!WritesThreadedRule())
     {
-        if (m_RealDevice != nullptr)
-            Real().EndGeometryJobFrame();
+        Real().EndGeometryJobFrame();
         return;
     }
     Write(GfxCmd::EndGeometryJobFrame{});

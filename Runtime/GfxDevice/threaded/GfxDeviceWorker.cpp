@@ -681,7 +681,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
         stream.ReadReleaseData();
         break;
     case ReleaseGeometryJobHandle::kId:
-        dev.ReleaseGeometryJobHandle(ReadGfxCommand<ReleaseGeometryJobHandle>(stream).handle);
+        dev.FinishGeometryJobSlotAt(ReadGfxCommand<ReleaseGeometryJobHandle>(stream).handle);
         break;
     case RunGeometryJobs::kId:
     {

@@ -21,41 +21,16 @@
 
 namespace
 {
+using gfx_thread_test::ClientUnderTest;
+using gfx_thread_test::Pattern;
 using gfx_thread_test::ThreadedTestDevice;
 using vemro_test::RecordedCall;
 
-// A client over a fresh recording device, installed as the global device for one test.
-struct ClientUnderTest
+void FillGeometryOfTheScript(void* data)
 {
-    explicit ClientUnderTest(bool threaded)
-    {
-        SetRealGfxDeviceFactoryForTests(&gfx_thread_test::MakeThreadedTestDevice);
-        GfxDevice* device =
-            CreateClientGfxDevice(kGfxRendererMetal, threaded ? uint32_t(kGfxCreateThreaded) : 0u);
-        client = static_cast<GfxDeviceClient*>(device);
-        real = gfx_thread_test::gLastTestDevice;
-        SetGfxDevice(client);
-    }
-    ~ClientUnderTest()
-    {
-        SetGfxDevice(nullptr);
-        if (client != nullptr)
-            DeleteWithLabel(client, kMemGfxDevice);
-        SetRealGfxDeviceFactoryForTests(nullptr);
-    }
-    ClientUnderTest(const ClientUnderTest&) = delete;
-    ClientUnderTest& operator=(const ClientUnderTest&) = delete;
-
-    GfxDeviceClient* client = nullptr;
-    ThreadedTestDevice* real = nullptr;
-};
-
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
-{
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = uint8_t((i * 31 + seed) % 251);
-    return bytes;
+    GeometryJobData* output = static_cast<GeometryJobData*>(data);
+    if (output->vertexData != nullptr)
+        std::memset(output->vertexData, 0x66, output->vertexSize);
 }
 
 // One pass over the kinds of commands the client writes.
@@ -109,6 +84,16 @@ void RunDeviceScript(GfxDevice& device)
     DrawBuffersRange range;
     range.vertexCount = 4;
     device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
+
+    GeometryJobData jobOutput;
+    GeometryJobInstruction instruction;
+    instruction.handle = device.AllocateGeometryJobHandle();
+    instruction.output = &jobOutput;
+    instruction.vertexBuffer = vertices;
+    instruction.vertexSize = 48;
+    device.RunGeometryJobs(&FillGeometryOfTheScript, &instruction, 1);
+    device.ReleaseGeometryJobHandle(instruction.handle);
+    device.EndGeometryJobFrame();
 
     const std::vector<uint8_t> pixels = Pattern(1024, 3);
     device.UploadTexture2D(TextureID(777), kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0);
@@ -184,10 +169,11 @@ TEST(ThreadedClient, TheSameScriptReachesTheBackEndAlikeWithAndWithoutTheRenderT
             << replayed[i].name;
         EXPECT_FALSE(replayed[i].thread.empty());
     }
-    for (const char* name : {"SetBlendState", "SetShadersThreadable", "CreateBuffer", "EndBufferWrite",
-                             "DrawBuffers", "UploadTexture2D", "UploadTexture2DArray", "SetRenderTargets",
-                             "Clear", "DrawChunk", "CreateComputeProgram", "SetComputeBufferData",
-                             "PresentFrame", "PresentFrameWithSync", "DeleteBuffer", "FinishCommands"})
+    for (const char* name :
+         {"SetBlendState", "SetShadersThreadable", "CreateBuffer", "EndBufferWrite", "DrawBuffers",
+          "BeginBufferWrite", "UploadTexture2D", "UploadTexture2DArray", "SetRenderTargets", "Clear",
+          "DrawChunk", "CreateComputeProgram", "SetComputeBufferData", "PresentFrame", "PresentFrameWithSync",
+          "DeleteBuffer", "FinishCommands"})
         EXPECT_FALSE(threaded.real->CallsNamed(name).empty()) << name << " is part of the script";
 }
 

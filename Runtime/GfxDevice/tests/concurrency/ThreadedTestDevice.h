@@ -3,6 +3,7 @@
 // slots the client drives (states, matrices, viewport, shaders with their parameter buffers,
 // uploads with their bytes, compute, frames), and a gate that holds the render thread inside a
 // chosen call until the test opens it, so that tests wait on events instead of sleeping.
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 namespace gfx_thread_test
 {
@@ -60,6 +62,7 @@ public:
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override
     {
         Trace("Clear", {flags, int64_t(color.r * 255), int64_t(depth * 100), stencil});
+        ++GetFrameStats().counters.drawCalls; // something for the statistics to carry
     }
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) noexcept override
     {
@@ -174,7 +177,13 @@ public:
     void PresentFrame() noexcept override { Trace("PresentFrame", {}); }
     void PresentFrameWithSync(int32_t sync) noexcept override { Trace("PresentFrameWithSync", {sync}); }
     void FinishCommands() noexcept override { Trace("FinishCommands", {}); }
-    bool IsValidState() noexcept override { return valid; }
+    bool IsValidState() noexcept override { return valid.load(); }
+    bool HandleInvalidState() noexcept override
+    {
+        Trace("HandleInvalidState", {});
+        valid = recovers;
+        return recovers;
+    }
     void AcquireDeviceThread() noexcept override { ++acquires; }
     void ReleaseDeviceThread() noexcept override { ++releases; }
     GpuProgram* CreateGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput&) noexcept override
@@ -184,7 +193,8 @@ public:
         return type == 0 ? nullptr : &program;
     }
 
-    bool valid = true;
+    std::atomic<bool> valid{true};
+    bool recovers = true;
     int acquires = 0;
     int releases = 0;
     bool createdOnOwner = false;
@@ -222,4 +232,38 @@ inline GfxDevice* MakeThreadedTestDevice(GfxDeviceRenderer)
     gLastTestDevice = VEMRO_NEW(ThreadedTestDevice, kMemGfxDevice)();
     return gLastTestDevice;
 }
+// A client over a fresh recording device, installed as the global device for one test.
+struct ClientUnderTest
+{
+    explicit ClientUnderTest(bool threaded)
+    {
+        SetRealGfxDeviceFactoryForTests(&MakeThreadedTestDevice);
+        GfxDevice* device =
+            CreateClientGfxDevice(kGfxRendererMetal, threaded ? uint32_t(kGfxCreateThreaded) : 0u);
+        client = static_cast<GfxDeviceClient*>(device);
+        real = gLastTestDevice;
+        SetGfxDevice(client);
+    }
+    ~ClientUnderTest()
+    {
+        SetGfxDevice(nullptr);
+        if (client != nullptr)
+            DeleteWithLabel(client, kMemGfxDevice);
+        SetRealGfxDeviceFactoryForTests(nullptr);
+    }
+    ClientUnderTest(const ClientUnderTest&) = delete;
+    ClientUnderTest& operator=(const ClientUnderTest&) = delete;
+
+    GfxDeviceClient* client = nullptr;
+    ThreadedTestDevice* real = nullptr;
+};
+
+inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t((i * 31 + seed) % 251);
+    return bytes;
+}
+
 } // namespace gfx_thread_test
