@@ -1,7 +1,8 @@
 // The threaded device client's main-thread cost beside its natural baselines; read as ratios:
 // writing a typical draw (render states, a shader binding with its parameter buffer, DrawBuffers)
 // for the render thread beside making the same calls on a device that draws nothing, and
-// streaming a 64 MB texture upload through the 8 MB command ring beside one memcpy of it.
+// streaming a 64 MB texture upload through the 8 MB command ring beside one memcpy of it (into
+// memory already touched, and into freshly allocated memory).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -169,4 +170,21 @@ void BM_UploadMemcpyBaseline(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kUploadBytes));
 }
 BENCHMARK(BM_UploadMemcpyBaseline)->Unit(benchmark::kMillisecond);
+
+// The same copy into memory allocated for it, as the render thread's scratch and a back end's
+// texture storage are: first touches of fresh pages are part of an upload's price.
+void BM_UploadMemcpyIntoFreshMemory(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels(kUploadBytes, 0x5a);
+    for (auto _ : state)
+    {
+        void* copy = VEMRO_MALLOC(kMemTempAlloc, kUploadBytes);
+        std::memcpy(copy, pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+        FreeWithLabel(copy, kMemTempAlloc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kUploadBytes));
+}
+BENCHMARK(BM_UploadMemcpyIntoFreshMemory)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -628,7 +628,8 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderTyp
 
     if (!m_Serialize)
     {
-        dynamic_array<uint8_t> values(kMemTempAlloc);
+        dynamic_array<uint8_t>& values = m_ValuesScratch;
+        values.clear();
         size_t starts[kShaderTypeCount] = {};
         for (int i = 0; i < kShaderTypeCount; ++i)
             if (usedPrograms[i] != nullptr)
@@ -650,8 +651,8 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderTyp
                                        {usedParameters[0], usedParameters[1], usedParameters[2],
                                         usedParameters[3], usedParameters[4], usedParameters[5]}});
     const bool recording = m_RecordingDepth > 0;
-    dynamic_array<uint8_t> values(kMemTempAlloc);
-    dynamic_array<GpuProgramParameterPatch> patches(kMemTempAlloc);
+    dynamic_array<uint8_t>& values = m_ValuesScratch;
+    dynamic_array<GpuProgramParameterPatch>& patches = m_PatchScratch;
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         if (usedPrograms[i] == nullptr)

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 
@@ -391,4 +392,7 @@ private:
     uint32_t m_LastFence = 0;
     ClientRenderSurface* m_BackBufferColor;
     ClientRenderSurface* m_BackBufferDepth;
+    // Kept between shader bindings, so that a draw allocates nothing.
+    dynamic_array<uint8_t> m_ValuesScratch{kMemGfxDevice};
+    dynamic_array<GpuProgramParameterPatch> m_PatchScratch{kMemGfxDevice};
 };

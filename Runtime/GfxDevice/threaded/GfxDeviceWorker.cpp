@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/ios/AutoreleasePool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -128,8 +129,10 @@ void GfxDeviceWorker::RunLoop() noexcept
     int sinceRelease = 0;
     while (!m_Quit)
     {
-        // The host layer's per-command autorelease scope does nothing on Linux.
-        RunCommand(*m_CurrentStream);
+        {
+            AutoreleasePoolScope pool; // per command, so platform objects do not pile up in a frame
+            RunCommand(*m_CurrentStream);
+        }
         if (countReleases && ++sinceRelease == kGfxWorkerReleaseInterval)
         {
             m_CurrentStream->ReadReleaseData();

@@ -130,6 +130,22 @@ TEST_F(WorkerOnRecordingDevice, AnIdWithoutHandlerIsLoggedWithThePreviousIdAndRe
     }
 }
 
+TEST_F(WorkerOnRecordingDevice, QuitStopsTheLoopBeforeTheNextCommandIsRead)
+{
+    WriteGfxCommand(stream, GfxCmd::SetViewport{RectInt{0, 0, 1, 1}});
+    WriteGfxCommand(stream, GfxCmd::Quit{});
+    WriteGfxCommand(stream, GfxCmd::SetViewport{RectInt{0, 0, 2, 2}});
+    ThreadedStreamBuffer reader;
+    reader.ResetForReading(stream.GetReadDataPointer(), stream.GetWritePosition());
+    GfxDeviceWorker looping(4, &reader);
+    looping.SetDevice(&device);
+    looping.RunLoop();
+    looping.SetDevice(nullptr);
+    EXPECT_TRUE(looping.GetReplySemaphore().TryWaitForSignal()) << "the quit is answered";
+    ASSERT_EQ(device.CallsNamed("SetViewport").size(), 1u);
+    EXPECT_EQ(device.CallsNamed("SetViewport")[0]->args[2], 1);
+}
+
 TEST_F(WorkerOnRecordingDevice, EndBufferWriteCopiesWithinTheBufferAndRefusesPastIt)
 {
     GfxBufferDesc desc;
