@@ -903,10 +903,12 @@ int32_t GfxDeviceClient::RunDynamicVBOGeometryJobs(
     if (!WritesThreadedRule())
         return Real().RunDynamicVBOGeometryJobs(function, completion, postFunction, descriptors, count,
                                                 topology, outChunk);
-    Write(GfxCmd::RunDynamicVBOGeometryJobs{function, completion, postFunction, descriptors, count, topology,
-                                            outChunk});
-    SubmitCommands();
-    return int32_t(count);
+    // The jobs fill a chunk of the client's own dynamic buffer; the caller draws that chunk right
+    // after this call, so its bytes must be in the stream first: wait for the jobs and release it.
+    const int32_t scheduled = GfxDevice::RunDynamicVBOGeometryJobs(function, completion, postFunction,
+                                                                   descriptors, count, topology, outChunk);
+    FinishDynamicVBOJobs();
+    return scheduled;
 }
 
 void GfxDeviceClient::ReleaseGeometryJobHandle(GeometryJobHandle handle) noexcept

@@ -2,6 +2,7 @@
 // recovers a lost device and when its statistics arrive.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,54 @@ TEST(ThreadedClientRules, QueriesThatNeedNoDeviceDoNotStallTheRenderThread)
     EXPECT_EQ(client.GetScissorRect(), (RectInt{1, 2, 3, 4}));
     client.DisableScissor();
     EXPECT_FALSE(client.IsScissorEnabled());
+}
+} // namespace
+
+namespace
+{
+void FillDynamicJobOfTheRules(void* descriptors, unsigned index)
+{
+    const DynamicVBOGeometryJobDesc& job = static_cast<DynamicVBOGeometryJobDesc*>(descriptors)[index];
+    std::memset(job.vertexDestination, 0x20 + int(index), size_t(job.vertexCount) * job.vertexStride);
+    for (uint32_t i = 0; i < job.indexCount; ++i)
+        job.indexDestination[i] = uint16_t(index * 3 + i);
+}
+
+TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBeforeItIsDrawn)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    DynamicVBOGeometryJobDesc descriptors[2];
+    for (DynamicVBOGeometryJobDesc& job : descriptors)
+    {
+        job.vertexCount = 3;
+        job.vertexStride = 12;
+        job.indexCount = 3;
+    }
+    DynamicVBOChunk chunk;
+    client.RunDynamicVBOGeometryJobs(&FillDynamicJobOfTheRules, nullptr, nullptr, descriptors, 2,
+                                     kPrimitiveTriangles, &chunk);
+    ASSERT_NE(chunk.vertexPtr, nullptr);
+    DynamicVBOChunkDrawParams params{12, 0, 6, 0, 6};
+    client.GetDynamicVBO().DrawChunk(chunk, 1, 1, nullptr, &params, 1);
+    client.EndGeometryJobFrame();
+    client.FinishCommands();
+
+    EXPECT_EQ(under.real->CallNames(),
+              (std::vector<std::string>{"CreateDynamicVBO", "GetChunk", "ReleaseChunk", "DrawChunk",
+                                        "FinishCommands"}));
+    const auto released = under.real->CallsNamed("ReleaseChunk");
+    ASSERT_EQ(released.size(), 1u);
+    std::vector<uint8_t> expected(36, 0x20);
+    expected.insert(expected.end(), 36, 0x21);
+    for (uint16_t i = 0; i < 6; ++i)
+    {
+        expected.push_back(uint8_t(i));
+        expected.push_back(0);
+    }
+    EXPECT_EQ(released[0]->data, expected) << "both jobs' vertices, then their indices";
+    EXPECT_EQ(under.real->CallsNamed("DrawChunk")[0]->args[0], released[0]->args[0])
+        << "the chunk just filled";
 }
 } // namespace
