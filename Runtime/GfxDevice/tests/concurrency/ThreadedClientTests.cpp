@@ -475,6 +475,45 @@ TEST(ThreadedDisplayLists, AListCallingAListReturnsToTheOuterListThenToTheQueue)
     }
 }
 
+TEST(ThreadedDisplayLists, AListEnteredBeyondTheDeepestLevelIsReportedAndSkipped)
+{
+    for (bool threadedRun : {false, true})
+    {
+        ClientUnderTest under(threadedRun);
+        ASSERT_NE(under.client, nullptr);
+        GfxDeviceClient& client = *under.client;
+        // Five lists, each calling the one before: the innermost would be the fifth level.
+        GfxDisplayList* previous = nullptr;
+        LogCapture log;
+        for (int level = 1; level <= 5; ++level)
+        {
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetViewport(RectInt{0, 0, level, level});
+            if (previous != nullptr)
+                previous->Call(nullptr);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list, nullptr));
+            if (previous != nullptr)
+                previous->Release();
+            previous = list;
+        }
+        client.FinishCommands();
+        under.real->ClearCalls();
+        log.Take();
+        previous->Call(nullptr);
+        client.SetViewport(RectInt{0, 0, 9, 9});
+        client.FinishCommands();
+        previous->Release();
+        std::vector<int64_t> widths;
+        for (const RecordedCall* call : under.real->CallsNamed("SetViewport"))
+            widths.push_back(call->args[2]);
+        EXPECT_EQ(widths, (std::vector<int64_t>{5, 4, 3, 2, 9}))
+            << "the fifth level is skipped, the rest runs";
+        EXPECT_NE(log.Take().find("nested deeper"), std::string::npos);
+        EXPECT_EQ(client.GetWorker().GetDepth(), 0);
+    }
+}
+
 TEST(ThreadedDisplayLists, NonThreadedRecordingKeepsDrawsInTheList)
 {
     ClientUnderTest under(false);
