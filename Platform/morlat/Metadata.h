@@ -488,6 +488,8 @@ C* TargetAs(void* target)
         RaiseNullReference();
     if constexpr (std::is_base_of_v<System::Object, C>)
         return static_cast<C*>(object);
+    else if constexpr (!InterfaceClass<C>)
+        return static_cast<C*>(target); // a value struct: the target is the unboxed value
     else
     {
         C* cast = CastToInterface<C>(object);

@@ -49,7 +49,8 @@ Class* EnumClass() noexcept
 }
 
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
-                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*)) noexcept
+                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
+                        void (*describe)(Class*, ClassMetadata*)) noexcept
 {
     ClassDefinition d{};
     d.image = image;
@@ -63,6 +64,7 @@ Class* DefineValueClass(const char* image, const char* namespaze, const char* na
     d.elementSize = size;
     d.elementClass = enumUnderlying;
     d.rawConstruct = rawConstructBox;
+    d.describe = describe;
     return RegisterClass(d);
 }
 

@@ -407,8 +407,8 @@ int32_t VemroReportScreenSize(uint32_t width, uint32_t height, int32_t orientati
 
 void VemroOrientInterface()
 {
-    if (GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr)
-        device->FinishCommands();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
 }
 
 void VemroSetGyroRotationRate(float x, float y, float z)

@@ -1,17 +1,27 @@
 #include "Platform/morlat/corlib/ClassLibrary.h"
 
 #include "Platform/morlat/ClassLibraryHooks.h"
+#include "Platform/morlat/corlib/BinaryReader.h"
+#include "Platform/morlat/corlib/BinaryWriter.h"
 #include "Platform/morlat/corlib/Char.h"
 #include "Platform/morlat/corlib/CultureInfo.h"
+#include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "Platform/morlat/corlib/Format.h"
+#include "Platform/morlat/corlib/Guid.h"
 #include "Platform/morlat/corlib/IFormattable.h"
+#include "Platform/morlat/corlib/IOException.h"
 #include "Platform/morlat/corlib/Math.h"
+#include "Platform/morlat/corlib/MemoryStream.h"
 #include "Platform/morlat/corlib/NumberStyles.h"
 #include "Platform/morlat/corlib/Regex.h"
+#include "Platform/morlat/corlib/StreamReader.h"
+#include "Platform/morlat/corlib/StreamWriter.h"
 #include "Platform/morlat/corlib/StringBuilder.h"
 #include "Platform/morlat/corlib/StringComparer.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "Platform/morlat/corlib/StringReader.h"
+#include "Platform/morlat/corlib/StringWriter.h"
 
 namespace morlat::corlib
 {
@@ -88,6 +98,12 @@ constexpr EnumMember kStringComparisonMembers[] = {
 };
 constexpr EnumMember kStringSplitOptionsMembers[] = {{"None", 0}, {"RemoveEmptyEntries", 1}};
 constexpr EnumMember kMidpointRoundingMembers[] = {{"ToEven", 0}, {"AwayFromZero", 1}};
+constexpr EnumMember kDateTimeKindMembers[] = {{"Unspecified", 0}, {"Utc", 1}, {"Local", 2}};
+constexpr EnumMember kDayOfWeekMembers[] = {
+    {"Sunday", 0},   {"Monday", 1}, {"Tuesday", 2},  {"Wednesday", 3},
+    {"Thursday", 4}, {"Friday", 5}, {"Saturday", 6},
+};
+constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End", 2}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
     {"IgnoreCase", 1},
@@ -116,6 +132,9 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::StringSplitOptions>(kStringSplitOptionsMembers);
     RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
     RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
+    RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
+    RegisterLibraryEnum<System::DateTimeKind>(kDateTimeKindMembers);
+    RegisterLibraryEnum<System::DayOfWeek>(kDayOfWeekMembers);
     System::IFormatProvider::StaticClass();
     System::IFormattable::StaticClass();
     System::FormatException::StaticClass();
@@ -132,6 +151,23 @@ void RegisterLibraryClasses() noexcept
     System::Text::RegularExpressions::GroupCollection::StaticClass();
     System::Text::RegularExpressions::Match::StaticClass();
     System::Text::RegularExpressions::Regex::StaticClass();
+    System::Text::UTF8Encoding::StaticClass();
+    System::Text::UnicodeEncoding::StaticClass();
+    System::Text::ASCIIEncoding::StaticClass();
+    System::Text::Latin1Encoding::StaticClass();
+    System::IO::IOException::StaticClass();
+    System::IO::EndOfStreamException::StaticClass();
+    System::UnauthorizedAccessException::StaticClass();
+    System::IO::MemoryStream::StaticClass();
+    System::IO::BinaryReader::StaticClass();
+    System::IO::BinaryWriter::StaticClass();
+    System::IO::StreamReader::StaticClass();
+    ValueClass<System::Guid>::Get();
+    ValueClass<System::TimeSpan>::Get();
+    ValueClass<System::DateTime>::Get();
+    System::IO::StreamWriter::StaticClass();
+    System::IO::StringReader::StaticClass();
+    System::IO::StringWriter::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)

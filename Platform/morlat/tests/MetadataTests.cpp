@@ -126,7 +126,28 @@ class Holey : public System::Object
 
 } // namespace Meta
 
+namespace Meta
+{
+
+// A value struct whose methods are called by name.
+struct Tally
+{
+    MORLAT_MEMBERS(Tally);
+    int32_t count;
+    void Start(int32_t first) { count = first; }
+    int32_t Twice() const noexcept { return count * 2; }
+};
+
+} // namespace Meta
+
 MORLAT_VALUE_TYPE(Meta::Vec3, "MetaTests", "Meta", "Vec3", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(Meta::Tally, "MetaTests", "Meta", "Tally", true);
+
+MORLAT_DESCRIBE(Meta::Tally, r)
+{
+    r.method(".ctor", &Tally::Start);
+    r.method("Twice", &Tally::Twice);
+}
 MORLAT_ENUM(Meta::Suit, "MetaTests", "Meta", "Suit");
 
 MORLAT_DESCRIBE(Meta::Shape, r)
@@ -193,6 +214,31 @@ TEST(Metadata, ClassesAreFoundByNameWithSlashForNestedClasses)
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Inner"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Outer/Missing"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Nowhere"), nullptr);
+}
+
+TEST(Metadata, ValueStructMethodsRunOnTheUnboxedValue)
+{
+    MorlatClass* klass = ValueClass<Meta::Tally>::Get();
+    MorlatMethod* start = morlat_class_get_method_from_name(klass, ".ctor", 1);
+    MorlatMethod* twice = morlat_class_get_method_from_name(klass, "Twice", 0);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_FALSE(morlat_method_get_flags(twice) & kMethodStatic);
+
+    MorlatObject* box = morlat_object_new(klass);
+    int32_t first = 21;
+    void* args[] = {&first};
+    MorlatException* error = nullptr;
+    morlat_runtime_invoke(start, morlat_object_unbox(box), args, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Unbox<Meta::Tally>(Ref<System::Object>(box)).count, 21);
+    MorlatObject* result = morlat_runtime_invoke(twice, morlat_object_unbox(box), nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(Ref<System::Object>(result)), 42);
+    // No target is a null reference, as for a class.
+    morlat_runtime_invoke(twice, nullptr, nullptr, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(Is<System::NullReferenceException>(Ref<System::Object>(error)));
 }
 
 TEST(Metadata, MethodLookupWalksBasesAndTheOverrideWins)

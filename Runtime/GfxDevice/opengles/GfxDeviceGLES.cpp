@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/DynamicVBO.h"
@@ -25,8 +26,9 @@ private:
     dynamic_array<uint8_t> m_Bytes;
 };
 
-// Chunks in CPU memory, freed when released: nothing reads them afterwards while the device draws
-// nothing.
+// Chunks in CPU memory: nothing reads them after their release while the device draws nothing.
+// The largest released block is kept for the next chunk, as a dynamic buffer keeps its memory from
+// frame to frame instead of paging fresh memory in for every batch.
 class SystemMemoryDynamicVBOGLES : public DynamicVBO
 {
 public:
@@ -35,6 +37,7 @@ public:
     {
         for (const Block& block : m_Blocks)
             FreeWithLabel(block.memory, kMemDynamicGeometry);
+        FreeWithLabel(m_Spare.memory, kMemDynamicGeometry);
     }
 
     bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
@@ -45,15 +48,27 @@ public:
         const uint64_t indexBytes = uint64_t(maxIndices) * 2;
         if (vertexBytes + indexBytes == 0 || vertexBytes + indexBytes > (uint64_t(1) << 31))
             return false;
-        uint8_t* memory =
-            static_cast<uint8_t*>(MallocInternal(size_t(vertexBytes + indexBytes), 16, kMemDynamicGeometry,
-                                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-        if (memory == nullptr)
+        const size_t bytes = size_t(vertexBytes + indexBytes);
+        Block block{0, nullptr, 0};
+        if (m_Spare.memory != nullptr && m_Spare.capacity >= bytes)
+        {
+            block = m_Spare;
+            m_Spare = Block{0, nullptr, 0};
+        }
+        else
+        {
+            block.memory = static_cast<uint8_t*>(MallocInternal(
+                bytes, 16, kMemDynamicGeometry, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+            block.capacity = bytes;
+        }
+        if (block.memory == nullptr)
             return false;
-        outChunk->vertexPtr = vertexBytes != 0 ? memory : nullptr;
-        outChunk->indexPtr = indexBytes != 0 ? reinterpret_cast<uint16_t*>(memory + vertexBytes) : nullptr;
+        outChunk->vertexPtr = vertexBytes != 0 ? block.memory : nullptr;
+        outChunk->indexPtr =
+            indexBytes != 0 ? reinterpret_cast<uint16_t*>(block.memory + vertexBytes) : nullptr;
         StampChunk(*outChunk);
-        m_Blocks.push_back(Block{outChunk->chunkNumber, memory});
+        block.chunkNumber = outChunk->chunkNumber;
+        m_Blocks.push_back(block);
         return true;
     }
 
@@ -64,8 +79,11 @@ public:
         {
             if (m_Blocks[i].chunkNumber != chunk.chunkNumber)
                 continue;
-            FreeWithLabel(m_Blocks[i].memory, kMemDynamicGeometry);
+            Block released = m_Blocks[i];
             m_Blocks.erase(m_Blocks.begin() + i);
+            if (m_Spare.memory == nullptr || released.capacity > m_Spare.capacity)
+                std::swap(released, m_Spare);
+            FreeWithLabel(released.memory, kMemDynamicGeometry);
             return;
         }
     }
@@ -81,8 +99,10 @@ private:
     {
         int32_t chunkNumber;
         uint8_t* memory;
+        size_t capacity;
     };
     dynamic_array<Block> m_Blocks;
+    Block m_Spare{0, nullptr, 0};
 };
 
 template <class T>
