@@ -608,7 +608,6 @@ protected:
     void SetThreadable(bool threadable) noexcept { m_IsThreadable = threadable; }
     void SetInsideFrame(bool inside) noexcept { m_InsideFrame = inside; }
     void SetRecordingFlag(bool recording) noexcept { m_IsRecording = recording; }
-    void SetMatrixChangeFlags(uint32_t flags) noexcept { m_MatrixChangeFlags = flags; }
     void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
     {
         m_BackBufferColorSurface = color;
