@@ -52,6 +52,11 @@ Class* EnumClass() noexcept;
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
                         bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
                         void (*describe)(Class*, ClassMetadata*) = nullptr) noexcept;
+// Record of one instance of a generic value type ("KeyValuePair`2" of Int32 and String); only
+// the open definition is found by name.
+Class* DefineGenericValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
+                               bool pointerFree, void (*rawConstructBox)(void*), Class* const* arguments,
+                               uint32_t argumentCount) noexcept;
 
 } // namespace morlat
 
