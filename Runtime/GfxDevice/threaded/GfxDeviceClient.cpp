@@ -202,6 +202,17 @@ bool GfxDeviceClient::RefuseOversizedUpload(uint64_t size) const noexcept
     return true;
 }
 
+bool GfxDeviceClient::RefuseWaitWhileRecording(const char* operation) noexcept
+{
+    if (m_RecordingDepth == 0)
+        return false;
+    // Its answer would come only when the list runs, into memory of a call that has returned, and
+    // its reply would wake a later wait: such calls are kept out of lists.
+    ErrorString(FormatString("%s cannot be recorded into a display list", operation).c_str());
+    MarkRecordingFailed();
+    return true;
+}
+
 void GfxDeviceClient::WriteBufferData(const void* data, uint64_t size, bool shared) noexcept
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
@@ -1529,14 +1540,14 @@ void GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int heig
         Real().CreateSparseTexture(texture, width, height, format, mipCount, outTileWidth, outTileHeight);
         return;
     }
-    MarkRecordingFailed();
     outTileWidth = 1;
     outTileHeight = 1;
+    if (RefuseWaitWhileRecording("CreateSparseTexture()"))
+        return;
     Write(
         GfxCmd::CreateSparseTexture{texture, width, height, format, mipCount, &outTileWidth, &outTileHeight});
     SubmitCommands();
-    if (m_RecordingDepth == 0)
-        WaitForReply();
+    WaitForReply();
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip,
@@ -1675,10 +1686,11 @@ void GfxDeviceClient::FinishCommands() noexcept
         Real().FinishCommands();
         return;
     }
+    if (RefuseWaitWhileRecording("FinishCommands()"))
+        return;
     Write(GfxCmd::FinishCommands{});
     SubmitCommands();
-    if (m_RecordingDepth == 0)
-        WaitForReply();
+    WaitForReply();
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence() noexcept
@@ -1801,6 +1813,8 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
     if (!m_Serialize)
         return Real().CaptureScreenshot(left, bottom, width, height, rgba32);
     bool result = false;
+    if (RefuseWaitWhileRecording("CaptureScreenshot()"))
+        return false;
     Write(GfxCmd::CaptureScreenshot{left, bottom, width, height, rgba32, &result});
     SubmitCommands();
     WaitForReply();
@@ -1813,6 +1827,8 @@ bool GfxDeviceClient::ReadbackImage(const ImageView& image, int left, int bottom
     if (!m_Serialize)
         return Real().ReadbackImage(image, left, bottom, width, height, destX, destY);
     bool result = false;
+    if (RefuseWaitWhileRecording("ReadbackImage()"))
+        return false;
     Write(GfxCmd::ReadbackImage{&image, {left, bottom, width, height, destX, destY}, &result});
     SubmitCommands();
     WaitForReply();
@@ -1848,6 +1864,8 @@ void GfxDeviceClient::SetActiveContext(void* context) noexcept
         m_BackBufferDepth->real = Real().GetBackBufferDepthSurface();
         return;
     }
+    if (RefuseWaitWhileRecording("SetActiveContext()"))
+        return;
     Write(GfxCmd::SetActiveContext{context, m_BackBufferColor, m_BackBufferDepth});
     SubmitCommands();
     WaitForReply();
@@ -2067,10 +2085,11 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destina
 {
     if (!m_Serialize)
         return Real().GetComputeBufferData(buffer, destination, size, offset);
+    if (RefuseWaitWhileRecording("GetComputeBufferData()"))
+        return;
     Write(GfxCmd::GetComputeBufferData{buffer, size, offset, destination});
     SubmitCommands();
-    if (m_RecordingDepth == 0)
-        WaitForReply();
+    WaitForReply();
 }
 
 void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) noexcept
@@ -2162,10 +2181,11 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
         return;
     if (!m_Serialize)
         return Real().ResolveComputeProgramResources(RealOf(program));
+    if (RefuseWaitWhileRecording("ResolveComputeProgramResources()"))
+        return;
     Write(GfxCmd::ResolveComputeProgramResources{FromHandle(program)});
     SubmitCommands();
-    if (m_RecordingDepth == 0)
-        WaitForReply();
+    WaitForReply();
 }
 
 void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,

@@ -361,6 +361,7 @@ private:
     void CheckTargetDimensions() const noexcept;
     bool AreFrameStatsGathered() const noexcept { return m_StatsGathered; }
     bool RefuseOversizedUpload(uint64_t size) const noexcept;
+    bool RefuseWaitWhileRecording(const char* operation) noexcept;
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;

@@ -440,6 +440,31 @@ TEST(ThreadedDisplayLists, ARecordingWithAnUploadRunsOnceAndGivesNoList)
     }
 }
 
+TEST(ThreadedDisplayLists, CallsThatWaitForAnAnswerAreKeptOutOfARecording)
+{
+    for (bool threadedRun : {false, true})
+    {
+        ClientUnderTest under(threadedRun);
+        ASSERT_NE(under.client, nullptr);
+        GfxDeviceClient& client = *under.client;
+        LogCapture log;
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetViewport(RectInt{0, 0, 4, 4});
+        uint8_t pixels[16] = {};
+        EXPECT_FALSE(client.CaptureScreenshot(0, 0, 2, 2, pixels)) << "answered at once, nothing to wait for";
+        client.FinishCommands();
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list, nullptr));
+        EXPECT_EQ(list, nullptr);
+        EXPECT_NE(log.Take().find("CaptureScreenshot() cannot be recorded into a display list"),
+                  std::string::npos);
+        client.FinishCommands();
+        EXPECT_EQ(under.real->CallNames(), (std::vector<std::string>{"SetViewport", "FinishCommands"}))
+            << "the rest of the recording ran once; no stray answer is left for a later wait";
+        client.FinishCommands();
+    }
+}
+
 TEST(ThreadedDisplayLists, AListCallingAListReturnsToTheOuterListThenToTheQueue)
 {
     for (bool threadedRun : {false, true})
