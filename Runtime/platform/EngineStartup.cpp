@@ -228,6 +228,10 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexc
 {
     gDataPath = dataPath != nullptr ? dataPath : "";
     SetCurrentDirectory(gDataPath);
+    // A missing archive is no error: the data folder's own files serve.
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->InstallPlayerDataArchive(gDataPath.c_str(),
+                                             AppendPathName(gDataPath, "data.vemro3d").c_str());
     if (!HasPersistentManager())
         InitPathNamePersistentManager();
 
