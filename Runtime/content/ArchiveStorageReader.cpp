@@ -252,6 +252,24 @@ void ArchiveStorageReader::CloseFile() noexcept
         FreeCache();
 }
 
+uint64_t ArchiveStorageReader::GetRetainedInputStart(uint64_t streamPosition,
+                                                     uint64_t filePosition) const noexcept
+{
+    for (size_t block = 0; block < m_Blocks.size(); ++block)
+    {
+        if (streamPosition < m_UncompressedOffsets[block + 1])
+        {
+            if (BlockKind(m_Blocks[block]) == kCompressionNone)
+                return m_DataStart + m_CompressedOffsets[block] +
+                       (streamPosition - m_UncompressedOffsets[block]);
+            if (BlockIsStreamed(m_Blocks[block]))
+                return filePosition;
+            return m_DataStart + m_CompressedOffsets[block];
+        }
+    }
+    return filePosition;
+}
+
 bool ArchiveStorageReader::HasStreamedCompressedBlocks() const noexcept
 {
     for (const StorageBlock& block : m_Blocks)

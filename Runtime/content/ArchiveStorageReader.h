@@ -61,6 +61,11 @@ public:
     const core::string& GetArchivePath() const noexcept { return m_ArchivePath; }
     void SetArchivePath(const core::string& path) noexcept { m_ArchivePath = path; }
 
+    // The first input position a sequential reader still needs when it goes on at streamPosition:
+    // the start of that block's stored bytes, or inside a streamed block, the position up to which
+    // the file was read (the decoder holds what came before).
+    uint64_t GetRetainedInputStart(uint64_t streamPosition, uint64_t filePosition) const noexcept;
+
     // How many times blocks were decoded; lets callers see that the cache served a read.
     uint32_t GetDecodeCount() const noexcept { return m_DecodeCount.load(std::memory_order_relaxed); }
 
