@@ -6,6 +6,7 @@
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -417,6 +418,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    ReleasePreloadManager();
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();

@@ -1,6 +1,7 @@
 // The engine core's own steps of the player loop's table. Each step carries its own condition
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -204,6 +205,7 @@ void InitializePlayerLoopSteps() noexcept
     table[12] = &ExecuteMainThreadJobs;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
+    table[19] = &UpdatePreloadIntegration;
     table[21] = &CollectTemporaryRenderTextures;
     table[24] = &PlayerLoopStep::ProcessInput;
     table[29] = &ApplicationEvents;

@@ -28,8 +28,8 @@ const char kRecursionMessage[] =
     "troubleshoot it.";
 
 // The slots the engine core fills; every other slot belongs to a module or stays empty.
-const int kCoreSlots[] = {0,  12, 16, 17, 21, 24, 29, 49,  63,  64,  69, 71,
-                          84, 89, 90, 92, 94, 98, 99, 101, 104, 106, 107};
+const int kCoreSlots[] = {0,  12, 16, 17, 19, 21, 24, 29, 49,  63,  64,  69,
+                          71, 84, 89, 90, 92, 94, 98, 99, 101, 104, 106, 107};
 
 double gNow = 0.0;
 double FakeClock()
