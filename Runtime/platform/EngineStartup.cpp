@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
@@ -113,6 +114,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
     RegisterTexture2DClass();
+    RegisterAssetBundleClass();
 }
 
 uint64_t GetMainThreadID() noexcept

@@ -1,0 +1,192 @@
+#include "tools/bundle/BundleBuilder.h"
+
+#include "tools/datafolder/DataFolderBuilder.h"
+#include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
+
+namespace bundlebuild
+{
+namespace
+{
+using sfbuild::TreeNode;
+using sfbuild::TreeNodes;
+using sfbuild::Value;
+
+enum : uint32_t
+{
+    kAlignAfter = 0x4000,
+    kDescendantAligns = 0x8000,
+    kStringArrayFlags = 0x4001,
+    kInternal = 0x1,
+};
+
+TreeNode Node(const char* type, const char* name, int32_t size, int depth, uint32_t flags = 0,
+              int16_t version = 1)
+{
+    TreeNode node;
+    node.type = type;
+    node.name = name;
+    node.byteSize = size;
+    node.depth = uint8_t(depth);
+    node.metaFlags = flags;
+    node.version = version;
+    return node;
+}
+
+void String(TreeNodes& nodes, const char* name, int depth)
+{
+    nodes.push_back(Node("string", name, -1, depth, kDescendantAligns));
+    TreeNode array = Node("Array", "Array", -1, depth + 1, kStringArrayFlags);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Node("int", "size", 4, depth + 2, kInternal));
+    nodes.push_back(Node("char", "data", 1, depth + 2, kInternal));
+}
+
+void Pointer(TreeNodes& nodes, const char* name, int depth)
+{
+    nodes.push_back(Node("PPtr<Object>", name, 12, depth));
+    nodes.push_back(Node("int", "m_FileID", 4, depth + 1, kInternal));
+    nodes.push_back(Node("SInt64", "m_PathID", 8, depth + 1, kInternal));
+}
+
+void ArrayOf(TreeNodes& nodes, const char* type, const char* name, int depth, uint32_t flags)
+{
+    nodes.push_back(Node(type, name, -1, depth, flags));
+    TreeNode array = Node("Array", "Array", -1, depth + 1, flags);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Node("int", "size", 4, depth + 2));
+}
+
+void AssetInfoNode(TreeNodes& nodes, const char* name, int depth)
+{
+    nodes.push_back(Node("AssetInfo", name, 20, depth));
+    nodes.push_back(Node("int", "preloadIndex", 4, depth + 1));
+    nodes.push_back(Node("int", "preloadSize", 4, depth + 1));
+    Pointer(nodes, "asset", depth + 1);
+}
+
+TreeNodes AssetBundleTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Node("AssetBundle", "Base", -1, 0, kDescendantAligns, 3));
+    String(nodes, "m_Name", 1);
+    ArrayOf(nodes, "vector", "m_PreloadTable", 1, 0);
+    Pointer(nodes, "data", 3);
+    ArrayOf(nodes, "map", "m_Container", 1, kDescendantAligns);
+    nodes.push_back(Node("pair", "data", -1, 3, kDescendantAligns));
+    String(nodes, "first", 4);
+    AssetInfoNode(nodes, "second", 4);
+    AssetInfoNode(nodes, "m_MainAsset", 1);
+    nodes.push_back(Node("unsigned int", "m_RuntimeCompatibility", 4, 1));
+    String(nodes, "m_AssetBundleName", 1);
+    ArrayOf(nodes, "vector", "m_Dependencies", 1, kDescendantAligns);
+    String(nodes, "data", 3);
+    nodes.push_back(Node("bool", "m_IsStreamedSceneAssetBundle", 1, 1, kAlignAfter));
+    return datafolder::NumberTree(nodes);
+}
+
+Value Pointer(int64_t pathID)
+{
+    return Value::Fields({{"m_FileID", Value::Int(0)}, {"m_PathID", Value::Int(pathID)}});
+}
+
+Value Info(int preloadIndex, int preloadSize, int64_t pathID)
+{
+    return Value::Fields({{"preloadIndex", Value::Int(preloadIndex)},
+                          {"preloadSize", Value::Int(preloadSize)},
+                          {"asset", Pointer(pathID)}});
+}
+
+std::vector<uint8_t> SerializedFile(const BundleSpec& spec)
+{
+    sfbuild::SerializedFileBuilder file;
+    sfbuild::TypeRecord bundleType;
+    bundleType.classID = 142;
+    bundleType.tree = AssetBundleTree();
+    sfbuild::TypeRecord assetType;
+    assetType.classID = 150;
+    assetType.tree = datafolder::PreloadDataTree();
+    file.types = {bundleType, assetType};
+
+    std::vector<Value> preload, container;
+    const bool scenes = !spec.scenes.empty();
+    if (scenes)
+    {
+        for (const std::string& scene : spec.scenes)
+            container.push_back(Value::Fields({{"first", Value::Text(scene)}, {"second", Info(0, 0, 0)}}));
+    }
+    for (size_t i = 0; i < spec.assets.size() && !scenes; ++i)
+    {
+        const int64_t pathID = int64_t(i) + 2;
+        preload.push_back(Pointer(pathID));
+        container.push_back(Value::Fields(
+            {{"first", Value::Text(spec.assets[i].path)}, {"second", Info(int(i), 1, pathID)}}));
+    }
+    std::vector<Value> dependencies;
+    for (const std::string& name : spec.dependencies)
+        dependencies.push_back(Value::Text(name));
+    const Value bundle = Value::Fields({
+        {"m_Name", Value::Text(spec.bundleName)},
+        {"m_PreloadTable", Value::List(preload)},
+        {"m_Container", Value::List(container)},
+        {"m_MainAsset", Info(0, 0, 0)},
+        {"m_RuntimeCompatibility", Value::Int(spec.runtimeCompatibility)},
+        {"m_AssetBundleName", Value::Text(spec.bundleName)},
+        {"m_Dependencies", Value::List(dependencies)},
+        {"m_IsStreamedSceneAssetBundle", Value::Int(scenes ? 1 : 0)},
+    });
+    sfbuild::ObjectRecord bundleObject;
+    bundleObject.pathID = 1;
+    bundleObject.type = 0;
+    bundleObject.data = sfbuild::WriteValue(*bundleType.tree, bundle, false);
+    file.objects.push_back(bundleObject);
+    for (size_t i = 0; i < spec.assets.size() && !scenes; ++i)
+    {
+        sfbuild::ObjectRecord asset;
+        asset.pathID = int64_t(i) + 2;
+        asset.type = 1;
+        asset.data = sfbuild::WriteValue(
+            *assetType.tree, Value::Fields({{"m_Name", Value::Text(spec.assets[i].name)}}), false);
+        file.objects.push_back(asset);
+    }
+    return file.Build();
+}
+
+std::vector<uint8_t> EmptySceneFile()
+{
+    sfbuild::SerializedFileBuilder file;
+    return file.Build();
+}
+
+std::string SceneStem(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+} // namespace
+
+std::vector<uint8_t> BuildBundle(const BundleSpec& spec)
+{
+    std::vector<archbuild::Node> nodes;
+    if (!spec.scenes.empty())
+    {
+        const std::string first = "BuildPlayer-" + SceneStem(spec.scenes[0]);
+        nodes.push_back({first + ".sharedAssets", SerializedFile(spec), 4});
+        for (const std::string& scene : spec.scenes)
+            nodes.push_back({"BuildPlayer-" + SceneStem(scene), EmptySceneFile(), 4});
+    }
+    else if (spec.withSerializedFile)
+    {
+        nodes.push_back({spec.fileName, SerializedFile(spec), 4});
+    }
+    else
+    {
+        nodes.push_back({spec.fileName + ".resS", {1, 2, 3, 4}, 0});
+    }
+    return archbuild::BuildArchive(nodes, spec.layout).bytes;
+}
+} // namespace bundlebuild

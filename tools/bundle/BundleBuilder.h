@@ -1,0 +1,33 @@
+#pragma once
+// Writes asset bundles on its own, without the engine: a serialized file holding the AssetBundle
+// table of contents (a hand-written type tree and values) and one small named asset per entry,
+// packed into an archive of any layout the archive builder makes. Streamed-scene bundles carry
+// their scene paths as the container instead.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/archive/ArchiveBuilder.h"
+
+namespace bundlebuild
+{
+struct Asset
+{
+    std::string path; // the container key, stored exactly as given
+    std::string name; // the asset object's name
+};
+
+struct BundleSpec
+{
+    std::string bundleName = "bundle";
+    std::string fileName = "CAB-0001"; // the serialized file's node name
+    std::vector<Asset> assets;
+    std::vector<std::string> dependencies;
+    std::vector<std::string> scenes; // scene paths: a streamed-scene bundle when not empty
+    uint32_t runtimeCompatibility = 1;
+    bool withSerializedFile = true; // false leaves only a plain node
+    archbuild::Layout layout;
+};
+
+std::vector<uint8_t> BuildBundle(const BundleSpec& spec);
+} // namespace bundlebuild
