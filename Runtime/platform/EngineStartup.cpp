@@ -4,6 +4,7 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
@@ -115,6 +116,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterPreloadDataClass();
     RegisterTexture2DClass();
     RegisterAssetBundleClass();
+    RegisterAssetBundleManifestClass();
 }
 
 uint64_t GetMainThreadID() noexcept

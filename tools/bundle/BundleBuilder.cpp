@@ -67,11 +67,20 @@ void AssetInfoNode(TreeNodes& nodes, const char* name, int depth)
     Pointer(nodes, "asset", depth + 1);
 }
 
-TreeNodes AssetBundleTree()
+TreeNodes AssetBundleTree(int version)
 {
     TreeNodes nodes;
-    nodes.push_back(Node("AssetBundle", "Base", -1, 0, kDescendantAligns, 3));
+    nodes.push_back(Node("AssetBundle", "Base", -1, 0, kDescendantAligns, int16_t(version)));
     String(nodes, "m_Name", 1);
+    if (version == 1)
+    {
+        ArrayOf(nodes, "map", "m_Container", 1, kDescendantAligns);
+        nodes.push_back(Node("pair", "data", -1, 3, kDescendantAligns));
+        String(nodes, "first", 4);
+        Pointer(nodes, "second", 4);
+        Pointer(nodes, "m_MainAsset", 1);
+        return datafolder::NumberTree(nodes);
+    }
     ArrayOf(nodes, "vector", "m_PreloadTable", 1, 0);
     Pointer(nodes, "data", 3);
     ArrayOf(nodes, "map", "m_Container", 1, kDescendantAligns);
@@ -79,7 +88,8 @@ TreeNodes AssetBundleTree()
     String(nodes, "first", 4);
     AssetInfoNode(nodes, "second", 4);
     AssetInfoNode(nodes, "m_MainAsset", 1);
-    nodes.push_back(Node("unsigned int", "m_RuntimeCompatibility", 4, 1));
+    if (version >= 3)
+        nodes.push_back(Node("unsigned int", "m_RuntimeCompatibility", 4, 1));
     String(nodes, "m_AssetBundleName", 1);
     ArrayOf(nodes, "vector", "m_Dependencies", 1, kDescendantAligns);
     String(nodes, "data", 3);
@@ -99,12 +109,12 @@ Value Info(int preloadIndex, int preloadSize, int64_t pathID)
                           {"asset", Pointer(pathID)}});
 }
 
-std::vector<uint8_t> SerializedFile(const BundleSpec& spec)
+std::vector<uint8_t> SerializedFile(const BundleSpec& spec, int version)
 {
     sfbuild::SerializedFileBuilder file;
     sfbuild::TypeRecord bundleType;
     bundleType.classID = 142;
-    bundleType.tree = AssetBundleTree();
+    bundleType.tree = AssetBundleTree(version);
     sfbuild::TypeRecord assetType;
     assetType.classID = 150;
     assetType.tree = datafolder::PreloadDataTree();
@@ -121,8 +131,9 @@ std::vector<uint8_t> SerializedFile(const BundleSpec& spec)
     {
         const int64_t pathID = int64_t(i) + 2;
         preload.push_back(Pointer(pathID));
-        container.push_back(Value::Fields(
-            {{"first", Value::Text(spec.assets[i].path)}, {"second", Info(int(i), 1, pathID)}}));
+        container.push_back(
+            Value::Fields({{"first", Value::Text(spec.assets[i].path)},
+                           {"second", version == 1 ? Pointer(pathID) : Info(int(i), 1, pathID)}}));
     }
     std::vector<Value> dependencies;
     for (const std::string& name : spec.dependencies)
@@ -131,7 +142,7 @@ std::vector<uint8_t> SerializedFile(const BundleSpec& spec)
         {"m_Name", Value::Text(spec.bundleName)},
         {"m_PreloadTable", Value::List(preload)},
         {"m_Container", Value::List(container)},
-        {"m_MainAsset", Info(0, 0, 0)},
+        {"m_MainAsset", version == 1 ? Pointer(0) : Info(0, 0, 0)},
         {"m_RuntimeCompatibility", Value::Int(spec.runtimeCompatibility)},
         {"m_AssetBundleName", Value::Text(spec.bundleName)},
         {"m_Dependencies", Value::List(dependencies)},
@@ -175,18 +186,23 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec)
     if (!spec.scenes.empty())
     {
         const std::string first = "BuildPlayer-" + SceneStem(spec.scenes[0]);
-        nodes.push_back({first + ".sharedAssets", SerializedFile(spec), 4});
+        nodes.push_back({first + ".sharedAssets", SerializedFile(spec, 3), 4});
         for (const std::string& scene : spec.scenes)
             nodes.push_back({"BuildPlayer-" + SceneStem(scene), EmptySceneFile(), 4});
     }
     else if (spec.withSerializedFile)
     {
-        nodes.push_back({spec.fileName, SerializedFile(spec), 4});
+        nodes.push_back({spec.fileName, SerializedFile(spec, 3), 4});
     }
     else
     {
         nodes.push_back({spec.fileName + ".resS", {1, 2, 3, 4}, 0});
     }
     return archbuild::BuildArchive(nodes, spec.layout).bytes;
+}
+
+std::vector<uint8_t> BuildBundleSerializedFile(const BundleSpec& spec, int version)
+{
+    return SerializedFile(spec, version);
 }
 } // namespace bundlebuild

@@ -7,6 +7,7 @@
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
 #include "Runtime/content/AssetBundleManager.h"
+#include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/MemoryFileSystem.h"
@@ -35,6 +36,7 @@ public:
             {
                 RegisterPreloadDataClass();
                 RegisterAssetBundleClass();
+                RegisterAssetBundleManifestClass();
             });
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
