@@ -4,8 +4,10 @@
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleFileSystem.h"
 #include "Runtime/content/AssetBundleManager.h"
+#include "Runtime/content/CachingManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/LocalFileSystemiPhone.h"
 #include "Runtime/content/MemoryFileSystem.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -75,7 +77,11 @@ AssetBundleLoadFromAsyncOperation::~AssetBundleLoadFromAsyncOperation() noexcept
 {
     if (m_Reader != nullptr)
         m_Reader->Release();
-    if (!m_OutputPath.empty() && !m_OutputIsCacheEntry && GetFileSystem() != nullptr)
+    if (!m_OutputPath.empty() && m_OutputIsCacheEntry && IsDirectoryCreated(m_OutputPath) &&
+        !StrBeginsWith(m_OutputPath.c_str(),
+                       AppendPathName(GetCacheRootPath(), core::string("Temp")).c_str()))
+        GetCachingManager().ReleaseInUse(m_OutputPath);
+    else if (!m_OutputPath.empty() && GetFileSystem() != nullptr)
         GetFileSystem()->Delete(m_OutputPath.c_str(), true);
     if (m_UsesMemoryFileSystem && GetFileSystem() != nullptr)
         GetFileSystem()->UnmountMemoryFileSystem();
@@ -319,7 +325,7 @@ bool AssetBundleLoadFromAsyncOperation::CreateBundle() noexcept
 AssetBundleLoadFromStreamAsyncOperation::AssetBundleLoadFromStreamAsyncOperation(
     const core::string& displayName) noexcept
     : AssetBundleLoadFromAsyncOperation(displayName), m_Converter(nullptr), m_ConversionProgress(0.0f),
-      m_AsyncConversion(false)
+      m_AsyncConversion(false), m_LockFileOpen(false)
 {
 }
 
@@ -327,6 +333,8 @@ AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperatio
 {
     if (m_Converter != nullptr)
         VEMRO_DELETE(m_Converter, kMemFile);
+    if (m_LockFileOpen)
+        m_LockFile.Close();
 }
 
 float AssetBundleLoadFromStreamAsyncOperation::GetProgress() const noexcept
@@ -401,14 +409,123 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishConversion() noexcept
             return false;
         }
     }
-    const int opened = OpenArchive(data, 0);
+    if (m_ExpectedCrc != 0 && crc == 0)
+    {
+        // Without a checksum from the converter the written archive is read back once.
+        if (OpenArchive(data, 0) != 0)
+            return false;
+        m_Reader->Release();
+        m_Reader = nullptr;
+    }
     m_ExpectedCrc = 0;
-    return opened == 0;
+    if (!WriteToCache())
+        return false;
+    return OpenArchive(AppendPathName(m_OutputPath, core::string("__data")), 0) == 0;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::WriteToCache() noexcept
+{
+    if (m_CacheEntryPath.empty() || !m_OutputIsCacheEntry)
+        return true;
+    const std::vector<core::string> names = {core::string("__data")};
+    const size_t headerLength = WriteEntryInfoNow(m_OutputPath, names);
+    if (headerLength == 0)
+    {
+        SetError(kAssetBundleLoadCacheFailed,
+                 FormatString("Couldn't write cache header file when caching AssetBundle '%s'.",
+                              m_DisplayName.c_str())
+                     .c_str());
+        return false;
+    }
+    const uint64_t dataSize = GetFileLength(AppendPathName(m_OutputPath, core::string("__data")));
+    if (m_LockFileOpen)
+    {
+        m_LockFile.GetEntry().Lock(kFileLockUnlock, nullptr);
+        m_LockFile.Close();
+        m_LockFileOpen = false;
+    }
+    DeleteFileOrDirectory(AppendPathName(m_OutputPath, core::string("__lock")));
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    if (cache.GetFolderPath(core::string(), true).empty())
+    {
+        SetError(kAssetBundleLoadCacheFailed,
+                 FormatString("Couldn't create cache folder '%s' when caching AssetBundle '%s'.",
+                              m_OutputPath.c_str(), m_DisplayName.c_str())
+                     .c_str());
+        return false;
+    }
+    const core::string destination = cache.GetFolderPath(m_CacheEntryPath, false);
+    if (!MoveCacheFolder(m_OutputPath, destination))
+    {
+        SetError(kAssetBundleLoadCacheFailed,
+                 FormatString("Couldn't move cache data '%s' into place '%s' when caching AssetBundle '%s'.",
+                              m_OutputPath.c_str(), destination.c_str(), m_DisplayName.c_str())
+                     .c_str());
+        return false;
+    }
+    SetExcludedFromBackup(AppendPathName(destination, core::string("__data")).c_str(), true);
+    cache.MarkInUse(destination);
+    cache.AddEntry(destination, int64_t(headerLength + dataSize));
+    m_OutputPath = destination;
+    m_OutputIsCacheEntry = true;
+    return true;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::TryCacheEntry() noexcept
+{
+    if (m_CacheEntryPath.empty())
+        return false;
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const core::string entry = cache.GetFolderPath(m_CacheEntryPath, false);
+    std::vector<core::string> names;
+    if (entry.empty() || !IsDirectoryCreated(entry) || !ReadEntryInfo(entry, nullptr, &names))
+        return false;
+    const int64_t now = GetCacheTime();
+    WriteEntryInfo(entry, names, now);
+    cache.UpdateEntryTime(entry, now);
+    if (OpenArchive(AppendPathName(entry, core::string("__data")), 0) != 0)
+    {
+        DeleteFileOrDirectory(entry);
+        return false;
+    }
+    cache.MarkInUse(entry);
+    m_OutputPath = entry;
+    m_OutputIsCacheEntry = true;
+    return true;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheOutput(ArchiveStorageConverter& converter) noexcept
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const core::string entry = cache.GetFolderPath(m_CacheEntryPath, false);
+    if (IsPathCreated(entry) && !DeleteFileOrDirectory(entry))
+    {
+        WarningString(FormatString("Couldn't remove existing cached file '%s'.", entry.c_str()).c_str());
+        return false;
+    }
+    const uint64_t needed = converter.GetEstimatedArchiveSize();
+    if (cache.GetSpaceFree() < needed && !cache.MakeRoom(needed))
+    {
+        WarningString("Not enough space in cache to write file.");
+        return false;
+    }
+    const core::string folder = CreateCacheTempFolder();
+    if (folder.empty())
+    {
+        WarningString(
+            FormatString("Couldn't create temporary cache directory '%s'!", folder.c_str()).c_str());
+        return false;
+    }
+    m_OutputPath = folder;
+    m_OutputIsCacheEntry = true;
+    return true;
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::OnHeaderRead(ArchiveStorageConverter& converter,
                                                            ArchiveStorageReader& reader) noexcept
 {
+    if (!m_CacheEntryPath.empty() && PrepareCacheOutput(converter))
+        return OpenOutput(converter);
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem == nullptr)
     {
@@ -428,8 +545,21 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnHeaderRead(ArchiveStorageConvert
         SetError(kAssetBundleLoadCacheFailed, nullptr);
         return false;
     }
-    if (!converter.SetOutput(AppendPathName(m_OutputPath, core::string("__data")).c_str(), kCompressionLz4,
-                             0x20000))
+    return OpenOutput(converter);
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::OpenOutput(ArchiveStorageConverter& converter) noexcept
+{
+    SetFileFlags(m_OutputPath, 3, 3);
+    if (!m_LockFile.Open(AppendPathName(m_OutputPath, core::string("__lock")).c_str(), kFilePermissionWrite))
+    {
+        SetError(kAssetBundleLoadCacheFailed, nullptr);
+        return false;
+    }
+    m_LockFileOpen = true;
+    m_LockFile.GetEntry().Lock(kFileLockExclusive, nullptr); // the load goes on without the lock too
+    const int kind = GetCachingManager().IsCompressionEnabled() ? kCompressionLz4 : kCompressionNone;
+    if (!converter.SetOutput(AppendPathName(m_OutputPath, core::string("__data")).c_str(), kind, 0x20000))
     {
         SetError(kAssetBundleLoadDecompressFailed, nullptr);
         return false;
@@ -461,6 +591,29 @@ AssetBundle* AssetBundleLoadFromStreamAsyncOperation::FinishSynchronously() noex
         return nullptr;
     }
     return static_cast<AssetBundle*>(static_cast<Object*>(PPtr<Object>(GetBundleInstanceID())));
+}
+
+AssetBundle* LoadAssetBundleThroughCache(const core::string& url, const Hash128& version, const void* bytes,
+                                         uint64_t size, uint32_t crc) noexcept
+{
+    AssetBundleLoadFromStreamAsyncOperation* operation =
+        VEMRO_NEW(AssetBundleLoadFromStreamAsyncOperation, kMemFile)(url);
+    operation->SetExpectedCrc(crc);
+    operation->SetCacheEntryPath(Cache::GetFolderNameForURL(url, version));
+    if (!operation->TryCacheEntry())
+    {
+        // Fed in download-sized pieces, as a download arrives.
+        const uint8_t* data = static_cast<const uint8_t*>(bytes);
+        bool fed = true;
+        for (uint64_t at = 0; at < size && fed; at += 65536)
+            fed = operation->FeedData(data + at, size - at < 65536 ? size - at : 65536);
+        if (fed)
+            operation->FinishData();
+    }
+    AssetBundle* bundle = operation->FinishSynchronously();
+    operation->Release();
+    operation->Release();
+    return bundle;
 }
 
 AssetBundle* LoadAssetBundleFromFile(const core::string& path, uint32_t crc, uint64_t offset) noexcept

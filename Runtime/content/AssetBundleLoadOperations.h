@@ -12,7 +12,9 @@
 #include <cstdint>
 
 #include "Runtime/content/ArchiveStorageConverter.h"
+#include "Runtime/content/FileAccessor.h"
 #include "Runtime/content/PreloadManager.h"
+#include "Runtime/core/hash/Hash128.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Mutex.h"
 
@@ -103,13 +105,31 @@ public:
     bool OnHeaderRead(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) noexcept override;
     bool OnDirectoryRead(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) noexcept override;
 
+    // The entry of the download cache the data is written to (relative to the cache); empty: none.
+    void SetCacheEntryPath(const core::string& path) noexcept { m_CacheEntryPath = path; }
+    // Opens the cache entry in place when it is there and whole; a broken entry is deleted. False
+    // when there was nothing to open (the data must be downloaded into the entry again).
+    bool TryCacheEntry() noexcept;
+
 private:
     bool FinishConversion() noexcept;
+    bool WriteToCache() noexcept;
+    bool PrepareCacheOutput(ArchiveStorageConverter& converter) noexcept;
+    bool OpenOutput(ArchiveStorageConverter& converter) noexcept;
 
     ArchiveStorageConverter* m_Converter;
     std::atomic<float> m_ConversionProgress;
     bool m_AsyncConversion;
+    core::string m_CacheEntryPath;
+    FileAccessor m_LockFile; // "__lock" of the output folder while the archive is written
+    bool m_LockFileOpen;
 };
+
+// The download-cache form of a load: the bundle of a URL and version from its cache entry when one
+// is there, else from the bytes given, which are written into the entry on the way. Null when it
+// failed (logged).
+AssetBundle* LoadAssetBundleThroughCache(const core::string& url, const Hash128& version, const void* bytes,
+                                         uint64_t size, uint32_t crc) noexcept;
 
 // Loads a bundle from a file on the calling thread: in place when the archive allows it, else
 // converted into memory. Null when it failed (the error is logged).

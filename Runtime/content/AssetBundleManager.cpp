@@ -8,6 +8,7 @@
 #include "Runtime/content/ArchiveStorageReader.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleFileSystem.h"
+#include "Runtime/content/CachingManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -349,7 +350,9 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects) noexcep
     }
     GetAssetBundleFileSystem()->UnmountArchive(archive);
     archive->Release();
-    if (!dataPath.empty() && !dataPathIsCached && GetFileSystem() != nullptr)
+    if (!dataPath.empty() && dataPathIsCached)
+        GetCachingManager().ReleaseInUse(dataPath);
+    else if (!dataPath.empty() && GetFileSystem() != nullptr)
     {
         // A converted bundle's folder of the memory file system goes with it.
         GetFileSystem()->Delete(dataPath.c_str(), true);
