@@ -109,7 +109,14 @@ Value Info(int preloadIndex, int preloadSize, int64_t pathID)
                           {"asset", Pointer(pathID)}});
 }
 
+sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version);
+
 std::vector<uint8_t> SerializedFile(const BundleSpec& spec, int version)
+{
+    return MakeSerializedFile(spec, version).Build();
+}
+
+sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version)
 {
     sfbuild::SerializedFileBuilder file;
     sfbuild::TypeRecord bundleType;
@@ -162,7 +169,7 @@ std::vector<uint8_t> SerializedFile(const BundleSpec& spec, int version)
             *assetType.tree, Value::Fields({{"m_Name", Value::Text(spec.assets[i].name)}}), false);
         file.objects.push_back(asset);
     }
-    return file.Build();
+    return file;
 }
 
 std::vector<uint8_t> EmptySceneFile()
@@ -204,5 +211,10 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec)
 std::vector<uint8_t> BuildBundleSerializedFile(const BundleSpec& spec, int version)
 {
     return SerializedFile(spec, version);
+}
+
+std::vector<uint8_t> BuildBundleObject(const BundleSpec& spec)
+{
+    return MakeSerializedFile(spec, 3).objects[0].data;
 }
 } // namespace bundlebuild

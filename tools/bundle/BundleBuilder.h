@@ -33,4 +33,6 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec);
 // The bundle's serialized file alone, with the AssetBundle object in the stored layout of version
 // 1 (bare pointers), 2 (no runtime compatibility) or 3 (current).
 std::vector<uint8_t> BuildBundleSerializedFile(const BundleSpec& spec, int version = 3);
+// The AssetBundle object's own bytes (current layout, little-endian).
+std::vector<uint8_t> BuildBundleObject(const BundleSpec& spec);
 } // namespace bundlebuild
