@@ -10,6 +10,7 @@
 #include "Runtime/content/LocalFileSystemiPhone.h"
 #include "Runtime/content/MemoryFileSystem.h"
 #include "Runtime/core/files/PathNameUtility.h"
+#include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -591,6 +592,33 @@ AssetBundle* AssetBundleLoadFromStreamAsyncOperation::FinishSynchronously() noex
         return nullptr;
     }
     return static_cast<AssetBundle*>(static_cast<Object*>(PPtr<Object>(GetBundleInstanceID())));
+}
+
+AssetBundleLoadFromCacheAsyncOperation::AssetBundleLoadFromCacheAsyncOperation(
+    const core::string& url, const Hash128& version) noexcept
+    : AssetBundleLoadFromStreamAsyncOperation(url), m_Version(version)
+{
+    SetAsyncConversion(true);
+}
+
+void AssetBundleLoadFromCacheAsyncOperation::StartCacheLookup() noexcept
+{
+    SetCacheEntryPath(Cache::GetFolderNameForURL(GetDisplayName(), m_Version));
+    AddRef(); // the job's reference
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ScheduleJob(&AssetBundleLoadFromCacheAsyncOperation::CacheLookupJob, this);
+    else
+        CacheLookupJob(this);
+}
+
+void AssetBundleLoadFromCacheAsyncOperation::CacheLookupJob(void* userData)
+{
+    AssetBundleLoadFromCacheAsyncOperation* self =
+        static_cast<AssetBundleLoadFromCacheAsyncOperation*>(userData);
+    if (self->GetError() != kAssetBundleLoadCancelled)
+        self->TryCacheEntry();
+    GetPreloadManager().AddToQueue(self);
+    self->Release();
 }
 
 AssetBundle* LoadAssetBundleThroughCache(const core::string& url, const Hash128& version, const void* bytes,

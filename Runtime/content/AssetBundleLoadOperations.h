@@ -125,6 +125,20 @@ private:
     bool m_LockFileOpen;
 };
 
+// A load from the download cache: the lookup runs as a background job, which queues the operation
+// to the preload manager; it finishes there on the main thread, with a bundle when the entry was
+// whole, else without a bundle and without an error (the data is then downloaded again).
+class AssetBundleLoadFromCacheAsyncOperation : public AssetBundleLoadFromStreamAsyncOperation
+{
+public:
+    AssetBundleLoadFromCacheAsyncOperation(const core::string& url, const Hash128& version) noexcept;
+    void StartCacheLookup() noexcept;
+
+private:
+    static void CacheLookupJob(void* self);
+    Hash128 m_Version;
+};
+
 // The download-cache form of a load: the bundle of a URL and version from its cache entry when one
 // is there, else from the bytes given, which are written into the entry on the way. Null when it
 // failed (logged).

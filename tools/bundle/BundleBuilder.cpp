@@ -125,6 +125,8 @@ sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int ve
     sfbuild::TypeRecord assetType;
     assetType.classID = 150;
     assetType.tree = datafolder::PreloadDataTree();
+    for (int i = 0; i < 4; ++i)
+        bundleType.typeHash[i] = assetType.typeHash[i] = spec.typeHash[i];
     file.types = {bundleType, assetType};
 
     std::vector<Value> preload, container;

@@ -25,7 +25,8 @@ struct BundleSpec
     std::vector<std::string> dependencies;
     std::vector<std::string> scenes; // scene paths: a streamed-scene bundle when not empty
     uint32_t runtimeCompatibility = 1;
-    bool withSerializedFile = true; // false leaves only a plain node
+    bool withSerializedFile = true;      // false leaves only a plain node
+    uint32_t typeHash[4] = {0, 0, 0, 0}; // the layout hash recorded for every class of the file
     archbuild::Layout layout;
 };
 

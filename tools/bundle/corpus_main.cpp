@@ -53,8 +53,8 @@ int main(int argc, char** argv)
     bool ok = Write(dir + "/bundle_objects/asset_bundle_le.bin", WithSelector(0, object)) &&
               Write(dir + "/bundle_objects/manifest_le.bin", WithSelector(2, Manifest(false))) &&
               Write(dir + "/bundle_objects/manifest_be.bin", WithSelector(3, Manifest(true)));
-    const char* headers[] = {"-1\n1800000000\n1\n__data\n", "-1\n1800000000\n0\n", "1800000000\n1\n1700000000\n",
-                             "123\n"};
+    const char* headers[] = {"-1\n1800000000\n1\n__data\n", "-1\n1800000000\n0\n",
+                             "1800000000\n1\n1700000000\n", "123\n"};
     for (size_t i = 0; i < sizeof(headers) / sizeof(headers[0]); ++i)
     {
         const std::string text = headers[i];

@@ -202,3 +202,35 @@ TEST_F(AssetBundleLoad, StreamedSceneBundlesRegisterTheirScenesAndWarnOnceForASh
     }
     UnloadAssetBundle(a, true);
 }
+
+TEST_F(AssetBundleLoad, ClassHashesAreCheckedUnlessChecksAreOffAndACancelledLoadSaysNothing)
+{
+    bundlebuild::BundleSpec spec = HeroBundle(archbuild::kLz4, false);
+    spec.typeHash[0] = 0xdeadbeef; // the running build lists no such hash
+    const std::string path = Write(spec, "hashed");
+    LogCapture log;
+    for (bool checks : {true, false})
+    {
+        AssetBundleLoadFromStreamAsyncOperation* operation =
+            VEMRO_NEW(AssetBundleLoadFromStreamAsyncOperation, kMemFile)(core::string(path.c_str()));
+        operation->SetCompatibilityChecks(checks);
+        ASSERT_EQ(operation->OpenArchive(core::string(path.c_str()), 0), 0);
+        AssetBundle* bundle = operation->FinishSynchronously();
+        EXPECT_EQ(bundle != nullptr, !checks);
+        EXPECT_EQ(operation->GetError(), checks ? int(kAssetBundleLoadIncompatible) : 0);
+        if (bundle != nullptr)
+            UnloadAssetBundle(bundle, true);
+        operation->Release();
+        operation->Release();
+    }
+    EXPECT_NE(log.Take().find("contains run-time classes of incompatible version"), std::string::npos);
+
+    AssetBundleLoadFromStreamAsyncOperation* cancelled =
+        VEMRO_NEW(AssetBundleLoadFromStreamAsyncOperation, kMemFile)(core::string(path.c_str()));
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->IsDone());
+    EXPECT_EQ(cancelled->FinishSynchronously(), nullptr);
+    EXPECT_EQ(log.Take(), "");
+    cancelled->Release();
+    cancelled->Release();
+}

@@ -16,6 +16,7 @@
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/CachingManager.h"
 #include "Runtime/content/FileSystem.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/utilities/Sha1.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TypeManager.h"
@@ -264,4 +265,40 @@ TEST_F(DownloadCache, MovingOntoAnExistingEntryFailsAndLinksAreNotWalked)
     WriteText(g_Home->Path("outside/big"), std::string(5000, 'z'));
     std::filesystem::create_directory_symlink(g_Home->Path("outside"), folder + "/src/link");
     EXPECT_EQ(GetDirectorySize(core::string((folder + "/src").c_str())), 1u);
+}
+
+TEST_F(DownloadCache, ACacheLookupFinishesThroughThePreloadManager)
+{
+    bundlebuild::BundleSpec spec;
+    spec.bundleName = "looked-up";
+    spec.fileName = "CAB-lookedup";
+    spec.assets = {{"assets/x.prefab", "x"}};
+    const std::vector<uint8_t> bytes = bundlebuild::BuildBundle(spec);
+    const core::string url("http://127.0.0.1/b/lookup.bin");
+    ReopenCache();
+    AssetBundle* written = LoadAssetBundleThroughCache(url, Hash128(5, 6), bytes.data(), bytes.size(), 0);
+    ASSERT_NE(written, nullptr);
+    UnloadAssetBundle(written, true);
+
+    struct Case
+    {
+        Hash128 version;
+        bool found;
+    };
+    for (const Case& c : {Case{Hash128(5, 6), true}, Case{Hash128(7, 8), false}})
+    {
+        AssetBundleLoadFromCacheAsyncOperation* operation =
+            VEMRO_NEW(AssetBundleLoadFromCacheAsyncOperation, kMemFile)(url, c.version);
+        operation->StartCacheLookup();
+        GetPreloadManager().WaitForAll();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetError(), 0);
+        const int32_t id = operation->GetBundleInstanceID();
+        EXPECT_EQ(id != 0, c.found);
+        if (id != 0)
+            UnloadAssetBundle(static_cast<AssetBundle*>(static_cast<Object*>(PPtr<Object>(id))), true);
+        operation->Release();
+        operation->Release();
+    }
+    ReleasePreloadManager();
 }
