@@ -7,6 +7,7 @@
 #include "Runtime/content/CachingManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/core/files/PathNameUtility.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
