@@ -68,13 +68,13 @@ private:
 
     IArchiveStorageConverterListener* m_Listener;
     RingBufferMemoryFileData* m_Input; // one reference
-    uint64_t m_Written;
+    std::atomic<uint64_t> m_Written;   // written by the feeding thread, read by the worker
     uint64_t m_Consumed;
     MemoryFile* m_InputFile;
     ArchiveStorageReader* m_Reader;
     uint64_t m_BytesNeeded;
-    uint64_t m_Processed;
-    uint64_t m_Total;
+    std::atomic<uint64_t> m_Processed; // written by the worker, read for the progress
+    std::atomic<uint64_t> m_Total;
     std::atomic<bool> m_HeaderRead;
     bool m_DirectoryReported;
     FileAccessor* m_CopyFile;

@@ -129,8 +129,11 @@ TEST_F(PreloadManagerTest, AFrameStartsNoStepOnceItsBudgetIsSpent)
         operation->integrationNanoseconds = 3000000; // 3 ms each
         manager.AddToQueue(operation);
     }
-    // Let the thread do all the work first, without finishing anything.
+    // Let the thread do all the work first, without finishing anything: the first operation's
+    // work waits until the step that starts the thread has returned.
+    operations[0]->blockThreadWork = true;
     manager.IntegrateStep(0, 0);
+    operations[0]->OpenGate();
     while (operations.back()->GetState() != PreloadManagerOperation::kThreadWorkDone)
         Thread::Sleep(0.001);
     journal.Take();
