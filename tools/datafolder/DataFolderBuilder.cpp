@@ -222,6 +222,38 @@ TreeNodes BuildSettingsTree()
     nodes.push_back(Field("bool", "hasClusterRendering", 1, 1, kAlignAfter));
     AppendString(nodes, "m_Version", 1);
     AppendString(nodes, "m_AuthToken", 1);
+    // The class and script hashes bundles are checked against, and the graphics APIs in order.
+    auto hash = [&nodes](const char* name, uint8_t depth)
+    {
+        nodes.push_back(Field("Hash128", name, 16, depth));
+        static const char* const kBytes[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (const char* byte : kBytes)
+            nodes.push_back(Field("UInt8", byte, 1, uint8_t(depth + 1)));
+    };
+    auto map = [&nodes](const char* name, int32_t pairSize)
+    {
+        nodes.push_back(Field("map", name, -1, 1));
+        TreeNode array = Field("Array", "Array", -1, 2);
+        array.isArray = 1;
+        nodes.push_back(array);
+        nodes.push_back(Field("int", "size", 4, 3));
+        nodes.push_back(Field("pair", "data", pairSize, 3));
+    };
+    map("runtimeClassHashes", 20);
+    nodes.push_back(Field("int", "first", 4, 4, 4));
+    hash("second", 4);
+    map("scriptHashes", 32);
+    hash("first", 4);
+    hash("second", 4);
+    nodes.push_back(Field("vector", "m_GraphicsAPIs", -1, 1, 4));
+    TreeNode apis = Field("Array", "Array", -1, 2, 4);
+    apis.isArray = 1;
+    nodes.push_back(apis);
+    nodes.push_back(Field("int", "size", 4, 3, 4));
+    nodes.push_back(Field("int", "data", 4, 3, 4));
     return NumberTree(nodes);
 }
 
