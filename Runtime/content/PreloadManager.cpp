@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -312,6 +313,7 @@ intptr_t PreloadManager::ThreadMain(void* userData) noexcept
         if (self.m_Thread.IsQuitSignaled())
             break;
         self.RunNextOperation();
+        GetMemoryManager().ThreadFrameMaintenance();
     }
     DetachThread();
     return 0;

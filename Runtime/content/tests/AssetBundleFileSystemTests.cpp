@@ -79,3 +79,21 @@ TEST_F(AssetBundleFileSystemTest, OnlyPathsBeginningWithThePrefixAreAbsolute)
     EXPECT_TRUE(handler.IsAbsolutePath("archive:/x"));
     EXPECT_EQ(std::string(handler.ToAbsolutePath("x").c_str()), "archive:/x");
 }
+
+TEST_F(AssetBundleFileSystemTest, AnAbsoluteListingOfABundleNamesEachNodeWithALeadingSlash)
+{
+    AssetBundleFileSystem handler("archive:/");
+    ArchiveStorageReader* bundle = OpenBundle("bundle", "CAB-1/");
+    ASSERT_TRUE(handler.MountArchive(bundle));
+    ArchiveFileSystem archives("archive:/");
+    archives.AddArchive(bundle);
+    FileEntry entry;
+    entry.SetRawPath("archive:/");
+    dynamic_array<FileEntryInfo> out;
+    ASSERT_TRUE(archives.Enumerate(entry, out, true, 0));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_STREQ(out[0].path, "/CAB-1/CAB-1");
+    archives.RemoveArchive(bundle);
+    handler.UnmountArchive(bundle);
+    bundle->Release();
+}
