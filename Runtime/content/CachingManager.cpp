@@ -268,7 +268,13 @@ void Cache::Open(const core::string& relativePath, bool readIndex) noexcept
 {
     m_Path = relativePath;
     m_Expires = GetCacheTime() + int64_t(m_ExpirationDelay);
-    ReadCacheHeader(GetCachePath(m_Path, false), &m_Expires, nullptr);
+    const core::string folder = GetCachePath(m_Path, false);
+    if (!ReadCacheHeader(folder, &m_Expires, nullptr) &&
+        IsFileCreated(AppendPathName(folder, core::string("__info"))))
+        WarningString(
+            FormatString("Cache header '%s' is not valid; it is written again once the index is read.",
+                         AppendPathName(folder, core::string("__info")).c_str())
+                .c_str());
     if (!readIndex)
     {
         m_IndexReady.store(true, std::memory_order_release);

@@ -197,6 +197,7 @@ TEST_F(DownloadCache, TheIndexReadDropsExpiredEntriesAndCountsLargeOnes)
     WriteText(folder + "/noheader/__data", "1234567");
     LogCapture log;
     WriteText(folder + "/badheader/__info", "1\n");
+    WriteText(folder + "/__info", "4102444800\n0\n");
     Cache& cache = ReopenCache();
     EXPECT_FALSE(std::filesystem::exists(folder + "/old"));
     const std::vector<CacheEntry> index = cache.GetIndex();
@@ -204,7 +205,14 @@ TEST_F(DownloadCache, TheIndexReadDropsExpiredEntriesAndCountsLargeOnes)
     EXPECT_EQ(index[0].lastUsed, 0); // no readable header: first to go
     EXPECT_EQ(index[1].lastUsed, 0);
     EXPECT_EQ(index[2].lastUsed, g_Now - 10);
-    EXPECT_NE(log.Take().find("badheader/__info"), std::string::npos);
+    const std::string warnings = log.Take();
+    EXPECT_NE(warnings.find("badheader/__info"), std::string::npos);
+    EXPECT_NE(warnings.find("Cache header '" + folder + "/__info' is not valid"), std::string::npos)
+        << warnings;
+    // Opening the cache refreshes its expiry and writes a whole header again.
+    int64_t expires = 0;
+    EXPECT_TRUE(ReadCacheHeader(core::string(folder.c_str()), &expires, nullptr));
+    EXPECT_EQ(expires, g_Now.load() + Cache::kDefaultExpirationDelay);
 
     const int64_t before = cache.GetBytesUsed();
     cache.AddEntry(core::string((folder + "/huge").c_str()), int64_t(3) << 30);
