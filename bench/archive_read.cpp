@@ -46,8 +46,9 @@ const archbuild::Archive& MakeArchive(archbuild::Kind kind, bool streamed, size_
 void ReadThroughArchiveFile(benchmark::State& state, const archbuild::Archive& archive)
 {
     ArchiveStorageReader* reader = VEMRO_NEW(ArchiveStorageReader, kMemFile)();
-    FileEntry entry = CreateMemoryFileEntry(kMemFile, kFilePermissionRead,
-                                            const_cast<uint8_t*>(archive.bytes.data()), archive.bytes.size(), false);
+    FileEntry entry =
+        CreateMemoryFileEntry(kMemFile, kFilePermissionRead, const_cast<uint8_t*>(archive.bytes.data()),
+                              archive.bytes.size(), false);
     if (reader->Initialize(entry, 0, true) != kArchiveReadDone)
     {
         state.SkipWithError("archive did not open");
@@ -79,7 +80,8 @@ void BM_Lz4BlocksDecodedAlone(benchmark::State& state)
     size_t dataStart = 0;
     for (const archbuild::Field& field : archive.fields)
     {
-        auto value = [&](const archbuild::Field& f) {
+        auto value = [&](const archbuild::Field& f)
+        {
             uint64_t v = 0;
             for (int i = 0; i < f.width; ++i)
                 v = (v << 8) | archive.bytes[f.offset + i];
