@@ -42,6 +42,12 @@ void SetOSVersionFlags()
 }
 } // namespace
 
+void RegisterShellFeatures() noexcept
+{
+    s_GyroscopeUpdateAllowed = true;
+    s_StylusPreciseLocationUsed = false;
+}
+
 bool IsGyroscopeUpdateAllowed() noexcept
 {
     return s_GyroscopeUpdateAllowed;
@@ -68,8 +74,7 @@ int ShellMain(int argc, char** argv)
 
     host::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 
-    s_GyroscopeUpdateAllowed = true;
-    s_StylusPreciseLocationUsed = false;
+    RegisterShellFeatures();
 
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -5,7 +5,8 @@
 // Main thread (the one the process started on).
 int ShellMain(int argc, char** argv);
 
-// Feature flags set once by ShellMain: gyroscope and device-motion updates are allowed; stylus
-// touches take their position from the precise-location query.
+// Feature flags set once by ShellMain (RegisterShellFeatures): gyroscope and device-motion updates
+// are allowed; stylus touches take their position from the precise-location query.
+void RegisterShellFeatures() noexcept;
 bool IsGyroscopeUpdateAllowed() noexcept;
 bool IsStylusPreciseLocationUsed() noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/VemroView.h"
 #include "Classes/Vemro/DeviceInfo.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
@@ -146,6 +147,9 @@ void VemroAppController::repaintDisplayLink()
 
 void VemroAppController::repaint()
 {
+    checkOrientationRequest();
+    if (m_VemroView)
+        m_VemroView->recreateGLESSurfaceIfNeeded();
     VemroKeyboardUpdate();
     if (!VemroIsPaused())
         RunPlayerLoopPass();
@@ -171,6 +175,8 @@ void VemroAppController::callbackGfxInited()
     // The main display's surface arrives with the display surfaces.
     if (m_RenderDelegate)
         m_RenderDelegate->mainDisplayInited(nullptr);
+    if (m_VemroView)
+        m_VemroView->recreateGLESSurface();
 }
 
 void VemroAppController::callbackPresent(const VemroFrameStats*)
@@ -235,6 +241,11 @@ bool IsInputPumpedEachFrame() noexcept
 bool IsGraphicsReady() noexcept
 {
     return s_GraphicsReady;
+}
+
+bool IsMultisampleSupported() noexcept
+{
+    return s_MultisampleSupported;
 }
 
 bool IsPresentSuppressed() noexcept

@@ -5,11 +5,15 @@
 
 #include "Classes/BackgroundBehaviour.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/VemroView.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/Bundle.h"
 #include "Platform/ios/Device.h"
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/RunLoop.h"
+#include "Platform/ios/Screen.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 
@@ -104,9 +108,15 @@ bool VemroAppController::applicationDidFinishLaunchingWithOptions(host::Applicat
     VemroInitNoGraphics(host::GetMainBundlePath().c_str());
 
     selectRenderingAPI();
-    renderingAPI();
+    VemroRenderingView::InitializeForAPI(renderingAPI());
+
+    m_Window = std::make_shared<host::Window>(host::Screen::Main().Bounds());
+    m_VemroView = createVemroView();
+    // The display manager and its main display connection come with the display surfaces.
+    createUI();
 
     preStartVemro();
+    KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -124,18 +134,11 @@ void VemroAppController::startVemro(host::Application& application)
     VemroSetFocus(true);
 }
 
-void VemroAppController::showGameUI()
-{
-    s_ShellState.gameUiShown = true;
-    // The first frame is drawn before any surface is on screen: presenting it would show nothing.
-    RunPlayerLoopPass(true);
-}
-
 void VemroAppController::applicationDidBecomeActive(host::Application& application)
 {
     PrintLine("-> applicationDidBecomeActive()");
 
-    // The snapshot shown while inactive comes with the view handling; nothing to remove yet.
+    removeSnapshotView();
 
     if (s_ShellState.gameUiShown)
     {
@@ -176,6 +179,14 @@ void VemroAppController::applicationWillResignActive(host::Application&)
             // One last frame, so that the pause event reaches the scripts before the player stops.
             repaint();
             VemroPause(1);
+            // The system takes its picture of the application after this returns: the game's
+            // screen is covered by then, unless the application became active again meanwhile.
+            host::RunLoop::Main().Post(
+                [this]()
+                {
+                    if (VemroAppController::Shared() == this)
+                        showSnapshotViewIfStillInactive();
+                });
         }
     }
     s_ShellState.appInactive = true;
@@ -189,6 +200,8 @@ void VemroAppController::applicationDidEnterBackground(host::Application&)
 void VemroAppController::applicationWillEnterForeground(host::Application&)
 {
     PrintLine("-> applicationWillEnterForeground()");
+    if (s_ShellState.gameUiShown && m_VemroView)
+        m_VemroView->recreateGLESSurfaceIfNeeded();
 }
 
 void VemroAppController::applicationDidReceiveMemoryWarning(host::Application&)
@@ -202,6 +215,7 @@ void VemroAppController::applicationWillTerminate(host::Application&)
     PrintLine("-> applicationWillTerminate()");
     VemroSendMessage("TqListener", "didTerminateApp", "");
     VemroShutdown();
+    StopMotionSensors();
 }
 
 void VemroAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(

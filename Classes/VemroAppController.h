@@ -1,8 +1,10 @@
 #pragma once
-// The application delegate: the object the application calls for every life-cycle event. It starts
-// the engine in two halves (without graphics at launch, with graphics on the first activation),
-// drives the frames from a display link, pauses and resumes the player as the application leaves
-// and regains the foreground, and shuts the player down on termination.
+// The application delegate: the object the application calls for every life-cycle event. It owns
+// the window, the engine view and the view controllers, starts the engine in two halves (without
+// graphics at launch, with graphics on the first activation), drives the frames from a display
+// link, pauses and resumes the player as the application leaves and regains the foreground (showing
+// a snapshot of the game while it is inactive), carries out the orientation changes the game asks
+// for, and shuts the player down on termination.
 //
 // Main thread only. Its life-cycle methods print one line each to standard output.
 #include <cstdint>
@@ -11,8 +13,11 @@
 
 #include "Platform/ios/Application.h"
 #include "Platform/ios/DisplayLink.h"
+#include "Platform/ios/View.h"
+#include "Platform/ios/ViewController.h"
 
 class RenderPluginDelegate;
+class VemroView;
 struct VemroFrameStats;
 
 // The rendering API value: chosen once at launch.
@@ -80,7 +85,11 @@ public:
     bool applicationOpenURL(host::Application& application, const char* url, const char* sourceApplication,
                             host::PlistNode annotation) override;
     // All four interface orientations.
-    int supportedInterfaceOrientationsForWindow() const noexcept { return 30; }
+    unsigned supportedInterfaceOrientationsForWindow(host::Application& application,
+                                                     host::Window* window) override
+    {
+        return 30;
+    }
 
     // The graphics half of the start; run once, from the run loop, after the first activation.
     void startVemro(host::Application& application);
@@ -103,6 +112,44 @@ public:
     {
         m_RenderDelegate = std::move(delegate);
     }
+
+    // The objects the delegate owns; null before the launch made them.
+    host::Window* window() const noexcept { return m_Window.get(); }
+    VemroView* vemroView() const noexcept { return m_VemroView.get(); }
+    host::View* rootView() const noexcept { return m_RootView.get(); }
+    host::ViewController* rootViewController() const noexcept { return m_RootController.get(); }
+    host::View* snapshotView() const noexcept { return m_SnapshotView.get(); }
+    // The current interface orientation; 0 until known.
+    int64_t interfaceOrientation() const noexcept { return m_CurOrientation; }
+
+    // View handling (UI/VemroAppController+ViewHandling.cpp). The create methods are the places
+    // where a subclass puts views and controllers of its own.
+    virtual std::shared_ptr<VemroView> createVemroView();
+    virtual std::shared_ptr<host::ViewController> createAutorotatingVemroViewController();
+    // 1 to 4; any other value is an assertion failure and gives null.
+    virtual std::shared_ptr<host::ViewController>
+    createVemroViewControllerForOrientation(int64_t orientation);
+    // The cached controller of that orientation, made on first use.
+    std::shared_ptr<host::ViewController> createRootViewControllerForOrientation(int64_t orientation);
+    std::shared_ptr<host::ViewController> createRootViewController();
+    host::ViewController* topMostController() const;
+    virtual void willStartWithViewController(host::ViewController* controller);
+    virtual void willTransitionToViewController(host::ViewController* toController,
+                                                host::ViewController* fromController)
+    {
+    }
+    void createUI();
+    void transitionToViewController(std::shared_ptr<host::ViewController> controller);
+    // An orientation the game asks for (system's numbering).
+    void orientInterface(int64_t orientation);
+    void orientVemro(int64_t orientation);
+    // Takes up the screen manager's pending orientation request, if any.
+    void checkOrientationRequest();
+    void updateAppOrientation(int64_t orientation);
+    void interfaceWillChangeOrientationTo(int64_t orientation);
+    void interfaceDidChangeOrientationFrom(int64_t orientation);
+    std::shared_ptr<host::View> createSnapshotView();
+    void removeSnapshotView();
 
     // Rendering side (VemroAppController+Rendering.cpp).
     void selectRenderingAPI();
@@ -134,7 +181,17 @@ public:
     void didFinishedBanner(const char* name);
 
 private:
+    void showSnapshotViewIfStillInactive();
+
+    std::shared_ptr<VemroView> m_VemroView;
     std::shared_ptr<host::DisplayLink> m_DisplayLink;
+    std::shared_ptr<host::Window> m_Window;
+    std::shared_ptr<host::View> m_RootView;
+    std::shared_ptr<host::ViewController> m_RootController;
+    std::shared_ptr<host::View> m_SnapshotView;
+    // 0: the autorotating controller; 1 to 4: the fixed controller of that orientation.
+    std::shared_ptr<host::ViewController> m_ViewControllerForOrientation[5];
+    int64_t m_CurOrientation = 0;
     std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
     std::function<void()> m_QuitHandler;
 };
@@ -159,6 +216,8 @@ int32_t GetSelectedRenderingApi() noexcept;
 // Whether each frame also lets the run loop take pending input.
 bool IsInputPumpedEachFrame() noexcept;
 bool IsGraphicsReady() noexcept;
+// Whether multisampled surfaces may be made (set when graphics start).
+bool IsMultisampleSupported() noexcept;
 // Set while a frame runs from inside view set-up; presenting does nothing meanwhile.
 bool IsPresentSuppressed() noexcept;
 // Forgets the selection and the frame statics (a new application in the same process).

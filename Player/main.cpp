@@ -1,6 +1,6 @@
-// vemro-player [--bundle DIR] [--frames N] [--realtime] [engine options...]: runs the application
-// headless on this machine. The host's own options are taken out; the rest reach the engine's
-// command line unchanged.
+// vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE] [device options]
+// [engine options...]: runs the application headless on this machine. The host's own options are
+// taken out; the rest reach the engine's command line unchanged.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,8 @@ namespace
 void PrintUsage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: vemro-player [--bundle DIR] [--frames N] [--realtime] [engine options...]\n"
+                 "usage: vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE]\n"
+                 "                    [device options] [engine options...]\n"
                  "\n"
                  "  --bundle DIR  the application bundle to start (default: the sample bundle,\n"
                  "                %s)\n"
@@ -25,7 +26,21 @@ void PrintUsage(FILE* to)
                  "                second, one frame every second refresh (30 frames a second) at the\n"
                  "                default target frame rate; without it a virtual clock runs the\n"
                  "                same frames as fast as the machine allows\n"
+                 "  --events FILE play the scripted input in FILE: touches, rotations, typing,\n"
+                 "                sensor readings, controller buttons and life-cycle events, each\n"
+                 "                at a frame number (the format is in the README)\n"
                  "  -h, --help    print this and exit\n"
+                 "\n"
+                 "The device the application runs on (default: a Korean 4.7-inch phone):\n"
+                 "  --device-model NAME       model (default iPhone8,1)\n"
+                 "  --system-name NAME        system name (default iOS)\n"
+                 "  --system-version VERSION  system version (default 10.3)\n"
+                 "  --idiom phone|pad         user-interface idiom (default phone)\n"
+                 "  --language TAG            first preferred language (default ko-KR)\n"
+                 "  --screen WIDTHxHEIGHT     upright screen in points (default 375x667)\n"
+                 "  --scale N                 pixels per point (default 2)\n"
+                 "  --reachability none|carrier|wifi\n"
+                 "                            how the internet is reached (default wifi)\n"
                  "\n"
                  "Engine options begin with a single dash (such as -batchmode) and pass through\n"
                  "unchanged. SIGINT and SIGTERM end the run the way the system ends an app: the\n"

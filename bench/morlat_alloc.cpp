@@ -70,12 +70,4 @@ BENCHMARK(NewDelete)->Threads(4)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+#include "bench/ManagedBenchMain.h"

@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -58,6 +60,13 @@ uint32_t* s_ChildFinished = nullptr;
 uint8_t* s_ChildCounters = nullptr;
 uint8_t* s_Counters = nullptr;
 size_t s_CounterCount = 0;
+
+GfxDevice* CreateFuzzGfxDevice(GfxDeviceRenderer)
+{
+    GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES20);
+    device->Init();
+    return device;
+}
 
 double FuzzClock()
 {
@@ -108,10 +117,12 @@ bool Initialize()
     if (written)
     {
         SetTimeSinceStartupClock(&FuzzClock);
+        // No shell selects a rendering API here: the device comes from the test factory.
+        SetRealGfxDeviceFactoryForTests(&CreateFuzzGfxDevice);
         // Made before the start-up, which then keeps it: one worker takes the same paths as several,
         // and a child pays for every thread it starts.
         CreateJobQueue("Vemro Job System", "Worker Thread", 1);
-        if (PlayerInitEngineNoGraphics(kDataFolder, kAppFolder) && CreateGfxDevice() != nullptr &&
+        if (PlayerInitEngineNoGraphics(kDataFolder, kAppFolder) && InitializeGfxDevice(0) != nullptr &&
             PlayerInitEngineGraphics())
         {
             VemroLoadFirstScene();
@@ -123,7 +134,7 @@ bool Initialize()
         }
         if (IsEngineInitialized())
             PlayerShutdown(true);
-        ReleaseGfxDevice();
+        DestroyGfxDevice();
     }
 
     if (s_CounterCount != 0)

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "Platform/ios/Bundle.h"
+#include "Platform/ios/Device.h"
 
 namespace
 {
@@ -70,28 +70,25 @@ const char* GetVendorIdentifier() noexcept
 
 const char* GetDeviceName() noexcept
 {
-    return nullptr;
+    static const std::string name = host::Device::Current().Name();
+    return OrNull(name);
 }
 
 const char* GetSystemName() noexcept
 {
-    return nullptr;
+    static const std::string name = host::Device::Current().SystemName();
+    return OrNull(name);
 }
 
 const char* GetSystemVersion() noexcept
 {
-    return nullptr;
+    static const std::string version = host::Device::Current().SystemVersion();
+    return OrNull(version);
 }
 
 const char* GetDeviceModelString() noexcept
 {
-    static const std::string model = []
-    {
-        utsname name;
-        if (uname(&name) != 0)
-            return std::string();
-        return std::string(name.machine);
-    }();
+    static const std::string model = host::Device::Current().Model();
     return OrNull(model);
 }
 
@@ -108,42 +105,8 @@ int GetCPUCount() noexcept
     return known;
 }
 
-bool LanguageTagFromLocale(const char* locale, char* tag, int tagSize) noexcept
-{
-    if (locale == nullptr || tag == nullptr || tagSize <= 0)
-        return false;
-    int length = 0;
-    // The language and territory end at the code set, the modifier or the next list entry.
-    while (locale[length] != '\0' && locale[length] != '.' && locale[length] != '@' && locale[length] != ':')
-        ++length;
-    if (length == 0 || (length == 1 && locale[0] == 'C') || (length == 5 && strncmp(locale, "POSIX", 5) == 0))
-        return false;
-    if (length > tagSize - 1)
-        length = tagSize - 1;
-    for (int i = 0; i < length; ++i)
-        tag[i] = locale[i] == '_' ? '-' : locale[i];
-    tag[length] = '\0';
-    return true;
-}
-
 const char* GetPreferredLanguage() noexcept
 {
-    static const std::string language = []
-    {
-        // The order in which the C library itself picks the message language.
-        const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-        for (const char* variable : variables)
-        {
-            const char* value = getenv(variable);
-            if (value == nullptr || value[0] == '\0')
-                continue;
-            char tag[64];
-            if (LanguageTagFromLocale(value, tag, sizeof(tag)))
-                return std::string(tag);
-            // A "C" locale in a stronger setting hides the weaker ones.
-            return std::string();
-        }
-        return std::string();
-    }();
+    static const std::string language = host::Device::Current().PreferredLanguage();
     return OrNull(language);
 }

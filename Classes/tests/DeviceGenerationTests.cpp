@@ -44,10 +44,11 @@ TEST(DeviceGeneration, ScreenDensityFollowsTheGeneration)
         EXPECT_EQ(ScreenDpiForGeneration(c.generation), c.dpi) << c.generation;
 }
 
-TEST(DeviceGeneration, ThisMachineIsNoKnownDevice)
+TEST(DeviceGeneration, TheHostsDefaultPhoneIsAKnownDevice)
 {
-    EXPECT_EQ(GetDeviceGeneration(), 0);
-    EXPECT_EQ(GetScreenDpi(), 0.0f);
+    // "iPhone8,1", the device the host plays unless told another.
+    EXPECT_EQ(GetDeviceGeneration(), 25);
+    EXPECT_EQ(GetScreenDpi(), 326.0f);
     EXPECT_FALSE(IsStylusCapableDevice());
 }
 

@@ -1,12 +1,19 @@
 #include "Platform/ios/Application.h"
 
 #include <string>
+#include <vector>
 
+#include "Platform/ios/Bundle.h"
+#include "Platform/ios/Device.h"
+#include "Platform/ios/EventScript.h"
 #include "Platform/ios/Exception.h"
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/RunLoop.h"
+#include "Platform/ios/Screen.h"
 #include "Platform/ios/TerminationSignals.h"
+#include "Platform/ios/View.h"
+#include "Platform/ios/ViewController.h"
 
 namespace host
 {
@@ -26,6 +33,63 @@ const char* const kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOpti
 namespace
 {
 Application* s_Shared = nullptr;
+
+struct NamedOrientation
+{
+    const char* name;
+    int orientation;
+};
+const NamedOrientation kInfoOrientations[] = {
+    {"UIInterfaceOrientationPortrait", 1},
+    {"UIInterfaceOrientationPortraitUpsideDown", 2},
+    {"UIInterfaceOrientationLandscapeRight", 3},
+    {"UIInterfaceOrientationLandscapeLeft", 4},
+};
+
+// The orientations listed in the information dictionary, in their order.
+std::vector<int> ListedInterfaceOrientations()
+{
+    std::vector<int> listed;
+    const PlistNode list = Bundle::Main().ObjectForInfoDictionaryKey("UISupportedInterfaceOrientations");
+    for (size_t i = 0; i < list.Size(); ++i)
+    {
+        std::string name;
+        if (!list.At(i).GetString(name))
+            continue;
+        for (const NamedOrientation& entry : kInfoOrientations)
+            if (name == entry.name)
+                listed.push_back(entry.orientation);
+    }
+    return listed;
+}
+
+// The interface orientation an application launches in.
+int LaunchInterfaceOrientation()
+{
+    const std::vector<int> listed = ListedInterfaceOrientations();
+    const int device = Device::Current().Orientation();
+    const bool deviceUsable = device >= 1 && device <= 4;
+    if (listed.empty())
+        return deviceUsable ? device : 1;
+    for (int orientation : listed)
+        if (orientation == device)
+            return device;
+    return listed.front();
+}
+} // namespace
+
+unsigned InfoDictionaryInterfaceOrientations()
+{
+    unsigned mask = 0;
+    for (int orientation : ListedInterfaceOrientations())
+        mask |= OrientationMask(orientation);
+    return mask;
+}
+
+unsigned ApplicationDelegate::supportedInterfaceOrientationsForWindow(Application&, Window*)
+{
+    const unsigned listed = InfoDictionaryInterfaceOrientations();
+    return listed != 0 ? listed : kAllOrientationsMask;
 }
 
 Application::Application()
@@ -33,6 +97,7 @@ Application::Application()
     if (s_Shared)
         RaiseException(kInternalInconsistencyException, "There can only be one application at a time");
     s_Shared = this;
+    Screen::Main().SetInterfaceOrientation(1);
 }
 
 Application::~Application()
@@ -67,6 +132,7 @@ void Application::Launch(const char* delegateClassName, PlistNode launchOptions)
     m_DelegateObject = std::move(object);
     m_Delegate = delegate;
     m_State = ApplicationState::Inactive;
+    Screen::Main().SetInterfaceOrientation(LaunchInterfaceOrientation());
 
     m_Delegate->applicationWillFinishLaunchingWithOptions(*this, launchOptions);
     m_Delegate->applicationDidFinishLaunchingWithOptions(*this, launchOptions);
@@ -78,8 +144,12 @@ void Application::Run()
 {
     RunLoop& loop = RunLoop::Main();
     const uint64_t firingsAtStart = loop.DisplayLinkFirings();
-    while (!m_Terminated && loop.RunOnce())
+    EventQueue& events = EventQueue::Main();
+    for (;;)
     {
+        events.PostDue(loop.DisplayLinkFirings() - firingsAtStart + 1, loop);
+        if (m_Terminated || !loop.RunOnce())
+            break;
         if (m_FrameLimit != 0 && loop.DisplayLinkFirings() - firingsAtStart >= m_FrameLimit)
             break;
     }
@@ -177,10 +247,18 @@ void Application::ReceiveLocalNotification(PlistNode notification)
         m_Delegate->applicationDidReceiveLocalNotification(*this, notification);
 }
 
+int Application::StatusBarOrientation() const noexcept
+{
+    return Screen::Main().InterfaceOrientation();
+}
+
 void Application::SetStatusBarOrientation(int orientation) noexcept
 {
-    if (orientation >= 1 && orientation <= 4)
-        m_StatusBarOrientation = orientation;
+    if (orientation < 1 || orientation > 4 || orientation == Screen::Main().InterfaceOrientation())
+        return;
+    Screen::Main().SetInterfaceOrientation(orientation);
+    if (Window* window = Window::KeyWindow())
+        window->SetFrame(Screen::Main().Bounds());
 }
 
 void Application::EndIgnoringInteractionEvents() noexcept

@@ -21,6 +21,7 @@ namespace host
 {
 
 class Application;
+class Window;
 
 extern const char* const kApplicationDidFinishLaunchingNotification;
 extern const char* const kApplicationDidBecomeActiveNotification;
@@ -76,7 +77,15 @@ public:
     {
         return false;
     }
+    // The interface orientations the window may take (a mask of 1 << orientation). By default those
+    // the bundle's information dictionary lists under "UISupportedInterfaceOrientations"; all four
+    // when it lists none.
+    virtual unsigned supportedInterfaceOrientationsForWindow(Application& application, Window* window);
 };
+
+// The mask of the interface orientations the main bundle's information dictionary lists; 0 when it
+// lists none it knows.
+unsigned InfoDictionaryInterfaceOrientations();
 
 class Application
 {
@@ -102,7 +111,9 @@ public:
     void Launch(const char* delegateClassName, PlistNode launchOptions = PlistNode());
 
     // Runs the main run loop until the application terminates, the frame limit is reached, the loop
-    // is stopped or nothing is left that could happen.
+    // is stopped or nothing is left that could happen. Before each pass, the scripted events due
+    // before the next display-link firing (EventQueue::Main(), frames counted from the start of Run)
+    // are posted to the loop.
     void Run();
     // After this many display-link firings within Run, Run returns; 0: no limit.
     void SetFrameLimit(uint64_t frames) noexcept { m_FrameLimit = frames; }
@@ -122,9 +133,15 @@ public:
     void ReceiveRemoteNotification(PlistNode payload);
     void ReceiveLocalNotification(PlistNode notification);
 
-    // The interface orientation the status bar shows (1 to 4; portrait at first).
-    int StatusBarOrientation() const noexcept { return m_StatusBarOrientation; }
+    // The interface orientation the status bar shows (1 to 4): the main screen's. A new application
+    // starts in portrait; launching turns the interface to the device's orientation when the
+    // information dictionary lists it, else to the first orientation listed there.
+    int StatusBarOrientation() const noexcept;
     void SetStatusBarOrientation(int orientation) noexcept;
+
+    // While disabled, the device does not dim and lock its screen when nobody touches it.
+    bool IsIdleTimerDisabled() const noexcept { return m_IdleTimerDisabled; }
+    void SetIdleTimerDisabled(bool disabled) noexcept { m_IdleTimerDisabled = disabled; }
 
     // Nested: interaction resumes when every Begin has its End.
     bool IsIgnoringInteractionEvents() const noexcept { return m_IgnoringInteraction > 0; }
@@ -140,8 +157,8 @@ private:
     ApplicationState m_State = ApplicationState::Inactive;
     bool m_Terminated = false;
     uint64_t m_FrameLimit = 0;
-    int m_StatusBarOrientation = 1;
     int m_IgnoringInteraction = 0;
+    bool m_IdleTimerDisabled = false;
 };
 
 // The process's application from launch to termination, with the host's configuration (its clock and

@@ -375,6 +375,18 @@ PropertyList PropertyList::Parse(const void* bytes, size_t size)
     return PropertyList(root);
 }
 
+std::string PropertyList::ToXml() const
+{
+    if (!m_Root)
+        return std::string();
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(m_Root, &xml, &length);
+    std::string text = xml ? std::string(xml, length) : std::string();
+    std::free(xml);
+    return text;
+}
+
 PropertyList& PropertyList::Set(const char* key, PropertyList&& value)
 {
     if (key && !value.IsEmpty() && Root().Type() == PlistType::Dictionary)

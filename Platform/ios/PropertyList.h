@@ -79,6 +79,8 @@ public:
     static PropertyList Parse(const void* bytes, size_t size);
 
     bool IsEmpty() const noexcept { return m_Root == nullptr; }
+    // The list as an XML document; empty for an empty list.
+    std::string ToXml() const;
     PlistNode Root() const noexcept { return PlistNode(m_Root); }
 
     // Dictionary: sets the key to the value, taking the value's tree. Array: appends it. Both do

@@ -1,19 +1,13 @@
 #pragma once
-// The device's screen: its size in points and its scale (pixels per point).
+// The device's screen: its size in points, its scale (pixels per point) and the interface
+// orientation it is shown in. As on the system from version 8 on, the bounds follow the interface
+// orientation: a landscape interface swaps the width and the height of the upright screen.
 //
 // Main thread only.
+#include "Platform/ios/Geometry.h"
+
 namespace host
 {
-
-struct Rect
-{
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-
-    bool operator==(const Rect& other) const noexcept = default;
-};
 
 class Screen
 {
@@ -23,11 +17,23 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // At the origin, in points.
-    Rect Bounds() const noexcept { return Rect{0.0, 0.0, m_Width, m_Height}; }
+    // At the origin, in points, as the interface is turned now.
+    Rect Bounds() const noexcept;
+    // The screen held upright.
+    Size NativeSize() const noexcept { return Size{m_Width, m_Height}; }
     double Scale() const noexcept { return m_Scale; }
-    // Sizes and scales that are not positive are ignored.
+    // The scale of the physical pixels; the same as Scale on every screen this host plays.
+    double NativeScale() const noexcept { return m_Scale; }
+    // The size of the upright screen and its scale. Values that are not positive are ignored.
     void SetSize(double width, double height, double scale) noexcept;
+
+    // 1 portrait, 2 portrait upside down, 3 landscape right, 4 landscape left; others are ignored.
+    int InterfaceOrientation() const noexcept { return m_InterfaceOrientation; }
+    void SetInterfaceOrientation(int orientation) noexcept;
+
+    // The screen's force-touch capability: 0 unknown, 1 unavailable, 2 available.
+    int ForceTouchCapability() const noexcept { return m_ForceTouchCapability; }
+    void SetForceTouchCapability(int capability) noexcept { m_ForceTouchCapability = capability; }
 
 private:
     Screen() = default;
@@ -36,6 +42,14 @@ private:
     double m_Width = 375.0;
     double m_Height = 667.0;
     double m_Scale = 2.0;
+    int m_InterfaceOrientation = 1;
+    int m_ForceTouchCapability = 1;
 };
+
+// Whether an interface orientation turns the screen on its side.
+constexpr bool IsLandscapeInterfaceOrientation(int orientation) noexcept
+{
+    return orientation == 3 || orientation == 4;
+}
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/ios/RunLoop.h"
 #include "Platform/ios/ViewController.h"
 
 namespace host
@@ -10,10 +11,13 @@ namespace
 {
 bool s_AnimationsEnabled = true;
 Window* s_KeyWindow = nullptr;
+View* s_FirstResponder = nullptr;
 } // namespace
 
 View::~View()
 {
+    if (s_FirstResponder == this)
+        s_FirstResponder = nullptr;
     for (const std::shared_ptr<View>& view : m_Subviews)
         view->m_Superview = nullptr;
 }
@@ -62,6 +66,47 @@ bool View::IsDescendantOf(const View* view) const noexcept
     return false;
 }
 
+Window* View::GetWindow() noexcept
+{
+    View* top = this;
+    while (top->m_Superview)
+        top = top->m_Superview;
+    return dynamic_cast<Window*>(top);
+}
+
+void View::SetNeedsLayout()
+{
+    if (m_NeedsLayout)
+        return;
+    m_NeedsLayout = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    // A view not owned by a shared pointer has no later pass to wait for: it lays out at once.
+    if (weak.expired())
+    {
+        LayoutIfNeeded();
+        return;
+    }
+    RunLoop::Main().Post(
+        [weak]()
+        {
+            if (std::shared_ptr<View> view = weak.lock())
+                view->LayoutIfNeeded();
+        });
+}
+
+void View::LayoutIfNeeded()
+{
+    if (!m_NeedsLayout)
+        return;
+    m_NeedsLayout = false;
+    LayoutSubviews();
+}
+
+std::shared_ptr<View> View::SnapshotViewAfterScreenUpdates(bool) const
+{
+    return std::make_shared<View>(Bounds());
+}
+
 void View::SetAnimationsEnabled(bool enabled) noexcept
 {
     s_AnimationsEnabled = enabled;
@@ -70,6 +115,94 @@ void View::SetAnimationsEnabled(bool enabled) noexcept
 bool View::AreAnimationsEnabled() noexcept
 {
     return s_AnimationsEnabled;
+}
+
+void View::TouchesBegan(const TouchSet& touches, const TouchEvent& event)
+{
+    if (m_Superview)
+        m_Superview->TouchesBegan(touches, event);
+}
+
+void View::TouchesMoved(const TouchSet& touches, const TouchEvent& event)
+{
+    if (m_Superview)
+        m_Superview->TouchesMoved(touches, event);
+}
+
+void View::TouchesEnded(const TouchSet& touches, const TouchEvent& event)
+{
+    if (m_Superview)
+        m_Superview->TouchesEnded(touches, event);
+}
+
+void View::TouchesCancelled(const TouchSet& touches, const TouchEvent& event)
+{
+    if (m_Superview)
+        m_Superview->TouchesCancelled(touches, event);
+}
+
+View* View::HitTest(const Point& point)
+{
+    if (m_Hidden || !m_UserInteraction || !Bounds().Contains(point))
+        return nullptr;
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+    {
+        const Rect& frame = (*it)->m_Frame;
+        if (View* hit = (*it)->HitTest(Point{point.x - frame.x, point.y - frame.y}))
+            return hit;
+    }
+    return this;
+}
+
+Point View::ConvertFromWindow(const Point& point) const noexcept
+{
+    Point result = point;
+    // The window itself is the root of the coordinates: its own origin on the screen does not count.
+    for (const View* at = this; at && at->m_Superview; at = at->m_Superview)
+    {
+        result.x -= at->m_Frame.x;
+        result.y -= at->m_Frame.y;
+    }
+    return result;
+}
+
+Rect View::ConvertRectFromWindow(const Rect& rect) const noexcept
+{
+    const Point origin = ConvertFromWindow(Point{rect.x, rect.y});
+    return Rect{origin.x, origin.y, rect.width, rect.height};
+}
+
+bool View::BecomeFirstResponder()
+{
+    if (s_FirstResponder == this)
+        return true;
+    if (!CanBecomeFirstResponder() || !WillBecomeFirstResponder())
+        return false;
+    if (s_FirstResponder && !s_FirstResponder->ResignFirstResponder())
+        return false;
+    s_FirstResponder = this;
+    DidBecomeFirstResponder();
+    return true;
+}
+
+bool View::ResignFirstResponder()
+{
+    if (s_FirstResponder != this)
+        return false;
+    // Cleared first: whatever hears of the resignation may ask again, and must find it done.
+    s_FirstResponder = nullptr;
+    DidResignFirstResponder();
+    return true;
+}
+
+bool View::IsFirstResponder() const noexcept
+{
+    return s_FirstResponder == this;
+}
+
+View* View::FirstResponder() noexcept
+{
+    return s_FirstResponder;
 }
 
 Window::~Window()
@@ -102,20 +235,37 @@ void Window::SetRootViewController(std::shared_ptr<ViewController> controller)
     {
         View* old = m_RootViewController->GetView();
         if (old->Superview() == this)
+        {
+            m_RootViewController->ViewWillDisappear(false);
             old->RemoveFromSuperview();
+            m_RootViewController->ViewDidDisappear(false);
+        }
     }
     m_RootViewController = std::move(controller);
-    if (m_RootViewController)
-    {
-        std::shared_ptr<View> view = m_RootViewController->ViewHandle();
-        view->SetFrame(Bounds());
-        AddSubview(view);
-    }
+    if (!m_RootViewController)
+        return;
+    TurnInterfaceForController(*this, *m_RootViewController);
+    // Held: the controller's appearance may replace the window's root controller.
+    const std::shared_ptr<ViewController> root = m_RootViewController;
+    std::shared_ptr<View> view = root->ViewHandle();
+    view->SetFrame(Bounds());
+    AddSubview(view);
+    view->LayoutSubviews();
+    root->ViewWillAppear(false);
+    root->ViewDidAppear(false);
 }
 
 void Window::LayoutSubviews()
 {
-    for (const std::shared_ptr<View>& view : Subviews())
+    if (m_RootViewController && m_RootViewController->IsViewLoaded())
+    {
+        View* root = m_RootViewController->GetView();
+        if (root->Superview() == this)
+            root->SetFrame(Bounds());
+    }
+    // A copy: a view's layout may add or remove views of the window.
+    const std::vector<std::shared_ptr<View>> views = Subviews();
+    for (const std::shared_ptr<View>& view : views)
         view->LayoutSubviews();
 }
 

@@ -214,14 +214,15 @@ std::string GetClassFullName(const Class* klass)
         text += '.';
     }
     text += klass->name;
-    if (klass->genericArgumentCount != 0)
+    Class* const* arguments = GetGenericArguments(klass);
+    if (klass->genericArgumentCount != 0 && arguments != nullptr)
     {
         text += '[';
         for (uint32_t i = 0; i < klass->genericArgumentCount; ++i)
         {
             if (i != 0)
                 text += ',';
-            text += GetClassFullName(klass->genericArguments[i]);
+            text += GetClassFullName(arguments[i]);
         }
         text += ']';
     }

@@ -98,7 +98,7 @@ struct Class
     uint32_t elementTypeCode;            // ElementTypeCode of a value of this class
     Class* genericDefinition;            // generic instances: the open class
     uint32_t genericArgumentCount;
-    Class* const* genericArguments;
+    Class* const* genericArguments; // null for interfaces: see GetGenericArguments
     std::atomic<Class*> arrayClass; // the rank-1 array class of this class, built on first use
     // ancestors[d] is the base at depth d, ancestors[depth] == this.
     Class* ancestors[kMaxClassDepth];
@@ -193,6 +193,10 @@ Class* FindClass(const Image* image, const char* namespaze, const char* name) no
 // arguments of a generic instance in brackets ("System.Collections.Generic.List`1[System.Int32]"),
 // "[]" after an array's element type. Empty for null.
 std::string GetClassFullName(const Class* klass);
+
+// The type arguments of a generic instance (genericArgumentCount of them); null for other classes.
+// Read them through here: an interface instance names its arguments on first need.
+Class* const* GetGenericArguments(const Class* klass) noexcept;
 
 // The rank-1 array class of an element class.
 Class* GetArrayClass(Class* elementClass) noexcept;

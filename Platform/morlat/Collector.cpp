@@ -241,6 +241,18 @@ void RegisterFinalizer(void* object) noexcept
     GC_register_finalizer_no_order(object, &FinalizeThunk, nullptr, nullptr, nullptr);
 }
 
+void SuppressObjectFinalizer(void* object) noexcept
+{
+    if (object != nullptr)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
+void ReRegisterObjectFinalizer(void* object) noexcept
+{
+    if (object != nullptr && (static_cast<System::Object*>(object)->GetClass()->flags & kClassHasFinalizer))
+        RegisterFinalizer(object);
+}
+
 void* HeapBlockBase(const void* address) noexcept
 {
     return GC_base(const_cast<void*>(address));

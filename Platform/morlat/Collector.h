@@ -51,6 +51,11 @@ CollectorSettings ChooseCollectorSettings(unsigned processorCount,
 bool InitializeCollector() noexcept;
 void ShutdownCollector() noexcept;
 
+// Withdraws the object's finalizer (nothing happens when it has none), and restores it for an
+// object whose class has one.
+void SuppressObjectFinalizer(void* object) noexcept;
+void ReRegisterObjectFinalizer(void* object) noexcept;
+
 // Blocks until every finalizer that was pending when called has run.
 void WaitForPendingFinalizers() noexcept;
 

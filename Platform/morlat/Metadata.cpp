@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/morlat/Box.h"
@@ -285,14 +286,14 @@ bool FieldLayoutCoversObject(Class* klass) noexcept
     if (klass == nullptr)
         return false;
     const auto& fields = EnsureMetadata(klass)->fields;
-    if (fields.empty())
-        return true;
     // The base's fields end at most at its size; ours may start in its tail padding.
     uint32_t baseSize = klass->parent != nullptr ? klass->parent->instanceSize : 0;
     uint32_t end = 0;
     bool first = true;
     for (const Field* f : fields)
     {
+        if (f->flags & kFieldStatic)
+            continue;
         if (first)
         {
             if (f->offset < sizeof(System::Object) || f->offset + 8 <= baseSize || f->offset >= baseSize + 8)
@@ -305,6 +306,8 @@ bool FieldLayoutCoversObject(Class* klass) noexcept
         first = false;
         end = f->offset + f->size;
     }
+    if (first)
+        return true; // no instance fields
     return end <= klass->instanceSize && klass->instanceSize - end < 8;
 }
 
@@ -598,6 +601,70 @@ Class* DefineInterface(const char* image, const char* namespaze, const char* nam
     d.flags = kClassInterface | kClassAbstract;
     d.describe = describe;
     return RegisterClass(d);
+}
+
+namespace
+{
+
+// Generic interface instances whose type arguments are still to be named, and those named.
+struct PendingGenericArguments
+{
+    std::mutex mutex;
+    std::unordered_map<const Class*, Class* const* (*)() noexcept> resolvers;
+    std::unordered_map<const Class*, Class* const*> resolved;
+};
+
+PendingGenericArguments& GenericInterfaceArguments() noexcept
+{
+    static PendingGenericArguments* const pending = new PendingGenericArguments();
+    return *pending;
+}
+
+} // namespace
+
+Class* DefineGenericInterface(const char* image, const char* namespaze, const char* name,
+                              void (*describe)(Class*, ClassMetadata*), Class* const* (*arguments)() noexcept,
+                              uint32_t argumentCount) noexcept
+{
+    ClassDefinition d{};
+    d.image = image;
+    d.namespaze = namespaze;
+    d.name = name;
+    d.flags = kClassInterface | kClassAbstract | kClassGenericInstance;
+    d.describe = describe;
+    d.genericDefinition = GetGenericDefinition(image, namespaze, name);
+    d.genericArgumentCount = argumentCount;
+    Class* klass = RegisterClass(d);
+    PendingGenericArguments& p = GenericInterfaceArguments();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.resolvers.emplace(klass, arguments);
+    return klass;
+}
+
+Class* const* GetGenericArguments(const Class* klass) noexcept
+{
+    if (klass == nullptr)
+        return nullptr;
+    if ((klass->flags & (kClassInterface | kClassGenericInstance)) !=
+        (kClassInterface | kClassGenericInstance))
+        return klass->genericArguments;
+    PendingGenericArguments& p = GenericInterfaceArguments();
+    Class* const* (*resolve)() noexcept = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        auto done = p.resolved.find(klass);
+        if (done != p.resolved.end())
+            return done->second;
+        auto pending = p.resolvers.find(klass);
+        if (pending == p.resolvers.end())
+            return nullptr;
+        resolve = pending->second;
+    }
+    // Outside the lock: naming the arguments may build their records.
+    Class* const* arguments = resolve();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.resolved.emplace(klass, arguments);
+    return arguments;
 }
 
 } // namespace morlat

@@ -245,6 +245,14 @@ System::Object* ObjectOfInterface(I* pointer) noexcept
 // Registers an interface class (abstract C++ class, no managed base).
 Class* DefineInterface(const char* image, const char* namespaze, const char* name,
                        void (*describe)(Class*, ClassMetadata*)) noexcept;
+// Registers one instance of a generic interface ("IList`1" of Int32); as with generic classes,
+// only the open definition is found by name. The type arguments are named by a function run on
+// first need (GetGenericArguments): a class may implement an interface over itself
+// (IComparable`1 of its own type), and it names that interface while its own record is still
+// being built.
+Class* DefineGenericInterface(const char* image, const char* namespaze, const char* name,
+                              void (*describe)(Class*, ClassMetadata*), Class* const* (*arguments)() noexcept,
+                              uint32_t argumentCount) noexcept;
 
 template <class T>
 concept InterfaceClass = !std::is_base_of_v<System::Object, T> && requires
@@ -262,6 +270,21 @@ public:                                                                         
     {                                                                                                        \
         static ::morlat::Class* const klass =                                                                \
             ::morlat::DefineInterface(imageName, namespaceName, className, &::morlat::DescribeThunk<Self>);  \
+        return klass;                                                                                        \
+    }                                                                                                        \
+    friend struct ::morlat::MemberAccess;
+
+// Declares an instance of a generic interface template in its (abstract) class body; the
+// arguments are the template's parameters and the name carries the arity ("IList`1").
+#define MORLAT_GENERIC_INTERFACE(Self, imageName, namespaceName, className, ...)                             \
+public:                                                                                                      \
+    static constexpr bool kMorlatInterface = true;                                                           \
+    static ::morlat::Class* StaticClass() noexcept                                                           \
+    {                                                                                                        \
+        static ::morlat::Class* const klass = ::morlat::DefineGenericInterface(                              \
+            imageName, namespaceName, className, &::morlat::DescribeThunk<Self>,                             \
+            &::morlat::GenericArgumentClasses<__VA_ARGS__>,                                                  \
+            static_cast<uint32_t>(std::tuple_size_v<std::tuple<__VA_ARGS__>>));                              \
         return klass;                                                                                        \
     }                                                                                                        \
     friend struct ::morlat::MemberAccess;
@@ -488,6 +511,8 @@ C* TargetAs(void* target)
         RaiseNullReference();
     if constexpr (std::is_base_of_v<System::Object, C>)
         return static_cast<C*>(object);
+    else if constexpr (!InterfaceClass<C>)
+        return static_cast<C*>(target); // a value struct: the target is the unboxed value
     else
     {
         C* cast = CastToInterface<C>(object);
@@ -665,6 +690,21 @@ public:
         f.flags = flags;
         return {sink_, AddFieldRecord(f)};
     }
+
+    // A static field of T: listed in declaration order with the instance fields, at offset 0,
+    // since it lives outside the object.
+    template <class F>
+    MemberHandle staticField(const char* name, F* address, uint32_t flags = kFieldPrivate)
+    {
+        (void)address;
+        Field f{};
+        f.name = name;
+        f.parent = klass_;
+        f.type = detail::Param<std::remove_cv_t<F>>::Type();
+        f.size = static_cast<uint32_t>(sizeof(F));
+        f.flags = flags | kFieldStatic;
+        return {sink_, AddFieldRecord(f)};
+    }
 };
 
 // Engine message names: a class's own member of one of these names is registered on its own.
@@ -673,9 +713,11 @@ public:
     X(LateUpdate)                                                                                            \
     X(FixedUpdate)                                                                                           \
     X(Awake)                                                                                                 \
-    X(Start) X(Main) X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(     \
-        OnDrawGizmos) X(OnGUI) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy)  \
-        X(OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit)                 \
+    X(Start)                                                                                                 \
+    X(Main)                                                                                                  \
+    X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos)         \
+        X(OnGUI) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(             \
+            OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit)               \
             X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(     \
                 OnAnimatorIK) X(OnAnimatorMove) X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit) \
                 X(OnCollisionExit2D) X(OnCollisionStay) X(OnCollisionStay2D) X(OnTriggerEnter) X(            \

@@ -1,6 +1,7 @@
 #include "Platform/morlat/ValueClass.h"
 
 #include "Platform/morlat/Box.h"
+#include "Platform/morlat/Metadata.h"
 
 namespace morlat
 {
@@ -49,7 +50,8 @@ Class* EnumClass() noexcept
 }
 
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
-                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*)) noexcept
+                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
+                        void (*describe)(Class*, ClassMetadata*)) noexcept
 {
     ClassDefinition d{};
     d.image = image;
@@ -63,6 +65,26 @@ Class* DefineValueClass(const char* image, const char* namespaze, const char* na
     d.elementSize = size;
     d.elementClass = enumUnderlying;
     d.rawConstruct = rawConstructBox;
+    d.describe = describe;
+    return RegisterClass(d);
+}
+
+Class* DefineGenericValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
+                               bool pointerFree, void (*rawConstructBox)(void*), Class* const* arguments,
+                               uint32_t argumentCount) noexcept
+{
+    ClassDefinition d{};
+    d.image = image;
+    d.namespaze = namespaze;
+    d.name = name;
+    d.parent = ValueTypeClass();
+    d.flags = kClassValueType | kClassSealed | kClassGenericInstance | (pointerFree ? kClassPointerFree : 0u);
+    d.instanceSize = static_cast<uint32_t>(16 + ((size + 7) & ~7u));
+    d.elementSize = size;
+    d.rawConstruct = rawConstructBox;
+    d.genericDefinition = GetGenericDefinition(image, namespaze, name);
+    d.genericArguments = arguments;
+    d.genericArgumentCount = argumentCount;
     return RegisterClass(d);
 }
 

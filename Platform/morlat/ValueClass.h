@@ -47,9 +47,16 @@ Class* ValueTypeClass() noexcept;
 Class* EnumClass() noexcept;
 
 // Record of a value type declared outside the core library.
-// `rawConstructBox` makes an empty box of the type (the C++ Box<T>).
+// `rawConstructBox` makes an empty box of the type (the C++ Box<T>); `describe`, when given, is
+// the type's registration block (methods called by name).
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
-                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*)) noexcept;
+                        bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
+                        void (*describe)(Class*, ClassMetadata*) = nullptr) noexcept;
+// Record of one instance of a generic value type ("KeyValuePair`2" of Int32 and String); only
+// the open definition is found by name.
+Class* DefineGenericValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
+                               bool pointerFree, void (*rawConstructBox)(void*), Class* const* arguments,
+                               uint32_t argumentCount) noexcept;
 
 } // namespace morlat
 
@@ -66,6 +73,25 @@ Class* DefineValueClass(const char* image, const char* namespaze, const char* na
             static ::morlat::Class* const klass =                                                            \
                 ::morlat::DefineValueClass(imageName, namespaceName, className, sizeof(T), pointerFree,      \
                                            nullptr, &::morlat::RawConstructThunk<::morlat::Box<T>>);         \
+            return klass;                                                                                    \
+        }                                                                                                    \
+    }
+
+// A value struct with a registration block (MORLAT_MEMBERS in the struct, MORLAT_DESCRIBE in its
+// .cpp). Its instance methods are called by name with the target pointing at the unboxed value,
+// as morlat_object_unbox gives it; a constructor registers as ".ctor" through a member function
+// that assigns the new value.
+#define MORLAT_VALUE_TYPE_WITH_MEMBERS(T, imageName, namespaceName, className, pointerFree)                  \
+    template <>                                                                                              \
+    struct morlat::ValueClass<T>                                                                             \
+    {                                                                                                        \
+        static constexpr bool kPointerFree = pointerFree;                                                    \
+        static ::morlat::Class* Get() noexcept                                                               \
+        {                                                                                                    \
+            static_assert(std::is_trivially_destructible_v<T>);                                              \
+            static ::morlat::Class* const klass = ::morlat::DefineValueClass(                                \
+                imageName, namespaceName, className, sizeof(T), pointerFree, nullptr,                        \
+                &::morlat::RawConstructThunk<::morlat::Box<T>>, &::morlat::DescribeThunk<T>);                \
             return klass;                                                                                    \
         }                                                                                                    \
     }

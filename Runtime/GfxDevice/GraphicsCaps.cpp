@@ -2,10 +2,34 @@
 
 #include <new>
 
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 
-GraphicsCaps::GraphicsCaps() noexcept : maxTextureSize(256), textureFormatSupport() {}
+GraphicsCaps::GraphicsCaps() noexcept
+    : maxTextureSize(256), textureFormatSupport(), supportedVertexChannelMask(0xff),
+      usesOpenGLClipSpace(false), usesReversedDepth(false), hasInstancing(false), hasComputeShaders(false),
+      maxRenderTextureSize(256), activeTier(0), glesLevel(0), supportedProgramTypes(),
+      supportedProgramTypeCount(0)
+{
+}
+
+bool GraphicsCaps::IsProgramTypeSupported(int32_t type) const noexcept
+{
+    const int32_t count = supportedProgramTypeCount < kGraphicsCapsMaxProgramTypes
+                              ? supportedProgramTypeCount
+                              : kGraphicsCapsMaxProgramTypes;
+    for (int32_t i = 0; i < count; ++i)
+        if (supportedProgramTypes[i] == type)
+            return true;
+    return false;
+}
+
+void FinalizeGraphicsCaps(GraphicsCaps& caps) noexcept
+{
+    (void)caps; // nothing is derived from the device yet; the back ends fill the record directly
+    GetGlobalCallbacks().graphicsCapsFinalized.Invoke();
+}
 
 namespace
 {

@@ -4,13 +4,13 @@
 #include <sys/xattr.h>
 
 #include "Classes/Vemro/DeviceInfo.h"
+#include "Classes/Vemro/DeviceQueries.h"
 #include "Runtime/content/FileEntry.h"
 
 namespace
 {
 // Linux keeps attributes a user may set in the "user." namespace.
 constexpr const char kBackupAttribute[] = "user.com.apple.MobileBackup";
-constexpr uint32_t kExcludeBits = 1u | 8u;
 
 core::string StringOrEmpty(const char* text) noexcept
 {
@@ -36,9 +36,7 @@ bool IsExcludedFromBackup(const char* path) noexcept
 
 bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint32_t values) noexcept
 {
-    if ((mask & kExcludeBits) == 0 || ((mask & 8u) == 0 && (values & kExcludeBits) == 0))
-        return true;
-    return SetExcludedFromBackup(entry.GetPath(), (values & kExcludeBits) != 0);
+    return SetFileBackupFlags(entry.GetPath(), mask, values);
 }
 
 core::string LocalFileSystemiPhone::GetApplicationPath() noexcept

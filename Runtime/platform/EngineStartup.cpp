@@ -1,6 +1,7 @@
 #include "Runtime/platform/EngineStartup.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AssetBundle.h"
@@ -18,6 +19,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -27,7 +29,10 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
@@ -108,6 +113,7 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
@@ -157,24 +163,7 @@ void RuntimePreInitialize() noexcept
 void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept
 {
     SetupArgv(argc, argv);
-    struct ThreadingOption
-    {
-        const char* name;
-        GfxThreadingMode mode;
-    };
-    static const ThreadingOption kThreadingOptions[] = {
-        {"force-gfx-direct", kGfxThreadingDirect},
-        {"force-gfx-st", kGfxThreadingSingleThreaded},
-        {"force-gfx-mt", kGfxThreadingMultiThreaded},
-    };
-    for (const ThreadingOption& option : kThreadingOptions)
-    {
-        if (HasCommandLineArgument(option.name))
-        {
-            SetGfxThreadingMode(option.mode);
-            break;
-        }
-    }
+    ReadGfxCommandLineOptions();
     RuntimePreInitialize();
 }
 
@@ -214,6 +203,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().BuildRuntimeTypeIndices();
 
     CreateAsyncReadManager();
+    StartBatchDeleteThread();
 
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     InitializeManagerTypeTable();
@@ -221,6 +211,8 @@ bool InitializeEngine() noexcept
     ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
     RegisterModulesOnce(modules);
     modules.initialize.Invoke();
+
+    InitScreenManager();
 
     GetTypeManager().CallInitializeTypes();
 
@@ -381,10 +373,11 @@ void CleanupEngine() noexcept
         return;
     gEngineInitialized = false;
 
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishCommands();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
+    StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
     GetTypeManager().CallCleanupTypes();
@@ -392,6 +385,8 @@ void CleanupEngine() noexcept
     ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
     RegisterModulesOnce(modules);
     modules.cleanup.Invoke();
+
+    ReleaseScreenManager();
 
     if (gEngineGraphicsInitialized)
         gEngineGraphicsInitialized = false;
@@ -426,6 +421,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();
+    ShutdownTouchInput();
     if (HasPersistentManager())
         CleanupPersistentManager();
     DestroyAsyncReadManager();

@@ -15,9 +15,9 @@ void RegisterEngineModuleClasses() noexcept;
 // Process-wide set-up, once at process start (a second call does nothing): records the main thread,
 // sets up the main thread's allocators, creates the file system and runs the static initialisers.
 void RuntimePreInitialize() noexcept;
-// The process entry's start-up: stores the arguments (they must outlive the run), takes the graphics
-// threading mode from "-force-gfx-direct", "-force-gfx-st" or "-force-gfx-mt" (the first of these
-// present wins; none keeps the default), then RuntimePreInitialize.
+// The process entry's start-up: stores the arguments (they must outlive the run), reads the graphics
+// threading option ("-force-gfx-direct", "-force-gfx-st" or "-force-gfx-mt"; the first of these
+// present wins, none keeps the default), then RuntimePreInitialize.
 void InitializeRuntimeWithArguments(int argc, const char* const* argv) noexcept;
 // Its counterpart; does nothing unless RuntimePreInitialize ran since the last clean-up.
 void RuntimeCleanup() noexcept;

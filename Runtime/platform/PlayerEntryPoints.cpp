@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/content/AssetCatalogFileSystem.h"
 #include "Runtime/content/FileSystem.h"
@@ -16,10 +19,15 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/EngineStartup.h"
+#include "Runtime/platform/PlatformInternalCalls.h"
+#include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/SensorInput.h"
+#include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/AsyncOperation.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
+#include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/TimeSinceStartup.h"
 
 namespace
@@ -31,6 +39,7 @@ bool gPausePending = false;
 bool gResumePending = false;
 bool gKeyboardShowPending = false;
 bool gDisplaysChangedPending = false;
+bool gInputStarted = false;
 
 void QuitProcess()
 {
@@ -110,6 +119,7 @@ void VemroInitNoGraphics(const char* appPath)
     const core::string dataPath = AppendPathName(app, "Data");
     const core::string managedPath = AppendPathName(dataPath, "Managed");
 
+    RegisterPlatformInternalCalls();
     if (!InitializeScripting(managedPath))
         FailStartup("Morlat intialization failed");
 
@@ -121,16 +131,26 @@ void VemroInitNoGraphics(const char* appPath)
 
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), app.c_str()))
         FailStartup("engine intialization failed");
+
+    // The player settings do not carry the four auto-rotation switches yet: every orientation may be
+    // reached by auto-rotation, as in a new project.
+    const bool autorotate[4] = {true, true, true, true};
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    ApplyScreenStartupSettings(autorotate,
+                               settings != nullptr ? settings->GetDefaultScreenOrientation() : -1);
 }
 
 void VemroInitGraphics(bool forceDirectGraphics)
 {
     if (forceDirectGraphics)
-        SetGfxThreadingMode(kGfxThreadingDirect);
-    if (CreateGfxDevice() == nullptr)
+        SetGfxThreadingOption(kGfxThreadingOptionDirect);
+    if (InitializeGfxDevice(0) == nullptr)
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    StartMotionSensors();
+    InitTouchInput();
+    SetJoystickNameSources(&GetJoystickNames, &GetTimeSinceStartup);
 }
 
 void VemroLoadFirstScene()
@@ -142,8 +162,8 @@ void VemroLoadFirstScene()
         gFirstSceneOperation = operation;
         operation->SetAllowSceneActivation(false);
     }
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->BeginFrameStats(GetTimeSinceStartup());
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
 }
 
 void VemroRunFrame()
@@ -159,13 +179,23 @@ void VemroRunFrameWithMode(bool noRendering)
 
 void VemroProcessInput()
 {
-    // Touches and sensors are read by the shell's input layer; nothing reaches the engine here yet.
+    if (GetPlayerPauseState() != kPlayerRunning)
+        return;
+    if (!gInputStarted)
+    {
+        InitTouchInput();
+        gInputStarted = true;
+    }
+    PollMotionSensors();
+    UpdateTouchesForFrame();
 }
 
 void VemroKeyboardUpdate()
 {
-    if (gKeyboardShowPending)
-        gKeyboardShowPending = false;
+    if (!gKeyboardShowPending)
+        return;
+    ShowKeyboard();
+    gKeyboardShowPending = false;
 }
 
 void VemroSetFocus(bool focused)
@@ -237,11 +267,12 @@ void VemroShutdown()
         VEMRO_DELETE(gAssetCatalogHandler, kMemPermanent);
     }
     SetPlayerQuitFunction(nullptr);
+    gInputStarted = false;
     // Each part goes only when it is up: the host may terminate before the engine started, or after
     // a quit during a frame already took everything down.
     if (IsEngineInitialized())
         PlayerShutdown(true);
-    ReleaseGfxDevice();
+    DestroyGfxDevice();
     RuntimeCleanup();
 }
 
@@ -265,9 +296,9 @@ int VemroSelectRenderingAPIs(int capacity, int* apis)
 
 void RenderFrame(bool presentAfter) noexcept
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr)
+    if (!IsGfxDevice())
         return;
+    GfxDevice* device = &GetGfxDevice();
     while (!device->IsValidState())
     {
         if (!device->HandleInvalidState())
@@ -330,4 +361,87 @@ int VemroRelativeMouseAt(float x, float y, float* outX, float* outY)
     if (outY != nullptr)
         *outY = 0.f;
     return 0;
+}
+
+void VemroGetRenderingResolution(int32_t* width, int32_t* height)
+{
+    const ScreenRecordIPhone& record = GetScreenRecordIPhone();
+    if (width != nullptr)
+        *width = record.requestedWidth > 0 ? record.requestedWidth : record.width;
+    if (height != nullptr)
+        *height = record.requestedHeight > 0 ? record.requestedHeight : record.height;
+}
+
+bool VemroIsOrientationEnabled(int32_t orientation)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsOrientationEnabled(orientation);
+}
+
+bool VemroHasOrientationRequest()
+{
+    return GetScreenRecordIPhone().requestPending != 0;
+}
+
+int32_t VemroRequestedOrientation()
+{
+    return GetRequestedOrientationOrCurrent();
+}
+
+bool VemroIsAutoRotation()
+{
+    return GetScreenRecordIPhone().autoRotation != 0;
+}
+
+void VemroOrientationRequestHandled()
+{
+    ScreenRecordIPhone& record = GetScreenRecordIPhone();
+    record.requestPending = 0;
+    record.requestedOrientation = kOrientationUnknown;
+}
+
+int32_t VemroReportScreenSize(uint32_t width, uint32_t height, int32_t orientation)
+{
+    return ReportScreenSize(int32_t(width), int32_t(height), orientation);
+}
+
+void VemroOrientInterface()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishCommands();
+}
+
+void VemroSetGyroRotationRate(float x, float y, float z)
+{
+    SetGyroRotationRate(Vector3f(x, y, z));
+}
+
+void VemroSetGyroRotationRateUnbiased(float x, float y, float z)
+{
+    SetGyroRotationRateUnbiased(Vector3f(x, y, z));
+}
+
+void VemroSetUserAcceleration(float x, float y, float z)
+{
+    SetUserAcceleration(Vector3f(x, y, z));
+}
+
+void VemroSetGravity(float x, float y, float z)
+{
+    SetGravity(Vector3f(x, y, z));
+}
+
+void VemroSetAttitude(float x, float y, float z, float w)
+{
+    SetAttitude(Quaternionf(x, y, z, w));
+}
+
+void VemroQueueAccelerationEvent(float x, float y, float z, double time)
+{
+    QueueAccelerationEvent(x, y, z, time);
+}
+
+bool VemroIsGyroAvailable()
+{
+    return IsGyroAvailable();
 }

@@ -19,7 +19,8 @@ void VemroRunFrame();
 // One frame: batch mode := noRendering, one player-loop pass, then the quit handling, so a quit
 // requested during the frame takes the player down after the pass, never inside it.
 void VemroRunFrameWithMode(bool noRendering);
-// Reads sensors and touches for the coming frame.
+// Reads sensors and touches for the coming frame, while the player runs. The first call starts
+// the touch input afresh, so touches made before the first frame are dropped.
 void VemroProcessInput();
 // Shows the on-screen keyboard when the keyboard bridge asked for it.
 void VemroKeyboardUpdate();
@@ -56,6 +57,33 @@ void VemroSetJoystickButton(int buttonCode, bool pressed);
 int VemroLookupInputName(const char* name);
 // The managed input's main gyroscope index: always 0.
 int VemroMainGyroIndex();
+
+// The screen: the rendering size (the requested one where set, else the screen's), the
+// orientation request the screen manager holds for the shell, and the shell's size reports.
+void VemroGetRenderingResolution(int32_t* width, int32_t* height);
+// Orientations 1 to 4: whether the screen manager allows auto-rotation to it.
+bool VemroIsOrientationEnabled(int32_t orientation);
+bool VemroHasOrientationRequest();
+// The requested orientation while a request is pending, else the current one.
+int32_t VemroRequestedOrientation();
+// Whether the last request was auto-rotation.
+bool VemroIsAutoRotation();
+// Clears the pending request and the requested orientation.
+void VemroOrientationRequestHandled();
+// The view's size in pixels and its orientation; answers the orientation corrected to the size.
+int32_t VemroReportScreenSize(uint32_t width, uint32_t height, int32_t orientation);
+// The graphics device finishes its pending work before the interface turns.
+void VemroOrientInterface();
+
+// The motion readings and accelerometer samples of the sensors. VemroQueueAccelerationEvent runs
+// on the motion queue's thread; the others on the main thread.
+void VemroSetGyroRotationRate(float x, float y, float z);
+void VemroSetGyroRotationRateUnbiased(float x, float y, float z);
+void VemroSetUserAcceleration(float x, float y, float z);
+void VemroSetGravity(float x, float y, float z);
+void VemroSetAttitude(float x, float y, float z, float w);
+void VemroQueueAccelerationEvent(float x, float y, float z, double time);
+bool VemroIsGyroAvailable();
 // The managed display class's relative-mouse query: writes 0 to both and returns display 0.
 int VemroRelativeMouseAt(float x, float y, float* outX, float* outY);
 

@@ -103,3 +103,9 @@ PlayerSettings* GetPlayerSettingsPtr() noexcept
 {
     return static_cast<PlayerSettings*>(ManagerTableGet(ManagerContext::kPlayerSettings));
 }
+
+int32_t GetActiveColorSpace() noexcept
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetActiveColorSpace() : -1;
+}

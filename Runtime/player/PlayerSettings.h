@@ -35,6 +35,17 @@ public:
     const core::string& GetCompanyName() const noexcept { return m_CompanyName; }
     const core::string& GetProductName() const noexcept { return m_ProductName; }
 
+    // Graphics jobs and their mode (0 native, 1 legacy), and the project's colour space (0 gamma,
+    // 1 linear). Not read from the settings file yet: they keep their defaults (off, native, gamma)
+    // unless the command line or the graphics set-up changes them.
+    bool GetGraphicsJobs() const noexcept { return m_GraphicsJobs; }
+    void SetGraphicsJobs(bool enabled) noexcept { m_GraphicsJobs = enabled; }
+    int32_t GetGraphicsJobMode() const noexcept { return m_GraphicsJobMode; }
+    void SetGraphicsJobMode(int32_t mode) noexcept { m_GraphicsJobMode = mode; }
+    // The colour space after its consistency clamp: 0 or 1.
+    int32_t GetActiveColorSpace() const noexcept { return m_ActiveColorSpace == 1 ? 1 : 0; }
+    void SetActiveColorSpace(int32_t colorSpace) noexcept { m_ActiveColorSpace = colorSpace; }
+
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
@@ -47,6 +58,9 @@ private:
     int32_t m_AccelerometerFrequency;
     core::string m_CompanyName;
     core::string m_ProductName;
+    bool m_GraphicsJobs = false;
+    int32_t m_GraphicsJobMode = 0;
+    int32_t m_ActiveColorSpace = 0;
 
     static TypeRTTI ms_Type;
 };
@@ -55,3 +69,5 @@ private:
 void RegisterPlayerSettingsClass() noexcept;
 // The manager in table slot 0, or null before the global managers are loaded.
 PlayerSettings* GetPlayerSettingsPtr() noexcept;
+// The player settings' active colour space (0 or 1), or -1 without player settings.
+int32_t GetActiveColorSpace() noexcept;

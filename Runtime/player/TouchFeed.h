@@ -1,7 +1,7 @@
 #pragma once
-// The touches of the current frame, as the platform layer reports them. The shell stores a frame's
-// touches once, before the player loop runs; the input manager and scripts read them during the
-// frame. Main thread only.
+// The touches of the current frame, as the platform layer reports them. The platform's touch input
+// stores a frame's snapshot once, before the player loop runs; the input manager and scripts read it
+// during the frame. Main thread only.
 #include <cstdint>
 
 #include "Runtime/core/math/Vector2.h"
@@ -22,21 +22,29 @@ enum TouchType : int32_t
     kTouchTypeStylus = 2,
 };
 
+// The public touch record, shared with managed code and copied as one block.
 struct Touch
 {
-    int32_t fingerId;       // 4 bytes
-    Vector2f position;      // 8 bytes, screen pixels, y upwards
-    Vector2f deltaPosition; // 8 bytes
-    float deltaTime;        // 4 bytes
-    int32_t tapCount;       // 4 bytes
-    int32_t phase;          // 4 bytes, TouchPhase
-    int32_t type;           // 4 bytes, TouchType
+    int32_t fingerId;              // 4 bytes, the slot that holds the finger
+    Vector2f position;             // 8 bytes, screen pixels, y upwards
+    Vector2f rawPosition;          // 8 bytes, points of the view, y downwards, as the system gives it
+    Vector2f deltaPosition;        // 8 bytes, screen pixels
+    float deltaTime;               // 4 bytes, seconds
+    int32_t tapCount;              // 4 bytes
+    int32_t phase;                 // 4 bytes, TouchPhase
+    int32_t type;                  // 4 bytes, TouchType
+    float pressure;                // 4 bytes
+    float maximumPossiblePressure; // 4 bytes
+    float radius;                  // 4 bytes
+    float radiusVariance;          // 4 bytes
+    float altitudeAngle;           // 4 bytes
+    float azimuthAngle;            // 4 bytes
 };
-static_assert(sizeof(Touch) == 36, "identifier, two positions, time, taps, phase, type");
+static_assert(sizeof(Touch) == 68, "17 four-byte fields");
 
 enum
 {
-    kMaxTouchesPerFrame = 32, // more than any device reports at once; extra touches are dropped
+    kMaxTouchesPerFrame = 128, // the platform's touch table; it drops fingers beyond it
 };
 
 // Replaces the frame's touches; `count` above kMaxTouchesPerFrame keeps the first ones.

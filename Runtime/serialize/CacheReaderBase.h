@@ -15,7 +15,9 @@ public:
     CacheReaderBase(const CacheReaderBase&) = delete;
     CacheReaderBase& operator=(const CacheReaderBase&) = delete;
 
-    virtual void DirectRead(void* destination, size_t position, size_t size) noexcept = 0;
+    // True when every byte arrived. On false the destination holds nothing the caller may use: a
+    // failed or short read must not be parsed as if it were data.
+    virtual bool DirectRead(void* destination, size_t position, size_t size) noexcept = 0;
     virtual void LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept = 0;
     virtual void UnlockCacheBlock(size_t block) noexcept = 0;
     virtual size_t GetCacheSize() const noexcept = 0;

@@ -127,7 +127,16 @@ void CachedBlockReader::ReadDirect(void* destination, size_t n) noexcept
     if (wholeBlocks > 0)
     {
         const size_t bytes = wholeBlocks * m_CacheSize;
-        m_Cacher->DirectRead(out, position, bytes);
+        if (!m_Cacher->DirectRead(out, position, bytes))
+        {
+            // What the source did not deliver reads as zeros and the stream counts as damaged,
+            // as it does for a read past the end.
+            const core::string message = "Reading the file '" + m_Cacher->GetPathName() + "' failed.";
+            ErrorString(message.c_str());
+            std::memset(destination, 0, out - static_cast<uint8_t*>(destination) + n);
+            m_OutOfBounds = true;
+            return;
+        }
         out += bytes;
         n -= bytes;
         position += bytes;

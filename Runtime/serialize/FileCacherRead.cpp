@@ -90,7 +90,7 @@ void FileCacherRead::UnlockCacheBlock(size_t block) noexcept
         }
 }
 
-void FileCacherRead::DirectRead(void* destination, size_t position, size_t size) noexcept
+bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size) noexcept
 {
     if (position > m_FileLength || m_FileLength - position < size)
         ErrorString("m_FileSize - position < size");
@@ -100,4 +100,5 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     m_DirectRequest.offset = position;
     AsyncReadRequest(m_DirectRequest);
     AsyncReadSyncRequest(m_DirectRequest);
+    return m_DirectRequest.status.load() == kAsyncReadDone;
 }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-void MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size) noexcept
+bool MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size) noexcept
 {
-    std::memcpy(destination, m_Data.data() + position, size);
+    if (position > m_Data.size() || m_Data.size() - position < size)
+        return false;
+    if (size != 0)
+        std::memcpy(destination, m_Data.data() + position, size);
+    return true;
 }
 
 void MemoryCacheReader::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept

@@ -9,7 +9,7 @@ class MemoryCacheReader : public CacheReaderBase
 public:
     explicit MemoryCacheReader(dynamic_array<uint8_t>& data) noexcept : m_Data(data) {}
 
-    void DirectRead(void* destination, size_t position, size_t size) noexcept override;
+    bool DirectRead(void* destination, size_t position, size_t size) noexcept override;
     // A block at or past the end of the data is an empty block.
     void LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept override;
     void UnlockCacheBlock(size_t block) noexcept override { --m_LockCount; }

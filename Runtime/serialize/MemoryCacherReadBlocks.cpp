@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size) noexcept
+bool MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size) noexcept
 {
+    if (position > size_t(m_Length) || size_t(m_Length) - position < size)
+        return false;
     uint8_t* out = static_cast<uint8_t*>(destination);
     const size_t end = position + size;
     for (size_t block = position / m_BlockSize; size > 0 && block <= (end - 1) / m_BlockSize; ++block)
@@ -15,6 +17,7 @@ void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size
         std::memcpy(out, m_Blocks[block] + (from - blockBegin), to - from);
         out += to - from;
     }
+    return true;
 }
 
 void MemoryCacherReadBlocks::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept

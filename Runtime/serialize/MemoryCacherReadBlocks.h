@@ -10,7 +10,7 @@ public:
     {
     }
 
-    void DirectRead(void* destination, size_t position, size_t size) noexcept override;
+    bool DirectRead(void* destination, size_t position, size_t size) noexcept override;
     void LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) noexcept override;
     void UnlockCacheBlock(size_t block) noexcept override {}
     size_t GetCacheSize() const noexcept override { return m_BlockSize; }

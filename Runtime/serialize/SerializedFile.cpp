@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/content/FileEntry.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -271,6 +272,13 @@ int SerializedFile::InitializeRead(const char* path, ResourceImage** resourceIma
                                    uint32_t options, uint64_t startOffset, int64_t maximumSize) noexcept
 {
     CacheReaderBase* reader = VEMRO_NEW(FileCacherRead, kMemFile)(path, cacheBlockSize);
+    // A missing file or a folder has no bytes to judge: say what it is instead of calling it
+    // corrupt.
+    FileEntry entry(reader->GetPathName().c_str());
+    if (!entry.Exists())
+        m_SourceProblem = "was not found";
+    else if (entry.IsDirectory())
+        m_SourceProblem = "is not a file";
     return InitializeRead(reader, resourceImages, options, startOffset, maximumSize);
 }
 
@@ -315,10 +323,22 @@ void SerializedFile::Corrupt(const char* reason) noexcept
     ErrorString(message.c_str());
 }
 
+int SerializedFile::ReadFailed() noexcept
+{
+    const core::string message =
+        m_SourceProblem != nullptr
+            ? FormatString("Serialized file \"%s\" %s.", m_Path.c_str(), m_SourceProblem)
+            : FormatString("Unable to read serialized file \"%s\".", m_Path.c_str());
+    ErrorString(message.c_str());
+    return kSerializedFileInvalid;
+}
+
 int SerializedFile::ReadHeader() noexcept
 {
     // Every byte read below must lie both inside what the caller allows and inside the file that
     // is actually there; a stream may claim more than it has.
+    if (m_SourceProblem != nullptr)
+        return ReadFailed();
     const uint64_t physical = m_Reader->GetFileLength();
     const uint64_t readable = std::min(m_ReadableSize, physical);
     if (m_ReadableSize < kSerializedFileHeaderSize || m_StartOffset > readable ||
@@ -329,7 +349,8 @@ int SerializedFile::ReadHeader() noexcept
     }
 
     uint8_t raw[kSerializedFileHeaderSize];
-    m_Reader->DirectRead(raw, size_t(m_StartOffset), sizeof(raw));
+    if (!m_Reader->DirectRead(raw, size_t(m_StartOffset), sizeof(raw)))
+        return ReadFailed();
     m_Header.metadataSize = ReadBigEndian32(raw + 0);
     m_Header.fileSize = ReadBigEndian32(raw + 4);
     m_Header.version = ReadBigEndian32(raw + 8);
@@ -391,7 +412,8 @@ int SerializedFile::ReadHeader() noexcept
     if (m_Version < 9)
     {
         uint8_t endianness = 0;
-        m_Reader->DirectRead(&endianness, size_t(m_StartOffset + dataEnd), 1);
+        if (!m_Reader->DirectRead(&endianness, size_t(m_StartOffset + dataEnd), 1))
+            return ReadFailed();
         m_Endianness = endianness;
     }
     if (m_Endianness > 1)
@@ -410,8 +432,12 @@ int SerializedFile::ReadHeader() noexcept
         m_Metadata.resize_uninitialized(size_t(metadataLength));
         if (m_Metadata.size() != metadataLength)
             return kSerializedFileInvalid;
-        if (metadataLength != 0)
-            m_Reader->DirectRead(m_Metadata.data(), size_t(metadataStart), size_t(metadataLength));
+        if (metadataLength != 0 &&
+            !m_Reader->DirectRead(m_Metadata.data(), size_t(metadataStart), size_t(metadataLength)))
+        {
+            m_Metadata.clear_dealloc();
+            return ReadFailed();
+        }
         metadata = m_Metadata.data();
     }
 
@@ -879,7 +905,8 @@ bool SerializedFile::ExtractScriptReference(int64_t fieldOffset, uint64_t object
     if (offset + 8 > byteSize || position + 8 > m_Reader->GetFileLength())
         return false;
     uint32_t words[2];
-    m_Reader->DirectRead(words, size_t(position), sizeof(words));
+    if (!m_Reader->DirectRead(words, size_t(position), sizeof(words)))
+        return false;
     if (swap)
     {
         words[0] = Swap(words[0]);

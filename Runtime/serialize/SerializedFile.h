@@ -281,6 +281,9 @@ private:
     // Changes an entry's class or flags and keeps the lookup in step.
     void SetTypeKey(size_t index, const TypeRTTI* type, uint8_t isStripped, int scriptTypeIndex) noexcept;
 
+    // Why a file path could not be opened at all (not found, not a file); null otherwise.
+    const char* m_SourceProblem = nullptr;
+    int ReadFailed() noexcept;
     int ReadHeader() noexcept;
     bool ReadMetadata(const uint8_t* data, size_t size, bool swap) noexcept;
     // Newest version: validates the records in place and keeps them there.

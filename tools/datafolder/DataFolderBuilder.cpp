@@ -257,6 +257,28 @@ TreeNodes BuildSettingsTree()
     return NumberTree(nodes);
 }
 
+TreeNodes TagManagerTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(Field("TagManager", "Base", -1, 0, kDescendantAligns, 2));
+    AppendStringVector(nodes, "tags", 1);
+    AppendStringVector(nodes, "layers", 1);
+    nodes.push_back(Field("vector", "m_SortingLayers", -1, 1, kDescendantAligns));
+    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(Field("int", "size", 4, 3));
+    nodes.push_back(Field("SortingLayerEntry", "data", -1, 3, kDescendantAligns));
+    AppendString(nodes, "name", 4);
+    nodes.push_back(Field("unsigned int", "uniqueID", 4, 4));
+    return NumberTree(nodes);
+}
+
+TreeNodes DelayedCallManagerTree()
+{
+    return NumberTree({Field("DelayedCallManager", "Base", 0, 0)});
+}
+
 TreeNodes GraphicsSettingsTree()
 {
     return NumberTree({Field("GraphicsSettings", "Base", 0, 0)});
@@ -435,6 +457,30 @@ std::vector<ManagerObject> DefaultGlobalManagers()
         {"m_QualitySettings", Value::List(levels)},
     });
     managers.push_back(quality);
+
+    ManagerObject tags;
+    tags.slot = 2;
+    tags.classID = 78;
+    tags.tree = TagManagerTree();
+    std::vector<Value> layerNames(32, Value::Text(""));
+    layerNames[0] = Value::Text("Default");
+    layerNames[1] = Value::Text("TransparentFX");
+    layerNames[2] = Value::Text("Ignore Raycast");
+    layerNames[4] = Value::Text("Water");
+    layerNames[5] = Value::Text("UI");
+    tags.value = Value::Fields({
+        {"tags", Value::List({})},
+        {"layers", Value::List(layerNames)},
+        {"m_SortingLayers",
+         Value::List({Value::Fields({{"name", Value::Text("Default")}, {"uniqueID", Value::Int(0)}})})},
+    });
+    managers.push_back(tags);
+
+    ManagerObject delayedCalls;
+    delayedCalls.slot = 8;
+    delayedCalls.classID = 98;
+    delayedCalls.tree = DelayedCallManagerTree();
+    managers.push_back(delayedCalls);
 
     ManagerObject initializeOnLoad;
     initializeOnLoad.slot = 19;

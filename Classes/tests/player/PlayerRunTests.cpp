@@ -8,6 +8,8 @@
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/RunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/tests/startup/StartupTestSupport.h"
@@ -65,8 +67,11 @@ TEST_F(PlayerRun, PrintsTheLifeCycleLinesInOrderRunsTheFramesAndEndsWithStatusZe
     ASSERT_NE(terminated, std::string::npos) << out;
     EXPECT_LT(launched, active);
     EXPECT_LT(active, terminated);
-    // The first frame comes from showing the game UI, then one per display-link firing.
-    EXPECT_NE(out.find("passes 11 "), std::string::npos) << out;
+    // Showing the game UI runs three frames, then one runs per display-link firing: the first with its
+    // present suppressed; a second, also suppressed, because the surface made when the device told
+    // the shell graphics were ready had no size yet and is made again at the reported one; then the
+    // first one presented.
+    EXPECT_NE(out.find("passes 13 "), std::string::npos) << out;
 }
 
 TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
@@ -92,10 +97,41 @@ TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
         ASSERT_EQ(std::sscanf(result.output.c_str() + at, "passes %d refreshes %lld status %d", &passes,
                               &refreshes, &status),
                   3);
-        EXPECT_EQ(passes, 11);
+        EXPECT_EQ(passes, 13);
         // The link is created at refresh 0 of the virtual clock and first fires on the next refresh;
         // the other nine firings follow `interval` refreshes apart.
         EXPECT_EQ(refreshes, 1 + 9LL * c.interval);
     }
+}
+
+// The shell selects OpenGL ES, which gets its device directly: created before the remaining
+// managers load, hooked into the frame as step 66, and destroyed when the player shuts down.
+TEST_F(PlayerRun, CreatesTheSelectedAPIsDeviceHooksTheFrameAndDestroysItAtShutDown)
+{
+    app = MakeApplicationFolder(DataFolderContents());
+    const std::string folder = app;
+    const ChildResult result = RunInChild(
+        [&folder]
+        {
+            SetRealGfxDeviceFactoryForTests(nullptr); // the real creation path, not the tests' factory
+            GetGlobalCallbacks().engineGraphicsReady.Register(
+                []
+                {
+                    std::printf(
+                        "@ device %s renderer %d mode %d step66 %s\n", IsGfxDevice() ? "up" : "down",
+                        IsGfxDevice() ? int(GetGfxDevice().GetRenderer()) : 0, int(GetGfxThreadingMode()),
+                        PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == &GfxDeviceFrameHook ? "hooked"
+                                                                                            : "empty");
+                });
+            RunShell(folder, 10, 0);
+            std::printf("@ after %s step66 %s\n", IsGfxDevice() ? "up" : "down",
+                        PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == nullptr ? "empty" : "hooked");
+        });
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(
+        NotedLines(result.output),
+        (std::vector<std::string>{"device up renderer 8 mode 0 step66 hooked", "after down step66 empty"}))
+        << result.output;
+    EXPECT_NE(result.output.find("passes 13 "), std::string::npos) << result.output;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Vemro/DeviceInfo.h"
@@ -148,20 +149,19 @@ TEST_F(FrameLoop, DestroyedDisplayLinkStopsTheFrames)
     EXPECT_EQ(s_Passes, 1);
 }
 
-TEST_F(FrameLoop, ShowGameUIRunsTheFirstFrameWithThePresentSuppressed)
+TEST_F(FrameLoop, ShowGameUIRunsAFrameWithThePresentSuppressedThenTheFirstPresentedOne)
 {
-    static bool s_SuppressedDuringPass;
-    s_SuppressedDuringPass = false;
+    static std::vector<bool> s_SuppressedDuringPass;
+    s_SuppressedDuringPass.clear();
     PlayerLoopCallbacks[kCountingEntry] = []()
     {
         ++s_Passes;
-        s_SuppressedDuringPass = IsPresentSuppressed();
+        s_SuppressedDuringPass.push_back(IsPresentSuppressed());
     };
     VemroAppController controller;
     controller.showGameUI();
     EXPECT_TRUE(GetShellState().gameUiShown);
-    EXPECT_EQ(s_Passes, 1);
-    EXPECT_TRUE(s_SuppressedDuringPass);
+    EXPECT_EQ(s_SuppressedDuringPass, (std::vector<bool>{true, false}));
     EXPECT_FALSE(IsPresentSuppressed());
 }
 

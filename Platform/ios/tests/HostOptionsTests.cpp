@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/ios/Device.h"
 #include "Platform/ios/HostOptions.h"
+#include "Platform/ios/Screen.h"
 #include "TestSupport/TempFolder.h"
 
 using namespace host;
@@ -163,4 +165,120 @@ TEST(HostOptionsParsing, ARelativeBundleIsRefusedWhenTheCurrentFolderIsGone)
     EXPECT_NE(relative.error.find("cannot resolve the relative bundle path \"app\""), std::string::npos)
         << relative.error;
     EXPECT_TRUE(absolute.ok) << absolute.error;
+}
+
+TEST(HostOptionsParsing, TakesTheDeviceTheApplicationRunsOn)
+{
+    const Parsed parsed =
+        Parse({"p", "--device-model", "iPad6,7", "--system-name", "iPadOS", "--system-version", "9.0.2",
+               "--idiom", "pad", "--language", "en-US", "--screen", "1024x1366", "--scale", "2.5",
+               "--reachability", "carrier", "-logFile"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const HostOptions& o = parsed.options;
+    EXPECT_EQ(o.deviceModel, "iPad6,7");
+    EXPECT_EQ(o.systemName, "iPadOS");
+    EXPECT_EQ(o.systemVersion, "9.0.2");
+    EXPECT_EQ(o.idiom, kUserInterfaceIdiomPad);
+    EXPECT_EQ(o.language, "en-US");
+    EXPECT_EQ(o.screenWidth, 1024.0);
+    EXPECT_EQ(o.screenHeight, 1366.0);
+    EXPECT_EQ(o.scale, 2.5);
+    EXPECT_EQ(o.reachabilityFlags, int64_t(kReachabilityReachable | kReachabilityIsWWAN));
+    EXPECT_EQ(parsed.rest, (std::vector<std::string>{"p", "-logFile"}));
+
+    struct Network
+    {
+        const char* name;
+        int64_t flags;
+    };
+    for (const Network& n : {Network{"none", 0}, Network{"wifi", kReachabilityReachable}})
+        EXPECT_EQ(Parse({"p", "--reachability", n.name}).options.reachabilityFlags, n.flags) << n.name;
+}
+
+TEST(HostOptionsParsing, RefusesADeviceThatCannotBe)
+{
+    const std::vector<std::string> bad[] = {
+        {"p", "--idiom", "watch"},
+        {"p", "--reachability", "5g"},
+        {"p", "--screen", "375"},
+        {"p", "--screen", "0x667"},
+        {"p", "--screen", "375x-667"},
+        {"p", "--screen", "x"},
+        {"p", "--scale", "0"},
+        {"p", "--scale", "two"},
+        {"p", "--scale", "-2"},
+        {"p", "--language", ""},
+        {"p", "--device-model", ""},
+        {"p", "--system-version"},
+        {"p", "--events", "/nonexistent/vemro/events.txt"},
+    };
+    for (const std::vector<std::string>& args : bad)
+    {
+        const Parsed parsed = Parse(args);
+        EXPECT_FALSE(parsed.ok) << args[1] << " " << args.back();
+        EXPECT_FALSE(parsed.error.empty());
+        EXPECT_EQ(parsed.rest, args);
+    }
+    EXPECT_EQ(Parse({"p", "--screen=375x667"}).error,
+              "\"--screen=375x667\": write the value as an argument of its own: --screen 375x667");
+}
+
+TEST(HostOptionsParsing, ReadsTheEventsFileWhenParsing)
+{
+    vemro_test::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path("events.txt");
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("2 touch began 0 5 5\n3 touch ended 0 5 5\n", file);
+    std::fclose(file);
+
+    const Parsed parsed = Parse({"p", "--events", path});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.eventsPath, path);
+    EXPECT_EQ(parsed.options.events.size(), 2u);
+
+    file = std::fopen(path.c_str(), "w");
+    std::fputs("2 touch began 0 5\n", file);
+    std::fclose(file);
+    const Parsed bad = Parse({"p", "--events", path});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error,
+              "events file \"" + path + "\", line 1: touch needs a finger and a point: <finger> <x> <y>");
+}
+
+TEST(HostConfiguration, PutsTheDeviceAndTheScriptInPlaceAndDefaultsWhatIsNotGiven)
+{
+    HostOptions options;
+    options.deviceModel = "iPhone10,3";
+    options.language = "ja-JP";
+    options.idiom = kUserInterfaceIdiomPad;
+    options.screenWidth = 414.0;
+    options.screenHeight = 896.0;
+    options.scale = 3.0;
+    options.reachabilityFlags = 0;
+    options.events.resize(3);
+    ConfigureHost(options);
+
+    Device& device = Device::Current();
+    EXPECT_EQ(device.Model(), "iPhone10,3");
+    EXPECT_EQ(device.PreferredLanguage(), "ja-JP");
+    EXPECT_EQ(device.SystemVersion(), kDefaultSystemVersion);
+    EXPECT_EQ(device.SystemName(), "iOS");
+    EXPECT_EQ(device.UserInterfaceIdiom(), kUserInterfaceIdiomPad);
+    EXPECT_EQ(device.ReachabilityFlags(), 0u);
+    EXPECT_EQ(Screen::Main().NativeSize(), (Size{414.0, 896.0}));
+    EXPECT_EQ(Screen::Main().Scale(), 3.0);
+    EXPECT_EQ(EventQueue::Main().Pending(), 3u);
+
+    // Configuring again without them gives the defaults back; the screen keeps what it was told.
+    ConfigureHost(HostOptions());
+    EXPECT_EQ(device.Model(), kDefaultDeviceModel);
+    EXPECT_EQ(device.PreferredLanguage(), "ko-KR");
+    EXPECT_EQ(device.UserInterfaceIdiom(), kUserInterfaceIdiomPhone);
+    EXPECT_EQ(device.ReachabilityFlags(), uint32_t(kReachabilityReachable));
+    EXPECT_EQ(EventQueue::Main().Pending(), 0u);
+
+    Screen::Main().SetSize(375.0, 667.0, 2.0);
+    device.Reset();
 }

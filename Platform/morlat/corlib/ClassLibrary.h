@@ -1,6 +1,8 @@
 #pragma once
 // The class library of the managed runtime: strings and their services, cultures, number text and
-// parsing, composite formatting, StringBuilder, Math, Convert, Regex and the library's exceptions.
+// parsing, composite formatting, StringBuilder, Math, Convert, Regex and the library's exceptions;
+// text encodings, streams with their binary and text readers and writers, GUIDs, dates and time
+// spans.
 //
 // How managed code reaches it: classes the runtime did not have keep their managed names and are
 // managed classes here (System::Globalization::CultureInfo, System::Text::StringBuilder, ...).
@@ -10,7 +12,10 @@
 // namespace System with the managed names; an instance method takes the string first
 // (`s.Split(',')` is `System::Split(s, u',')`, `String.Format(f, a, b)` is
 // `System::Format(f, a, b)`). Arguments given as `params object[]` are C++ parameter packs of
-// numbers, booleans, characters and references; the array forms exist as well.
+// numbers, booleans, characters and references; the array forms exist as well. The library's
+// value types (System::Guid, System::DateTime, System::TimeSpan) are C++ structs with the managed
+// layout, passed by value and boxed where managed code boxes them; dates read the time from a
+// replaceable clock source (ClockSource.h).
 //
 // Culture-dependent services read the calling thread's current culture (ko-KR unless a thread
 // sets another); culture comparison, search and character categories go through ICU, with one

@@ -7,6 +7,7 @@
 #include "Platform/morlat/corlib/IFormattable.h"
 #include "Platform/morlat/corlib/NumberFormatInfo.h"
 #include "Platform/morlat/corlib/NumberFormatter.h"
+#include "Platform/morlat/corlib/ValueText.h"
 
 namespace morlat::corlib
 {
@@ -121,7 +122,7 @@ bool AppendBoxedValue(TextBuffer& out, System::Object* box, std::u16string_view 
         AppendEnumText(out, klass, BoxedEnumValue(box, klass), format);
         return true;
     }
-    return false;
+    return AppendLibraryValueText(out, box, format, provider);
 }
 
 void AppendObjectText(TextBuffer& out, System::Object* object, std::u16string_view format,

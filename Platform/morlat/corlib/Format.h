@@ -29,6 +29,11 @@ class NumberFormatInfo;
 namespace morlat::corlib
 {
 
+// Value structs of the library with a text of their own (Guid, DateTime, TimeSpan) are passed
+// boxed; their headers set this.
+template <class V>
+inline constexpr bool kFormatsAsBoxedValue = false;
+
 // One argument of a composite format, held without boxing.
 class FormatArg
 {
@@ -67,6 +72,11 @@ public:
         u_.enumValue.value = static_cast<int64_t>(value);
         u_.enumValue.klass = ValueClass<E>::Get();
     }
+    template <class V>
+    requires kFormatsAsBoxedValue<V> FormatArg(const V& value) : kind_(Kind::kObject)
+    {
+        u_.object = Box<V>::Make(value).Get();
+    }
     template <class T>
     FormatArg(const Ref<T>& value) noexcept : kind_(Kind::kObject)
     {
@@ -100,8 +110,8 @@ private:
 // Writes the composite format with `count` arguments; raises as Format does.
 void AppendCompositeFormat(TextBuffer& out, System::IFormatProvider* provider, std::u16string_view format,
                            const FormatArg* args, size_t count);
-// The text of a boxed number, boolean, character or enum; false (nothing written) for any
-// other object.
+// The text of a boxed number, boolean, character, enum, GUID, date or time span; false (nothing
+// written) for any other object.
 bool AppendBoxedValue(TextBuffer& out, System::Object* box, std::u16string_view format,
                       System::IFormatProvider* provider);
 // The default text of an object argument (boxed numbers and enums included).

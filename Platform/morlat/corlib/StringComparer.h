@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/CollectionInterfaces.h"
 #include "Platform/morlat/corlib/CompareInfo.h"
 
 namespace System::Globalization
@@ -14,9 +15,14 @@ class CultureInfo;
 namespace System
 {
 
-class StringComparer : public Object
+// Keyed collections and sorts take it as their typed comparer of strings.
+class StringComparer : public Object,
+                       public Collections::Generic::IComparer<morlat::Ref<String>>,
+                       public Collections::Generic::IEqualityComparer<morlat::Ref<String>>
 {
     MORLAT_CLASS(StringComparer, Object, "mscorlib", "System", "StringComparer")
+    MORLAT_INTERFACES(StringComparer, Collections::Generic::IComparer<morlat::Ref<String>>,
+                      Collections::Generic::IEqualityComparer<morlat::Ref<String>>);
     MORLAT_MEMBERS(StringComparer);
 
     // Ordinal comparers and the invariant ones are shared; the current-culture ones take the

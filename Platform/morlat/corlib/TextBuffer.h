@@ -59,6 +59,21 @@ public:
             data_[size_ + i] = static_cast<char16_t>(static_cast<unsigned char>(chars[i]));
         size_ += count;
     }
+    // A non-negative value in decimal, zero-padded on the left to at least minDigits digits.
+    void AppendDecimal(int64_t value, size_t minDigits)
+    {
+        char digits[24];
+        size_t n = 0;
+        do
+        {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        if (minDigits > n)
+            AppendRepeat(u'0', minDigits - n);
+        while (n > 0)
+            Append(static_cast<char16_t>(digits[--n]));
+    }
     void AppendRepeat(char16_t c, size_t count)
     {
         if (count > capacity_ - size_)

@@ -113,6 +113,35 @@ enum class Suit : int32_t
     Spades = 4,
 };
 
+// A static field listed before the instance fields, as managed metadata may list it.
+class Counted : public System::Object
+{
+    MORLAT_CLASS(Counted, System::Object, "MetaTests", "Meta", "Counted")
+    MORLAT_MEMBERS(Counted);
+    Counted() = default;
+    static constexpr int32_t kStart = 4;
+    int64_t value;
+};
+
+template <class T>
+class IHolder
+{
+    MORLAT_GENERIC_INTERFACE(IHolder, "MetaTests", "Meta", "IHolder`1", T)
+    virtual T Held() = 0;
+
+protected:
+    ~IHolder() = default;
+};
+
+// Implements an interface over itself, as comparable records do.
+class Chip final : public System::Object, public IHolder<Ref<Chip>>
+{
+    MORLAT_CLASS(Chip, System::Object, "MetaTests", "Meta", "Chip")
+    MORLAT_INTERFACES(Chip, IHolder<Ref<Chip>>);
+    Chip() = default;
+    Ref<Chip> Held() override { return Ref<Chip>(this); }
+};
+
 // A registration block that forgot a field.
 class Holey : public System::Object
 {
@@ -126,7 +155,28 @@ class Holey : public System::Object
 
 } // namespace Meta
 
+namespace Meta
+{
+
+// A value struct whose methods are called by name.
+struct Tally
+{
+    MORLAT_MEMBERS(Tally);
+    int32_t count;
+    void Start(int32_t first) { count = first; }
+    int32_t Twice() const noexcept { return count * 2; }
+};
+
+} // namespace Meta
+
 MORLAT_VALUE_TYPE(Meta::Vec3, "MetaTests", "Meta", "Vec3", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(Meta::Tally, "MetaTests", "Meta", "Tally", true);
+
+MORLAT_DESCRIBE(Meta::Tally, r)
+{
+    r.method(".ctor", &Tally::Start);
+    r.method("Twice", &Tally::Twice);
+}
 MORLAT_ENUM(Meta::Suit, "MetaTests", "Meta", "Suit");
 
 MORLAT_DESCRIBE(Meta::Shape, r)
@@ -153,6 +203,12 @@ MORLAT_DESCRIBE(Meta::Circle, r)
     r.method("NativeFail", &Circle::NativeFail);
     r.method("Twice", &Circle::Twice);
     r.property("Radius", &Circle::get_Radius, &Circle::set_Radius);
+}
+
+MORLAT_DESCRIBE(Meta::Counted, r)
+{
+    r.staticField("kStart", &Counted::kStart);
+    r.field("value", &Counted::value);
 }
 
 MORLAT_DESCRIBE(Meta::Holey, r)
@@ -193,6 +249,31 @@ TEST(Metadata, ClassesAreFoundByNameWithSlashForNestedClasses)
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Inner"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Outer/Missing"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Nowhere"), nullptr);
+}
+
+TEST(Metadata, ValueStructMethodsRunOnTheUnboxedValue)
+{
+    MorlatClass* klass = ValueClass<Meta::Tally>::Get();
+    MorlatMethod* start = morlat_class_get_method_from_name(klass, ".ctor", 1);
+    MorlatMethod* twice = morlat_class_get_method_from_name(klass, "Twice", 0);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_FALSE(morlat_method_get_flags(twice) & kMethodStatic);
+
+    MorlatObject* box = morlat_object_new(klass);
+    int32_t first = 21;
+    void* args[] = {&first};
+    MorlatException* error = nullptr;
+    morlat_runtime_invoke(start, morlat_object_unbox(box), args, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Unbox<Meta::Tally>(Ref<System::Object>(box)).count, 21);
+    MorlatObject* result = morlat_runtime_invoke(twice, morlat_object_unbox(box), nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(Ref<System::Object>(result)), 42);
+    // No target is a null reference, as for a class.
+    morlat_runtime_invoke(twice, nullptr, nullptr, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(Is<System::NullReferenceException>(Ref<System::Object>(error)));
 }
 
 TEST(Metadata, MethodLookupWalksBasesAndTheOverrideWins)
@@ -287,9 +368,36 @@ TEST(Metadata, ParameterAndFieldTypesCarryClassesAndElementCodes)
     EXPECT_EQ(morlat_class_get_field_from_name(Circle::StaticClass(), "size"), nullptr); // own fields only
 }
 
+TEST(Metadata, GenericInterfaceInstancesAreClassesOfTheirOwnFoundByTheirDefinition)
+{
+    Class* ofInt = Meta::IHolder<int32_t>::StaticClass();
+    Class* ofString = Meta::IHolder<Ref<System::String>>::StaticClass();
+    EXPECT_NE(ofInt, ofString);
+    EXPECT_TRUE(ofInt->IsInterface());
+    EXPECT_EQ(ofInt->genericDefinition, ofString->genericDefinition);
+    EXPECT_EQ(FindClass(GetImage("MetaTests"), "Meta", "IHolder`1"), ofInt->genericDefinition);
+    EXPECT_EQ(GetGenericArguments(ofString)[0], System::String::StaticClass());
+    EXPECT_TRUE(ClassRegistryConsistent()); // two instances of one name are no duplicate
+}
+
+TEST(Metadata, AClassImplementingAnInterfaceOverItselfIsDefined)
+{
+    Class* chip = Meta::Chip::StaticClass(); // named its interface while being built
+    Class* holder = Meta::IHolder<Ref<Meta::Chip>>::StaticClass();
+    EXPECT_TRUE(ClassIsSubclassOf(chip, holder));
+    ASSERT_NE(GetGenericArguments(holder), nullptr);
+    EXPECT_EQ(GetGenericArguments(holder)[0], chip);
+    EXPECT_EQ(GetClassFullName(holder), "Meta.IHolder`1[Meta.Chip]");
+}
+
 TEST(Metadata, RegisteredFieldsCoverEachObject)
 {
-    for (Class* k : {Shape::StaticClass(), Circle::StaticClass()})
+    void* iter = nullptr;
+    MorlatClassField* first = morlat_class_get_fields(Meta::Counted::StaticClass(), &iter);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(morlat_field_get_flags(first) & kFieldStatic);
+    EXPECT_EQ(morlat_type_get_class(morlat_field_get_type(first)), ValueClass<int32_t>::Get());
+    for (Class* k : {Shape::StaticClass(), Circle::StaticClass(), Meta::Counted::StaticClass()})
         EXPECT_TRUE(FieldLayoutCoversObject(k)) << k->name;
     EXPECT_FALSE(FieldLayoutCoversObject(Meta::Holey::StaticClass()));
 }

@@ -46,10 +46,10 @@ struct GlobalCallbacks
     CallbackArray beforeLevelLoadCleanup;               // 9
     CallbackArray reserved10;                           // 10: an event no current module fires
     CallbackArray globalManagersLoaded;                 // 11
-    CallbackArray reserved12;                           // 12: an event no current module fires
+    CallbackArray beforeGfxDeviceCreation;              // 12
     CallbackArray engineGraphicsReady;                  // 13
     CallbackArray graphicsInitialized;                  // 14
-    CallbackArray reserved15;                           // 15: an event no current module fires
+    CallbackArray graphicsCapsFinalized;                // 15
     CallbackArray beforeDestroyAllObjects;              // 16
     CallbackArray destroyNonManagerObjects;             // 17
     CallbackArray reserved18;                           // 18: an event no current module fires
@@ -95,6 +95,10 @@ static_assert(offsetof(GlobalCallbacks, beforeLevelLoadCleanup) == 9 * sizeof(Ca
               "beforeLevelLoadCleanup sits at position 9");
 static_assert(offsetof(GlobalCallbacks, globalManagersLoaded) == 11 * sizeof(CallbackArray),
               "globalManagersLoaded sits at position 11");
+static_assert(offsetof(GlobalCallbacks, beforeGfxDeviceCreation) == 12 * sizeof(CallbackArray),
+              "beforeGfxDeviceCreation sits at position 12");
+static_assert(offsetof(GlobalCallbacks, graphicsCapsFinalized) == 15 * sizeof(CallbackArray),
+              "graphicsCapsFinalized sits at position 15");
 static_assert(offsetof(GlobalCallbacks, engineGraphicsReady) == 13 * sizeof(CallbackArray),
               "engineGraphicsReady sits at position 13");
 static_assert(offsetof(GlobalCallbacks, graphicsInitialized) == 14 * sizeof(CallbackArray),

@@ -51,14 +51,15 @@ TEST(DeviceForwarders, CarryTheShellsAnswersAsEngineStrings)
 {
     EXPECT_STREQ(PlatformGetDeviceModel().c_str(), GetDeviceModelString());
     EXPECT_EQ(PlatformGetProcessorCount(), GetCPUCount());
-    EXPECT_FALSE(IsPhoneModel());
+    // The host's default device: a phone with the system's default version.
+    EXPECT_TRUE(IsPhoneModel());
     EXPECT_TRUE(HasCapabilityAlways());
     EXPECT_EQ(GetUnsupportedDeviceValue(), 0);
+    EXPECT_STREQ(PlatformGetDeviceName().c_str(), "iPhone");
+    EXPECT_STREQ(GetOperatingSystemDescription().c_str(), "iOS 10.3");
 
     // What the shell answers with null arrives as an empty string.
-    EXPECT_TRUE(PlatformGetDeviceName().empty());
     EXPECT_TRUE(PlatformGetDeviceUniqueIdentifier().empty());
-    EXPECT_STREQ(GetOperatingSystemDescription().c_str(), " ");
 
     core::string identifier("stale");
     bool tracking = true;

@@ -34,10 +34,10 @@ public:
         locks.push_back(block);
         MemoryCacheReader::LockCacheBlock(block, start, end);
     }
-    void DirectRead(void* destination, size_t position, size_t size) noexcept override
+    bool DirectRead(void* destination, size_t position, size_t size) noexcept override
     {
         directReads.emplace_back(position, size);
-        MemoryCacheReader::DirectRead(destination, position, size);
+        return MemoryCacheReader::DirectRead(destination, position, size);
     }
     std::vector<size_t> locks;
     std::vector<std::pair<size_t, size_t>> directReads;

@@ -1,1 +1,1 @@
-#include "Platform/morlat/corlib/tests/CorlibTestMain.h"
+#include "Platform/morlat/tests/MorlatTestMain.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -22,7 +23,7 @@ void NoteState()
 {
     Note(IsRuntimeInitialized() ? "runtime up" : "runtime down");
     Note(IsEngineInitialized() ? "engine up" : "engine down");
-    Note(GetGfxDevicePtr() != nullptr ? "device up" : "device down");
+    Note(IsGfxDevice() ? "device up" : "device down");
 }
 
 void NoteShutdownCallbacks()
@@ -161,9 +162,9 @@ TEST_F(SecondShutdown, IsANoOp)
     }
 }
 
-// The process entry's start-up: arguments stored, the graphics threading mode taken from the first
+// The process entry's start-up: arguments stored, the graphics threading option taken from the first
 // threading option in the order direct, single-threaded, multi-threaded, then the runtime set up.
-TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingModeAndPreInitializes)
+TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingOptionAndPreInitializes)
 {
     constexpr int32_t kUntouched = 77;
     struct Case
@@ -173,12 +174,12 @@ TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingModeAndPreInitial
     };
     const Case cases[] = {
         {{"player"}, kUntouched},
-        {{"player", "-force-gfx-direct"}, kGfxThreadingDirect},
-        {{"player", "-force-gfx-st"}, kGfxThreadingSingleThreaded},
-        {{"player", "-force-gfx-mt"}, kGfxThreadingMultiThreaded},
-        {{"player", "-force-gfx-mt", "-force-gfx-st"}, kGfxThreadingSingleThreaded},
-        {{"player", "-force-gfx-mt", "-force-gfx-direct"}, kGfxThreadingDirect},
-        {{"player", "-FORCE-GFX-MT"}, kGfxThreadingMultiThreaded},
+        {{"player", "-force-gfx-direct"}, kGfxThreadingOptionDirect},
+        {{"player", "-force-gfx-st"}, kGfxThreadingOptionSingle},
+        {{"player", "-force-gfx-mt"}, kGfxThreadingOptionMulti},
+        {{"player", "-force-gfx-mt", "-force-gfx-st"}, kGfxThreadingOptionSingle},
+        {{"player", "-force-gfx-mt", "-force-gfx-direct"}, kGfxThreadingOptionDirect},
+        {{"player", "-FORCE-GFX-MT"}, kGfxThreadingOptionMulti},
         {{"player", "force-gfx-st", "-force-gfx-stx"}, kUntouched},
     };
     for (const Case& c : cases)
@@ -188,9 +189,9 @@ TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingModeAndPreInitial
         const ChildResult result = RunInChild(
             [&arguments]
             {
-                SetGfxThreadingMode(kUntouched);
+                SetGfxThreadingOption(kUntouched);
                 InitializeRuntimeWithArguments(int(arguments.size()), arguments.data());
-                std::printf("@ mode %d\n", int(GetGfxThreadingMode()));
+                std::printf("@ option %d\n", int(GetGfxThreadingOption()));
                 Note(IsRuntimeInitialized() ? "runtime up" : "runtime down");
                 Note(GetMainThreadID() == uint64_t(Thread::GetCurrentThreadID()) ? "main thread recorded"
                                                                                  : "main thread missing");
@@ -200,7 +201,7 @@ TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingModeAndPreInitial
         const std::string last = c.arguments.back();
         const bool isOption = last.size() > 1 && last[0] == '-';
         EXPECT_EQ(NotedLines(result.output),
-                  (Lines{"mode " + std::to_string(c.expectedMode), "runtime up", "main thread recorded",
+                  (Lines{"option " + std::to_string(c.expectedMode), "runtime up", "main thread recorded",
                          isOption ? "arguments stored" : "arguments missing"}))
             << result.output;
     }

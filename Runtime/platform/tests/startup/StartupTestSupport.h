@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TypeManager.h"
@@ -26,6 +28,15 @@ struct ChildResult
     int exitCode;       // 128 + signal number when the child was killed
     std::string output; // standard output and error, interleaved as written
 };
+
+// These start-ups run without the shell, which is what selects the rendering API: the device
+// creation gets the OpenGL ES device from the tests' factory instead.
+inline GfxDevice* CreateStartupTestGfxDevice(GfxDeviceRenderer)
+{
+    GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES20);
+    device->Init();
+    return device;
+}
 
 // Runs body in a forked child whose standard output and error go to a file; a body that returns
 // ends the child with status 0.
@@ -43,6 +54,7 @@ ChildResult RunInChild(Body body)
     {
         dup2(fd, 1);
         dup2(fd, 2);
+        SetRealGfxDeviceFactoryForTests(&CreateStartupTestGfxDevice);
         body();
         std::fflush(stdout);
         _exit(0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +11,8 @@
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/serialize/CachedBlockReader.h"
 #include "Runtime/serialize/FileCacherRead.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/serialize/ResourceImage.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
@@ -97,7 +102,7 @@ TEST(FileCacherRead, DirectReadPastTheEndIsReported)
     FileCacherRead cacher(path.c_str(), 64);
     std::vector<uint8_t> out(64, 0);
     LogCapture log;
-    cacher.DirectRead(out.data(), 64, 64);
+    EXPECT_FALSE(cacher.DirectRead(out.data(), 64, 64));
     EXPECT_NE(log.Take().find("m_FileSize - position < size"), std::string::npos);
 }
 
@@ -112,4 +117,58 @@ TEST(ResourceImage, ReadsTheWholeFileOrReportsIt)
     LogCapture log;
     ResourceImage missing((vemro_test::TestTempDir() + "no_such_image.resS").c_str());
     EXPECT_NE(log.Take().find("Resource image couldn't be loaded completely"), std::string::npos);
+}
+
+// A file that shrinks after the cacher measured it: the reads that no longer find their bytes
+// must say so instead of handing back a buffer nobody wrote.
+TEST(FileCacherRead, ReadsTheFileNoLongerHoldsFail)
+{
+    const std::string path = WriteFile("cacher_shrinks.bin", Pattern(4096));
+    FileCacherRead cacher(path.c_str(), 1024);
+    ASSERT_EQ(cacher.GetFileLength(), 4096u);
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+
+    std::vector<uint8_t> out(2048, 0xee);
+    LogCapture log;
+    EXPECT_TRUE(cacher.DirectRead(out.data(), 0, 1000));
+    EXPECT_FALSE(cacher.DirectRead(out.data(), 1024, 1024));
+    EXPECT_FALSE(cacher.DirectRead(out.data(), 4000, 200)); // also past the measured end
+
+    // The cursor's bulk path turns the failure into zeros and a damaged stream.
+    CachedBlockReader reader;
+    reader.InitRead(cacher, 1024, 3072);
+    reader.ReadDirect(out.data(), 2048);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0), 2048);
+    EXPECT_NE(log.Take().find("Reading the file '"), std::string::npos);
+    reader.EndReading();
+}
+
+TEST(MemoryCacheReaders, DirectReadsOutsideTheDataFailWithoutCopying)
+{
+    const std::vector<uint8_t> pattern = Pattern(300);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    for (uint8_t byte : pattern)
+        data.push_back(byte);
+    MemoryCacheReader whole(data);
+    uint8_t* blocks[] = {data.data(), data.data() + 128, data.data() + 256};
+    MemoryCacherReadBlocks split(blocks, 300, 128);
+    struct Case
+    {
+        size_t position, size;
+        bool ok;
+    };
+    for (const Case& c : {Case{0, 300, true}, Case{120, 20, true}, Case{300, 0, true}, Case{290, 11, false},
+                          Case{301, 0, false}, Case{size_t(-1), 2, false}})
+        for (CacheReaderBase* source :
+             {static_cast<CacheReaderBase*>(&whole), static_cast<CacheReaderBase*>(&split)})
+        {
+            std::vector<uint8_t> out(400, 0xee);
+            EXPECT_EQ(source->DirectRead(out.data(), c.position, c.size), c.ok)
+                << c.position << "+" << c.size;
+            if (c.ok)
+                EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.size, data.begin() + c.position));
+            else
+                EXPECT_EQ(std::count(out.begin(), out.end(), 0xee), 400);
+        }
 }

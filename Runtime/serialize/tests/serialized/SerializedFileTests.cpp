@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,11 +10,13 @@
 #include "Runtime/core/utilities/Version.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/tests/serialized/SerializedTestSupport.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SampleFiles.h"
 
 using sfbuild::MakeSampleFile;
@@ -38,11 +42,12 @@ class LongReader : public CacheReaderBase
 {
 public:
     LongReader(std::vector<uint8_t> bytes, size_t length) : m_Bytes(std::move(bytes)), m_Length(length) {}
-    void DirectRead(void* destination, size_t position, size_t size) noexcept override
+    bool DirectRead(void* destination, size_t position, size_t size) noexcept override
     {
         std::memset(destination, 0, size);
         if (position < m_Bytes.size())
             std::memcpy(destination, m_Bytes.data() + position, std::min(size, m_Bytes.size() - position));
+        return position <= m_Bytes.size() && m_Bytes.size() - position >= size;
     }
     void LockCacheBlock(size_t, uint8_t** start, uint8_t** end) noexcept override { *start = *end = nullptr; }
     void UnlockCacheBlock(size_t) noexcept override {}
@@ -563,4 +568,42 @@ TEST(SerializedFile, ManyObjectsOfAReplacedClassShareOneNewEntry)
         EXPECT_EQ(file.GetTypes()[2].GetClassID(), 1055);
         EXPECT_EQ(file.GetTypes()[2].tree, file.GetTypes()[0].tree);
     }
+}
+
+// A path that names nothing readable, or a file whose bytes vanish between measuring and reading,
+// is reported for what it is and never parsed from bytes the read did not write.
+TEST(SerializedFile, SourcesThatCannotBeReadSaySoInsteadOfBeingParsed)
+{
+    const std::vector<uint8_t> sample = MakeSampleFile(17, true).Build();
+    const std::string folder = vemro_test::TestTempDir();
+    const std::string missing = folder + "no_such.assets";
+    struct Case
+    {
+        std::string path;
+        const char* message;
+    };
+    for (const Case& c : {Case{missing, "\" was not found."}, Case{folder, "\" is not a file."}})
+    {
+        SerializedFile* file = VEMRO_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+        LogCapture log;
+        EXPECT_EQ(file->InitializeRead(c.path.c_str(), nullptr, kSerializedFileCacheBlockSize, 0, 0, -1),
+                  kSerializedFileInvalid);
+        const std::string text = log.Take();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(text.find("Corrupt"), std::string::npos) << text;
+        file->Release();
+    }
+
+    const std::string path = WriteTempFile("serialized_shrinks.bin", sample);
+    CacheReaderBase* reader =
+        VEMRO_NEW(FileCacherRead, kMemFile)(path.c_str(), kSerializedFileCacheBlockSize);
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    SerializedFile* file = VEMRO_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    LogCapture log;
+    EXPECT_EQ(file->InitializeRead(reader, nullptr, 0), kSerializedFileInvalid);
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("Unable to read serialized file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Corrupt"), std::string::npos) << text;
+    EXPECT_TRUE(file->GetObjects().empty());
+    file->Release();
 }

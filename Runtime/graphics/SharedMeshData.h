@@ -1,0 +1,68 @@
+#pragma once
+// The CPU side of a mesh as the device core reads it: sub-meshes, one interleaved vertex stream,
+// 16-bit indices, the batching flag. Shared by reference count between the mesh, the renderers
+// and the jobs that batch it, so a mesh edited on the main thread never frees what a job reads.
+//
+// Written on the main thread while no job holds a reference beyond the mesh's own.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/utilities/ThreadSharedObject.h"
+#include "Runtime/graphics/VertexChannelLayout.h"
+
+// One sub-mesh. The triangle range is the sub-mesh as triangles (quads and, for tessellation,
+// strips are drawn through it); the native range is in the sub-mesh's own topology.
+struct SubMesh
+{
+    uint32_t firstByte = 0;       // triangle range: first index, in bytes
+    uint32_t indexCount = 0;      // triangle range: indices
+    uint32_t nativeFirstByte = 0; // native range
+    uint32_t nativeIndexCount = 0;
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// One interleaved stream: the channel layout (stream 0 only), the stride and the bytes.
+struct VertexData
+{
+    VertexChannelLayout channels = {};
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    dynamic_array<uint8_t> bytes = dynamic_array<uint8_t>(kMemVertexData);
+
+    const uint8_t* GetData() const noexcept { return bytes.data(); }
+    uint32_t GetChannelMask() const noexcept { return channels.GetChannelMask(); }
+};
+
+class SharedMeshData : public ThreadSharedObject
+{
+public:
+    explicit SharedMeshData(MemLabelIdentifier label) noexcept;
+
+    dynamic_array<SubMesh> subMeshes = dynamic_array<SubMesh>(kMemVertexData);
+    VertexData vertexData;
+    dynamic_array<uint16_t> indices = dynamic_array<uint16_t>(kMemVertexData); // CPU copy of the index buffer
+    bool allowBatching = true;
+
+    uint32_t GetChannelMask() const noexcept { return vertexData.GetChannelMask(); }
+    uint32_t GetSubMeshCount() const noexcept { return uint32_t(subMeshes.size()); }
+    bool HasCPUVertexData() const noexcept { return !vertexData.bytes.empty(); }
+    // The sub-mesh for an index; an index past the end names the last sub-mesh.
+    const SubMesh& GetSubMeshClamped(uint32_t index) const noexcept
+    {
+        return subMeshes[index < subMeshes.size() ? index : subMeshes.size() - 1];
+    }
+
+protected:
+    ~SharedMeshData() noexcept override = default;
+};
+
+// Format and dimension of each of the eight channels of a mesh ({format, dimension} per channel).
+void GetMeshChannelFormats(const SharedMeshData& mesh, uint8_t outFormats[kShaderChannelCount][2]) noexcept;
+
+// True when, for every texture-coordinate channel (bits 2 to 6) in mask, the mesh's channel format
+// and dimension equal the reference.
+bool HasMatchingTexCoordFormats(const SharedMeshData& mesh, uint32_t mask,
+                                const uint8_t reference[kShaderChannelCount][2]) noexcept;

@@ -1,0 +1,3 @@
+#include "Runtime/shaders/ShaderDeviceState.h"
+
+void CleanupShaderDeviceState() noexcept {}

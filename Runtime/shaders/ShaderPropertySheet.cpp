@@ -1,0 +1,288 @@
+#include "Runtime/shaders/ShaderPropertySheet.h"
+
+#include <cstring>
+#include <new>
+
+#include "Runtime/core/hash/SpookyV2.h"
+#include "Runtime/core/log/LogAssert.h"
+
+ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label) noexcept
+    : ThreadSharedObject(label), m_Names(label), m_Descs(label), m_Values(label), m_KindStart(),
+      m_LayoutHash(0), m_LayoutHashValid(false)
+{
+}
+
+ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelIdentifier label) noexcept
+{
+    return VEMRO_NEW(ShaderPropertySheet, label)(label);
+}
+
+uint32_t ShaderPropertySheet::GetElementSize(ShaderPropertyKind kind) noexcept
+{
+    switch (kind)
+    {
+    case kShaderPropFloat:
+        return 4;
+    case kShaderPropVector:
+        return 16;
+    case kShaderPropMatrix:
+        return 64;
+    case kShaderPropTexture:
+        return sizeof(TexEnvValue);
+    case kShaderPropBuffer:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void ShaderPropertySheet::ReserveProperties(size_t count) noexcept
+{
+    m_Names.reserve(count);
+    m_Descs.reserve(count);
+}
+
+void ShaderPropertySheet::ReserveValueBytes(size_t bytes) noexcept
+{
+    m_Values.reserve(bytes);
+}
+
+ShaderPropertyKind ShaderPropertySheet::GetKindAt(int index) const noexcept
+{
+    int kind = 0;
+    while (kind + 1 < kShaderPropKindCount && index >= m_KindStart[kind + 1])
+        ++kind;
+    return ShaderPropertyKind(kind);
+}
+
+int ShaderPropertySheet::FindPropertyIndex(int32_t nameID, ShaderPropertyKind kind) const noexcept
+{
+    if (kind < 0 || kind >= kShaderPropKindCount)
+        return -1;
+    for (int i = m_KindStart[kind]; i < m_KindStart[kind + 1]; ++i)
+        if (m_Names[i] == nameID)
+            return i;
+    return -1;
+}
+
+int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept
+{
+    const uint32_t elements = arraySize == 0 ? 1 : arraySize;
+    if (arraySize > kShaderPropArraySizeMask)
+        return -1;
+    const size_t offset = m_Values.size();
+    const size_t bytes = size_t(GetElementSize(kind)) * elements;
+    if (offset + bytes > kShaderPropMaxValueBytes)
+    {
+        ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
+        return -1;
+    }
+    m_Values.resize_initialized(offset + bytes, 0);
+    const int index = m_KindStart[kind + 1];
+    m_Names.insert(m_Names.begin() + index, nameID);
+    m_Descs.insert(m_Descs.begin() + index, uint32_t(offset) | (arraySize << kShaderPropArraySizeShift));
+    for (int k = kind + 1; k <= kShaderPropKindCount; ++k)
+        ++m_KindStart[k];
+    m_LayoutHashValid = false;
+    return index;
+}
+
+int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept
+{
+    const int index = FindPropertyIndex(nameID, kind);
+    if (index < 0)
+        return AddProperty(nameID, kind, arraySize);
+    if (GetArraySizeAt(index) == arraySize)
+        return index;
+    // A new size takes fresh room at the end; the old bytes stay unused until the sheet is cleared.
+    const uint32_t elements = arraySize == 0 ? 1 : arraySize;
+    const size_t offset = m_Values.size();
+    const size_t bytes = size_t(GetElementSize(kind)) * elements;
+    if (arraySize > kShaderPropArraySizeMask || offset + bytes > kShaderPropMaxValueBytes)
+        return -1;
+    m_Values.resize_initialized(offset + bytes, 0);
+    m_Descs[index] = uint32_t(offset) | (arraySize << kShaderPropArraySizeShift);
+    m_LayoutHashValid = false;
+    return index;
+}
+
+int ShaderPropertySheet::AddArrayProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept
+{
+    if (kind != kShaderPropFloat && kind != kShaderPropVector && kind != kShaderPropMatrix)
+        return -1;
+    const int index = FindOrAdd(nameID, kind, count);
+    if (index >= 0)
+        std::memset(GetValueAt(index), 0, size_t(GetElementSize(kind)) * GetElementCountAt(index));
+    return index;
+}
+
+void ShaderPropertySheet::SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values,
+                                    uint32_t count, uint32_t arraySize) noexcept
+{
+    const int index = FindOrAdd(nameID, kind, arraySize);
+    if (index >= 0 && count > 0)
+        std::memcpy(GetValueAt(index), values, size_t(GetElementSize(kind)) * count);
+}
+
+void ShaderPropertySheet::SetFloat(int32_t nameID, float value) noexcept
+{
+    SetValues(nameID, kShaderPropFloat, &value, 1, 0);
+}
+
+void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value) noexcept
+{
+    SetValues(nameID, kShaderPropVector, &value, 1, 0);
+}
+
+void ShaderPropertySheet::SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept
+{
+    SetValues(nameID, kShaderPropMatrix, &value, 1, 0);
+}
+
+void ShaderPropertySheet::SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept
+{
+    SetValues(nameID, kShaderPropFloat, values, count, count);
+}
+
+void ShaderPropertySheet::SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept
+{
+    SetValues(nameID, kShaderPropVector, values, count, count);
+}
+
+void ShaderPropertySheet::SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept
+{
+    SetValues(nameID, kShaderPropMatrix, values, count, count);
+}
+
+void ShaderPropertySheet::SetTexture(int32_t nameID, const TexEnvValue& value) noexcept
+{
+    SetValues(nameID, kShaderPropTexture, &value, 1, 0);
+}
+
+void ShaderPropertySheet::SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept
+{
+    SetValues(nameID, kShaderPropBuffer, &buffer.m_ID, 1, 0);
+}
+
+void ShaderPropertySheet::Clear() noexcept
+{
+    m_Names.clear();
+    m_Descs.clear();
+    m_Values.clear();
+    for (int32_t& start : m_KindStart)
+        start = 0;
+    m_LayoutHashValid = false;
+}
+
+uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
+{
+    if (!m_LayoutHashValid)
+    {
+        uint64_t first = sizeof(m_KindStart);
+        uint64_t second = m_Names.size();
+        SpookyHash::Hash128(m_KindStart, sizeof(m_KindStart), &first, &second);
+        if (!m_Names.empty())
+        {
+            SpookyHash::Hash128(m_Names.data(), m_Names.size() * sizeof(int32_t), &first, &second);
+            SpookyHash::Hash128(m_Descs.data(), m_Descs.size() * sizeof(uint32_t), &first, &second);
+        }
+        m_LayoutHash = first;
+        m_LayoutHashValid = true;
+    }
+    return m_LayoutHash;
+}
+
+size_t ShaderPropertySheet::GetSerializedSize() const noexcept
+{
+    return m_Values.size() + 4 * m_Names.size() + 4 * m_Descs.size() + sizeof(ShaderPropertySheetHeader);
+}
+
+bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexcept
+{
+    if (destination == nullptr || size < GetSerializedSize())
+        return false;
+    ShaderPropertySheetHeader header;
+    header.propertyCount = uint32_t(m_Names.size());
+    header.valueBytes = uint32_t(m_Values.size());
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+        header.kindStart[k] = m_KindStart[k];
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    std::memcpy(out, &header, sizeof(header));
+    out += sizeof(header);
+    if (!m_Names.empty())
+    {
+        std::memcpy(out, m_Names.data(), 4 * m_Names.size());
+        out += 4 * m_Names.size();
+        std::memcpy(out, m_Descs.data(), 4 * m_Descs.size());
+        out += 4 * m_Descs.size();
+    }
+    if (!m_Values.empty())
+        std::memcpy(out, m_Values.data(), m_Values.size());
+    return true;
+}
+
+ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size_t size,
+                                                         MemLabelIdentifier label) noexcept
+{
+    const char kMalformed[] = "ShaderPropertySheet: serialized sheet is malformed";
+    if (bytes == nullptr || size < sizeof(ShaderPropertySheetHeader))
+    {
+        ErrorString(kMalformed);
+        return nullptr;
+    }
+    ShaderPropertySheetHeader header;
+    std::memcpy(&header, bytes, sizeof(header));
+    const uint64_t tables = 8ull * header.propertyCount;
+    if (header.valueBytes > kShaderPropMaxValueBytes || header.valueBytes % 4 != 0 ||
+        sizeof(header) + tables + header.valueBytes != size)
+    {
+        ErrorString(kMalformed);
+        return nullptr;
+    }
+    // Boundaries start at 0, never fall, and end at the property count.
+    if (header.kindStart[0] != 0 || uint32_t(header.kindStart[kShaderPropKindCount]) != header.propertyCount)
+    {
+        ErrorString(kMalformed);
+        return nullptr;
+    }
+    for (int k = 0; k < kShaderPropKindCount; ++k)
+        if (header.kindStart[k] > header.kindStart[k + 1])
+        {
+            ErrorString(kMalformed);
+            return nullptr;
+        }
+    const uint8_t* in = static_cast<const uint8_t*>(bytes) + sizeof(header);
+    const uint8_t* descs = in + 4ull * header.propertyCount;
+    // Every value must lie inside the value bytes.
+    for (uint32_t i = 0; i < header.propertyCount; ++i)
+    {
+        uint32_t desc;
+        std::memcpy(&desc, descs + 4ull * i, 4);
+        int kind = 0;
+        while (kind + 1 < kShaderPropKindCount && int32_t(i) >= header.kindStart[kind + 1])
+            ++kind;
+        const uint32_t arraySize = (desc >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask;
+        const uint64_t end =
+            uint64_t(desc & kShaderPropOffsetMask) +
+            uint64_t(GetElementSize(ShaderPropertyKind(kind))) * (arraySize == 0 ? 1 : arraySize);
+        if ((desc >> 30) != 0 || (desc & 3u) != 0 || end > header.valueBytes)
+        {
+            ErrorString(kMalformed);
+            return nullptr;
+        }
+    }
+    ShaderPropertySheet* sheet = Create(label);
+    sheet->m_Names.resize_uninitialized(header.propertyCount);
+    sheet->m_Descs.resize_uninitialized(header.propertyCount);
+    sheet->m_Values.resize_uninitialized(header.valueBytes);
+    if (header.propertyCount != 0)
+    {
+        std::memcpy(sheet->m_Names.data(), in, 4ull * header.propertyCount);
+        std::memcpy(sheet->m_Descs.data(), descs, 4ull * header.propertyCount);
+    }
+    if (header.valueBytes != 0)
+        std::memcpy(sheet->m_Values.data(), descs + 4ull * header.propertyCount, header.valueBytes);
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+        sheet->m_KindStart[k] = header.kindStart[k];
+    return sheet;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// A set of shader property values: materials, renderers and the instancing code fill one and
+// hand it to the device, which reads values by property identifier. Properties are grouped by
+// kind (floats, vectors, matrices, textures, then 32-bit buffer values); each has one descriptor
+// word (value offset in bits 0-19, array size in bits 20-29; array size 0 for a plain value) and
+// its bytes live in one value buffer.
+//
+// Shared by reference count so that a threaded device can keep a sheet until its render thread
+// has read it: filled by one thread, read-only once handed to the device.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/math/Vector4.h"
+#include "Runtime/core/utilities/ThreadSharedObject.h"
+
+enum ShaderPropertyKind : int32_t
+{
+    kShaderPropFloat = 0,
+    kShaderPropVector = 1,
+    kShaderPropMatrix = 2,
+    kShaderPropTexture = 3,
+    kShaderPropBuffer = 4,
+    kShaderPropKindCount = 5,
+};
+
+enum : uint32_t
+{
+    kShaderPropOffsetMask = 0xfffffu, // bits 0-19
+    kShaderPropArraySizeShift = 20,   // bits 20-29
+    kShaderPropArraySizeMask = 0x3ffu,
+    kShaderPropMaxValueBytes = 0x100000u, // offsets must fit in 20 bits
+};
+
+class ShaderPropertySheet : public ThreadSharedObject
+{
+public:
+    explicit ShaderPropertySheet(MemLabelIdentifier label) noexcept;
+
+    // A new sheet with one reference, under its label.
+    static ShaderPropertySheet* Create(MemLabelIdentifier label) noexcept;
+
+    void ReserveProperties(size_t count) noexcept;
+    void ReserveValueBytes(size_t bytes) noexcept;
+
+    // Adds a zeroed array property of kind 0 (float), 1 (vector) or 2 (matrix) with count
+    // elements, or resizes the existing one; returns its index, -1 when it does not fit.
+    int AddArrayProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
+
+    void SetFloat(int32_t nameID, float value) noexcept;
+    void SetVector(int32_t nameID, const Vector4f& value) noexcept;
+    void SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept;
+    void SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept;
+    void SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept;
+    void SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept;
+    void SetTexture(int32_t nameID, const TexEnvValue& value) noexcept;
+    void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
+    void Clear() noexcept;
+
+    // Index of the first property of this kind with this identifier, or -1.
+    int FindPropertyIndex(int32_t nameID, ShaderPropertyKind kind) const noexcept;
+
+    int GetPropertyCount() const noexcept { return int(m_Names.size()); }
+    bool IsEmpty() const noexcept { return m_Names.empty(); }
+    int32_t GetNameAt(int index) const noexcept { return m_Names[index]; }
+    uint32_t GetDescAt(int index) const noexcept { return m_Descs[index]; }
+    ShaderPropertyKind GetKindAt(int index) const noexcept;
+    // 0 for a plain value, the element count for an array.
+    uint32_t GetArraySizeAt(int index) const noexcept
+    {
+        return (m_Descs[index] >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask;
+    }
+    uint32_t GetElementCountAt(int index) const noexcept
+    {
+        const uint32_t size = GetArraySizeAt(index);
+        return size == 0 ? 1 : size;
+    }
+    const uint8_t* GetValueAt(int index) const noexcept
+    {
+        return m_Values.data() + (m_Descs[index] & kShaderPropOffsetMask);
+    }
+    uint8_t* GetValueAt(int index) noexcept
+    {
+        return m_Values.data() + (m_Descs[index] & kShaderPropOffsetMask);
+    }
+    // The first property of a kind and one past its last.
+    int GetKindBegin(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind]; }
+    int GetKindEnd(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind + 1]; }
+    size_t GetValueByteCount() const noexcept { return m_Values.size(); }
+
+    // Two sheets with the same names, kinds, array sizes and offsets share this value: the
+    // instancing code looks a property up once for a whole run of such sheets.
+    uint64_t GetLayoutHash() const noexcept;
+
+    // The serialized form: a 32-byte header (property count, value bytes, kind boundaries), the
+    // identifiers, the descriptors, then the value bytes.
+    size_t GetSerializedSize() const noexcept;
+    // Writes the serialized form into a block of GetSerializedSize bytes; false when it is smaller.
+    bool Serialize(void* destination, size_t size) const noexcept;
+    // A new sheet (one reference) from serialized bytes, or null with an error for bytes that are
+    // not a well-formed sheet.
+    static ShaderPropertySheet* ReadSerialized(const void* bytes, size_t size,
+                                               MemLabelIdentifier label) noexcept;
+
+    static uint32_t GetElementSize(ShaderPropertyKind kind) noexcept;
+
+protected:
+    ~ShaderPropertySheet() noexcept override = default;
+
+private:
+    // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
+    int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
+    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
+    void SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count,
+                   uint32_t arraySize) noexcept;
+
+    dynamic_array<int32_t> m_Names;  // grouped by kind
+    dynamic_array<uint32_t> m_Descs; // one per name
+    dynamic_array<uint8_t> m_Values; // 4-byte aligned values
+    int32_t m_KindStart[kShaderPropKindCount + 1];
+    mutable uint64_t m_LayoutHash;
+    mutable bool m_LayoutHashValid;
+};
+
+struct ShaderPropertySheetHeader
+{
+    uint32_t propertyCount;
+    uint32_t valueBytes;
+    int32_t kindStart[kShaderPropKindCount + 1];
+};
+static_assert(sizeof(ShaderPropertySheetHeader) == 32, "the serialized header is 32 bytes");

@@ -1,0 +1,6 @@
+#include "Runtime/vr/VRDevice.h"
+
+IVRDevice* GetIVRDevice() noexcept
+{
+    return nullptr;
+}
