@@ -12,70 +12,55 @@ using sfbuild::TreeNode;
 using sfbuild::TreeNodes;
 using sfbuild::Value;
 
-enum : uint32_t
-{
-    kAlignAfter = 0x4000,
-    kDescendantAligns = 0x8000,
-    kStringArrayFlags = 0x4001,
-    kInternal = 0x1,
-};
-
-TreeNode Node(const char* type, const char* name, int32_t size, int depth, uint32_t flags = 0,
-              int16_t version = 1)
-{
-    TreeNode node;
-    node.type = type;
-    node.name = name;
-    node.byteSize = size;
-    node.depth = uint8_t(depth);
-    node.metaFlags = flags;
-    node.version = version;
-    return node;
-}
+using sfbuild::FieldNode;
+using sfbuild::kAlignAfter;
+using sfbuild::kDescendantAligns;
+using sfbuild::kInternal;
+using sfbuild::kStringArrayFlags;
 
 void String(TreeNodes& nodes, const char* name, int depth)
 {
-    nodes.push_back(Node("string", name, -1, depth, kDescendantAligns));
-    TreeNode array = Node("Array", "Array", -1, depth + 1, kStringArrayFlags);
+    nodes.push_back(FieldNode("string", name, -1, depth, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, depth + 1, kStringArrayFlags);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Node("int", "size", 4, depth + 2, kInternal));
-    nodes.push_back(Node("char", "data", 1, depth + 2, kInternal));
+    nodes.push_back(FieldNode("int", "size", 4, depth + 2, kInternal));
+    nodes.push_back(FieldNode("char", "data", 1, depth + 2, kInternal));
 }
 
 void Pointer(TreeNodes& nodes, const char* name, int depth)
 {
-    nodes.push_back(Node("PPtr<Object>", name, 12, depth));
-    nodes.push_back(Node("int", "m_FileID", 4, depth + 1, kInternal));
-    nodes.push_back(Node("SInt64", "m_PathID", 8, depth + 1, kInternal));
+    nodes.push_back(FieldNode("PPtr<Object>", name, 12, depth));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, depth + 1, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, depth + 1, kInternal));
 }
 
 void ArrayOf(TreeNodes& nodes, const char* type, const char* name, int depth, uint32_t flags)
 {
-    nodes.push_back(Node(type, name, -1, depth, flags));
-    TreeNode array = Node("Array", "Array", -1, depth + 1, flags);
+    nodes.push_back(FieldNode(type, name, -1, depth, flags));
+    TreeNode array = FieldNode("Array", "Array", -1, depth + 1, flags);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Node("int", "size", 4, depth + 2));
+    nodes.push_back(FieldNode("int", "size", 4, depth + 2));
 }
 
 void AssetInfoNode(TreeNodes& nodes, const char* name, int depth)
 {
-    nodes.push_back(Node("AssetInfo", name, 20, depth));
-    nodes.push_back(Node("int", "preloadIndex", 4, depth + 1));
-    nodes.push_back(Node("int", "preloadSize", 4, depth + 1));
+    nodes.push_back(FieldNode("AssetInfo", name, 20, depth));
+    nodes.push_back(FieldNode("int", "preloadIndex", 4, depth + 1));
+    nodes.push_back(FieldNode("int", "preloadSize", 4, depth + 1));
     Pointer(nodes, "asset", depth + 1);
 }
 
 TreeNodes AssetBundleTree(int version)
 {
     TreeNodes nodes;
-    nodes.push_back(Node("AssetBundle", "Base", -1, 0, kDescendantAligns, int16_t(version)));
+    nodes.push_back(FieldNode("AssetBundle", "Base", -1, 0, kDescendantAligns, int16_t(version)));
     String(nodes, "m_Name", 1);
     if (version == 1)
     {
         ArrayOf(nodes, "map", "m_Container", 1, kDescendantAligns);
-        nodes.push_back(Node("pair", "data", -1, 3, kDescendantAligns));
+        nodes.push_back(FieldNode("pair", "data", -1, 3, kDescendantAligns));
         String(nodes, "first", 4);
         Pointer(nodes, "second", 4);
         Pointer(nodes, "m_MainAsset", 1);
@@ -84,16 +69,16 @@ TreeNodes AssetBundleTree(int version)
     ArrayOf(nodes, "vector", "m_PreloadTable", 1, 0);
     Pointer(nodes, "data", 3);
     ArrayOf(nodes, "map", "m_Container", 1, kDescendantAligns);
-    nodes.push_back(Node("pair", "data", -1, 3, kDescendantAligns));
+    nodes.push_back(FieldNode("pair", "data", -1, 3, kDescendantAligns));
     String(nodes, "first", 4);
     AssetInfoNode(nodes, "second", 4);
     AssetInfoNode(nodes, "m_MainAsset", 1);
     if (version >= 3)
-        nodes.push_back(Node("unsigned int", "m_RuntimeCompatibility", 4, 1));
+        nodes.push_back(FieldNode("unsigned int", "m_RuntimeCompatibility", 4, 1));
     String(nodes, "m_AssetBundleName", 1);
     ArrayOf(nodes, "vector", "m_Dependencies", 1, kDescendantAligns);
     String(nodes, "data", 3);
-    nodes.push_back(Node("bool", "m_IsStreamedSceneAssetBundle", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "m_IsStreamedSceneAssetBundle", 1, 1, kAlignAfter));
     return datafolder::NumberTree(nodes);
 }
 
