@@ -209,10 +209,13 @@ void DestroyGfxDevice() noexcept
 
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept
 {
-    // Without the threaded client every renderer is driven directly by the engine's thread.
-    (void)flags;
-    SetGfxThreadingMode(kGfxThreadingDirect);
-    return CreateRealGfxDevice(renderer, flags);
+    if ((flags & kGfxCreateNoClient) != 0)
+    {
+        // The engine drives the back end itself.
+        SetGfxThreadingMode(kGfxThreadingDirect);
+        return CreateRealGfxDevice(renderer, flags);
+    }
+    return CreateThreadedClientGfxDevice(renderer, flags);
 }
 
 namespace

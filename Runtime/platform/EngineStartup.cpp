@@ -4,9 +4,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -118,6 +121,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
     RegisterTexture2DClass();
+    RegisterAssetBundleClass();
+    RegisterAssetBundleManifestClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -220,6 +225,10 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexc
 {
     gDataPath = dataPath != nullptr ? dataPath : "";
     SetCurrentDirectory(gDataPath);
+    // A missing archive is no error: the data folder's own files serve.
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->InstallPlayerDataArchive(gDataPath.c_str(),
+                                             AppendPathName(gDataPath, "data.vemro3d").c_str());
     if (!HasPersistentManager())
         InitPathNamePersistentManager();
 
@@ -408,6 +417,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    ReleasePreloadManager();
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();

@@ -2,6 +2,7 @@
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -287,6 +288,7 @@ void InitializePlayerLoopSteps() noexcept
     table[13] = &UpdateCursorInsideScreen;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
+    table[19] = &UpdatePreloadIntegration;
     table[21] = &CollectTemporaryRenderTextures;
     table[24] = &PlayerLoopStep::ProcessInput;
     table[27] = &DelayedCallsBeforeUpdate;
