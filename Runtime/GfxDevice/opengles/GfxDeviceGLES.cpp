@@ -8,6 +8,7 @@
 
 #include "Classes/Vemro/GLESContext.h"
 #include "Classes/VemroAppController.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -204,25 +205,6 @@ void DeleteGLESStates(dynamic_array<T*>& states)
     for (T* state : states)
         DeleteWithLabel(state, kMemGfxDevice);
     states.clear();
-}
-
-uint32_t PrimitiveCountGLES(int topology, uint32_t n) noexcept
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return n / 3;
-    case kPrimitiveTriangleStrip:
-        return n >= 2 ? n - 2 : 0;
-    case kPrimitiveQuads:
-        return n / 4 * 2;
-    case kPrimitiveLines:
-        return n / 2;
-    case kPrimitiveLineStrip:
-        return n >= 1 ? n - 1 : 0;
-    default:
-        return n;
-    }
 }
 
 GfxDeviceGLES* gCurrentGfxDeviceGLES = nullptr;
@@ -1152,7 +1134,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         }
         const uint32_t instanceCount = instances > 1 ? uint32_t(instances) : 1u;
         ++stats.counters.drawCalls;
-        stats.counters.primitives += int32_t(PrimitiveCountGLES(range.topology, n) * instanceCount);
+        stats.counters.primitives +=
+            int32_t(GetPrimitiveCountForIndices(GfxPrimitiveType(range.topology), n) * instanceCount);
         stats.counters.vertices += int32_t(range.vertexCount * instanceCount);
         if (points)
             m_Api.Disable(kGLCapProgramPointSize);
