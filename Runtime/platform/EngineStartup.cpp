@@ -5,9 +5,12 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -17,6 +20,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -29,6 +33,7 @@
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
@@ -109,6 +114,7 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
@@ -117,6 +123,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterPreloadDataClass();
     RegisterTextAssetClass();
     RegisterTexture2DClass();
+    RegisterAssetBundleClass();
+    RegisterAssetBundleManifestClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -197,6 +205,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().BuildRuntimeTypeIndices();
 
     CreateAsyncReadManager();
+    StartBatchDeleteThread();
 
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     InitializeManagerTypeTable();
@@ -218,6 +227,10 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexc
 {
     gDataPath = dataPath != nullptr ? dataPath : "";
     SetCurrentDirectory(gDataPath);
+    // A missing archive is no error: the data folder's own files serve.
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->InstallPlayerDataArchive(gDataPath.c_str(),
+                                             AppendPathName(gDataPath, "data.vemro3d").c_str());
     if (!HasPersistentManager())
         InitPathNamePersistentManager();
 
@@ -366,6 +379,7 @@ void CleanupEngine() noexcept
         GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
+    StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
     GetTypeManager().CallCleanupTypes();
@@ -405,6 +419,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    ReleasePreloadManager();
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();
