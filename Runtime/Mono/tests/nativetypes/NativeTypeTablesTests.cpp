@@ -166,15 +166,4 @@ TEST_F(NativeTypeTables, ManagedClassesFindTheirEngineTypes)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    ObjectModelRuntimeInitialize();
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    ObjectModelRuntimeCleanup();
-    return result;
-}
+#include "TestSupport/ManagedObjectModelMain.h"

@@ -100,15 +100,4 @@ TEST(ManagedTwinBinding, ThreadsBindingOneObjectAgreeOnOneTwin)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    ObjectModelRuntimeInitialize();
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    ObjectModelRuntimeCleanup();
-    return result;
-}
+#include "TestSupport/ManagedObjectModelMain.h"
