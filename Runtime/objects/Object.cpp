@@ -84,7 +84,7 @@ void Object::SetManagedTwin(ScriptingObjectPtr* twin) noexcept
 {
     if (twin != nullptr)
     {
-        m_ManagedTwin.AcquireWeak(twin);
+        m_ManagedTwin.AcquireStrong(twin);
         return;
     }
     if (!m_ManagedTwin.HasTarget())

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -120,6 +121,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
+    RegisterTextAssetClass();
     RegisterTexture2DClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
