@@ -8,6 +8,7 @@
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/ClassRegistry.h"
+#include "Platform/ios/GLContext.h"
 #include "Platform/ios/RunLoop.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -27,13 +28,16 @@ bool s_GraphicsReady = false;
 bool s_PresentSuppressed = false;
 bool s_MultisampleSupported = false;
 
-// There is no OpenGL ES context on this platform until the display surfaces bring one: the API
-// counts as available and the main context stays null, so the engine's device picks its own.
+// The API is available when the host can make a context of its version. A context lives as long
+// as the process: a shell started again in the same process takes the one it made before.
 bool CreateMainEaglContext(int api) noexcept
 {
-    (void)api;
-    s_MainEaglContext = nullptr;
-    return true;
+    static void* s_ProcessContexts[2] = {};
+    void*& context = s_ProcessContexts[api >= 3 ? 1 : 0];
+    if (context == nullptr)
+        context = host::CreateGLESContext(api, nullptr);
+    s_MainEaglContext = context;
+    return s_MainEaglContext != nullptr;
 }
 
 bool CreateMetalSystemDevice() noexcept

@@ -7,6 +7,8 @@
 //
 // One thread drives it, as any device; the dynamic buffer's chunks are filled by jobs the device
 // waits for before it releases them, which is when the recorder copies their bytes.
+#include <pthread.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -29,6 +32,8 @@ struct RecordedCall
     std::vector<int64_t> args;
     std::vector<uint8_t> data;                  // bytes the call carried (chunk contents, ranges, matrices)
     std::shared_ptr<ShaderPropertySheet> sheet; // a copy of the sheet a properties call carried
+    bool onOwnerThread = true;                  // made on the thread that owned the real device
+    std::string thread;                         // the name of the thread that made the call
 };
 
 class RecordingVertexDeclaration : public VertexDeclaration
@@ -186,8 +191,14 @@ public:
 
     RecordedCall& Record(const std::string& name, std::vector<int64_t> args)
     {
-        calls.push_back(RecordedCall{name, std::move(args), {}, nullptr});
-        return calls.back();
+        calls.push_back(RecordedCall{name, std::move(args), {}, nullptr, true, {}});
+        RecordedCall& call = calls.back();
+        // Every device is driven by one thread at a time: the owner of the real device.
+        call.onOwnerThread = IsRealGfxDeviceThreadOwner();
+        char threadName[32] = {};
+        pthread_getname_np(pthread_self(), threadName, sizeof(threadName));
+        call.thread = threadName;
+        return call;
     }
     // The sequence number of an object (1, 2, ... in the order first seen; 0 for null).
     int64_t SequenceOf(const void* object)

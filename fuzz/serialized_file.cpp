@@ -1,12 +1,16 @@
 // Opens arbitrary bytes as a serialized file: every outcome must be one of the reader's results,
 // never a crash, a hang or an allocation the input's size does not justify.
+// Seeds: the samples of vemro-sfcorpus, and globalgamemanagers_le.bin, the "globalgamemanagers"
+// that vemro-datafolder writes (regenerate with: vemro-datafolder DIR, then copy DIR's file).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -23,6 +27,7 @@ bool Initialize()
 {
     SetConsoleLogHook(&Quiet);
     ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses([] { RegisterDelayedCallManagerClass(); });
     RegisterAllClasses();
     GetTypeManager().BuildRuntimeTypeIndices();
     return true;
@@ -47,7 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const SerializedObjectEntry& object : file->GetObjects())
         {
             SerializedFile::ProduceData produce;
-            file->GetProduceData(object.pathID, produce);
+            if (!file->GetProduceData(object.pathID, produce))
+                continue;
+            // The global managers read nothing but their own fields: their readers meet the
+            // input directly (the tag manager's two layer layouts, the empty delayed-call manager).
+            if (produce.type == nullptr || !produce.type->IsDerivedFrom(GlobalGameManager::GetTypeStatic()))
+                continue;
+            if (Object* manager = Object::Produce(produce.type, 0, kMemBaseObject, kCreateOnMainThread))
+            {
+                bool didRead = false;
+                file->ReadObject(object.pathID, 1, false, nullptr, &didRead, *manager);
+                DeleteObjectInternal(manager);
+            }
         }
         for (const SerializedTypeEntry& type : file->GetTypes())
             if (type.tree != nullptr)

@@ -9,12 +9,12 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/NativePlugins.h"
 #include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Mutex.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/player/NativePlugins.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/vr/VRDevice.h"
@@ -197,19 +197,7 @@ void GfxDevice::GetGlobalDepthBias(float& outBias, float& outSlopeBias) const no
 
 void GfxDevice::SendEventToAllPlugins(int eventId) noexcept
 {
-    if (!IsGfxDevice())
-        return;
-    GfxDevice& real = GetRealGfxDevice();
-    const size_t count = GetNativePluginCount();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const GfxPluginRenderEventFunc callback = GetNativePluginRenderEvent(i);
-        if (callback == nullptr)
-            continue;
-        real.BeforePluginRender();
-        callback(eventId);
-        real.AfterPluginRender();
-    }
+    PluginsRenderEvent(eventId);
 }
 
 void GfxDevice::InvokePluginCallback(GfxPluginRenderEventFunc callback, int eventId) noexcept

@@ -585,6 +585,8 @@ public:
     {
         return m_GeometryJobHandles.IsValid(handle);
     }
+    // Ends the writes of one geometry-job slot (a threaded client names slots by index).
+    void FinishGeometryJobSlotAt(uint32_t slot) noexcept { FinishGeometryJobSlot(slot); }
     // Waits for the dynamic-VBO jobs and releases their chunk once.
     void FinishDynamicVBOJobs() noexcept;
     // Adds a fence that WaitForPendingJobFences waits for.
@@ -605,6 +607,7 @@ protected:
     void SetBackendInteger(int32_t value) noexcept { m_BackendInteger = value; }
     void SetThreadable(bool threadable) noexcept { m_IsThreadable = threadable; }
     void SetInsideFrame(bool inside) noexcept { m_InsideFrame = inside; }
+    void SetRecordingFlag(bool recording) noexcept { m_IsRecording = recording; }
     void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
     {
         m_BackBufferColorSurface = color;

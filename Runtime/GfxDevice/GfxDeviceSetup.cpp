@@ -7,6 +7,7 @@
 #include "Classes/VemroAppController.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativePlugins.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -198,6 +199,7 @@ void DestroyGfxDevice() noexcept
     if (PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == &GfxDeviceFrameHook)
         PlayerLoopCallbacks[kGfxDeviceFrameHookStep] = nullptr;
     GfxDevice* device = gGfxDevice;
+    PluginsSetGraphicsDevice(nullptr, device->GetRenderer(), kGfxDeviceEventShutdown);
     DeleteWithLabel(device, kMemGfxDevice);
     gGfxDevice = nullptr;
     CleanupShaderDeviceState();
@@ -207,15 +209,19 @@ void DestroyGfxDevice() noexcept
 
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept
 {
-    // Without the threaded client every renderer is driven directly by the engine's thread.
-    (void)flags;
-    SetGfxThreadingMode(kGfxThreadingDirect);
-    return CreateRealGfxDevice(renderer, flags);
+    if ((flags & kGfxCreateNoClient) != 0)
+    {
+        // The engine drives the back end itself.
+        SetGfxThreadingMode(kGfxThreadingDirect);
+        return CreateRealGfxDevice(renderer, flags);
+    }
+    return CreateThreadedClientGfxDevice(renderer, flags);
 }
 
-GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept
+namespace
 {
-    (void)flags;
+GfxDevice* MakeRealGfxDevice(GfxDeviceRenderer renderer) noexcept
+{
     if (gRealGfxDeviceFactory != nullptr)
         if (GfxDevice* device = gRealGfxDeviceFactory(renderer))
             return device;
@@ -233,6 +239,18 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexc
     if (renderer == kGfxRendererMetal)
         return CreateMetalGfxDevice();
     return nullptr;
+}
+} // namespace
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept
+{
+    (void)flags;
+    GfxDevice* device = MakeRealGfxDevice(renderer);
+    // Native plug-ins hear of every back-end device once it works; neither back end hands them a
+    // native device here (the Metal layer would give its system device).
+    if (device != nullptr)
+        PluginsSetGraphicsDevice(nullptr, renderer, kGfxDeviceEventInitialize);
+    return device;
 }
 
 void SetRealGfxDeviceFactoryForTests(RealGfxDeviceFactory factory) noexcept

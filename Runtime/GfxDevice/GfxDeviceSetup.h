@@ -70,10 +70,11 @@ GfxDevice* InitializeGfxDevice(uint32_t flags) noexcept;
 // Destroys the global device when there is one.
 void DestroyGfxDevice() noexcept;
 
-// The device the engine uses for a renderer and flags: the client, or with flag 4 the real device
-// directly. The threaded client is not part of this build: every renderer gets its real device
-// directly and the threading mode is 0.
+// The device the engine uses for a renderer and flags: the client (threaded with flag 1), or with
+// flag 4 the real device directly.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept;
+// The client part of it: prints the creation line, sets the threading mode and starts the worker.
+GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept;
 // The back-end device of a renderer (initialised), or null. The flag has no effect.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexcept;
 

@@ -6,10 +6,69 @@
 // read from any thread afterwards.
 #include <cstdint>
 
+#include "Runtime/core/strings/String.h"
+
 enum
 {
     kGraphicsCapsTextureFormatCount = 64, // one support flag per texture format 0..63
     kGraphicsCapsMaxProgramTypes = 10,    // program types a back end can list as supported
+    kGraphicsCapsRenderTextureFormatCount = 26,
+};
+
+// The OpenGL ES part, all zero until the OpenGL ES detection fills it.
+struct GraphicsCapsGLES
+{
+    int32_t contextLevel;
+    bool isClamped;
+    int32_t maxVertexAttribs;
+    int32_t maxSamples;
+    int32_t hasVertexTextures;
+    int32_t maxUniformBufferBindings;
+    int32_t maxTransformFeedbackBuffers;
+    int32_t maxShaderStorageBufferBindings;
+    int32_t maxAtomicCounterBufferBindings;
+    int32_t maxUniformBlockSize;
+    int32_t maxVertexUniformComponents;
+    int32_t versionNumber;
+    int32_t programTypes[kGraphicsCapsMaxProgramTypes];
+    int32_t programTypeCount;
+    int32_t defaultRenderTextureFormat;
+    int32_t defaultBufferTarget;
+    bool isPowerVR, isMali, isAdreno, isTegra, isIntel, isNVIDIA, isAMD, isVivante;
+    bool invalidateDontCareAttachments;
+    bool clearDontCareAttachments;
+    bool hasTextureSRGBDecode;
+    bool hasGeometryShaders, hasTessellationShaders;
+    bool hasUniformBuffers;
+    bool hasDebugLabel;
+    bool hasBlitFramebuffer;
+    bool hasMultisampleResolve;
+    int32_t framebufferTarget;
+    bool hasBlitScaled;
+    bool hasInvalidateFramebuffer;
+    bool hasDrawBuffers;
+    bool hasDepth24;
+    int32_t textureSwizzleSupport;
+    bool hasTextureStorage, hasTextureBuffer;
+    bool isES, isNotES2;
+    bool hasCopyImage, hasDirectStateAccess;
+    bool useDesktopContextFlag;
+    bool hasSamplerObjects, hasMapBufferRange, hasCopyBuffer;
+    bool isES31OrAbove;
+    bool hasDrawIndirect, hasDrawBaseVertex, hasPackedDepthStencil;
+    bool isES3OrAbove;
+    bool isES3OrAboveAlso;
+    bool hasMultiview, hasClipDistance;
+    bool hasHighpFragment;
+    bool hasShaderTextureLod;
+    bool isVivanteCopy, isMaliCopy;
+    bool hasTextureMaxLevel;
+    bool noDepthCubeMaps;
+    bool isDesktop;
+    bool hasClearDepthf;
+    bool hasReadFormatQuery;
+    bool hasDepthNonlinear, hasCoverageSample, hasRenderToMipmap;
+    int32_t majorVersion, minorVersion;
 };
 
 struct GraphicsCaps
@@ -31,6 +90,71 @@ struct GraphicsCaps
     int32_t glesLevel; // 0 off OpenGL ES, else its major version
     int32_t supportedProgramTypes[kGraphicsCapsMaxProgramTypes];
     int32_t supportedProgramTypeCount;
+
+    // Identity, limits and features as the active back end reports them.
+    core::string rendererString;
+    core::string vendorString;
+    core::string versionString;
+    core::string deviceVersionString;
+    core::string driverVersionString;
+    int32_t vendorID;
+    int32_t rendererID;
+    int32_t shaderLevel;
+    int32_t defaultVertexChannelMask;
+    float videoMemoryMB;
+    int32_t maxAnisoLevel;
+    int32_t maxTextureUnits;
+    int32_t maxCubeMapSize;
+    int32_t maxTextureArraySlices;
+    int32_t maxRenderTargets;
+    int32_t maxRandomWriteTargets;
+    bool hasAnisoFilter;
+    bool hasMipLevelBias;
+    bool hasMipMaxLevel;
+    bool hasStereo;
+    bool hasMultiSample;
+    bool hasMultiSampleAutoResolve;
+    bool hasMultiviewMultiSampleAutoResolve;
+    bool hasSeparateAlphaBlend;
+    bool hasBlendPerRenderTarget;
+    bool hasBlendSubtract;
+    bool hasBlendMinMax;
+    bool hasBlendLogicOps;
+    bool hasBlendAdvanced;
+    bool hasBlendAdvancedCoherent;
+    bool hasTimerQuery;
+    bool hasMipmaps;
+    bool hasNonFullscreenClear;
+    bool hasRenderToCubemap;
+    bool preferClearOverLoad;
+    bool skipOpaqueDistanceSortByDefault;
+    bool hasGPUSkinning;
+    bool needsToSwizzleVertexColors;
+    bool renderTextureFormatSupport[kGraphicsCapsRenderTextureFormatCount];
+    bool randomWriteFormatSupport[kGraphicsCapsRenderTextureFormatCount];
+    uint32_t renderTextureSampleCounts[kGraphicsCapsRenderTextureFormatCount * 2 + 3];
+    bool hasHalfFloatFiltering;
+    bool hasFloatFiltering;
+    bool hasDepthFiltering;
+    bool encodePointShadowsInColor;
+    bool has3DTextures;
+    bool has2DArrayTextures;
+    bool hasCubeArrayTextures;
+    int32_t npotTextureSupport;
+    int32_t npotRenderTextureSupport;
+    bool hasSRGBReadWrite;
+    bool hasRenderTo3DTextures;
+    bool hasShadows;
+    bool hasDepthTextures;
+    bool hasStencilInDepthTexture;
+    bool hasShadowCompareSampling;
+    bool hasHalfVertexAttributes;
+    bool hasPrePassRenderLoop;
+    bool hasDeferredRenderLoop;
+    int32_t hasSparseTextures;
+    int32_t copyTextureSupport;
+    bool isGLES2;
+    GraphicsCapsGLES gles;
 
     bool IsFormatSupported(int32_t format) const noexcept
     {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/morlat/MorlatApi.h"
 #include "Runtime/Mono/ScriptingGCHandle.h"
 
 namespace morlat
@@ -20,14 +21,41 @@ typedef morlat::Class ScriptingClass;
 typedef System::String ScriptingString;
 typedef System::Array ScriptingArray;
 
-// The managed classes engine code boxes values into; looked up in the core library on first use.
+// The managed classes and methods engine code reaches most often, looked up once. Entries stay
+// null when the runtime lacks them; users test before use.
 struct CommonScriptingClasses
 {
-    ScriptingClass* int_32;      // System.Int32
-    ScriptingClass* floatSingle; // System.Single
-    ScriptingClass* object;      // System.Object
-    ScriptingClass* string;      // System.String
-    ScriptingClass* boolean;     // System.Boolean
+    MorlatImage* engineImage;            // the engine assembly ("VemroEngine.dll")
+    ScriptingClass* enumClass;           // System.Enum
+    ScriptingClass* iEnumerator;         // System.Collections.IEnumerator
+    ScriptingClass* object;              // System.Object
+    ScriptingClass* valueType;           // System.ValueType
+    ScriptingClass* attribute;           // System.Attribute
+    ScriptingClass* intptr;              // System.IntPtr
+    ScriptingClass* uInt16;              // System.UInt16
+    ScriptingClass* uInt32;              // System.UInt32
+    ScriptingClass* uInt64;              // System.UInt64
+    ScriptingClass* int_16;              // System.Int16
+    ScriptingClass* int_32;              // System.Int32
+    ScriptingClass* int_64;              // System.Int64
+    ScriptingClass* boolean;             // System.Boolean
+    ScriptingClass* multicastDelegate;   // System.MulticastDelegate
+    ScriptingClass* attributeUsage;      // System.AttributeUsageAttribute
+    ScriptingClass* hashtable;           // System.Collections.Hashtable
+    ScriptingClass* arrayList;           // System.Collections.ArrayList
+    ScriptingClass* dateTime;            // System.DateTime
+    ScriptingClass* iDictionary;         // System.Collections.IDictionary
+    ScriptingClass* iList;               // System.Collections.IList
+    ScriptingClass* sByte;               // System.SByte
+    ScriptingClass* byte;                // System.Byte
+    ScriptingClass* charType;            // System.Char
+    ScriptingClass* string;              // System.String
+    ScriptingClass* floatSingle;         // System.Single
+    ScriptingClass* floatSingleArray;    // System.Single[]
+    ScriptingClass* floatDouble;         // System.Double
+    MorlatMethod* iEnumeratorMoveNext;   // IEnumerator.MoveNext
+    MorlatMethod* iEnumeratorGetCurrent; // IEnumerator.get_Current
+    MorlatMethod* iDisposableDispose;    // System.IDisposable.Dispose
 };
 const CommonScriptingClasses& GetCommonScriptingClasses() noexcept;
 

@@ -12,32 +12,27 @@ constexpr size_t kNativePointerOffset = sizeof(System::Object);
 void ScriptingGCHandle::Acquire(ScriptingObjectPtr* object, int32_t type) noexcept
 {
     Release();
-    morlat::GCHandleTable& table = morlat::GlobalGCHandles();
-    const uint32_t handle =
-        type == kScriptingGCHandleStrong ? table.NewStrong(object, false) : table.NewWeak(object);
-    if (handle == 0)
-        return;
-    m_Handle = handle;
-    m_Type = type;
-    m_Object = type == kScriptingGCHandleStrong ? nullptr : object;
+    if (object != nullptr)
+    {
+        morlat::GCHandleTable& table = morlat::GlobalGCHandles();
+        const bool strong = type != kScriptingGCHandleWeak;
+        const uint32_t handle = strong ? table.NewStrong(object, true) : table.NewWeak(object);
+        if (handle == 0)
+            return;
+        m_Object.store(strong ? object : nullptr, std::memory_order_relaxed);
+        m_Handle.store(handle, std::memory_order_relaxed);
+    }
+    m_Type.store(type, std::memory_order_release);
 }
 
 void ScriptingGCHandle::Release() noexcept
 {
-    if (m_Handle != -1)
-        morlat::GlobalGCHandles().Free(uint32_t(m_Handle));
-    m_Handle = -1;
-    m_Type = 0;
-    m_Object = nullptr;
-}
-
-ScriptingObjectPtr* ScriptingGCHandle::Resolve() const noexcept
-{
-    if (m_Handle == -1)
-        return nullptr;
-    if (m_Type == kScriptingGCHandleWeak)
-        return m_Object;
-    return ResolveTarget(m_Handle);
+    // Readers look at the kind first: take it away before the object it vouches for.
+    m_Type.store(kScriptingGCHandleNone, std::memory_order_release);
+    const int64_t handle = m_Handle.exchange(-1, std::memory_order_acq_rel);
+    m_Object.store(nullptr, std::memory_order_release);
+    if (handle != -1)
+        morlat::GlobalGCHandles().Free(uint32_t(handle));
 }
 
 ScriptingObjectPtr* ScriptingGCHandle::ResolveTarget(int64_t handle) noexcept

@@ -1,5 +1,13 @@
 #pragma once
-// How engine memory, which the collector never scans, holds a managed object. Any thread.
+// How engine memory, which the collector never scans, holds a managed object.
+//
+// A strong handle pins the object and caches it beside the handle, so resolving an engine
+// object's twin costs one load. A weak handle caches nothing: its object may go at any time and
+// only the runtime's table knows when. Acquire and Release are the writers and run under the
+// caller's lock (the object registry's for twins); Resolve may run on any thread without a lock,
+// so the record is published field by field with the kind stored last (release) and read first
+// (acquire): a reader that sees kind 2 also sees its object.
+#include <atomic>
 #include <cstdint>
 
 namespace System
@@ -10,9 +18,9 @@ typedef System::Object ScriptingObjectPtr;
 
 enum ScriptingGCHandleType : int32_t
 {
-    kScriptingGCHandleStrong = 1,
-    // Weak, and the object is cached beside the handle so the common read costs no table lookup.
-    kScriptingGCHandleWeak = 2,
+    kScriptingGCHandleNone = 0,
+    kScriptingGCHandleWeak = 1,
+    kScriptingGCHandleStrong = 2,
 };
 
 class ScriptingGCHandle
@@ -23,26 +31,37 @@ public:
     ScriptingGCHandle(const ScriptingGCHandle&) = delete;
     ScriptingGCHandle& operator=(const ScriptingGCHandle&) = delete;
 
-    // Type 1 takes a strong handle; any other type a weak one that caches the object.
+    // Kind 1 takes a weak handle that caches nothing; any other kind a strong pinned handle that
+    // caches the object. A null object leaves no handle, with the kind stored all the same.
     void Acquire(ScriptingObjectPtr* object, int32_t type) noexcept;
+    void AcquireStrong(ScriptingObjectPtr* object) noexcept { Acquire(object, kScriptingGCHandleStrong); }
     void AcquireWeak(ScriptingObjectPtr* object) noexcept { Acquire(object, kScriptingGCHandleWeak); }
     void Release() noexcept;
 
-    bool HasTarget() const noexcept { return m_Handle != -1; }
-    int64_t GetHandle() const noexcept { return m_Handle; }
-    int32_t GetType() const noexcept { return m_Type; }
-    ScriptingObjectPtr* GetCachedObject() const noexcept { return m_Object; }
-    // The cached object for a weak caching handle, else what the handle refers to now.
-    ScriptingObjectPtr* Resolve() const noexcept;
+    bool HasTarget() const noexcept { return m_Handle.load(std::memory_order_acquire) != -1; }
+    int64_t GetHandle() const noexcept { return m_Handle.load(std::memory_order_acquire); }
+    int32_t GetType() const noexcept { return m_Type.load(std::memory_order_acquire); }
+    ScriptingObjectPtr* GetCachedObject() const noexcept { return m_Object.load(std::memory_order_acquire); }
+    // Strong: the cached object. Otherwise what the runtime's handle refers to now, null when
+    // there is no handle or a weak target is gone.
+    ScriptingObjectPtr* Resolve() const noexcept
+    {
+        if (m_Type.load(std::memory_order_acquire) == kScriptingGCHandleStrong)
+            return m_Object.load(std::memory_order_relaxed);
+        return ResolveTarget(m_Handle.load(std::memory_order_acquire));
+    }
 
     static ScriptingObjectPtr* ResolveTarget(int64_t handle) noexcept;
 
 private:
-    int64_t m_Handle = -1;                  // 8 bytes; -1 = none
-    int32_t m_Type = 0;                     // 4 bytes
-    ScriptingObjectPtr* m_Object = nullptr; // 8 bytes; cached for weak caching handles
+    std::atomic<int64_t> m_Handle{-1};                   // 8 bytes; -1 = none
+    std::atomic<int32_t> m_Type{kScriptingGCHandleNone}; // 4 bytes
+    std::atomic<ScriptingObjectPtr*> m_Object{nullptr};  // 8 bytes; strong kind only
 };
-static_assert(sizeof(ScriptingGCHandle) == 24, "handle, type, cached object");
+static_assert(sizeof(ScriptingGCHandle) == 24, "handle, kind, cached object");
+static_assert(std::atomic<int64_t>::is_always_lock_free &&
+                  std::atomic<ScriptingObjectPtr*>::is_always_lock_free,
+              "readers without a lock need lock-free fields");
 
 // Stores `pointer` in the native-object field (the first field after the managed header) of a
 // managed engine object; null tells managed code that the engine object is gone.

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingInitialization.h"
 
 #include "Platform/morlat/MorlatApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
 {
@@ -10,10 +11,11 @@ bool gStartedRuntime = false;
 
 bool InitializeScripting(const core::string& managedPath) noexcept
 {
-    (void)managedPath; // the assemblies are linked in; nothing is loaded from the folder yet
     if (morlat_domain_get() != nullptr)
         return true;
-    if (morlat_init("Morlat Root Domain") == nullptr)
+    // The shell hands the runtime one empty argument.
+    const char* arguments[] = {""};
+    if (!InitializeScriptingRuntime(managedPath.c_str(), 1, arguments))
         return false;
     gStartedRuntime = true;
     return true;
@@ -24,7 +26,7 @@ void CleanupScripting() noexcept
     if (!gStartedRuntime)
         return;
     gStartedRuntime = false;
-    morlat_shutdown();
+    CleanupScriptingRuntime();
 }
 
 bool ScriptingIsAvailable() noexcept

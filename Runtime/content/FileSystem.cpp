@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "Runtime/content/ArchiveFileSystem.h"
+#include "Runtime/content/HandlerChain.h"
 #include "Runtime/content/LocalFileSystemiPhone.h"
 #include "Runtime/content/MemoryFileSystem.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
 namespace
@@ -19,7 +22,8 @@ void CopyIntoBuffer(char* buffer, const char* text) noexcept
 }
 } // namespace
 
-FileSystem::FileSystem() noexcept : m_Mounted(kMemFile), m_MemoryMountCount(0)
+FileSystem::FileSystem() noexcept
+    : m_PlayerDataArchive(nullptr), m_PlayerDataChain(nullptr), m_Mounted(kMemFile), m_MemoryMountCount(0)
 {
     m_CurrentDirectory[0] = '\0';
     m_ApplicationPath[0] = '\0';
@@ -32,8 +36,40 @@ FileSystem::FileSystem() noexcept : m_Mounted(kMemFile), m_MemoryMountCount(0)
 FileSystem::~FileSystem() noexcept
 {
     m_RootHandler = nullptr;
+    // The archive's readers hold entries bound to the chain: the chain goes after them.
+    if (m_PlayerDataArchive != nullptr)
+        VEMRO_DELETE(m_PlayerDataArchive, kMemFile);
+    if (m_PlayerDataChain != nullptr)
+        VEMRO_DELETE(m_PlayerDataChain, kMemFile);
     VEMRO_DELETE(m_MemoryFileSystem, kMemFile);
     VEMRO_DELETE(m_LocalFileSystem, kMemFile);
+}
+
+bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* archivePath) noexcept
+{
+    FileEntry entry(archivePath);
+    if (entry.GetHandler() == nullptr || !entry.GetHandler()->Exists(entry))
+    {
+        PrintfConsole("Player data archive not found at `%s`, using local filesystem\n", archivePath);
+        return false;
+    }
+    {
+        AutoWriteLock lock(m_Lock);
+        if (m_PlayerDataArchive == nullptr)
+        {
+            m_PlayerDataArchive = VEMRO_NEW(ArchiveFileSystem, kMemFile)(dataFolder);
+            m_PlayerDataChain = VEMRO_NEW(HandlerChain, kMemFile)();
+            m_PlayerDataChain->Append(m_LocalFileSystem);
+            m_PlayerDataChain->Append(m_PlayerDataArchive);
+            m_RootHandler = m_PlayerDataChain;
+        }
+    }
+    if (!m_PlayerDataArchive->MountArchive(archivePath, nullptr))
+    {
+        PrintfConsole("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
+    }
+    return true;
 }
 
 FileSystemHandler* FileSystem::FindHandler(const char* path) noexcept

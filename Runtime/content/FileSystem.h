@@ -13,6 +13,8 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Mutex.h"
 
+class ArchiveFileSystem;
+class HandlerChain;
 class LocalFileSystemHandler;
 class MemoryFileSystem;
 
@@ -23,6 +25,12 @@ public:
     ~FileSystem() noexcept;
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
+
+    // Mounts the player data archive so that its files appear under the data folder, in front of
+    // the folder's own files. A missing archive is no error: the local files serve (false).
+    bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath) noexcept;
+    ArchiveFileSystem* GetPlayerDataArchive() noexcept { return m_PlayerDataArchive; }
+    FileSystemHandler* GetRootHandler() noexcept { return m_RootHandler; }
 
     // The most recently mounted handler whose HandlesPath is true, else the root handler.
     FileSystemHandler* FindHandler(const char* path) noexcept;
@@ -69,6 +77,8 @@ private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalFileSystem;   // owned
     MemoryFileSystem* m_MemoryFileSystem;        // owned; mounted only while counted
+    ArchiveFileSystem* m_PlayerDataArchive;      // owned; created by the first install
+    HandlerChain* m_PlayerDataChain;             // owned; the root handler once an archive is installed
     dynamic_array<FileSystemHandler*> m_Mounted; // mount order; not owned
     ReadWriteLock m_Lock;                        // guards m_Mounted and m_RootHandler
     Mutex m_MemoryMountMutex;

@@ -8,7 +8,9 @@
 #include "Runtime/content/StartupFileHelpers.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/files/PathNameUtility.h"
+#include "Runtime/core/identifiers/GUID.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/strings/StringUtility.h"
 
 namespace
 {
@@ -66,6 +68,31 @@ bool IsFileOrDirectoryInUse(const core::string& path) noexcept
 {
     FileEntry entry(path.c_str());
     return entry.IsLocked();
+}
+
+core::string CreateUniqueTemporaryDirectory(const core::string& prefix, int attempts) noexcept
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        GUID guid;
+        CreateGUID(&guid);
+        core::string path = prefix;
+        path += GUIDToString(guid);
+        FileEntry entry(path.c_str());
+        if (entry.Exists())
+        {
+            WarningString(FormatString("Temporary cache directory '%s' exists", path.c_str()).c_str());
+            continue;
+        }
+        if (!entry.CreateAsDirectory())
+        {
+            WarningString(
+                FormatString("Failed to create temporary cache directory '%s'", path.c_str()).c_str());
+            return core::string();
+        }
+        return path;
+    }
+    return core::string();
 }
 
 bool CreateDirectory(const core::string& path) noexcept

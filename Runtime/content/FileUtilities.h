@@ -20,6 +20,14 @@ uint64_t GetFileLength(const core::string& path) noexcept;
 // Not resolved. A directory is in use when anything inside is; a file when it cannot be opened
 // or cannot be locked exclusively.
 bool IsFileOrDirectoryInUse(const core::string& path) noexcept;
+// A new folder named by the prefix and a fresh random GUID's text; the empty path when none could
+// be made within the attempts.
+core::string CreateUniqueTemporaryDirectory(const core::string& prefix, int attempts = 100) noexcept;
+// The default download cache's folder name, whether or not it exists.
+inline const char* GetDefaultCacheFolderName() noexcept
+{
+    return "Shared";
+}
 
 // True for an existing directory, false for an existing file; else creates the directory and
 // prints its failure.

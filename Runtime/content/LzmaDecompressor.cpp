@@ -28,6 +28,10 @@ void LzmaFree(void*, void* address)
 
 ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
+// A streamed block's dictionary is allocated from the size its properties claim; damaged or hostile
+// data may claim up to 4 GiB, so a stream asking for more than this is refused before allocating.
+constexpr uint32_t kLzmaMaxStreamDictionary = 64u << 20;
+
 struct LzmaStreamState
 {
     CLzmaDec decoder;
@@ -111,6 +115,10 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint64_
     if (!stream->propertiesRead)
     {
         if (*sourceSize < LZMA_PROPS_SIZE)
+            return false;
+        const uint32_t dictionary = uint32_t(input[1]) | (uint32_t(input[2]) << 8) |
+                                    (uint32_t(input[3]) << 16) | (uint32_t(input[4]) << 24);
+        if (dictionary > kLzmaMaxStreamDictionary)
             return false;
         if (LzmaDec_Allocate(&stream->decoder, input, LZMA_PROPS_SIZE, &g_LzmaAllocator) != SZ_OK)
             return false;

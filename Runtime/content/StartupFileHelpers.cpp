@@ -10,7 +10,7 @@
 
 namespace
 {
-core::string Resolve(const core::string& path) noexcept
+core::string ResolveStartupPath(const core::string& path) noexcept
 {
     FileSystem* fileSystem = GetFileSystem();
     return fileSystem != nullptr ? fileSystem->ResolvePathOf(path) : path;
@@ -19,7 +19,7 @@ core::string Resolve(const core::string& path) noexcept
 
 bool CreateDirectoryAt(const core::string& path, bool recursive) noexcept
 {
-    FileEntry entry(Resolve(path).c_str());
+    FileEntry entry(ResolveStartupPath(path).c_str());
     if (entry.Exists())
         return entry.IsDirectory();
     if (recursive)
@@ -55,7 +55,7 @@ bool CreateDirectoryRecursive(const core::string& path) noexcept
 
 bool CreateEmptyFileIfMissing(const core::string& path) noexcept
 {
-    FileEntry entry(Resolve(path).c_str());
+    FileEntry entry(ResolveStartupPath(path).c_str());
     if (entry.Exists())
         return !entry.IsDirectory();
     return entry.CreateAsFile();
@@ -63,7 +63,7 @@ bool CreateEmptyFileIfMissing(const core::string& path) noexcept
 
 bool DeleteIfExists(const core::string& path, bool recursive) noexcept
 {
-    FileEntry entry(Resolve(path).c_str());
+    FileEntry entry(ResolveStartupPath(path).c_str());
     if (!entry.Exists())
         return false;
     return entry.Delete(recursive);
@@ -84,7 +84,7 @@ core::string CreateTemporaryCacheDirectory(const core::string& base, int attempt
         core::string path(base);
         path.append(GUIDToString(guid));
 
-        FileEntry entry(Resolve(path).c_str());
+        FileEntry entry(ResolveStartupPath(path).c_str());
         if (entry.Exists())
         {
             const core::string message = FormatString("Temporary cache directory '%s' exists", path.c_str());

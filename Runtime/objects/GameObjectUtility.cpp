@@ -2,6 +2,8 @@
 
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/objects/BatchDelete.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/Transform.h"
 
 namespace
@@ -22,39 +24,46 @@ GameObject* FindObjectBeingActivated(GameObject& gameObject) noexcept
     return nullptr;
 }
 
-void PrepareForDestruction(GameObject& gameObject) noexcept
+// Marks the tree as being destroyed and tells its components; answers the number of objects.
+size_t PrepareForDestruction(GameObject& gameObject) noexcept
 {
     gameObject.WillDestroyGameObject();
+    size_t count = 1 + gameObject.GetComponentCount();
     if (Transform* transform = gameObject.QueryTransform())
         for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
             if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                PrepareForDestruction(*child);
+                count += PrepareForDestruction(*child);
+    return count;
 }
 
-void DeleteTree(GameObject& gameObject) noexcept
+void LogIfDestroyIsNotAllowed(Object& object) noexcept
 {
-    // Children first; the list of children is copied because deleting a child edits it.
+    // Reported, and the tree is destroyed regardless: refusing one member would leave the rest
+    // pointing at it.
+    IsDestroyAllowed(object);
+}
+
+// Children before parents, components before their game object. Everything that links an object
+// into main-thread structures is undone here, before the batch takes it to the deleting thread.
+void CollectIntoBatch(GameObject& gameObject, BatchDelete& batch) noexcept
+{
     if (Transform* transform = gameObject.QueryTransform())
-    {
-        dynamic_array<GameObject*> children(kMemTempAlloc);
         for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            children.push_back(transform->GetChild(i).GetGameObjectPtr());
-        for (GameObject* child : children)
-            if (child != nullptr)
-                DeleteTree(*child);
-    }
-    // The transform goes last: it is what the others' queries would walk.
-    GameObject::Container& components = gameObject.GetComponentContainerInternal();
-    while (!components.empty())
-    {
-        Vemro::Component* component = components.back().component;
-        components.pop_back();
-        if (component == nullptr)
-            continue;
-        component->SetGameObjectInternal(nullptr);
-        DeleteObjectInternal(component);
-    }
-    DeleteObjectInternal(&gameObject);
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                CollectIntoBatch(*child, batch);
+    LogIfDestroyIsNotAllowed(gameObject);
+    gameObject.UpdateActiveGONode();
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Vemro::Component* component = gameObject.GetComponentPtrAtIndex(i))
+        {
+            LogIfDestroyIsNotAllowed(*component);
+            // A behaviour still linked into an update manager would be unlinked by its destructor
+            // on the deleting thread.
+            if (component->IsDerivedFrom(Behaviour::GetTypeStatic()))
+                static_cast<Behaviour*>(component)->UpdateEnabledState(false);
+            AddToDeleteBatch(component, batch);
+        }
+    AddToDeleteBatch(&gameObject, batch);
 }
 } // namespace
 
@@ -95,6 +104,16 @@ Transform* GetTransformOf(Object* object) noexcept
     return nullptr;
 }
 
+bool IsDestroyAllowed(Object& object) noexcept
+{
+    if ((object.GetHideFlags() & kHideFlagDontDestroy) == 0)
+        return true;
+    const core::string text =
+        FormatString("Destroying object \"%s\" is not allowed at this time.", object.GetName());
+    LogMessage(text.c_str(), 0, "", __LINE__, kError, object.GetInstanceID(), 0, nullptr);
+    return false;
+}
+
 bool DestroyGameObjectHierarchy(GameObject& gameObject) noexcept
 {
     if (GameObject* busy = FindObjectBeingActivated(gameObject))
@@ -103,9 +122,12 @@ bool DestroyGameObjectHierarchy(GameObject& gameObject) noexcept
         return false;
     }
     gameObject.Deactivate(2);
-    PrepareForDestruction(gameObject);
+    const size_t count = PrepareForDestruction(gameObject);
     if (Transform* transform = gameObject.QueryTransform())
         transform->RemoveFromParent(kRemoveWhileDestroying);
-    DeleteTree(gameObject);
+    BatchDelete batch;
+    BeginDeleteBatch(batch, count);
+    CollectIntoBatch(gameObject, batch);
+    EndDeleteBatch(batch);
     return true;
 }

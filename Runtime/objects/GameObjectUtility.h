@@ -14,8 +14,17 @@ Vemro::Component* AddComponentByType(GameObject& gameObject, const TypeRTTI* typ
 // The Transform of a game object or of a component's game object; null for anything else.
 Transform* GetTransformOf(Object* object) noexcept;
 
+// The hide flag that marks an object that may not be destroyed.
+enum : int
+{
+    kHideFlagDontDestroy = 64,
+};
+// False, with the error logged, for an object that carries kHideFlagDontDestroy.
+bool IsDestroyAllowed(Object& object) noexcept;
+
 // Destroys the game object with all its descendants and their components, children before
-// parents. Refused as a whole, with nothing changed, when any object of the tree is being
-// activated or deactivated: destroying part of a tree that an activation is walking would leave
-// the walk on freed objects.
+// parents; the objects leave the identifier map here and are freed by the batch deletion.
+// Refused as a whole, with nothing changed, when any object of the tree is being activated or
+// deactivated: destroying part of a tree that an activation is walking would leave the walk on
+// freed objects.
 bool DestroyGameObjectHierarchy(GameObject& gameObject) noexcept;

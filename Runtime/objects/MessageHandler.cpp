@@ -248,7 +248,8 @@ void MessageHandler::Cleanup() noexcept
     m_TypeManager = nullptr;
     m_ObjectType = nullptr;
     m_SupportedMessages.resize(0, false);
-    m_Forwarders.clear();
+    // Released, not just emptied: the handler outlives the memory manager's last leak check.
+    m_Forwarders.clear_dealloc();
     m_ClassCount = 0;
     m_MessageCount = 0;
 }

@@ -20,6 +20,7 @@ class Collider2D;
 class GameObject;
 class Heightmap;
 class Material;
+class Matrix4x4f;
 class Mesh;
 class MeshCollider;
 class MonoBehaviour;
@@ -62,9 +63,54 @@ public:                                                                         
     Interface(const Interface&) = delete;                                                                    \
     Interface& operator=(const Interface&) = delete;
 
+struct TypeRTTI;
+
+// A curve bound to its target: the object whose value it drives and, for bindings that serve
+// several properties, which one.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    int32_t customIndex = -1;
+};
+
+// A curve's attribute before it is bound: the hash of its attribute path.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    bool isObjectReference = false;
+};
+
+// How the animation system reads and writes one kind of property that is not found through the
+// serialized layout. The animation module keeps one per class and custom binding kind.
+class IAnimationBinding
+{
+public:
+    IAnimationBinding() noexcept = default;
+    virtual ~IAnimationBinding() noexcept {}
+    IAnimationBinding(const IAnimationBinding&) = delete;
+    IAnimationBinding& operator=(const IAnimationBinding&) = delete;
+
+    virtual float GetFloatValue(const BoundCurve& bound) const noexcept = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const noexcept = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const noexcept = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& bound) const noexcept = 0;
+    virtual bool GenerateBinding(const char* attributePath, bool isObjectReference,
+                                 GenericBinding& outBinding) const noexcept = 0;
+    // The value's registered type, or null when the binding is not this binding's; bindings that
+    // serve several properties note which one in `outBound`.
+    virtual const TypeRTTI* GetValueType(const GenericBinding& binding,
+                                         BoundCurve* outBound) const noexcept = 0;
+    virtual const char* SerializedPropertyPathToCurveAttribute(const char* path) const noexcept = 0;
+    virtual const char* CurveAttributeToSerializedPath(const GenericBinding& binding) const noexcept = 0;
+};
+
 class IAnimation
 {
     MODULE_INTERFACE_IDENTITY(IAnimation)
+    // Records the binding of a class's properties under a custom binding kind.
+    virtual void RegisterCustomBinding(const TypeRTTI* type, int32_t kind,
+                                       IAnimationBinding* binding) noexcept = 0;
     // Maps name hashes to skeleton indices of the animator's avatar; false when they cannot be mapped.
     virtual bool MapNameHashesToSkeletonIndices(Animator& animator, const uint32_t* hashes, int count,
                                                 int* outIndices) noexcept = 0;
@@ -161,6 +207,10 @@ class IPhysics
     virtual int32_t GetColliderMaterialID(Collider& collider) noexcept = 0;
     virtual int32_t GetMeshColliderMeshID(MeshCollider& collider) noexcept = 0;
     virtual void FreeMemory(void* block) noexcept = 0;
+    // Cooks a physics mesh from a mesh: kind 0 convex, 1 triangles.
+    virtual void* CookPhysicsMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform) noexcept = 0;
+    virtual void ReleaseConvexMesh(void* convexMesh) noexcept = 0;
+    virtual void ReleaseTriangleMesh(void* triangleMesh) noexcept = 0;
 };
 
 class IPhysics2D

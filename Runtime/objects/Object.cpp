@@ -1,7 +1,10 @@
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/RectTransform.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
 
 #include <algorithm>
@@ -81,7 +84,7 @@ void Object::SetManagedTwin(ScriptingObjectPtr* twin) noexcept
 {
     if (twin != nullptr)
     {
-        m_ManagedTwin.AcquireWeak(twin);
+        m_ManagedTwin.AcquireStrong(twin);
         return;
     }
     if (!m_ManagedTwin.HasTarget())
@@ -176,6 +179,11 @@ Object* Object::ResolveInstanceID(int32_t instanceID) noexcept
 int GetOffsetOfInstanceIDInCPlusPlusObject() noexcept
 {
     return 8;
+}
+
+const ObjectPersistenceServices& GetObjectPersistenceServices() noexcept
+{
+    return gPersistence;
 }
 
 void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noexcept
@@ -388,7 +396,10 @@ void RegisterObjectModelClasses() noexcept
         ClassTypeStorage<EditorExtension>(),
         {}});
     RegisterGameObjectClasses();
+    RegisterBehaviourClass();
     RegisterTransformClass();
+    RegisterRectTransformClass();
     RegisterNamedObjectClass();
     RegisterGameManagerClasses();
+    RegisterTagManagerClass();
 }

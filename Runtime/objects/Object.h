@@ -156,6 +156,7 @@ struct ObjectPersistenceServices
     bool (*isObjectAvailable)(int32_t instanceID);
 };
 void SetObjectPersistenceServices(const ObjectPersistenceServices& services) noexcept;
+const ObjectPersistenceServices& GetObjectPersistenceServices() noexcept;
 
 // The object registry's lock. Lock order, on every thread: the persistent manager's main mutex,
 // then its integration mutex, then the registry; the registry is innermost. A thread that holds

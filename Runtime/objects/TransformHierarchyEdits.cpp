@@ -8,6 +8,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/SceneRoots.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TransformChangeDispatch.h"
@@ -364,10 +365,19 @@ bool Transform::SetParent(Transform* newParent, int options) noexcept
     Vector3f savedPosition;
     Quaternionf savedRotation;
     Matrix3x3f savedRotationScale;
+    // A rect transform's local x and y follow from its rectangle in the new father's, so its
+    // world position and size are kept through its layout values instead.
+    UI::RectTransform* const rect = keepWorld && GetType() == UI::RectTransform::GetTypeStatic()
+                                        ? static_cast<UI::RectTransform*>(this)
+                                        : nullptr;
+    Vector3f savedRectPosition;
+    Vector2f savedRectSize;
     if (keepWorld)
     {
         GetPositionAndRotation(savedPosition, savedRotation);
         savedRotationScale = GetWorldRotationAndScale();
+        if (rect != nullptr)
+            savedRectPosition = rect->GetWorldPositionAndRectSize(savedRectSize);
     }
 
     if (oldParent != nullptr)
@@ -440,6 +450,8 @@ bool Transform::SetParent(Transform* newParent, int options) noexcept
         MarkInterest(h, m_Index, kInterestPosition | kInterestRotation | kInterestScale);
         if (keepWorld)
             SetWorldPositionRotationAndScale(h, m_Index, savedPosition, savedRotation, savedRotationScale);
+        if (rect != nullptr)
+            rect->RestoreWorldPositionAndSize(savedRectPosition, savedRectSize, false);
         QueueHierarchy(h);
         NotifySubtree(h, m_Index, kind);
         NotifyParents(oldParent, kHierarchyChildrenChanged);

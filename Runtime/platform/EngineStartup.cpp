@@ -4,9 +4,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -16,6 +20,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -28,6 +33,7 @@
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
@@ -108,13 +114,17 @@ void RegisterEngineModuleClasses() noexcept
 {
     RegisterInputManagerClass();
     RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
+    RegisterTextAssetClass();
     RegisterTexture2DClass();
+    RegisterAssetBundleClass();
+    RegisterAssetBundleManifestClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -195,6 +205,7 @@ bool InitializeEngine() noexcept
     GetTypeManager().BuildRuntimeTypeIndices();
 
     CreateAsyncReadManager();
+    StartBatchDeleteThread();
 
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     InitializeManagerTypeTable();
@@ -216,6 +227,10 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* appPath) noexc
 {
     gDataPath = dataPath != nullptr ? dataPath : "";
     SetCurrentDirectory(gDataPath);
+    // A missing archive is no error: the data folder's own files serve.
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->InstallPlayerDataArchive(gDataPath.c_str(),
+                                             AppendPathName(gDataPath, "data.vemro3d").c_str());
     if (!HasPersistentManager())
         InitPathNamePersistentManager();
 
@@ -364,6 +379,7 @@ void CleanupEngine() noexcept
         GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
+    StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
     GetTypeManager().CallCleanupTypes();
@@ -403,6 +419,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    ReleasePreloadManager();
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();

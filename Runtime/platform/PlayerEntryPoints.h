@@ -45,6 +45,14 @@ void VemroCheckMainThread();
 // 2 OpenGL ES 2); at most `capacity`; an empty result gives the single entry 2. Returns the count.
 int VemroSelectRenderingAPIs(int capacity, int* apis);
 
+// The shell's calls into the OpenGL ES device (no device: false or nothing). The extension test
+// answers as the device's own; the context is the native one, null meaning none.
+struct RenderSurfaceBase;
+bool VemroGLESHasExtension(const char* name);
+void VemroGLESSetCurrentContext(void* context);
+void VemroGLESBindFramebuffer(int slot, uint32_t framebuffer);
+void VemroGLESCreateRenderSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+
 // Thin entry points of the shell's input and display code.
 // Installs the central log's console hook; the second argument is accepted and ignored.
 void VemroSetLogHook(bool (*hook)(int consoleType, const char* format, va_list args), void* unused = nullptr);

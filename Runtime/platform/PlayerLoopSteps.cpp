@@ -2,15 +2,18 @@
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/InputSteps.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -34,6 +37,12 @@ void CallHook(size_t slot)
 bool IsRenderingFrame()
 {
     return IsPlayerLoopRendering() && !IsBatchmode();
+}
+
+void RunDelayedCalls(int32_t modeMask)
+{
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->Update(modeMask);
 }
 
 void Present()
@@ -112,6 +121,47 @@ void ApplicationEvents()
     }
 }
 
+void DelayedCallsBeforeUpdate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
+}
+
+void FixedUpdateBehaviours()
+{
+    if (!IsWorldPlayingThisFrame())
+        return;
+    if (BaseBehaviourManager* manager = GetFixedBehaviourManager())
+        manager->Update();
+}
+
+void DelayedCallsAfterFixedUpdate()
+{
+    if (IsWorldPlayingThisFrame())
+        RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+}
+
+void UpdateBehaviours()
+{
+    if (BaseBehaviourManager* manager = GetBehaviourManager())
+        manager->Update();
+}
+
+void DelayedCallsAfterUpdate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+void LateUpdateBehaviours()
+{
+    if (BaseBehaviourManager* manager = GetLateBehaviourManager())
+        manager->Update();
+}
+
+void DelayedCallsAfterLateUpdate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
 void RecordInputResetRequest()
 {
     InputSnapshotStep();
@@ -166,6 +216,7 @@ void EndOfFrameCoroutines()
 {
     if (!IsPlayerLoopRendering())
         return;
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
     CallHook(118);
 }
 
@@ -237,14 +288,22 @@ void InitializePlayerLoopSteps() noexcept
     table[13] = &UpdateCursorInsideScreen;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
+    table[19] = &UpdatePreloadIntegration;
     table[21] = &CollectTemporaryRenderTextures;
     table[24] = &PlayerLoopStep::ProcessInput;
+    table[27] = &DelayedCallsBeforeUpdate;
     table[29] = &ApplicationEvents;
+    table[37] = &FixedUpdateBehaviours;
+    table[44] = &DelayedCallsAfterFixedUpdate;
     table[49] = &RecordInputResetRequest;
+    table[56] = &UpdateBehaviours;
+    table[58] = &DelayedCallsAfterUpdate;
     table[63] = &NetworkManagerUpdate;
     table[64] = &MasterServerUpdate;
+    table[68] = &LateUpdateBehaviours;
     table[69] = &HookAfterLateUpdate;
     table[71] = &HooksBeforeRendering;
+    table[75] = &DelayedCallsAfterLateUpdate;
     table[84] = &DrainSendMessageQueue;
     table[89] = &HooksAfterRendering;
     table[90] = &PlayerLoopStep::RenderFrame;

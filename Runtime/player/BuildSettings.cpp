@@ -1,5 +1,8 @@
 #include "Runtime/player/BuildSettings.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,6 +106,57 @@ void BuildSettings::Transfer(TransferFunction& transfer) noexcept
     transfer.Transfer(m_AuthToken, "m_AuthToken");
     if (transfer.IsReading())
         CheckVersion();
+    transfer.Transfer(m_RuntimeClassHashes, "runtimeClassHashes");
+    if (transfer.IsReading())
+        std::sort(m_RuntimeClassHashes.begin(), m_RuntimeClassHashes.end(),
+                  [](const RuntimeClassHash& a, const RuntimeClassHash& b)
+                  {
+                      if (a.type != b.type)
+                          return std::less<const TypeRTTI*>()(a.type, b.type);
+                      return a.hash < b.hash;
+                  });
+    transfer.Transfer(m_ScriptHashes, "scriptHashes");
+    transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs", 4);
+}
+
+template <class TransferFunction>
+void RuntimeClassHash::Transfer(TransferFunction& transfer) noexcept
+{
+    int32_t classID = type != nullptr ? type->persistentTypeID : -1;
+    transfer.Transfer(classID, "first", 4);
+    if (transfer.IsReading())
+    {
+        type = nullptr;
+        if (classID != -1)
+        {
+            type = ClassIDToRTTI(classID);
+            if (type == nullptr)
+                type = GetTypeManager().GetUnregisteredType(classID);
+        }
+    }
+    transfer.Transfer(hash, "second");
+}
+
+Hash128 BuildSettings::GetRuntimeClassHash(const TypeRTTI* type) const noexcept
+{
+    auto it = std::lower_bound(m_RuntimeClassHashes.begin(), m_RuntimeClassHashes.end(), type,
+                               [](const RuntimeClassHash& entry, const TypeRTTI* key)
+                               { return std::less<const TypeRTTI*>()(entry.type, key); });
+    if (it != m_RuntimeClassHashes.end() && it->type == type)
+        return it->hash.value;
+    return Hash128();
+}
+
+Hash128 BuildSettings::GetScriptHash(const Hash128& key) const noexcept
+{
+    Hash128Field wanted;
+    wanted.value = key;
+    for (const TransferPair<Hash128Field, Hash128Field>& entry : m_ScriptHashes)
+    {
+        if (entry.first == wanted)
+            return entry.second.value;
+    }
+    return Hash128();
 }
 
 void BuildSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept

@@ -7,6 +7,8 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/serialize/TransferHash128.h"
+#include "Runtime/serialize/TransferTraits.h"
 
 // A 128-bit identifier stored as four 32-bit words.
 struct VemroGUID
@@ -25,6 +27,23 @@ struct VemroGUID
     friend bool operator==(const VemroGUID& a, const VemroGUID& b) noexcept = default;
 };
 static_assert(sizeof(VemroGUID) == 16, "four 32-bit words");
+
+// One entry of "runtimeClassHashes": the class is stored as its persistent class ID (meta flag 4)
+// and read back as its type record; an unknown ID gets the registry's placeholder.
+struct RuntimeClassHash
+{
+    const TypeRTTI* type = nullptr;
+    Hash128Field hash;
+
+    static const char* GetTypeString() noexcept { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+};
+
+struct RuntimeClassHashMap : dynamic_array<RuntimeClassHash>
+{
+    static constexpr const char* kTransferArrayTypeName = "map";
+};
 
 class BuildSettings : public GlobalGameManager
 {
@@ -63,6 +82,16 @@ public:
     bool GetIsDebugBuild() const noexcept { return m_IsDebugBuild; }
     bool GetUsesOnMouseEvents() const noexcept { return m_UsesOnMouseEvents; }
     bool GetHasClusterRendering() const noexcept { return m_HasClusterRendering; }
+    // The hash stored for a class, or the zero hash when the class is not listed.
+    Hash128 GetRuntimeClassHash(const TypeRTTI* type) const noexcept;
+    // The hash stored for a script's key, or the zero hash.
+    Hash128 GetScriptHash(const Hash128& key) const noexcept;
+    const dynamic_array<int32_t>& GetGraphicsAPIs() const noexcept { return m_GraphicsAPIs; }
+    // For builders of settings in tests and tools.
+    void SetVersion(const core::string& version) noexcept { m_Version = version; }
+    RuntimeClassHashMap& GetRuntimeClassHashesForEdit() noexcept { return m_RuntimeClassHashes; }
+    TransferMap<Hash128Field, Hash128Field>& GetScriptHashesForEdit() noexcept { return m_ScriptHashes; }
+    dynamic_array<int32_t>& GetGraphicsAPIsForEdit() noexcept { return m_GraphicsAPIs; }
 
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
@@ -85,6 +114,9 @@ private:
     bool m_HasClusterRendering;
     core::string m_Version;
     core::string m_AuthToken;
+    RuntimeClassHashMap m_RuntimeClassHashes; // sorted by class record, then hash, after every read
+    TransferMap<Hash128Field, Hash128Field> m_ScriptHashes;
+    dynamic_array<int32_t> m_GraphicsAPIs;    // 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2
     dynamic_array<core::string> m_LevelNames; // not serialized; rebuilt after every load
 
     static TypeRTTI ms_Type;

@@ -860,6 +860,8 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, size_t c
 
     for (const LoadItem& item : items)
     {
+        if (IsAbortLoading())
+            break;
         progress.Advance();
         if (item.instanceID == 0)
             continue;

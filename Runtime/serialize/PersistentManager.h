@@ -143,6 +143,10 @@ public:
     void Lock() noexcept { LockMain(); }
     void Unlock() noexcept { m_MainMutex.Unlock(); }
     Mutex& GetIntegrationMutex() noexcept { return m_IntegrationMutex; }
+    // Any thread. While set, a threaded batch load stops before its next object (a player that is
+    // quitting does not wait for the rest).
+    void SetAbortLoading(bool abort) noexcept { m_AbortLoading.store(abort, std::memory_order_release); }
+    bool IsAbortLoading() const noexcept { return m_AbortLoading.load(std::memory_order_acquire); }
 
     // ---- Loading and integration ----
     // The synchronous load behind a pointer that finds no object in memory.
@@ -220,6 +224,7 @@ private:
 
     Mutex m_MainMutex;
     Mutex m_IntegrationMutex;
+    std::atomic<bool> m_AbortLoading{false};
     Mutex m_LoadedSetMutex;
     // Taken last, under the registry or under main, with nothing taken inside it.
     Mutex m_DeferredMutex;

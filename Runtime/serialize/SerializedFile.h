@@ -223,6 +223,9 @@ public:
 
     const dynamic_array<SerializedTypeEntry>& GetTypes() const noexcept { return m_Types; }
     dynamic_array<SerializedTypeEntry>& GetTypes() noexcept { return m_Types; }
+    // A file exempt from the bundle load's compatibility check of its class hashes; no file of
+    // this system is.
+    bool IsExemptFromCompatibilityCheck() const noexcept { return m_ExemptFromCompatibilityCheck; }
     SerializedObjectTable GetObjects() const noexcept { return SerializedObjectTable(*this); }
     size_t GetObjectCount() const noexcept { return m_ObjectCount; }
     // The index-th record of the table, in file order; index below GetObjectCount.
@@ -315,6 +318,7 @@ private:
     int m_Endianness;
     bool m_HasTypeTrees;
     bool m_ExplicitlyLoaded;
+    bool m_ExemptFromCompatibilityCheck = false;
     int32_t m_TargetPlatform;
     SerializedFileHeader m_Header;
     dynamic_array<SerializedTypeEntry> m_Types;

@@ -16,13 +16,60 @@ struct IsPPtr<PPtr<T>> : std::true_type
 {
 };
 
+// Containers stored like a vector under another type name ("map", "set") say so with a static
+// kTransferArrayTypeName and otherwise behave as a dynamic_array of their elements.
 template <class T>
-struct IsDynamicArray : std::false_type
+concept HasTransferArrayTypeName = requires
+{
+    T::kTransferArrayTypeName;
+};
+
+template <class T>
+struct IsDynamicArray : std::bool_constant<HasTransferArrayTypeName<T>>
 {
 };
 template <class T>
 struct IsDynamicArray<dynamic_array<T>> : std::true_type
 {
+};
+
+template <class T>
+inline const char* GetArrayTypeString() noexcept
+{
+    if constexpr (HasTransferArrayTypeName<T>)
+        return T::kTransferArrayTypeName;
+    else
+        return "vector";
+}
+
+// One element of a stored map: "first" and "second".
+template <class K, class V>
+struct TransferPair
+{
+    K first{};
+    V second{};
+
+    static const char* GetTypeString() noexcept { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// A map kept as its pairs in stored order (readers keep the order; callers sort when they need to).
+template <class K, class V>
+struct TransferMap : dynamic_array<TransferPair<K, V>>
+{
+    static constexpr const char* kTransferArrayTypeName = "map";
+};
+
+// A set kept as its elements in stored order.
+template <class T>
+struct TransferSet : dynamic_array<T>
+{
+    static constexpr const char* kTransferArrayTypeName = "set";
 };
 
 template <class T>

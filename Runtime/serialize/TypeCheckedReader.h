@@ -65,7 +65,7 @@ public:
             typeName = pointerTypeName.c_str();
         }
         else if constexpr (IsDynamicArray<T>::value)
-            typeName = "vector";
+            typeName = GetArrayTypeString<T>();
         else
             typeName = GetTransferTypeString<T>();
 
@@ -237,7 +237,7 @@ private:
                 elementType = pointerTypeName.c_str();
             }
             else if constexpr (IsDynamicArray<Element>::value)
-                elementType = "vector";
+                elementType = GetArrayTypeString<Element>();
             else
                 elementType = GetTransferTypeString<Element>();
 

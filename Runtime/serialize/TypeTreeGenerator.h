@@ -52,7 +52,7 @@ public:
         }
         else if constexpr (IsDynamicArray<T>::value)
         {
-            BeginTransfer(name, "vector", &data, metaFlags);
+            BeginTransfer(name, GetArrayTypeString<T>(), &data, metaFlags);
             int32_t count = 0;
             BeginArrayTransfer("Array", "Array", count, 0);
             // The element node describes every element; it comes from a value of its own, so it

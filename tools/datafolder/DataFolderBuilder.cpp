@@ -13,65 +13,49 @@ using sfbuild::TreeNode;
 using sfbuild::TreeNodes;
 using sfbuild::Value;
 
-enum : uint32_t
-{
-    kAlignAfter = 0x4000,
-    kDescendantAligns = 0x8000,
-    kStringArrayFlags = 0x4001,
-    kInternal = 0x1,
-};
-
-// A field node: type, name, size, depth, flags, version.
-TreeNode Field(const char* type, const char* name, int32_t size, uint8_t depth, uint32_t flags = 0,
-               int16_t version = 1)
-{
-    TreeNode node;
-    node.type = type;
-    node.name = name;
-    node.byteSize = size;
-    node.depth = depth;
-    node.metaFlags = flags;
-    node.version = version;
-    return node;
-}
+using sfbuild::FieldNode;
+using sfbuild::kAlignAfter;
+using sfbuild::kDescendantAligns;
+using sfbuild::kInternal;
+using sfbuild::kStringArrayFlags;
 
 // A string field: its node, the character array, its size and its characters.
 void AppendString(TreeNodes& nodes, const char* name, uint8_t depth)
 {
-    nodes.push_back(Field("string", name, -1, depth, kDescendantAligns));
-    TreeNode array = Field("Array", "Array", -1, uint8_t(depth + 1), kStringArrayFlags);
+    nodes.push_back(FieldNode("string", name, -1, depth, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1), kStringArrayFlags);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, uint8_t(depth + 2), kInternal));
-    nodes.push_back(Field("char", "data", 1, uint8_t(depth + 2), kInternal));
+    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2), kInternal));
+    nodes.push_back(FieldNode("char", "data", 1, uint8_t(depth + 2), kInternal));
 }
 
 // A vector of strings at the given depth; flags are added to the vector node.
 void AppendStringVector(TreeNodes& nodes, const char* name, uint8_t depth, uint32_t flags = 0)
 {
-    nodes.push_back(Field("vector", name, -1, depth, kDescendantAligns | flags));
-    TreeNode array = Field("Array", "Array", -1, uint8_t(depth + 1), kDescendantAligns);
+    nodes.push_back(FieldNode("vector", name, -1, depth, kDescendantAligns | flags));
+    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1), kDescendantAligns);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, uint8_t(depth + 2)));
+    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2)));
     AppendString(nodes, "data", uint8_t(depth + 2));
 }
 
 void AppendIntVector(TreeNodes& nodes, const char* name, uint8_t depth, uint32_t flags = 0)
 {
-    nodes.push_back(Field("vector", name, -1, depth, flags));
-    TreeNode array = Field("Array", "Array", -1, uint8_t(depth + 1));
+    nodes.push_back(FieldNode("vector", name, -1, depth, flags));
+    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1));
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, uint8_t(depth + 2)));
-    nodes.push_back(Field("int", "data", 4, uint8_t(depth + 2)));
+    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2)));
+    nodes.push_back(FieldNode("int", "data", 4, uint8_t(depth + 2)));
 }
 
 void AppendGUID(TreeNodes& nodes, const char* name, uint8_t depth)
 {
-    nodes.push_back(Field("GUID", name, 16, depth));
+    nodes.push_back(FieldNode("GUID", name, 16, depth));
     for (const char* word : {"data[0]", "data[1]", "data[2]", "data[3]"})
-        nodes.push_back(Field("unsigned int", word, 4, uint8_t(depth + 1)));
+        nodes.push_back(FieldNode("unsigned int", word, 4, uint8_t(depth + 1)));
 }
 
 // One column of the quality defaults: the levels a new project starts with, lowest first.
@@ -158,24 +142,24 @@ TreeNodes NumberTree(TreeNodes nodes)
 TreeNodes TimeManagerTree()
 {
     return NumberTree({
-        Field("TimeManager", "Base", 16, 0),
-        Field("float", "Fixed Timestep", 4, 1),
-        Field("float", "Maximum Allowed Timestep", 4, 1),
-        Field("float", "m_TimeScale", 4, 1),
-        Field("float", "Maximum Particle Timestep", 4, 1),
+        FieldNode("TimeManager", "Base", 16, 0),
+        FieldNode("float", "Fixed Timestep", 4, 1),
+        FieldNode("float", "Maximum Allowed Timestep", 4, 1),
+        FieldNode("float", "m_TimeScale", 4, 1),
+        FieldNode("float", "Maximum Particle Timestep", 4, 1),
     });
 }
 
 TreeNodes InputManagerTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("InputManager", "Base", -1, 0, kDescendantAligns, 2));
-    nodes.push_back(Field("vector", "m_Axes", -1, 1, kDescendantAligns));
-    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    nodes.push_back(FieldNode("InputManager", "Base", -1, 0, kDescendantAligns, 2));
+    nodes.push_back(FieldNode("vector", "m_Axes", -1, 1, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, 2, kDescendantAligns);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, 3));
-    nodes.push_back(Field("InputAxis", "data", -1, 3, kDescendantAligns, 3));
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("InputAxis", "data", -1, 3, kDescendantAligns, 3));
     AppendString(nodes, "m_Name", 4);
     AppendString(nodes, "descriptiveName", 4);
     AppendString(nodes, "descriptiveNegativeName", 4);
@@ -183,27 +167,27 @@ TreeNodes InputManagerTree()
     AppendString(nodes, "positiveButton", 4);
     AppendString(nodes, "altNegativeButton", 4);
     AppendString(nodes, "altPositiveButton", 4);
-    nodes.push_back(Field("float", "gravity", 4, 4));
-    nodes.push_back(Field("float", "dead", 4, 4));
-    nodes.push_back(Field("float", "sensitivity", 4, 4));
-    nodes.push_back(Field("bool", "snap", 1, 4));
-    nodes.push_back(Field("bool", "invert", 1, 4, kAlignAfter));
-    nodes.push_back(Field("int", "type", 4, 4));
-    nodes.push_back(Field("int", "axis", 4, 4));
-    nodes.push_back(Field("int", "joyNum", 4, 4));
+    nodes.push_back(FieldNode("float", "gravity", 4, 4));
+    nodes.push_back(FieldNode("float", "dead", 4, 4));
+    nodes.push_back(FieldNode("float", "sensitivity", 4, 4));
+    nodes.push_back(FieldNode("bool", "snap", 1, 4));
+    nodes.push_back(FieldNode("bool", "invert", 1, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "type", 4, 4));
+    nodes.push_back(FieldNode("int", "axis", 4, 4));
+    nodes.push_back(FieldNode("int", "joyNum", 4, 4));
     return NumberTree(nodes);
 }
 
 TreeNodes PlayerSettingsTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("PlayerSettings", "Base", -1, 0, kDescendantAligns, 11));
+    nodes.push_back(FieldNode("PlayerSettings", "Base", -1, 0, kDescendantAligns, 11));
     AppendGUID(nodes, "productGUID", 1);
-    nodes.push_back(Field("bool", "AndroidProfiler", 1, 1, kAlignAfter));
-    nodes.push_back(Field("int", "defaultScreenOrientation", 4, 1));
-    nodes.push_back(Field("int", "targetDevice", 4, 1));
-    nodes.push_back(Field("bool", "useOnDemandResources", 1, 1, kAlignAfter));
-    nodes.push_back(Field("int", "accelerometerFrequency", 4, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "AndroidProfiler", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "defaultScreenOrientation", 4, 1));
+    nodes.push_back(FieldNode("int", "targetDevice", 4, 1));
+    nodes.push_back(FieldNode("bool", "useOnDemandResources", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "accelerometerFrequency", 4, 1, kAlignAfter));
     AppendString(nodes, "companyName", 1);
     AppendString(nodes, "productName", 1);
     return NumberTree(nodes);
@@ -212,88 +196,142 @@ TreeNodes PlayerSettingsTree()
 TreeNodes BuildSettingsTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("BuildSettings", "Base", -1, 0, kDescendantAligns));
+    nodes.push_back(FieldNode("BuildSettings", "Base", -1, 0, kDescendantAligns));
     for (const char* name : {"scenes", "preloadedPlugins", "enabledVRDevices", "buildTags"})
         AppendStringVector(nodes, name, 1);
     AppendGUID(nodes, "buildGUID", 1);
     for (const char* name : {"hasShadows", "hasSoftShadows", "hasLocalLightShadows", "enableDynamicBatching",
                              "isDebugBuild", "usesOnMouseEvents"})
-        nodes.push_back(Field("bool", name, 1, 1));
-    nodes.push_back(Field("bool", "hasClusterRendering", 1, 1, kAlignAfter));
+        nodes.push_back(FieldNode("bool", name, 1, 1));
+    nodes.push_back(FieldNode("bool", "hasClusterRendering", 1, 1, kAlignAfter));
     AppendString(nodes, "m_Version", 1);
     AppendString(nodes, "m_AuthToken", 1);
+    // The class and script hashes bundles are checked against, and the graphics APIs in order.
+    auto hash = [&nodes](const char* name, uint8_t depth)
+    {
+        nodes.push_back(FieldNode("Hash128", name, 16, depth));
+        static const char* const kBytes[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (const char* byte : kBytes)
+            nodes.push_back(FieldNode("UInt8", byte, 1, uint8_t(depth + 1)));
+    };
+    auto map = [&nodes](const char* name, int32_t pairSize)
+    {
+        nodes.push_back(FieldNode("map", name, -1, 1));
+        TreeNode array = FieldNode("Array", "Array", -1, 2);
+        array.isArray = 1;
+        nodes.push_back(array);
+        nodes.push_back(FieldNode("int", "size", 4, 3));
+        nodes.push_back(FieldNode("pair", "data", pairSize, 3));
+    };
+    map("runtimeClassHashes", 20);
+    nodes.push_back(FieldNode("int", "first", 4, 4, 4));
+    hash("second", 4);
+    map("scriptHashes", 32);
+    hash("first", 4);
+    hash("second", 4);
+    nodes.push_back(FieldNode("vector", "m_GraphicsAPIs", -1, 1, 4));
+    TreeNode apis = FieldNode("Array", "Array", -1, 2, 4);
+    apis.isArray = 1;
+    nodes.push_back(apis);
+    nodes.push_back(FieldNode("int", "size", 4, 3, 4));
+    nodes.push_back(FieldNode("int", "data", 4, 3, 4));
     return NumberTree(nodes);
+}
+
+TreeNodes TagManagerTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("TagManager", "Base", -1, 0, kDescendantAligns, 2));
+    AppendStringVector(nodes, "tags", 1);
+    AppendStringVector(nodes, "layers", 1);
+    nodes.push_back(FieldNode("vector", "m_SortingLayers", -1, 1, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, 2, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("SortingLayerEntry", "data", -1, 3, kDescendantAligns));
+    AppendString(nodes, "name", 4);
+    nodes.push_back(FieldNode("unsigned int", "uniqueID", 4, 4));
+    return NumberTree(nodes);
+}
+
+TreeNodes DelayedCallManagerTree()
+{
+    return NumberTree({FieldNode("DelayedCallManager", "Base", 0, 0)});
 }
 
 TreeNodes GraphicsSettingsTree()
 {
-    return NumberTree({Field("GraphicsSettings", "Base", 0, 0)});
+    return NumberTree({FieldNode("GraphicsSettings", "Base", 0, 0)});
 }
 
 TreeNodes QualitySettingsTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("QualitySettings", "Base", -1, 0, kDescendantAligns, 5));
-    nodes.push_back(Field("int", "m_CurrentQuality", 4, 1));
-    nodes.push_back(Field("vector", "m_QualitySettings", -1, 1, kDescendantAligns));
-    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    nodes.push_back(FieldNode("QualitySettings", "Base", -1, 0, kDescendantAligns, 5));
+    nodes.push_back(FieldNode("int", "m_CurrentQuality", 4, 1));
+    nodes.push_back(FieldNode("vector", "m_QualitySettings", -1, 1, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, 2, kDescendantAligns);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, 3));
-    nodes.push_back(Field("QualitySetting", "data", -1, 3, kDescendantAligns, 2));
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("QualitySetting", "data", -1, 3, kDescendantAligns, 2));
     AppendString(nodes, "name", 4);
     for (const char* name :
          {"pixelLightCount", "shadows", "shadowResolution", "shadowProjection", "shadowCascades"})
-        nodes.push_back(Field("int", name, 4, 4));
+        nodes.push_back(FieldNode("int", name, 4, 4));
     for (const char* name : {"shadowDistance", "shadowNearPlaneOffset", "shadowCascade2Split"})
-        nodes.push_back(Field("float", name, 4, 4));
-    nodes.push_back(Field("Vector3f", "shadowCascade4Split", 12, 4));
+        nodes.push_back(FieldNode("float", name, 4, 4));
+    nodes.push_back(FieldNode("Vector3f", "shadowCascade4Split", 12, 4));
     for (const char* axis : {"x", "y", "z"})
-        nodes.push_back(Field("float", axis, 4, 5));
+        nodes.push_back(FieldNode("float", axis, 4, 5));
     for (const char* name : {"blendWeights", "textureQuality", "anisotropicTextures", "antiAliasing"})
-        nodes.push_back(Field("int", name, 4, 4));
-    nodes.push_back(Field("bool", "softParticles", 1, 4));
-    nodes.push_back(Field("bool", "softVegetation", 1, 4, kInternal));
-    nodes.push_back(Field("bool", "realtimeReflectionProbes", 1, 4));
-    nodes.push_back(Field("bool", "billboardsFaceCameraPosition", 1, 4, kAlignAfter));
-    nodes.push_back(Field("int", "vSyncCount", 4, 4));
-    nodes.push_back(Field("float", "lodBias", 4, 4));
+        nodes.push_back(FieldNode("int", name, 4, 4));
+    nodes.push_back(FieldNode("bool", "softParticles", 1, 4));
+    nodes.push_back(FieldNode("bool", "softVegetation", 1, 4, kInternal));
+    nodes.push_back(FieldNode("bool", "realtimeReflectionProbes", 1, 4));
+    nodes.push_back(FieldNode("bool", "billboardsFaceCameraPosition", 1, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "vSyncCount", 4, 4));
+    nodes.push_back(FieldNode("float", "lodBias", 4, 4));
     for (const char* name : {"maximumLODLevel", "particleRaycastBudget", "asyncUploadTimeSlice"})
-        nodes.push_back(Field("int", name, 4, 4));
-    nodes.push_back(Field("int", "asyncUploadBufferSize", 4, 4, kAlignAfter));
-    nodes.push_back(Field("int", "m_StrippedMaximumLODLevel", 4, 1));
+        nodes.push_back(FieldNode("int", name, 4, 4));
+    nodes.push_back(FieldNode("int", "asyncUploadBufferSize", 4, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "m_StrippedMaximumLODLevel", 4, 1));
     return NumberTree(nodes);
 }
 
 TreeNodes RuntimeInitializeOnLoadManagerTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("RuntimeInitializeOnLoadManager", "Base", -1, 0, kDescendantAligns));
+    nodes.push_back(FieldNode("RuntimeInitializeOnLoadManager", "Base", -1, 0, kDescendantAligns));
     AppendStringVector(nodes, "m_AssemblyNames", 1);
     AppendStringVector(nodes, "m_NamespaceNames", 1, kAlignAfter);
 
-    nodes.push_back(Field("vector", "m_ClassInfos", -1, 1, kDescendantAligns | kAlignAfter));
-    TreeNode array = Field("Array", "Array", -1, 2, kDescendantAligns);
+    nodes.push_back(FieldNode("vector", "m_ClassInfos", -1, 1, kDescendantAligns | kAlignAfter));
+    TreeNode array = FieldNode("Array", "Array", -1, 2, kDescendantAligns);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, 3));
-    nodes.push_back(Field("ClassInfo", "data", -1, 3, kDescendantAligns));
-    nodes.push_back(Field("int", "m_AssemblyNameIndex", 4, 4));
-    nodes.push_back(Field("int", "m_NamespaceIndex", 4, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("ClassInfo", "data", -1, 3, kDescendantAligns));
+    nodes.push_back(FieldNode("int", "m_AssemblyNameIndex", 4, 4));
+    nodes.push_back(FieldNode("int", "m_NamespaceIndex", 4, 4, kAlignAfter));
     AppendString(nodes, "m_ClassName", 4);
     nodes[nodes.size() - 4].metaFlags |= kAlignAfter; // the string node itself
-    nodes.push_back(Field("int", "m_NumOfMethods", 4, 4));
-    nodes.push_back(Field("int", "m_MethodIndex", 4, 4, kAlignAfter));
-    nodes.push_back(Field("bool", "m_IsVemroClass", 1, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "m_NumOfMethods", 4, 4));
+    nodes.push_back(FieldNode("int", "m_MethodIndex", 4, 4, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "m_IsVemroClass", 1, 4, kAlignAfter));
 
-    nodes.push_back(Field("vector", "m_ClassMethodInfos", -1, 1, kDescendantAligns | kAlignAfter));
+    nodes.push_back(FieldNode("vector", "m_ClassMethodInfos", -1, 1, kDescendantAligns | kAlignAfter));
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, 3));
-    nodes.push_back(Field("ClassMethodInfo", "data", -1, 3, kDescendantAligns));
-    nodes.push_back(Field("int", "m_ClassIndex", 4, 4));
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("ClassMethodInfo", "data", -1, 3, kDescendantAligns));
+    nodes.push_back(FieldNode("int", "m_ClassIndex", 4, 4));
     AppendString(nodes, "m_MethodName", 4);
     nodes[nodes.size() - 4].metaFlags |= kAlignAfter; // the string node itself
-    nodes.push_back(Field("int", "m_OrderNumber", 4, 4, kAlignAfter));
+    nodes.push_back(FieldNode("int", "m_OrderNumber", 4, 4, kAlignAfter));
 
     AppendIntVector(nodes, "m_BeforeVemroMethodExecutionOrders", 1);
     AppendIntVector(nodes, "m_AfterVemroMethodExecutionOrders", 1);
@@ -305,16 +343,16 @@ TreeNodes RuntimeInitializeOnLoadManagerTree()
 TreeNodes PreloadDataTree()
 {
     TreeNodes nodes;
-    nodes.push_back(Field("PreloadData", "Base", -1, 0, kDescendantAligns));
+    nodes.push_back(FieldNode("PreloadData", "Base", -1, 0, kDescendantAligns));
     AppendString(nodes, "m_Name", 1);
-    nodes.push_back(Field("vector", "m_Assets", -1, 1));
-    TreeNode array = Field("Array", "Array", -1, 2);
+    nodes.push_back(FieldNode("vector", "m_Assets", -1, 1));
+    TreeNode array = FieldNode("Array", "Array", -1, 2);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(Field("int", "size", 4, 3));
-    nodes.push_back(Field("PPtr<Object>", "data", 12, 3));
-    nodes.push_back(Field("int", "m_FileID", 4, 4, kInternal));
-    nodes.push_back(Field("SInt64", "m_PathID", 8, 4, kInternal));
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("PPtr<Object>", "data", 12, 3));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, 4, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 4, kInternal));
     AppendStringVector(nodes, "m_Dependencies", 1);
     return NumberTree(nodes);
 }
@@ -403,6 +441,30 @@ std::vector<ManagerObject> DefaultGlobalManagers()
         {"m_QualitySettings", Value::List(levels)},
     });
     managers.push_back(quality);
+
+    ManagerObject tags;
+    tags.slot = 2;
+    tags.classID = 78;
+    tags.tree = TagManagerTree();
+    std::vector<Value> layerNames(32, Value::Text(""));
+    layerNames[0] = Value::Text("Default");
+    layerNames[1] = Value::Text("TransparentFX");
+    layerNames[2] = Value::Text("Ignore Raycast");
+    layerNames[4] = Value::Text("Water");
+    layerNames[5] = Value::Text("UI");
+    tags.value = Value::Fields({
+        {"tags", Value::List({})},
+        {"layers", Value::List(layerNames)},
+        {"m_SortingLayers",
+         Value::List({Value::Fields({{"name", Value::Text("Default")}, {"uniqueID", Value::Int(0)}})})},
+    });
+    managers.push_back(tags);
+
+    ManagerObject delayedCalls;
+    delayedCalls.slot = 8;
+    delayedCalls.classID = 98;
+    delayedCalls.tree = DelayedCallManagerTree();
+    managers.push_back(delayedCalls);
 
     ManagerObject initializeOnLoad;
     initializeOnLoad.slot = 19;

@@ -30,6 +30,8 @@ sfbuild::TreeNodes NumberTree(sfbuild::TreeNodes nodes);
 sfbuild::TreeNodes TimeManagerTree();
 sfbuild::TreeNodes InputManagerTree();
 sfbuild::TreeNodes PlayerSettingsTree();
+sfbuild::TreeNodes TagManagerTree();
+sfbuild::TreeNodes DelayedCallManagerTree();
 sfbuild::TreeNodes BuildSettingsTree();
 sfbuild::TreeNodes GraphicsSettingsTree();
 sfbuild::TreeNodes QualitySettingsTree();

@@ -28,6 +28,29 @@ struct TreeNode
 };
 typedef std::vector<TreeNode> TreeNodes;
 
+// Meta flags the writers give tree nodes.
+enum : uint32_t
+{
+    kAlignAfter = 0x4000,
+    kDescendantAligns = 0x8000,
+    kStringArrayFlags = 0x4001,
+    kInternal = 0x1,
+};
+
+// A field node: type, name, byte size, depth, meta flags, version.
+inline TreeNode FieldNode(const char* type, const char* name, int32_t size, int depth, uint32_t flags = 0,
+                          int16_t version = 1)
+{
+    TreeNode node;
+    node.type = type;
+    node.name = name;
+    node.byteSize = size;
+    node.depth = uint8_t(depth);
+    node.metaFlags = flags;
+    node.version = version;
+    return node;
+}
+
 // The blob form: node count, string size, 24-byte node records, strings. Names found in the
 // built-in common-string buffer are written as offsets into it (bit 31) unless useCommonStrings
 // is false.

@@ -169,13 +169,13 @@ struct RenderingApiSelection : ShellFixture
 {
 };
 
-TEST_F(RenderingApiSelection, WithoutBuildSettingsOpenGLES2IsSelectedWithoutAContext)
+TEST_F(RenderingApiSelection, WithoutBuildSettingsOpenGLES2IsSelectedWithTheHostsContext)
 {
     VemroAppController controller;
     controller.selectRenderingAPI();
     EXPECT_EQ(controller.renderingAPI(), apiOpenGLES2);
     EXPECT_EQ(GetSelectedRenderingApi(), apiOpenGLES2);
-    EXPECT_EQ(GetMainEaglContext(), nullptr);
+    EXPECT_NE(GetMainEaglContext(), nullptr) << "the API counts only when a context of it can be made";
     EXPECT_EQ(GetMetalSystemDevice(), nullptr);
     EXPECT_TRUE(assertions.failures.empty());
 }

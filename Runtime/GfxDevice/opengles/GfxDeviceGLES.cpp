@@ -1,43 +1,52 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <utility>
 
+#include "Classes/Vemro/GLESContext.h"
+#include "Classes/VemroAppController.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/math/FloatToHalfTables.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/graphics/DynamicVBO.h"
+#include "Runtime/graphics/Image.h"
+#include "Runtime/graphics/TextureDecompression.h"
+#include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace
 {
-// A buffer in CPU memory: the bytes the engine writes are kept, nothing reaches a GPU.
-class SystemMemoryBufferGLES : public GfxBuffer
+const char* const kGfxDeviceGLESFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+
+// Chunks are written in CPU memory; releasing one uploads what was written into stream buffers
+// taken from the device's pool (a buffer the GPU may still read is never written again), and
+// drawing it draws those buffers. Chunks of earlier frames give their buffers back at the next
+// frame.
+class DynamicVBOGLES : public DynamicVBO
 {
 public:
-    SystemMemoryBufferGLES(const GfxBufferDesc& desc, const void* initialData) noexcept
-        : GfxBuffer(desc), m_Bytes(kMemGfxDevice)
-    {
-        m_Bytes.resize_initialized(desc.size, 0);
-        if (initialData != nullptr && desc.size != 0)
-            std::memcpy(m_Bytes.data(), initialData, desc.size);
-    }
-    uint8_t* GetBytes() noexcept { return m_Bytes.data(); }
+    explicit DynamicVBOGLES(GfxDeviceGLES& device) noexcept : m_Device(device), m_Chunks(kMemGfxDevice) {}
+    // The device core deletes the buffer after the device is gone: the device lets it give its
+    // storage back first.
+    ~DynamicVBOGLES() noexcept override { ReleaseAll(); }
 
-private:
-    dynamic_array<uint8_t> m_Bytes;
-};
-
-// Chunks in CPU memory: nothing reads them after their release while the device draws nothing.
-// The largest released block is kept for the next chunk, as a dynamic buffer keeps its memory from
-// frame to frame instead of paging fresh memory in for every batch.
-class SystemMemoryDynamicVBOGLES : public DynamicVBO
-{
-public:
-    SystemMemoryDynamicVBOGLES() noexcept : m_Blocks(kMemGfxDevice) {}
-    ~SystemMemoryDynamicVBOGLES() noexcept override
+    void ReleaseAll() noexcept
     {
-        for (const Block& block : m_Blocks)
-            FreeWithLabel(block.memory, kMemDynamicGeometry);
-        FreeWithLabel(m_Spare.memory, kMemDynamicGeometry);
+        for (Chunk& chunk : m_Chunks)
+            FreeChunk(chunk);
+        m_Chunks.clear();
     }
 
     bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
@@ -45,64 +54,149 @@ public:
     {
         *outChunk = DynamicVBOChunk();
         const uint64_t vertexBytes = uint64_t(vertexStride) * maxVertices;
+        // Quads are drawn as two triangles each: room for their indices is made at release.
         const uint64_t indexBytes = uint64_t(maxIndices) * 2;
         if (vertexBytes + indexBytes == 0 || vertexBytes + indexBytes > (uint64_t(1) << 31))
             return false;
-        const size_t bytes = size_t(vertexBytes + indexBytes);
-        Block block{0, nullptr, 0};
-        if (m_Spare.memory != nullptr && m_Spare.capacity >= bytes)
-        {
-            block = m_Spare;
-            m_Spare = Block{0, nullptr, 0};
-        }
-        else
-        {
-            block.memory = static_cast<uint8_t*>(MallocInternal(
-                bytes, 16, kMemDynamicGeometry, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-            block.capacity = bytes;
-        }
-        if (block.memory == nullptr)
+        uint8_t* memory =
+            static_cast<uint8_t*>(MallocInternal(size_t(vertexBytes + indexBytes), 16, kMemDynamicGeometry,
+                                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        if (memory == nullptr)
             return false;
-        outChunk->vertexPtr = vertexBytes != 0 ? block.memory : nullptr;
-        outChunk->indexPtr =
-            indexBytes != 0 ? reinterpret_cast<uint16_t*>(block.memory + vertexBytes) : nullptr;
+        outChunk->vertexPtr = vertexBytes != 0 ? memory : nullptr;
+        outChunk->indexPtr = indexBytes != 0 ? reinterpret_cast<uint16_t*>(memory + vertexBytes) : nullptr;
         StampChunk(*outChunk);
-        block.chunkNumber = outChunk->chunkNumber;
-        m_Blocks.push_back(block);
+        Chunk chunk;
+        chunk.number = outChunk->chunkNumber;
+        chunk.frame = GetFrame();
+        chunk.memory = memory;
+        chunk.stride = vertexStride;
+        chunk.maxVertices = maxVertices;
+        chunk.maxIndices = maxIndices;
+        chunk.topology = topology;
+        m_Chunks.push_back(chunk);
         return true;
     }
 
-    void ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t actualVertices,
+    void ReleaseChunk(const DynamicVBOChunk& handle, uint32_t actualVertices,
                       uint32_t actualIndices) noexcept override
     {
-        for (size_t i = 0; i < m_Blocks.size(); ++i)
-        {
-            if (m_Blocks[i].chunkNumber != chunk.chunkNumber)
-                continue;
-            Block released = m_Blocks[i];
-            m_Blocks.erase(m_Blocks.begin() + i);
-            if (m_Spare.memory == nullptr || released.capacity > m_Spare.capacity)
-                std::swap(released, m_Spare);
-            FreeWithLabel(released.memory, kMemDynamicGeometry);
+        Chunk* chunk = Find(handle);
+        if (chunk == nullptr || chunk->memory == nullptr)
             return;
+        actualVertices = actualVertices < chunk->maxVertices ? actualVertices : chunk->maxVertices;
+        actualIndices = actualIndices < chunk->maxIndices ? actualIndices : chunk->maxIndices;
+        chunk->vertexCount = actualVertices;
+        if (actualVertices != 0)
+            chunk->vertices = m_Device.CreateBuffer(
+                GfxBufferDesc{chunk->stride * actualVertices, kGfxBufferTargetVertex, kGfxBufferModeDynamic},
+                chunk->memory);
+        const uint16_t* indices =
+            reinterpret_cast<const uint16_t*>(chunk->memory + size_t(chunk->stride) * chunk->maxVertices);
+        dynamic_array<uint16_t> quadIndices(kMemTempAlloc);
+        if (chunk->topology == kPrimitiveQuads)
+        {
+            // Quads become triangle pairs (0, 1, 2, 0, 2, 3), from the chunk's indices or its vertices.
+            const uint32_t corners = actualIndices != 0 ? actualIndices : actualVertices;
+            for (uint32_t q = 0; q + 3 < corners; q += 4)
+                for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                    quadIndices.push_back(actualIndices != 0 ? indices[q + corner] : uint16_t(q + corner));
+            indices = quadIndices.data();
+            actualIndices = uint32_t(quadIndices.size());
         }
+        chunk->indexCount = actualIndices;
+        if (actualIndices != 0)
+            chunk->indices = m_Device.CreateBuffer(
+                GfxBufferDesc{actualIndices * 2, kGfxBufferTargetIndex, kGfxBufferModeDynamic}, indices);
+        FreeWithLabel(chunk->memory, kMemDynamicGeometry);
+        chunk->memory = nullptr;
     }
 
-    void DrawChunk(const DynamicVBOChunk& chunk, uint32_t shaderChannelMask, uint32_t availableChannels,
+    void DrawChunk(const DynamicVBOChunk& handle, uint32_t shaderChannelMask, uint32_t availableChannels,
                    VertexDeclaration* declaration, const DynamicVBOChunkDrawParams* params,
                    int paramCount) noexcept override
     {
+        const Chunk* chunk = Find(handle);
+        if (chunk == nullptr || chunk->vertices == nullptr || declaration == nullptr)
+            return;
+        const GfxPrimitiveType topology =
+            chunk->topology == kPrimitiveQuads ? kPrimitiveTriangles : chunk->topology;
+        const bool quads = chunk->topology == kPrimitiveQuads;
+        DrawBuffersRange ranges[8];
+        int count = 0;
+        const DynamicVBOChunkDrawParams whole{chunk->stride, 0, chunk->vertexCount, 0,
+                                              quads ? chunk->indexCount : chunk->indexCount};
+        if (params == nullptr || paramCount <= 0)
+        {
+            params = &whole;
+            paramCount = 1;
+        }
+        for (int i = 0; i < paramCount && count < 8; ++i, ++count)
+        {
+            DrawBuffersRange& range = ranges[count];
+            range.topology = topology;
+            range.firstVertex = params[i].firstVertex;
+            range.vertexCount = params[i].vertexCount;
+            range.firstIndexByte = (quads ? params[i].firstIndex / 4 * 6 : params[i].firstIndex) * 2;
+            range.indexCount = quads ? params[i].indexCount / 4 * 6 : params[i].indexCount;
+            if (chunk->indices == nullptr)
+                range.indexCount = 0;
+        }
+        VertexStreamSource stream{chunk->vertices, chunk->stride};
+        m_Device.DrawBuffers(chunk->indices, &stream, 1, ranges, count, declaration,
+                             shaderChannelMask & availableChannels);
+    }
+
+    void SetFrame(uint32_t frame) noexcept override
+    {
+        DynamicVBO::SetFrame(frame);
+        for (size_t i = 0; i < m_Chunks.size();)
+        {
+            if (m_Chunks[i].frame != frame)
+            {
+                FreeChunk(m_Chunks[i]);
+                m_Chunks.erase(m_Chunks.begin() + i);
+            }
+            else
+                ++i;
+        }
     }
 
 private:
-    struct Block
+    struct Chunk
     {
-        int32_t chunkNumber;
-        uint8_t* memory;
-        size_t capacity;
+        int32_t number = -1;
+        uint32_t frame = 0;
+        uint8_t* memory = nullptr;
+        uint32_t stride = 0;
+        uint32_t maxVertices = 0;
+        uint32_t maxIndices = 0;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
     };
-    dynamic_array<Block> m_Blocks;
-    Block m_Spare{0, nullptr, 0};
+
+    Chunk* Find(const DynamicVBOChunk& handle) noexcept
+    {
+        for (Chunk& chunk : m_Chunks)
+            if (chunk.number == handle.chunkNumber)
+                return &chunk;
+        return nullptr;
+    }
+
+    void FreeChunk(Chunk& chunk) noexcept
+    {
+        if (chunk.memory != nullptr)
+            FreeWithLabel(chunk.memory, kMemDynamicGeometry);
+        m_Device.DeleteBuffer(chunk.vertices);
+        m_Device.DeleteBuffer(chunk.indices);
+        chunk = Chunk();
+    }
+
+    GfxDeviceGLES& m_Device;
+    dynamic_array<Chunk> m_Chunks;
 };
 
 template <class T>
@@ -112,24 +206,50 @@ void DeleteGLESStates(dynamic_array<T*>& states)
         DeleteWithLabel(state, kMemGfxDevice);
     states.clear();
 }
+
+GfxDeviceGLES* gCurrentGfxDeviceGLES = nullptr;
 } // namespace
 
 VertexDeclaration*
 VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelLayout& layout) noexcept
 {
-    return VEMRO_NEW(VertexDeclarationGLES, kMemVertexData)(layout);
+    return VEMRO_NEW(VertexDeclarationGLES, kMemGfxDevice)(layout);
 }
 
 void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration) noexcept
 {
-    DeleteWithLabel(declaration, kMemVertexData);
+    DeleteWithLabel(declaration, kMemGfxDevice);
+}
+
+GfxDeviceGLES* GetCurrentGfxDeviceGLES() noexcept
+{
+    return gCurrentGfxDeviceGLES;
+}
+
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
+{
+    GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(renderer);
+    if (!device->Init())
+    {
+        DeleteWithLabel(device, kMemGfxDevice);
+        return nullptr;
+    }
+    return device;
 }
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
-    : GfxThreadableDevice(kMemGfxDevice), m_BoundPrograms(), m_Viewport(), m_ScissorRect(),
-      m_ScissorEnabled(false), m_Wireframe(false), m_SRGBWrite(false), m_ActiveColor(),
-      m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_BlendStates(kMemGfxDevice),
-      m_DepthStates(kMemGfxDevice), m_StencilStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice)
+    : GfxThreadableDevice(kMemGfxDevice), m_Contexts(nullptr), m_BufferPool(nullptr),
+      m_MainContext(kGLESNoContext), m_MainFramebuffer(0), m_MainColorRenderbuffer(0),
+      m_MainDepthRenderbuffer(0), m_MainWidth(1), m_MainHeight(1), m_ProgramChanged(true), m_Program(nullptr),
+      m_ProgramParameters(nullptr), m_CurrentDepth(nullptr), m_CurrentStencil(nullptr),
+      m_CurrentBlend(nullptr), m_CurrentRaster(nullptr), m_DepthStates(kMemGfxDevice),
+      m_StencilStates(kMemGfxDevice), m_BlendStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice),
+      m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
+      m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
+      m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
+      m_ActiveFace(-1), m_TargetsChangedContext(false), m_FramebufferPending(true),
+      m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
+      m_TextureEntries(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -138,10 +258,14 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
 
 GfxDeviceGLES::~GfxDeviceGLES() noexcept
 {
+    const bool initialised = m_Contexts != nullptr;
+    if (initialised)
+        GLESMakeCurrent();
     DestroyImmediateModeData();
     DestroyDefaultVertexStreams();
     EndGeometryJobFrame();
-    // The buffers are this device's memory: those their owners never deleted go with it.
+    if (DynamicVBO* vbo = GetDynamicVBOIfCreated())
+        static_cast<DynamicVBOGLES*>(vbo)->ReleaseAll();
     for (GfxBufferListNode* head = GetBufferListHead(); head->next != head;)
         DeleteBuffer(static_cast<GfxBuffer*>(head->next));
     RenderSurfaceBase* color = GetBackBufferColorSurface();
@@ -149,115 +273,909 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
     SetBackBufferSurfaces(nullptr, nullptr);
     DeallocRenderSurface(color);
     DeallocRenderSurface(depth);
+    for (ConstantBufferGLES& buffer : m_ConstantBuffers)
+    {
+        if (initialised)
+            m_Api.DeleteBuffer(buffer.buffer);
+        FreeWithLabel(buffer.data, kMemGfxDevice);
+    }
+    m_ConstantBuffers.clear();
+    for (TextureEntryGLES* entry : m_TextureEntries)
+    {
+        if (initialised)
+            m_Api.DeleteTexture(entry->name);
+        DeleteWithLabel(entry, kMemGfxDevice);
+    }
+    m_TextureEntries.clear();
+    if (initialised)
+    {
+        for (FramebufferRecord& record : m_Framebuffers)
+            m_Api.DeleteFramebuffer(record.name, record.context);
+        m_Api.DeleteFramebuffer(m_MainFramebuffer, m_MainContext);
+        m_Api.DeleteRenderbuffer(m_MainColorRenderbuffer);
+        m_Api.DeleteRenderbuffer(m_MainDepthRenderbuffer);
+    }
+    if (m_BufferPool != nullptr)
+        DeleteWithLabel(m_BufferPool, kMemGfxDevice);
+    m_VertexDeclarations.Clear();
     DeleteGLESStates(m_BlendStates);
     DeleteGLESStates(m_DepthStates);
     DeleteGLESStates(m_StencilStates);
     DeleteGLESStates(m_RasterStates);
+    if (m_Contexts != nullptr)
+        DeleteWithLabel(m_Contexts, kMemGfxDevice);
+    if (gCurrentGfxDeviceGLES == this)
+        gCurrentGfxDeviceGLES = nullptr;
+    if (initialised)
+        GLESShutdownMainContext();
+}
+
+int GfxDeviceGLES::RequestedLevelForRenderer(GfxDeviceRenderer renderer, int selectedApi) noexcept
+{
+    int level = 0;
+    if (renderer == kGfxRendererOpenGLES20)
+        level = 1;
+    else if (renderer == kGfxRendererOpenGLES3x)
+        level = 4;
+    else if (renderer == kGfxRendererOpenGLESExtra)
+        level = 12;
+    if (level == 4 && selectedApi >= 2 && selectedApi <= 5)
+        level = selectedApi - 1;
+    return level;
 }
 
 bool GfxDeviceGLES::Init() noexcept
 {
-    RenderSurfaceBase* color = AllocRenderSurface(true);
-    RenderSurfaceBase* depth = AllocRenderSurface(false);
-    if (color == nullptr || depth == nullptr)
+    return InitAtLevel(
+        RequestedLevelForRenderer(GfxDeviceRenderer(GetRenderer()), GetSelectedRenderingApi()));
+}
+
+bool GfxDeviceGLES::InitAtLevel(int level) noexcept
+{
+    if (!GLESInitMainContext(level == 1 ? 2 : 3))
     {
-        DeallocRenderSurface(color);
-        DeallocRenderSurface(depth);
+        ErrorString("OPENGL LOG: no OpenGL ES context could be created");
         return false;
     }
-    color->backBuffer = true;
-    depth->backBuffer = true;
-    color->dim = kTexDim2D;
-    depth->dim = kTexDim2D;
+    gCurrentGfxDeviceGLES = this;
+    if (level == 1)
+        SetRenderer(kGfxRendererOpenGLES20);
+    else if (level >= 2 && level <= 4)
+        SetRenderer(kGfxRendererOpenGLES3x);
+    else if (level >= 5 && level <= 12)
+        SetRenderer(kGfxRendererOpenGLESExtra);
+
+    m_Contexts = VEMRO_NEW(GLESContextRegistry, kMemGfxDevice)();
+    m_Api.Init(m_Contexts, level);
+    if (GraphicsCaps* caps = GetGraphicsCaps())
+        caps->gles.contextLevel = level;
+    if (level == 1)
+        SetRenderer(kGfxRendererOpenGLES20);
+    else if (level >= 2 && level <= 4)
+        SetRenderer(kGfxRendererOpenGLES3x);
+    m_MainContext = m_Api.GetCurrentContext();
+    m_BufferPool = VEMRO_NEW(GLESBufferPool, kMemGfxDevice)(m_Api);
+    CreateMainFramebuffer();
+    SetActiveContext(reinterpret_cast<void*>(1));
+
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    PrintfConsole(
+        "OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
+        IsGLLevelES(level) ? " ES " : " ", caps.gles.majorVersion, caps.gles.minorVersion,
+        GetGLLevelDescription(level, caps.gles.isClamped), int(uint32_t(m_MainContext & 0xffffffffu)));
+
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = 0;
+    m_DefaultDepth = static_cast<const DeviceDepthStateGLES*>(CreateDepthState(depth));
+    GfxBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    m_NoColorWriteBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
+    InvalidateState();
+    SetGlobalDepthBias(0.f, 0.f);
+    return true;
+}
+
+void GfxDeviceGLES::CreateMainFramebuffer() noexcept
+{
+    GLESGetMainDisplaySize(m_MainWidth, m_MainHeight);
+    m_MainColorRenderbuffer = m_Api.CreateRenderbuffer(1, 3, m_MainWidth, m_MainHeight);
+    m_MainDepthRenderbuffer = m_Api.CreateRenderbuffer(1, 36, m_MainWidth, m_MainHeight);
+    m_MainFramebuffer = m_Api.CreateFramebuffer();
+    m_Api.gl.glBindFramebuffer(GL_FRAMEBUFFER, m_MainFramebuffer);
+    m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       m_MainColorRenderbuffer);
+    const GLenum depthAttachment =
+        GetGraphicsCaps()->gles.hasPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER,
+                                       m_MainDepthRenderbuffer);
+    m_Contexts->GetRecord(m_MainContext).defaultFramebuffer = m_MainFramebuffer;
+
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(true));
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(false));
+    for (RenderSurfaceGLES* surface : {color, depth})
+    {
+        if (surface == nullptr)
+            continue;
+        surface->backBuffer = true;
+        surface->dim = kTexDim2D;
+        surface->width = m_MainWidth;
+        surface->height = m_MainHeight;
+        surface->samples = 1;
+        surface->refCount = nullptr;
+        surface->stencilRenderbuffer = 0;
+    }
+    if (color != nullptr)
+    {
+        color->renderbuffer = m_MainColorRenderbuffer;
+        color->formatIndex = 3;
+    }
+    if (depth != nullptr)
+    {
+        depth->renderbuffer = m_MainDepthRenderbuffer;
+        depth->formatIndex = 36;
+    }
     SetBackBufferSurfaces(color, depth);
     m_ActiveColor[0] = color;
     m_ActiveDepth = depth;
     m_ActiveColorCount = 1;
-    return true;
+    m_CurrentFramebuffer = m_MainFramebuffer;
+    m_Viewport = RectInt{0, 0, m_MainWidth, m_MainHeight};
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                         const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept
+int GfxDeviceGLES::GetContextLevel() const noexcept
 {
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        m_BoundPrograms[stage] = programs != nullptr ? programs[stage] : nullptr;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    return caps != nullptr ? caps->gles.contextLevel : 0;
 }
 
 int GfxDeviceGLES::GetDeviceLevel() const noexcept
 {
-    return GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3;
+    return GetContextLevel();
+}
+
+void GfxDeviceGLES::ResetStateCache() noexcept
+{
+    m_Program = nullptr;
+    m_ProgramParameters = nullptr;
+    m_StencilReference = -1;
+    m_WorldWindingFlip = false;
+    m_ScissorEnabled = false;
+    m_RequestedSRGB = false;
+    m_Api.ResetState(m_Contexts);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = 0;
+    bool created = false;
+    m_CurrentDepth = FindOrCreateState(m_DepthStates, depth, created);
+    if (created)
+        const_cast<DeviceDepthStateGLES*>(m_CurrentDepth)->function = GL_ALWAYS;
+    m_CurrentBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState()));
+    m_CurrentStencil = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState()));
+    m_CurrentRaster = static_cast<const DeviceRasterStateGLES*>(CreateRasterState(GfxRasterState()));
+}
+
+void GfxDeviceGLES::ApplyFrontFace() noexcept
+{
+    m_Api.gl.glFrontFace(m_WorldWindingFlip == GetUserBackfaceMode() ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::InvalidateState() noexcept
+{
+    GfxDevice::InvalidateState();
+    m_ProgramChanged = true;
+    ResetStateCache();
+    ApplyFrontFace();
+    m_FramebufferPending = true;
+}
+
+void GfxDeviceGLES::BeforePluginRender() noexcept
+{
+    ApplyPendingFramebuffer();
+    m_Api.CheckError("OPENGL NATIVE PLUG-IN ERROR", kGfxDeviceGLESFile, __LINE__);
+}
+
+void GfxDeviceGLES::AfterPluginRender() noexcept
+{
+    m_Api.CheckError("OPENGL NATIVE PLUG-IN ERROR", kGfxDeviceGLESFile, __LINE__);
+    InvalidateState();
 }
 
 template <class Device, class Source>
-const Device* GfxDeviceGLES::FindOrCreateState(dynamic_array<Device*>& cache, const Source& source) noexcept
+Device* GfxDeviceGLES::FindOrCreateState(dynamic_array<Device*>& cache, const Source& source,
+                                         bool& created) noexcept
 {
+    created = false;
     for (Device* state : cache)
         if (std::memcmp(&state->sourceState, &source, sizeof(Source)) == 0)
             return state;
     Device* state = VEMRO_NEW(Device, kMemGfxDevice)();
     state->sourceState = source;
     cache.push_back(state);
+    created = true;
     return state;
-}
-
-const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) noexcept
-{
-    return FindOrCreateState(m_BlendStates, state);
 }
 
 const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state) noexcept
 {
-    return FindOrCreateState(m_DepthStates, state);
+    bool created = false;
+    DeviceDepthStateGLES* result = FindOrCreateState(m_DepthStates, state, created);
+    if (created)
+        result->function = TranslateGLES::GetComparison(state.depthFunc);
+    return result;
 }
 
 const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) noexcept
 {
-    return FindOrCreateState(m_StencilStates, state);
+    bool created = false;
+    DeviceStencilStateGLES* result = FindOrCreateState(m_StencilStates, state, created);
+    if (created)
+        result->desc =
+            GLESStencilDesc{state.stencilEnable,       state.readMask,           state.writeMask,
+                            state.stencilFuncFront,    state.stencilPassOpFront, state.stencilFailOpFront,
+                            state.stencilZFailOpFront, state.stencilFuncBack,    state.stencilPassOpBack,
+                            state.stencilFailOpBack,   state.stencilZFailOpBack};
+    return result;
+}
+
+const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) noexcept
+{
+    bool created = false;
+    DeviceBlendStateGLES* result = FindOrCreateState(m_BlendStates, state, created);
+    if (!created)
+        return result;
+    result->source = TranslateGLES::GetBlendFactor(state.srcBlend);
+    result->destination = TranslateGLES::GetBlendFactor(state.dstBlend);
+    result->sourceAlpha = TranslateGLES::GetBlendFactor(state.srcBlendAlpha);
+    result->destinationAlpha = TranslateGLES::GetBlendFactor(state.dstBlendAlpha);
+    result->equation = TranslateGLES::GetBlendEquation(state.blendOp);
+    result->equationAlpha = TranslateGLES::GetBlendEquation(state.blendOpAlpha);
+    const bool minMax =
+        state.blendOp == 3 || state.blendOp == 4 || state.blendOpAlpha == 3 || state.blendOpAlpha == 4;
+    const bool advanced = (state.blendOp >= 21 && state.blendOp <= 35) ||
+                          (state.blendOpAlpha >= 21 && state.blendOpAlpha <= 35);
+    result->equationKind = uint16_t((minMax ? 1 : 0) | (advanced ? 2 : 0));
+    result->blendEnabled = state.srcBlend != 1 || state.dstBlend != 0 || state.srcBlendAlpha != 1 ||
+                           state.dstBlendAlpha != 0 || state.blendOp != 0 || state.blendOpAlpha != 0;
+    return result;
 }
 
 const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) noexcept
 {
-    return FindOrCreateState(m_RasterStates, state);
+    bool created = false;
+    return FindOrCreateState(m_RasterStates, state, created);
 }
 
-void GfxDeviceGLES::EndFrame() noexcept
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state) noexcept
 {
-    SetInsideFrame(false);
-    FlushPendingVertexDeclarations();
+    const DeviceDepthStateGLES* next = static_cast<const DeviceDepthStateGLES*>(state);
+    if (m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) != 0)
+        next = m_DefaultDepth;
+    if (next == nullptr || next == m_CurrentDepth)
+        return;
+    const DeviceDepthStateGLES* previous = m_CurrentDepth;
+    m_CurrentDepth = next;
+    if (previous == nullptr || previous->function != next->function)
+        m_Api.gl.glDepthFunc(next->function);
+    if (previous == nullptr || previous->sourceState.depthWrite != next->sourceState.depthWrite)
+        m_Api.gl.glDepthMask(next->sourceState.depthWrite != 0 ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept
+{
+    const DeviceStencilStateGLES* next = static_cast<const DeviceStencilStateGLES*>(state);
+    if (next == nullptr || (next == m_CurrentStencil && stencilRef == m_StencilReference))
+        return;
+    m_CurrentStencil = next;
+    m_StencilReference = stencilRef;
+    m_Api.SetStencilState(&next->desc, stencilRef);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state) noexcept
+{
+    const DeviceRasterStateGLES* next =
+        static_cast<const DeviceRasterStateGLES*>(state != nullptr ? state : m_CurrentRaster);
+    if (next == nullptr)
+        return;
+    float bias = 0.f, slopeBias = 0.f;
+    GetGlobalDepthBias(bias, slopeBias);
+    if (bias != 0.f || slopeBias != 0.f)
+    {
+        GfxRasterState biased = next->sourceState;
+        biased.depthBias = int32_t(float(biased.depthBias) + bias);
+        biased.slopeScaledDepthBias += slopeBias;
+        next = static_cast<const DeviceRasterStateGLES*>(CreateRasterState(biased));
+    }
+    if (GetForcedCullMode() != -1)
+    {
+        GfxRasterState forced = next->sourceState;
+        forced.cullMode = GetForcedCullMode();
+        next = static_cast<const DeviceRasterStateGLES*>(CreateRasterState(forced));
+    }
+    if (next == m_CurrentRaster && m_Api.IsCacheValid())
+        return;
+    const DeviceRasterStateGLES* previous = m_CurrentRaster;
+    m_CurrentRaster = next;
+    m_Api.SetCullMode(next->sourceState.cullMode);
+    if (previous == nullptr || previous->sourceState.depthBias != next->sourceState.depthBias ||
+        previous->sourceState.slopeScaledDepthBias != next->sourceState.slopeScaledDepthBias)
+    {
+        m_Api.gl.glPolygonOffset(next->sourceState.slopeScaledDepthBias, float(next->sourceState.depthBias));
+        if (next->sourceState.depthBias != 0 || next->sourceState.slopeScaledDepthBias != 0.f)
+            m_Api.Enable(kGLCapPolygonOffsetFill);
+        else
+            m_Api.Disable(kGLCapPolygonOffsetFill);
+    }
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* next, bool force) noexcept
+{
+    const DeviceBlendStateGLES* previous = m_CurrentBlend;
+    if (!force && next == previous)
+        return;
+    m_CurrentBlend = next;
+    const bool fullApply = force || previous == nullptr || !previous->blendEnabled;
+    const GfxBlendState& n = next->sourceState;
+    const auto writeMask = [&m = n.renderTargetWriteMask]()
+    {
+        return std::make_tuple(GLboolean((m & 8) != 0), GLboolean((m & 4) != 0), GLboolean((m & 2) != 0),
+                               GLboolean((m & 1) != 0));
+    };
+    const bool maskChanged = force || previous == nullptr ||
+                             previous->sourceState.renderTargetWriteMask != n.renderTargetWriteMask;
+    if (maskChanged)
+    {
+        const auto [r, g, b, a] = writeMask();
+        m_Api.gl.glColorMask(r, g, b, a);
+    }
+    if (next->blendEnabled)
+    {
+        m_Api.Enable(kGLCapBlend);
+        if (fullApply || previous->source != next->source || previous->destination != next->destination ||
+            previous->sourceAlpha != next->sourceAlpha ||
+            previous->destinationAlpha != next->destinationAlpha)
+            m_Api.gl.glBlendFuncSeparate(next->source, next->destination, next->sourceAlpha,
+                                         next->destinationAlpha);
+        if (fullApply || previous->equation != next->equation ||
+            previous->equationAlpha != next->equationAlpha)
+        {
+            const GraphicsCaps& caps = *GetGraphicsCaps();
+            if ((next->equationKind & 1) != 0 && !caps.hasBlendMinMax)
+            {
+            }
+            else if ((next->equationKind & 2) != 0)
+            {
+                if (caps.hasBlendAdvanced)
+                    m_Api.gl.glBlendEquation(next->equation);
+            }
+            else
+                m_Api.gl.glBlendEquationSeparate(next->equation, next->equationAlpha);
+        }
+    }
+    else
+        m_Api.Disable(kGLCapBlend);
+    if (n.alphaToMask != 0)
+        m_Api.Enable(kGLCapAlphaToCoverage);
+    else
+        m_Api.Disable(kGLCapAlphaToCoverage);
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state) noexcept
+{
+    const DeviceBlendStateGLES* next = static_cast<const DeviceBlendStateGLES*>(state);
+    if (next == nullptr)
+        return;
+    if (m_ActiveColor[0] != nullptr && (m_ActiveColor[0]->flags & 0x40) != 0)
+    {
+        GfxBlendState masked = next->sourceState;
+        masked.renderTargetWriteMask = 0;
+        next = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(masked));
+    }
+    else if (next->sourceState.renderTargetWriteMask == 0 && m_NoColorWriteBlend != nullptr)
+        next = m_NoColorWriteBlend;
+    ApplyBlendState(next, false);
+}
+
+void GfxDeviceGLES::SetSRGBWrite(bool enable) noexcept
+{
+    m_RequestedSRGB = enable;
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable) noexcept
+{
+    if (enable == GetUserBackfaceMode())
+        return;
+    SetUserBackfaceModeValue(enable);
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetWorldWindingFlip(bool flip) noexcept
+{
+    if (flip == m_WorldWindingFlip)
+        return;
+    m_WorldWindingFlip = flip;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetForceCullMode(int mode) noexcept
+{
+    if (mode == GetForcedCullMode())
+        return;
+    SetForcedCullModeValue(mode);
+    const DeviceRasterStateGLES* current = m_CurrentRaster;
+    m_CurrentRaster = nullptr;
+    SetRasterState(current);
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix) noexcept
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    m_ProgramChanged = true;
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect) noexcept
+{
+    m_Viewport = rect;
+    if (!m_FramebufferPending)
+        m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect) noexcept
 {
-    m_ScissorRect = rect;
+    m_Api.Enable(kGLCapScissorTest);
     m_ScissorEnabled = true;
+    m_ScissorRect = rect;
+    m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::DisableScissor() noexcept
+{
+    m_Api.Disable(kGLCapScissorTest);
+    m_ScissorEnabled = false;
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                          uint32_t stencil) noexcept
+{
+    ApplyPendingFramebuffer();
+    GLbitfield bits = 0;
+    const bool colorWritable = m_ActiveColor[0] == nullptr || (m_ActiveColor[0]->flags & 0x40) == 0;
+    const bool depthWritable = m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) == 0;
+    if ((clearFlags & kGfxClearColor) != 0 && colorWritable)
+    {
+        GfxBlendState all = m_CurrentBlend != nullptr ? m_CurrentBlend->sourceState : GfxBlendState();
+        all.renderTargetWriteMask = 15;
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(all)), false);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearDepth) != 0 && depthWritable)
+    {
+        GfxDepthState writing = m_CurrentDepth != nullptr ? m_CurrentDepth->sourceState : GfxDepthState();
+        writing.depthWrite = 1;
+        SetDepthState(CreateDepthState(writing));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearStencil) != 0 && depthWritable)
+    {
+        GfxStencilState writing =
+            m_CurrentStencil != nullptr ? m_CurrentStencil->sourceState : GfxStencilState();
+        writing.writeMask = 255;
+        SetStencilState(CreateStencilState(writing), m_StencilReference);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    m_Api.Clear(bits, rgba, false, int(stencil), depth);
+}
+
+void GfxDeviceGLES::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureEntryGLES* entry = FindTexture(textures[i].textureID);
+        if (entry != nullptr)
+            m_Api.BindTextureUnit(textures[i].bindIndex, entry->name, entry->target);
+        else
+            m_Api.BindTextureUnit(textures[i].bindIndex, 0, GL_TEXTURE_2D);
+        if (GetGraphicsCaps()->gles.hasSamplerObjects)
+            m_Api.BindSampler(textures[i].bindIndex, 0);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap,
+                                     int anisoLevel, float mipBias, bool hasMipMap) noexcept
+{
+    if (dimension < kTexDim2D || dimension > kTexDimCubeArray)
+        return;
+    const GLenum target = m_Api.GetTranslation().GetTextureTarget(dimension);
+    TextureEntryGLES* entry = GetOrCreateTexture(texture, target);
+    if (entry == nullptr)
+        return;
+    m_Api.BindTextureUnit(0, entry->name, entry->target);
+    if (!hasMipMap && filter == 2)
+        filter = 1;
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const GLenum wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_S, GLint(wrapMode));
+    m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_T, GLint(wrapMode));
+    if (caps.has3DTextures)
+        m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_WRAP_R, GLint(wrapMode));
+    static const GLenum minPlain[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+    static const GLenum minMips[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                      GL_LINEAR_MIPMAP_LINEAR};
+    const int f = filter < 0 ? 0 : (filter > 2 ? 2 : filter);
+    m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_MAG_FILTER, GLint(f == 0 ? GL_NEAREST : GL_LINEAR));
+    m_Api.gl.glTexParameteri(entry->target, GL_TEXTURE_MIN_FILTER,
+                             GLint(hasMipMap ? minMips[f] : minPlain[f]));
+    if (anisoLevel > 0 && caps.hasAnisoFilter)
+        m_Api.gl.glTexParameterf(entry->target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                 float(anisoLevel < caps.maxAnisoLevel ? anisoLevel : caps.maxAnisoLevel));
+    // Level-of-detail bias is a desktop parameter.
+    if (caps.hasMipLevelBias)
+        m_Api.gl.glTexParameterf(entry->target, 0x8501 /* GL_TEXTURE_LOD_BIAS */, mipBias);
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept
+{
+    GpuProgram* program = programs != nullptr ? programs[kShaderVertex] : nullptr;
+    if (program != nullptr && program->GetImplementationKind() == 6)
+    {
+        m_Program = static_cast<GlslGpuProgramGLES*>(program);
+        m_ProgramParameters = parameters != nullptr ? parameters[kShaderVertex] : nullptr;
+        if (m_ProgramParameters != nullptr)
+            m_Program->ApplyGpuProgram(*m_ProgramParameters, parameterBuffers[kShaderVertex]);
+        else
+            m_Api.BindProgram(m_Program->GetGLProgram(), false);
+    }
+    else
+    {
+        m_Program = nullptr;
+        m_ProgramParameters = nullptr;
+    }
+    m_ProgramChanged = true;
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept
+{
+    if (m_Program == nullptr || m_ProgramParameters == nullptr)
+        return;
+    dynamic_array<uint8_t>& scratch = GetParamScratchBuffer();
+    scratch.clear();
+    m_ProgramParameters->PrepareValuesFromSheet(properties, scratch);
+    m_Program->ApplyGpuProgram(*m_ProgramParameters, scratch.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const noexcept
 {
-    return stage >= 0 && stage < kShaderTypeCount && m_BoundPrograms[stage] != nullptr;
+    if (m_Program == nullptr)
+        return false;
+    if (stage == kShaderVertex)
+        return m_Program->HasStage(1);
+    if (stage == kShaderFragment)
+        return m_Program->HasStage(2);
+    return false;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program) noexcept
+{
+    if (program == nullptr)
+        return;
+    if (program == m_Program)
+    {
+        m_Program = nullptr;
+        m_ProgramParameters = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
+}
+
+int GfxDeviceGLES::FindConstantBuffer(int32_t nameID, int32_t size) const noexcept
+{
+    for (size_t i = 0; i < m_ConstantBuffers.size(); ++i)
+        if (m_ConstantBuffers[i].nameID == nameID && m_ConstantBuffers[i].size == size)
+            return int(i);
+    return -1;
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int id, const void* data, size_t size) noexcept
+{
+    int index = FindConstantBuffer(id, int32_t(size));
+    if (index < 0)
+    {
+        ConstantBufferGLES buffer{id, int32_t(size), nullptr, 0, -1, true};
+        buffer.data = static_cast<uint8_t*>(
+            MallocWithLabel(size != 0 ? size : 1, kMemGfxDevice, 16, __FILE__, __LINE__));
+        std::memset(buffer.data, 0, size);
+        buffer.buffer = m_Api.CreateBuffer(kGLBufferArray, size != 0 ? size : 1, nullptr, GL_DYNAMIC_DRAW);
+        m_ConstantBuffers.push_back(buffer);
+        index = int(m_ConstantBuffers.size() - 1);
+    }
+    if (data != nullptr)
+        WriteConstantBuffer(index, 0, data, uint32_t(size));
+}
+
+void GfxDeviceGLES::ResetConstantBufferBindings() noexcept
+{
+    for (ConstantBufferGLES& buffer : m_ConstantBuffers)
+        buffer.binding = -1;
+}
+
+int GfxDeviceGLES::SetConstantBufferBindSlot(int32_t nameID, int32_t size, int binding) noexcept
+{
+    int index = FindConstantBuffer(nameID, size);
+    if (index < 0)
+    {
+        UpdateConstantBuffer(nameID, nullptr, size_t(size));
+        index = FindConstantBuffer(nameID, size);
+    }
+    m_ConstantBuffers[size_t(index)].binding = binding;
+    return index;
+}
+
+void GfxDeviceGLES::WriteConstantBuffer(int index, uint32_t offset, const void* data, uint32_t size) noexcept
+{
+    if (index < 0 || size_t(index) >= m_ConstantBuffers.size())
+        return;
+    ConstantBufferGLES& buffer = m_ConstantBuffers[size_t(index)];
+    // A write past the block's end is clipped to it.
+    if (offset >= uint32_t(buffer.size))
+        return;
+    if (size > uint32_t(buffer.size) - offset)
+        size = uint32_t(buffer.size) - offset;
+    if (std::memcmp(buffer.data + offset, data, size) == 0)
+        return;
+    std::memcpy(buffer.data + offset, data, size);
+    buffer.dirty = true;
+}
+
+void GfxDeviceGLES::WriteConstantBufferValue(int index, const GpuProgramValueParam& param, uint32_t elements,
+                                             const uint8_t* data) noexcept
+{
+    if (param.index < 0)
+        return;
+    const uint32_t offset = uint32_t(param.index);
+    if (param.rows == 1 && param.arraySize == 0)
+    {
+        uint8_t converted[16];
+        std::memcpy(converted, data, size_t(param.columns) * 4);
+        if (param.type != 0)
+            for (int c = 0; c < param.columns; ++c)
+            {
+                float value;
+                std::memcpy(&value, data + c * 4, 4);
+                const int32_t integer = int32_t(value);
+                std::memcpy(converted + c * 4, &integer, 4);
+            }
+        WriteConstantBuffer(index, offset, converted, uint32_t(param.columns) * 4);
+    }
+    else if (param.rows == 1)
+        WriteConstantBuffer(index, offset, data, elements * 16);
+    else if (param.rows == 4 && param.columns == 4)
+        WriteConstantBuffer(index, offset, data, elements * 64);
+    else if (param.rows == 3 && param.columns == 3)
+        for (uint32_t e = 0; e < elements; ++e)
+            for (int c = 0; c < 3; ++c)
+                WriteConstantBuffer(index, offset + e * 36 + uint32_t(c) * 12,
+                                    data + e * 64 + uint32_t(c) * 16, 12);
+}
+
+void GfxDeviceGLES::UploadProgramMatrices() noexcept
+{
+    if (m_ProgramParameters == nullptr)
+        return;
+    const uint32_t dirty = GetMatrixChangeFlags();
+    const bool programChanged = m_ProgramChanged;
+    if (!programChanged && dirty == 0)
+        return;
+    const Matrix4x4f& world = GetWorldMatrix();
+    const BuiltinShaderParamValues& builtins = GetBuiltinParamValues();
+    for (int slot = 0; slot < kShaderProgramMatrixCount; ++slot)
+    {
+        const GpuProgramMatrixParam& param = m_ProgramParameters->GetProgramMatrix(slot);
+        if (param.location < 0)
+            continue;
+        const bool upload =
+            slot <= kProgramMatWorldToObject ? programChanged : (programChanged || dirty != 0);
+        if (!upload)
+            continue;
+        Matrix4x4f matrix;
+        switch (slot)
+        {
+        case kProgramMatObjectToWorld:
+            matrix = world;
+            break;
+        case kProgramMatWorldToObject:
+            Matrix4x4f::InvertAffine(world, matrix);
+            break;
+        case kProgramMatView:
+            matrix = builtins.GetMatrix(kShaderMatView);
+            break;
+        case kProgramMatInvView:
+            matrix = builtins.GetMatrix(kShaderMatInvView);
+            break;
+        case kProgramMatProj:
+            matrix = builtins.GetMatrix(kShaderMatProj);
+            break;
+        default:
+            matrix = builtins.GetMatrix(kShaderMatViewProj);
+            break;
+        }
+        if (param.constantBufferBinding != 0)
+        {
+            for (size_t i = 0; i < m_ConstantBuffers.size(); ++i)
+                if ((uint32_t(m_ConstantBuffers[i].nameID) & 0xffffu) ==
+                        (param.constantBufferBinding & 0xffffu) &&
+                    uint32_t(m_ConstantBuffers[i].size) == (param.constantBufferBinding >> 16) &&
+                    m_ConstantBuffers[i].binding >= 0)
+                    WriteConstantBuffer(int(i), uint32_t(param.location), matrix.GetPtr(), 64);
+        }
+        else if (param.flag)
+            m_Api.gl.glUniform4fv(param.location, 4, matrix.GetPtr());
+        else
+            m_Api.gl.glUniformMatrix4fv(param.location, 1, GL_FALSE, matrix.GetPtr());
+    }
+    ClearMatrixChangeFlags();
+}
+
+void GfxDeviceGLES::BeforeDrawCall() noexcept
+{
+    ApplyPendingFramebuffer();
+    UploadProgramMatrices();
+    m_ProgramChanged = false;
+    for (ConstantBufferGLES& buffer : m_ConstantBuffers)
+    {
+        if (buffer.binding < 0)
+            continue;
+        if (buffer.dirty)
+        {
+            const GLenum target = m_Api.BindBuffer(kGLBufferArray, buffer.buffer);
+            m_Api.gl.glBufferSubData(target, 0, buffer.size, buffer.data);
+            buffer.dirty = false;
+        }
+        m_Api.BindUniformBuffer(buffer.binding, buffer.buffer);
+    }
+}
+
+void GfxDeviceGLES::SetupVertexAttributes(uint32_t channelMask, const VertexDeclarationGLES& declaration,
+                                          const VertexStreamSource* streams, int streamCount, int baseVertex,
+                                          uint32_t vertexCount) noexcept
+{
+    const int maxAttributes = GetGraphicsCaps()->gles.maxVertexAttribs;
+    uint32_t used = 0;
+    int location = 0;
+    for (int channel = 0; channel < kShaderChannelCount && (channelMask >> channel) != 0; ++channel)
+    {
+        if ((channelMask & (1u << channel)) == 0)
+            continue;
+        const int current = location++;
+        const ChannelInfo& info = declaration.layout.channels[channel];
+        if (info.dimension == 0 || info.stream > streamCount ||
+            (vertexCount == 0 && info.stream == streamCount))
+            continue;
+        GfxBuffer* buffer;
+        uint32_t stride;
+        if (info.stream == streamCount)
+            buffer = GetDefaultVertexStream(channel == 1 || channel == 7 ? 1 : 0, vertexCount, stride);
+        else
+        {
+            buffer = streams[info.stream].buffer;
+            stride = streams[info.stream].stride;
+        }
+        if (buffer == nullptr)
+            continue;
+        if (current >= maxAttributes)
+        {
+            PrintfConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n",
+                          current, maxAttributes);
+            continue;
+        }
+        const int kind =
+            info.format == kChannelFormatUInt32 ? 2 : (info.format == kChannelFormatColor ? 1 : 0);
+        const int components = info.format == kChannelFormatColor ? 4 : info.dimension;
+        m_Api.BindVertexAttrib(current, static_cast<BufferGLES*>(buffer)->GetGLName(), kind, components,
+                               info.format, int(stride),
+                               uintptr_t(info.offset) + uintptr_t(baseVertex) * stride);
+        used |= 1u << current;
+    }
+    for (int index = 1; index < maxAttributes; ++index)
+        if ((used & (1u << index)) == 0)
+            m_Api.DisableVertexAttrib(index);
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* declaration, uint32_t channelMask) noexcept
+{
+    if (declaration == nullptr)
+        return;
+    const VertexDeclarationGLES& layout = *static_cast<VertexDeclarationGLES*>(declaration);
+    const bool baseVertexDraws = GetGraphicsCaps()->gles.hasDrawBaseVertex;
+    uint32_t maxVertices = 0;
+    for (int i = 0; i < rangeCount; ++i)
+        if (ranges[i].vertexCount > maxVertices)
+            maxVertices = ranges[i].vertexCount;
+    if (baseVertexDraws)
+        SetupVertexAttributes(channelMask, layout, streams, streamCount, 0, maxVertices);
+    BeforeDrawCall();
+    int setupBaseVertex = -1;
+    GfxDeviceStats& stats = GetFrameStats();
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        int baseVertex = int(range.baseVertex);
+        if (!baseVertexDraws)
+        {
+            if (baseVertex != setupBaseVertex)
+            {
+                SetupVertexAttributes(channelMask, layout, streams, streamCount, baseVertex, maxVertices);
+                setupBaseVertex = baseVertex;
+            }
+            baseVertex = 0;
+        }
+        const int instances = int(range.instanceCount);
+        // Program point size is a desktop switch: OpenGL ES always takes the size the program writes
+        // and refuses the enable.
+        const bool points = range.topology == kPrimitivePoints && GetGraphicsCaps()->gles.isDesktop;
+        if (points)
+            m_Api.Enable(kGLCapProgramPointSize);
+        uint32_t n;
+        if (indexBuffer != nullptr)
+        {
+            BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+            m_Api.BindElementArrayBuffer(indices->GetGLName());
+            m_Api.DrawElements(range.topology, range.firstIndexByte, int(range.indexCount), baseVertex,
+                               instances);
+            n = range.indexCount;
+        }
+        else
+        {
+            m_Api.DrawArrays(range.topology, int(range.firstVertex), int(range.vertexCount), instances);
+            n = range.vertexCount;
+        }
+        const uint32_t instanceCount = instances > 1 ? uint32_t(instances) : 1u;
+        ++stats.counters.drawCalls;
+        stats.counters.primitives +=
+            int32_t(GetPrimitiveCountForIndices(GfxPrimitiveType(range.topology), n) * instanceCount);
+        stats.counters.vertices += int32_t(range.vertexCount * instanceCount);
+        if (points)
+            m_Api.Disable(kGLCapProgramPointSize);
+    }
+    if (indexBuffer != nullptr)
+        static_cast<BufferGLES*>(indexBuffer)->MarkUsed();
+    for (int s = 0; s < streamCount; ++s)
+        if (streams[s].buffer != nullptr)
+            static_cast<BufferGLES*>(streams[s].buffer)->MarkUsed();
+    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept
+{
+    BeforeDrawCall();
+    m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept
 {
-    SystemMemoryBufferGLES* buffer = VEMRO_NEW(SystemMemoryBufferGLES, kMemGfxDevice)(desc, initialData);
+    BufferGLES* buffer = VEMRO_NEW(BufferGLES, kMemGfxDevice)(*m_BufferPool, desc, initialData);
     LinkGfxBuffer(*this, buffer);
     return buffer;
 }
 
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept
 {
-    if (buffer == nullptr || data == nullptr)
-        return;
-    const size_t bytes = size < buffer->GetSize() ? size : buffer->GetSize();
-    std::memcpy(static_cast<SystemMemoryBufferGLES*>(buffer)->GetBytes(), data, bytes);
+    if (buffer != nullptr && data != nullptr)
+        static_cast<BufferGLES*>(buffer)->Update(data, size);
 }
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept
 {
-    if (buffer == nullptr || offset > buffer->GetSize() || size > buffer->GetSize() - offset)
-        return nullptr;
-    return static_cast<SystemMemoryBufferGLES*>(buffer)->GetBytes() + offset;
+    return buffer != nullptr ? static_cast<BufferGLES*>(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept
+{
+    if (buffer != nullptr)
+        static_cast<BufferGLES*>(buffer)->EndWrite(bytesWritten);
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer) noexcept
@@ -268,15 +1186,31 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer) noexcept
     DeleteWithLabel(buffer, kMemGfxDevice);
 }
 
+void* GfxDeviceGLES::GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept
+{
+    return buffer != nullptr
+               ? reinterpret_cast<void*>(uintptr_t(static_cast<BufferGLES*>(buffer)->GetGLName()))
+               : nullptr;
+}
+
+void* GfxDeviceGLES::GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept
+{
+    return GetNativeVertexBufferPointer(buffer);
+}
+
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout& layout) noexcept
 {
     return m_VertexDeclarations.GetVertexDeclaration(layout);
 }
 
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept
+{
+}
+
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
 {
     if (surface != nullptr)
-        surface->loadAction = 1;
+        surface->loadAction = 2;
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const noexcept
@@ -284,25 +1218,972 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const 
     return index >= 0 && index < kMaxSupportedRenderTargets ? m_ActiveColor[index] : nullptr;
 }
 
+bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
+{
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    gles->refCount = nullptr;
+    gles->renderbuffer = 0;
+    gles->stencilRenderbuffer = 0;
+    gles->formatIndex =
+        m_Api.GetTranslation().GetRenderTextureFormatIndex(format, (surface->flags & 0x4) != 0);
+    if (gles->formatIndex <= 0 || surface->width <= 0 || surface->height <= 0)
+        return false;
+    if (surface->textureID.m_ID == 0)
+    {
+        gles->renderbuffer =
+            m_Api.CreateRenderbuffer(surface->samples, gles->formatIndex, surface->width, surface->height);
+        return true;
+    }
+    TextureEntryGLES* entry = GetOrCreateTexture(surface->textureID, GL_TEXTURE_2D);
+    if (entry == nullptr)
+        return false;
+    m_Api.DeleteTexture(entry->name);
+    entry->name = m_Api.CreateTexture(GL_TEXTURE_2D, gles->formatIndex, 1, surface->width, surface->height);
+    entry->formatIndex = gles->formatIndex;
+    entry->width = surface->width;
+    entry->height = surface->height;
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
+{
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    gles->refCount = nullptr;
+    gles->renderbuffer = 0;
+    gles->stencilRenderbuffer = 0;
+    gles->formatIndex = m_Api.GetTranslation().GetDepthFormatIndex(format);
+    if (gles->formatIndex == 0)
+        return true; // no depth buffer asked for
+    if (surface->width <= 0 || surface->height <= 0)
+        return false;
+    const int maxSamples = GetGraphicsCaps()->gles.maxSamples;
+    if (surface->samples > maxSamples)
+        surface->samples = maxSamples;
+    gles->renderbuffer =
+        m_Api.CreateRenderbuffer(surface->samples, gles->formatIndex, surface->width, surface->height);
+    return true;
+}
+
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
 {
-    // A surface going away is no longer a target.
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    for (size_t i = 0; i < m_Framebuffers.size();)
+    {
+        if (m_Framebuffers[i].color == surface || m_Framebuffers[i].depth == surface)
+        {
+            FramebufferRecord& record = m_Framebuffers[i];
+            if (record.context != m_Api.GetCurrentContext())
+                m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
+            else
+            {
+                if (m_CurrentFramebuffer == record.name)
+                {
+                    ErrorString("RenderTexture warning: Destroying active render texture. Switching to main "
+                                "context.");
+                    RenderTargetSetup backBuffer;
+                    backBuffer.color[0] = GetBackBufferColorSurface();
+                    backBuffer.colorCount = 1;
+                    backBuffer.depth = GetBackBufferDepthSurface();
+                    m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
+                    m_ActiveColor[0] = backBuffer.color[0];
+                    m_ActiveDepth = backBuffer.depth;
+                    m_FramebufferPending = true;
+                }
+                m_Api.DeleteFramebuffer(record.name, record.context);
+            }
+            m_Framebuffers.erase(m_Framebuffers.begin() + i);
+        }
+        else
+            ++i;
+    }
     for (RenderSurfaceBase*& active : m_ActiveColor)
         if (active == surface)
             active = nullptr;
     if (m_ActiveDepth == surface)
         m_ActiveDepth = nullptr;
+    if (surface->backBuffer)
+        return;
+    m_Api.DeleteRenderbuffer(gles->renderbuffer);
+    m_Api.DeleteRenderbuffer(gles->stencilRenderbuffer);
+    if (surface->textureID.m_ID != 0 && surface->colorSurface)
+        DeleteTexture(surface->textureID);
 }
 
-DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() noexcept
+TextureEntryGLES* GfxDeviceGLES::FindTexture(TextureID texture) const noexcept
 {
-    return VEMRO_NEW(SystemMemoryDynamicVBOGLES, kMemGfxDevice)();
+    if (texture.m_ID == 0 || !HasNativeTextureRegistry())
+        return nullptr;
+    return reinterpret_cast<TextureEntryGLES*>(LookupNativeTexture(texture));
+}
+
+TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum target) noexcept
+{
+    if (texture.m_ID == 0 || !HasNativeTextureRegistry())
+        return nullptr;
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+    {
+        entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
+        entry->target = target;
+        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
+        {
+            DeleteWithLabel(entry, kMemGfxDevice);
+            return nullptr;
+        }
+        m_TextureEntries.push_back(entry);
+    }
+    if (entry->name == 0 || entry->name == kGLESInvalidName)
+    {
+        entry->name = m_Api.GenTexture();
+        entry->target = target;
+    }
+    return entry;
+}
+
+int GetUploadFormatGLES(int format) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    if (IsUnsupportedCompressedFormat(format))
+        return format == kTexFormatBC6H && caps.IsFormatSupported(kTexFormatRGBAHalf)
+                   ? int(kTexFormatRGBAHalf)
+                   : int(kTexFormatRGBA32);
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return caps.gles.textureSwizzleSupport != 2 && !caps.gles.isES ? int(kTexFormatRGBA32) : format;
+    case kTexFormatARGB4444:
+        return kTexFormatRGBA4444;
+    case kTexFormatARGB32:
+        return kTexFormatRGBA32;
+    case kTexFormatARGBFloat:
+        if (caps.IsFormatSupported(format))
+            return format;
+        return caps.IsFormatSupported(kTexFormatRGBAFloat) ? int(kTexFormatRGBAFloat) : int(kTexFormatRGBA32);
+    case kTexFormatBGR24:
+        return kTexFormatRGB24;
+    case kTexFormatBGRA32:
+        return caps.IsFormatSupported(format) ? format : int(kTexFormatRGBA32);
+    default:
+        return format;
+    }
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                                    size_t dataSize, int width, int height, int format, int mipCount,
+                                    uint32_t uploadFlags) noexcept
+{
+    TextureEntryGLES* entry = GetOrCreateTexture(texture, GL_TEXTURE_2D);
+    if (entry == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format))
+        return;
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const bool decompress = IsUnsupportedCompressedFormat(format);
+    if (decompress)
+        PrintDecompressionWarning(format);
+    const int uploadFormat = GetUploadFormatGLES(format);
+    const int formatIndex = translate.GetTextureFormatIndex(uploadFormat, false);
+    const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
+    if (formatIndex == 0)
+        return;
+    // Storage is made again: a texture's size and format may change between uploads.
+    m_Api.DeleteTexture(entry->name);
+    entry->name = m_Api.GenTexture();
+    entry->target = GL_TEXTURE_2D;
+    entry->formatIndex = formatIndex;
+    entry->width = width;
+    entry->height = height;
+    entry->mipCount = mipCount > 0 ? mipCount : 1;
+    entry->internalFormat = desc.internalFormat;
+    m_Api.BindTextureUnit(0, entry->name, GL_TEXTURE_2D);
+    const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
+    const bool convert = decompress || uploadFormat != format;
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    if (convert)
+        temporary.resize_uninitialized(
+            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)));
+    size_t offset = 0;
+    for (int mip = 0; mip < entry->mipCount; ++mip)
+    {
+        const int w = width >> mip > 0 ? width >> mip : 1;
+        const int h = height >> mip > 0 ? height >> mip : 1;
+        const size_t bytes = size_t(CalculateImageSize(w, h, format));
+        if (data != nullptr && offset + bytes > dataSize)
+            break;
+        const uint8_t* pixels = data != nullptr ? data + offset : nullptr;
+        if (pixels != nullptr && decompress)
+        {
+            if (!DecompressNativeTextureFormat(format, uploadFormat, w, h, pixels, w, h, temporary.data()))
+                std::memset(temporary.data(), 0, size_t(w) * size_t(h) * 4);
+            else if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                for (size_t p = 0; p < size_t(w) * size_t(h); ++p)
+                    std::swap(temporary[p * 4], temporary[p * 4 + 3]),
+                        std::swap(temporary[p * 4 + 1], temporary[p * 4 + 2]);
+            pixels = temporary.data();
+        }
+        else if (pixels != nullptr && convert)
+        {
+            ImageView destination(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat), uploadFormat,
+                                  temporary.data());
+            destination.BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format,
+                                            const_cast<uint8_t*>(pixels)));
+            pixels = temporary.data();
+        }
+        if (compressed)
+            m_Api.gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, desc.internalFormat, w, h, 0,
+                                            GLsizei(CalculateImageSize(w, h, uploadFormat)), pixels);
+        else
+            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
+                                  desc.externalFormat, desc.type, pixels);
+        offset += bytes;
+    }
+    if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2 &&
+        (format == kTexFormatAlpha8 || format == kTexFormatBGR24 || format == kTexFormatR16 ||
+         format == kTexFormatBGRA32))
+    {
+        const GLenum* swizzle = TranslateGLES::GetSwizzle(int(desc.swizzle));
+        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GLint(swizzle[0]));
+        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GLint(swizzle[1]));
+        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GLint(swizzle[2]));
+        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GLint(swizzle[3]));
+    }
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
+                                      size_t faceDataSize, int size, int format, int mipCount,
+                                      uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDimCUBE, data, dataSize, faceDataSize, size, size, 6, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int depth, int format, int mipCount,
+                                    uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDim3D, data, dataSize, 0, width, height, depth, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                         int width, int height, int depth, int format, int mipCount,
+                                         uint32_t uploadFlags) noexcept
+{
+    UploadLayeredTexture(texture, kTexDim2DArray, data, elementSize * size_t(depth > 0 ? depth : 0),
+                         elementSize, width, height, depth, format, mipCount);
+}
+
+void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                                         size_t dataSize, size_t layerBytes, int width, int height,
+                                         int layers, int format, int mipCount) noexcept
+{
+    const GLenum target = m_Api.GetTranslation().GetTextureTarget(dimension);
+    if (target == kGLESNoTranslation || width <= 0 || height <= 0 || layers <= 0 ||
+        !IsValidTextureFormat(format))
+        return;
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const int formatIndex = translate.GetTextureFormatIndex(format, false);
+    const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
+    const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
+    const bool immutable = (desc.flags & kGLFormatImmutable) != 0 && m_Api.gl.glTexStorage2D != nullptr;
+    // Compressed volumes and arrays need immutable storage to be allocated at all; conversions of
+    // layered textures are not made here.
+    if (formatIndex == 0 || IsUnsupportedCompressedFormat(format) || GetUploadFormatGLES(format) != format ||
+        (compressed && dimension != kTexDimCUBE && !immutable))
+    {
+        core::string message = FormatString(
+            "Texture format %d cannot be uploaded as a cube, volume or array texture here", format);
+        ErrorString(message.c_str());
+        return;
+    }
+    TextureEntryGLES* entry = GetOrCreateTexture(texture, target);
+    if (entry == nullptr)
+        return;
+    m_Api.DeleteTexture(entry->name);
+    entry->name = m_Api.GenTexture();
+    entry->target = target;
+    entry->formatIndex = formatIndex;
+    entry->width = width;
+    entry->height = height;
+    entry->depth = layers;
+    entry->mipCount = mipCount > 0 ? mipCount : 1;
+    entry->internalFormat = desc.internalFormat;
+    m_Api.BindTextureUnit(0, entry->name, target);
+    const bool volume = dimension == kTexDim3D;
+    const bool cube = dimension == kTexDimCUBE;
+    if (immutable)
+    {
+        if (cube)
+            m_Api.gl.glTexStorage2D(target, entry->mipCount, desc.internalFormat, width, height);
+        else
+            m_Api.gl.glTexStorage3D(target, entry->mipCount, desc.internalFormat, width, height, layers);
+    }
+    size_t layerStart = 0;
+    const int faces = volume ? 1 : layers;
+    for (int face = 0; face < faces; ++face)
+    {
+        size_t offset = layerBytes != 0 ? size_t(face) * layerBytes : layerStart;
+        for (int mip = 0; mip < entry->mipCount; ++mip)
+        {
+            const int w = width >> mip > 0 ? width >> mip : 1;
+            const int h = height >> mip > 0 ? height >> mip : 1;
+            const int d = volume ? (layers >> mip > 0 ? layers >> mip : 1) : 1;
+            const size_t bytes = size_t(CalculateImageSize(w, h, format)) * size_t(d);
+            if (data == nullptr || offset + bytes > dataSize)
+                break;
+            const uint8_t* pixels = data + offset;
+            const GLenum faceTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+            if (cube)
+            {
+                if (compressed && immutable)
+                    m_Api.gl.glCompressedTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.internalFormat,
+                                                       GLsizei(bytes), pixels);
+                else if (compressed)
+                    m_Api.gl.glCompressedTexImage2D(faceTarget, mip, desc.internalFormat, w, h, 0,
+                                                    GLsizei(bytes), pixels);
+                else if (immutable)
+                    m_Api.gl.glTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.externalFormat, desc.type,
+                                             pixels);
+                else
+                    m_Api.gl.glTexImage2D(faceTarget, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
+                                          desc.externalFormat, desc.type, pixels);
+            }
+            else
+            {
+                const int z = volume ? 0 : face;
+                if (compressed)
+                    m_Api.gl.glCompressedTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.internalFormat,
+                                                       GLsizei(bytes), pixels);
+                else if (immutable)
+                    m_Api.gl.glTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.externalFormat, desc.type,
+                                             pixels);
+                else if (volume)
+                    m_Api.gl.glTexImage3D(target, mip, m_Api.TexImageInternalFormat(desc), w, h, d, 0,
+                                          desc.externalFormat, desc.type, pixels);
+            }
+            offset += bytes;
+        }
+        layerStart = offset;
+    }
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
+                                           int mipLevel, int x, int y, int width, int height,
+                                           int format) noexcept
+{
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr || data == nullptr || size_t(CalculateImageSize(width, height, format)) > dataSize)
+        return;
+    const GLESFormatDesc& desc = m_Api.GetTranslation().GetTextureFormat(format, false);
+    m_Api.BindTextureUnit(0, entry->name, entry->target);
+    if ((desc.flags & kGLFormatCompressed) != 0)
+        m_Api.gl.glCompressedTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.internalFormat,
+                                           GLsizei(CalculateImageSize(width, height, format)), data);
+    else
+        m_Api.gl.glTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.externalFormat, desc.type,
+                                 data);
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
+{
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+        return;
+    UnregisterNativeTextureFromRegistry(texture);
+    m_Api.DeleteTexture(entry->name);
+    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
+        if (m_TextureEntries[i] == entry)
+        {
+            m_TextureEntries.erase(m_TextureEntries.begin() + i);
+            break;
+        }
+    DeleteWithLabel(entry, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+{
+    if (texture.m_ID == 0 || !HasNativeTextureRegistry())
+        return;
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+    {
+        entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
+        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
+        {
+            DeleteWithLabel(entry, kMemGfxDevice);
+            return;
+        }
+        m_TextureEntries.push_back(entry);
+    }
+    entry->name = uint32_t(nativeTexture);
+    entry->target = GL_TEXTURE_2D;
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept
+{
+    TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr)
+        return;
+    // The GL texture belongs to whoever registered it.
+    UnregisterNativeTextureFromRegistry(texture);
+    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
+        if (m_TextureEntries[i] == entry)
+        {
+            m_TextureEntries.erase(m_TextureEntries.begin() + i);
+            break;
+        }
+    DeleteWithLabel(entry, kMemGfxDevice);
+}
+
+intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) noexcept
+{
+    const TextureEntryGLES* entry = FindTexture(texture);
+    return entry != nullptr ? intptr_t(entry->name) : 0;
+}
+
+void GfxDeviceGLES::GenerateMips(TextureID texture) noexcept
+{
+    const TextureEntryGLES* entry = FindTexture(texture);
+    if (entry == nullptr || entry->name == 0)
+        return;
+    m_Api.BindTextureUnit(0, entry->name, entry->target);
+    m_Api.gl.glGenerateMipmap(entry->target);
+}
+
+bool GfxDeviceGLES::FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
+                                     TextureEntryGLES*& outDestination) noexcept
+{
+    outSource = FindTexture(source);
+    outDestination = FindTexture(destination);
+    if (outSource == nullptr || outSource->name == 0)
+    {
+        ErrorString(
+            "Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture "
+            "that is not created yet?");
+        return false;
+    }
+    if (outDestination == nullptr || outDestination->name == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a "
+                    "RenderTexture that is not created yet?");
+        return false;
+    }
+    const GLESFormatDesc& from = m_Api.GetTranslation().GetFormat(outSource->formatIndex);
+    const GLESFormatDesc& to = m_Api.GetTranslation().GetFormat(outDestination->formatIndex);
+    if (from.blockBytes != to.blockBytes)
+    {
+        core::string message = FormatString(
+            "Graphics.CopyTexture can only copy between same texture format groups "
+            "(OpenGL internal formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+            int(from.internalFormat), int(from.blockBytes), int(to.internalFormat), int(to.blockBytes));
+        ErrorString(message.c_str());
+        return false;
+    }
+    return GetGraphicsCaps()->gles.hasCopyImage && m_Api.gl.glCopyImageSubData != nullptr;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    for (int mip = 0; mip < from->mipCount; ++mip)
+    {
+        const int width = from->width >> mip > 0 ? from->width >> mip : 1;
+        const int height = from->height >> mip > 0 ? from->height >> mip : 1;
+        for (int layer = 0; layer < from->depth; ++layer)
+            m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, layer, to->name, to->target, mip,
+                                        0, 0, layer, width, height, 1);
+    }
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int sourceElement, int sourceMip,
+                                       TextureID destination, int destinationElement,
+                                       int destinationMip) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    const int width = from->width >> sourceMip > 0 ? from->width >> sourceMip : 1;
+    const int height = from->height >> sourceMip > 0 ? from->height >> sourceMip : 1;
+    m_Api.gl.glCopyImageSubData(from->name, from->target, sourceMip, 0, 0, sourceElement, to->name,
+                                to->target, destinationMip, 0, 0, destinationElement, width, height, 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX,
+                                      int sourceY, int width, int height, TextureID destination,
+                                      int destinationElement, int destinationMip, int destinationX,
+                                      int destinationY) noexcept
+{
+    TextureEntryGLES* from = nullptr;
+    TextureEntryGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to))
+        return;
+    m_Api.gl.glCopyImageSubData(from->name, from->target, sourceMip, sourceX, sourceY, sourceElement,
+                                to->name, to->target, destinationMip, destinationX, destinationY,
+                                destinationElement, width, height, 1);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name) noexcept
+{
+    if (const TextureEntryGLES* entry = FindTexture(texture))
+        m_Api.ObjectLabel(7, entry->name, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept
+{
+    if (surface == nullptr || (surface->flags & 0x40) != 0)
+        return;
+    if (surface->textureID.m_ID == 0)
+        m_Api.ObjectLabel(8, static_cast<RenderSurfaceGLES*>(surface)->renderbuffer, name);
+    else
+        SetTextureName(surface->textureID, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name) noexcept
+{
+    if (buffer != nullptr)
+        m_Api.ObjectLabel(0, static_cast<BufferGLES*>(buffer)->GetGLName(), name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name) noexcept
+{
+    if (program != nullptr && program->IsSupported() && program->GetImplementationKind() == 6 &&
+        static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram() != 0)
+        m_Api.ObjectLabel(2, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram(), name);
+}
+
+uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexcept
+{
+    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
+    RenderSurfaceBase* depth = setup.depth;
+    if ((color == nullptr || color->backBuffer) && (depth == nullptr || depth->backBuffer))
+        return m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
+    const uint64_t context = m_Api.GetCurrentContext();
+    for (const FramebufferRecord& record : m_Framebuffers)
+        if (record.context == context && record.color == color && record.depth == depth &&
+            !record.textureOnly)
+            return record.name;
+    const uint32_t framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, context);
+    const GLenum target = m_Api.GetTranslation().GetFramebufferTarget(0);
+    if (color != nullptr)
+    {
+        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(color);
+        const TextureEntryGLES* entry = FindTexture(color->textureID);
+        if (entry != nullptr && (surface->renderbuffer == 0 || surface->samples <= 1))
+            m_Api.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry->name, 0);
+        else if (surface->renderbuffer != 0)
+            m_Api.gl.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                               surface->renderbuffer);
+    }
+    if (depth != nullptr && static_cast<const RenderSurfaceGLES*>(depth)->renderbuffer != 0)
+    {
+        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(depth);
+        const bool stencil = m_Api.GetTranslation().IsDepthStencilFormat(surface->formatIndex);
+        m_Api.gl.glFramebufferRenderbuffer(target,
+                                           stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                           GL_RENDERBUFFER, surface->renderbuffer);
+    }
+    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
+    return framebuffer;
+}
+
+void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                                uint32_t framebuffer) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    for (FramebufferRecord& record : m_Framebuffers)
+        if (record.context == context && record.color == color && record.depth == depth &&
+            !record.textureOnly)
+        {
+            record.name = framebuffer;
+            return;
+        }
+    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
+}
+
+uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    for (const FramebufferRecord& record : m_Framebuffers)
+        if (record.context == context && record.color == surface && record.textureOnly)
+            return record.name;
+    const TextureEntryGLES* entry = FindTexture(surface->textureID);
+    if (entry == nullptr)
+        return 0;
+    const uint32_t framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, context);
+    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                    GL_TEXTURE_2D, entry->name, 0);
+    m_Framebuffers.push_back(FramebufferRecord{context, surface, nullptr, framebuffer, true});
+    m_FramebufferPending = true;
+    return framebuffer;
+}
+
+void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
+{
+    const uint64_t context = m_Api.GetCurrentContext();
+    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
+    m_Api.Disable(kGLCapScissorTest);
+    m_Api.BindFramebuffer(1, from, context);
+    m_Api.BindFramebuffer(0, to, context);
+    m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+    if (scissor)
+        m_Api.Enable(kGLCapScissorTest);
+    m_FramebufferPending = true;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                          int width, int height) noexcept
+{
+    if (color == nullptr || color->backBuffer || width <= 0 || height <= 0)
+        return;
+    TextureEntryGLES* destination = FindTexture(color->textureID);
+    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_ActiveColor[0]);
+    if (destination == nullptr || source == nullptr)
+        return;
+    ApplyPendingFramebuffer();
+    const uint64_t context = m_Api.GetCurrentContext();
+    const uint32_t current = m_CurrentFramebuffer;
+    uint32_t readFrom = current;
+    uint32_t temporaryTexture = 0;
+    uint32_t temporaryFramebuffer = 0;
+    const RenderSurfaceGLES* target = static_cast<const RenderSurfaceGLES*>(color);
+    if (source->samples > 1 && GetGraphicsCaps()->gles.hasBlitFramebuffer)
+    {
+        if (x == 0 && y == 0 && width == source->width && height == source->height &&
+            source->formatIndex == target->formatIndex)
+        {
+            // The whole multisampled target resolves straight into the texture.
+            BlitColor(current, GetTextureFramebuffer(color), 0, 0, width, height);
+            return;
+        }
+        // A part of it resolves into a temporary texture first, and is copied from there.
+        temporaryTexture =
+            m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
+        temporaryFramebuffer = m_Api.CreateFramebuffer();
+        m_Api.BindFramebuffer(0, temporaryFramebuffer, context);
+        m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                        GL_TEXTURE_2D, temporaryTexture, 0);
+        BlitColor(current, temporaryFramebuffer, 0, 0, source->width, source->height);
+        readFrom = temporaryFramebuffer;
+    }
+    m_Api.BindFramebuffer(1, readFrom, context);
+    m_Api.BindTextureUnit(0, destination->name, destination->target);
+    m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    if (temporaryFramebuffer != 0)
+    {
+        m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
+        m_Api.DeleteTexture(temporaryTexture);
+    }
+    m_FramebufferPending = true;
 }
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 {
+    // The same targets again change nothing unless flag 0x10 forces them.
+    bool same = !m_TargetsChangedContext && (setup.flags & 0x10) == 0 &&
+                setup.colorCount == m_ActiveColorCount && setup.depth == m_ActiveDepth &&
+                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace;
+    for (int i = 0; same && i < setup.colorCount; ++i)
+        same = setup.color[i] == m_ActiveColor[i];
+    if (same)
+        return;
+    m_TargetsChangedContext = false;
+    m_ActiveMip = setup.mipLevel;
+    m_ActiveFace = setup.cubemapFace;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
         m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_ActiveColorCount = setup.colorCount;
     m_ActiveDepth = setup.depth;
+    m_CurrentFramebuffer = GetFramebufferFor(setup);
+    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
+    if (color != nullptr)
+        m_Viewport = RectInt{0, 0, color->width, color->height};
+    m_FramebufferPending = true;
+}
+
+void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
+{
+    if (!m_FramebufferPending)
+        return;
+    m_FramebufferPending = false;
+    m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
+    if (m_ScissorEnabled)
+        m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
+    // Contents the frame does not care about are cleared instead of loaded.
+    GLbitfield bits = 0;
+    RenderSurfaceBase* color = m_ActiveColor[0];
+    if (color != nullptr && color->loadAction == 2 && GetGraphicsCaps()->gles.clearDontCareAttachments)
+    {
+        bits |= GL_COLOR_BUFFER_BIT;
+        color->loadAction = 0;
+    }
+    if (m_ActiveDepth != nullptr && m_ActiveDepth->loadAction == 2 &&
+        GetGraphicsCaps()->gles.clearDontCareAttachments)
+    {
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        m_ActiveDepth->loadAction = 0;
+    }
+    if (bits == 0)
+        return;
+    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
+    m_Api.Disable(kGLCapScissorTest);
+    m_Api.gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_Api.gl.glDepthMask(GL_TRUE);
+    m_Api.gl.glStencilMask(0xFF);
+    const float black[4] = {0.f, 0.f, 0.f, 1.f};
+    m_Api.Clear(bits, black, false, 0, 1.f);
+    if (scissor)
+        m_Api.Enable(kGLCapScissorTest);
+    if (m_CurrentBlend != nullptr)
+    {
+        const uint8_t mask = m_CurrentBlend->sourceState.renderTargetWriteMask;
+        m_Api.gl.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+    }
+    if (m_CurrentDepth != nullptr)
+        m_Api.gl.glDepthMask(m_CurrentDepth->sourceState.depthWrite != 0 ? GL_TRUE : GL_FALSE);
+    if (m_CurrentStencil != nullptr)
+        m_Api.gl.glStencilMask(m_CurrentStencil->desc.writeMask);
+}
+
+void GfxDeviceGLES::BeginFrame() noexcept
+{
+    SetInsideFrame(true);
+    RenderSurfaceBase* color = GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = GetBackBufferDepthSurface();
+    if (color != nullptr)
+        color->loadAction = 2;
+    if (depth != nullptr)
+        depth->loadAction = 2;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    setup.flags = 0x10;
+    SetRenderTargets(setup);
+}
+
+void GfxDeviceGLES::EndFrame() noexcept
+{
+    // The back buffer's depth and stencil are not kept from frame to frame.
+    if (GetGraphicsCaps()->gles.hasInvalidateFramebuffer && m_Api.gl.glInvalidateFramebuffer != nullptr &&
+        m_CurrentFramebuffer == m_MainFramebuffer && !m_FramebufferPending)
+    {
+        const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+        m_Api.gl.glInvalidateFramebuffer(m_Api.GetTranslation().GetFramebufferTarget(0), 2, attachments);
+    }
+    m_BufferPool->EndFrame();
+    SetInsideFrame(false);
+    FlushPendingVertexDeclarations();
+}
+
+void GfxDeviceGLES::PresentFrame() noexcept
+{
+    GLESPresent();
+}
+
+bool GfxDeviceGLES::HandleInvalidState() noexcept
+{
+    bool lost = false;
+    if (!GLESHandleInvalidState(&lost))
+        return false;
+    if (lost)
+        ReloadResources();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::FlushCommands() noexcept
+{
+    m_Api.gl.glFlush();
+}
+
+void GfxDeviceGLES::FinishCommands() noexcept
+{
+    m_Api.gl.glFinish();
+}
+
+void GfxDeviceGLES::AcquireDeviceThread() noexcept
+{
+    GLESMakeCurrent();
+}
+
+void GfxDeviceGLES::ReleaseDeviceThread() noexcept
+{
+    m_Api.gl.glFlush();
+    GLESReleaseContext();
+}
+
+void GfxDeviceGLES::SetActiveContext(void* context) noexcept
+{
+    const uint64_t handle =
+        context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
+    m_Api.SetCurrentContext(handle);
+    m_Contexts->GetRecord(handle);
+    for (size_t i = 0; i < m_PendingFramebufferDeletes.size();)
+    {
+        if (m_PendingFramebufferDeletes[i].context == handle)
+        {
+            m_Api.DeleteFramebuffer(m_PendingFramebufferDeletes[i].name, handle);
+            m_PendingFramebufferDeletes.erase(m_PendingFramebufferDeletes.begin() + i);
+        }
+        else
+            ++i;
+    }
+    ResetStateCache();
+    m_FramebufferPending = true;
+    // Framebuffers belong to their context: the next targets are bound in this one whatever they are.
+    m_TargetsChangedContext = true;
+}
+
+void GfxDeviceGLES::ReloadResources() noexcept
+{
+    m_BufferPool->ReleaseAll();
+    InvalidateState();
+}
+
+int GfxDeviceGLES::GetDefaultRenderTextureFormat() const noexcept
+{
+    return GetGraphicsCaps()->gles.defaultRenderTextureFormat;
+}
+
+int GfxDeviceGLES::GetDefaultHDRRenderTextureFormat() const noexcept
+{
+    return GetGraphicsCaps()->renderTextureFormatSupport[2] ? 2 : GetDefaultRenderTextureFormat();
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() noexcept
+{
+    return VEMRO_NEW(DynamicVBOGLES, kMemGfxDevice)(*this);
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept
+{
+    if (rgba32 == nullptr || width <= 0 || height <= 0)
+        return false;
+    ApplyPendingFramebuffer();
+    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, int width, int height,
+                                  int destX, int destY) noexcept
+{
+    const int format = image.GetFormat();
+    int pixelBytes;
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        pixelBytes = 1;
+        break;
+    case kTexFormatRGB24:
+        pixelBytes = 3;
+        break;
+    case kTexFormatRGBA32:
+        pixelBytes = 4;
+        break;
+    case kTexFormatRGB565:
+        pixelBytes = 2;
+        break;
+    case kTexFormatRGBAHalf:
+        pixelBytes = 8;
+        break;
+    case kTexFormatRGBAFloat:
+        pixelBytes = 16;
+        break;
+    default:
+        return false;
+    }
+    // Rectangles outside the image are refused instead of written past it.
+    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
+        destY + height > image.GetHeight() || image.GetImageData() == nullptr)
+        return false;
+    ApplyPendingFramebuffer();
+    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    // Float targets are read as floats and everything else as bytes: both layouts are ones every
+    // driver must give, and the pixels are converted from the layout actually read.
+    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
+    const bool floatSource =
+        source != nullptr && !source->backBuffer && m_Api.GetTranslation().IsFloatFormat(source->formatIndex);
+    const size_t count = size_t(width) * size_t(height);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    dynamic_array<float> floats(kMemTempAlloc);
+    if (floatSource)
+    {
+        floats.resize_uninitialized(count * 4);
+        m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_FLOAT, floats.data());
+    }
+    else
+    {
+        bytes.resize_uninitialized(count * 4);
+        m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
+    auto channel = [&](size_t pixel, int c) -> float
+    { return floatSource ? floats[pixel * 4 + size_t(c)] : float(bytes[pixel * 4 + size_t(c)]) / 255.f; };
+    auto toByte = [&](size_t pixel, int c) -> uint8_t
+    {
+        if (!floatSource)
+            return bytes[pixel * 4 + size_t(c)];
+        const float value = floats[pixel * 4 + size_t(c)];
+        return uint8_t(value <= 0.f ? 0.f : (value >= 1.f ? 255.f : value * 255.f + 0.5f));
+    };
+    for (int row = 0; row < height; ++row)
+    {
+        uint8_t* destination = image.GetRowPtr(destY + row) + size_t(destX) * size_t(pixelBytes);
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t pixel = size_t(row) * size_t(width) + size_t(x);
+            uint8_t* out = destination + size_t(x) * size_t(pixelBytes);
+            switch (format)
+            {
+            case kTexFormatAlpha8:
+                out[0] = toByte(pixel, 3);
+                break;
+            case kTexFormatRGB24:
+                for (int c = 0; c < 3; ++c)
+                    out[c] = toByte(pixel, c);
+                break;
+            case kTexFormatRGBA32:
+                for (int c = 0; c < 4; ++c)
+                    out[c] = toByte(pixel, c);
+                break;
+            case kTexFormatRGB565:
+            {
+                const uint16_t value = uint16_t((toByte(pixel, 0) >> 3) << 11 | (toByte(pixel, 1) >> 2) << 5 |
+                                                (toByte(pixel, 2) >> 3));
+                std::memcpy(out, &value, 2);
+                break;
+            }
+            case kTexFormatRGBAHalf:
+                for (int c = 0; c < 4; ++c)
+                {
+                    const uint16_t half = FloatToHalfTruncated(channel(pixel, c));
+                    std::memcpy(out + c * 2, &half, 2);
+                }
+                break;
+            default:
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float value = channel(pixel, c);
+                    std::memcpy(out + c * 4, &value, 4);
+                }
+                break;
+            }
+        }
+    }
+    return true;
 }

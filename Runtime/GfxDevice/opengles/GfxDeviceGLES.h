@@ -1,14 +1,23 @@
 #pragma once
-// The OpenGL ES device. Until the back end talks to OpenGL ES it draws nothing: it keeps the state
-// the engine sets and reads back (viewport, scissor, bound programs, render targets, render
-// states), holds buffers and the dynamic buffer in CPU memory, and answers every query the way a
-// device that draws nothing would. Used by one thread at a time (the main thread, as no client
-// drives it).
+// The OpenGL ES device. It owns the API layer (entry points and the GL state shadow), the context
+// records, the render-state objects, the buffer pool, the vertex declarations and the headless
+// main framebuffer that stands for the display's back buffer; it translates what the engine sets
+// into GL calls and issues only those whose values change.
+//
+// Used by one thread at a time, the one whose GL context is current (the main thread, as no client
+// drives it). Init makes the shell's main context current on the creating thread.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/core/containers/dynamic_array.h"
+
+class BufferGLES;
+class GLESBufferPool;
+class GLESContextRegistry;
+class GlslGpuProgramGLES;
 
 class VertexDeclarationGLES : public VertexDeclaration
 {
@@ -29,129 +38,311 @@ protected:
     void DestroyVertexDeclaration(VertexDeclaration* declaration) noexcept override;
 };
 
+// The OpenGL ES surface record: the core's fields, then the GL storage.
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    int32_t* refCount;
+    uint32_t renderbuffer;
+    int32_t formatIndex;
+    uint32_t stencilRenderbuffer;
+};
+
+// A texture as the device holds it under its identifier.
+struct TextureEntryGLES
+{
+    uint32_t name = 0;
+    uint64_t writeStamp = 0;
+    GLenum target = GL_TEXTURE_2D;
+    int32_t formatIndex = 3;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t depth = 1;
+    int32_t mipCount = 1;
+    uint32_t internalFormat = 0;
+};
+
+struct DeviceDepthStateGLES : DeviceDepthState
+{
+    GLenum function;
+};
+struct DeviceStencilStateGLES : DeviceStencilState
+{
+    GLESStencilDesc desc;
+};
+struct DeviceBlendStateGLES : DeviceBlendState
+{
+    GLenum source, destination, sourceAlpha, destinationAlpha, equation, equationAlpha;
+    uint16_t equationKind;
+    bool blendEnabled;
+};
+struct DeviceRasterStateGLES : DeviceRasterState
+{
+};
+
+class GfxDeviceGLES;
+// The device that initialised last (code without a device at hand: programs); null before.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES() noexcept;
+
+// The texture format a texture of this format is uploaded in (decompressed or converted when the
+// GPU cannot take it as it is).
+int GetUploadFormatGLES(int format) noexcept;
+
+// Creates and initialises the device for a renderer (8, 11 or 17); null when it cannot run.
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer) noexcept;
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
     explicit GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept;
     ~GfxDeviceGLES() noexcept override;
 
+    // Initialises at the level the renderer and the shell's API ask for.
     bool Init() noexcept override;
+    bool InitAtLevel(int level) noexcept;
+    // The level a renderer asks for; the shell's API (2 or 3) lowers the OpenGL ES 3 request.
+    static int RequestedLevelForRenderer(GfxDeviceRenderer renderer, int selectedApi) noexcept;
+    int GetContextLevel() const noexcept;
+    GLESApi& GetApi() noexcept { return m_Api; }
+    GLESBufferPool& GetBufferPool() noexcept { return *m_BufferPool; }
+    GLESContextRegistry& GetContextRegistry() noexcept { return *m_Contexts; }
+    uint32_t GetMainFramebuffer() const noexcept { return m_MainFramebuffer; }
+
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept override;
 
+    void InvalidateState() noexcept override;
+    void BeforePluginRender() noexcept override;
+    void AfterPluginRender() noexcept override;
     int GetDeviceLevel() const noexcept override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override
-    {
-    }
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) noexcept override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) noexcept override;
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) noexcept override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) noexcept override;
-    void SetBlendState(const DeviceBlendState* state) noexcept override {}
-    void SetRasterState(const DeviceRasterState* state) noexcept override {}
-    void SetDepthState(const DeviceDepthState* state) noexcept override {}
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept override {}
-    void SetSRGBWrite(bool enable) noexcept override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() noexcept override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) noexcept override { SetUserBackfaceModeValue(enable); }
-    void SetForceCullMode(int mode) noexcept override { SetForcedCullModeValue(mode); }
-    void SetWireframe(bool wireframe) noexcept override { m_Wireframe = wireframe; }
-    bool GetWireframe() const noexcept override { return m_Wireframe; }
-    void SetWorldWindingFlip(bool flip) noexcept override {}
-    void SetViewport(const RectInt& rect) noexcept override { m_Viewport = rect; }
+    void SetBlendState(const DeviceBlendState* state) noexcept override;
+    void SetRasterState(const DeviceRasterState* state) noexcept override;
+    void SetDepthState(const DeviceDepthState* state) noexcept override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept override;
+    void SetSRGBWrite(bool enable) noexcept override;
+    bool GetSRGBWrite() noexcept override { return false; }
+    void SetUserBackfaceMode(bool enable) noexcept override;
+    void SetForceCullMode(int mode) noexcept override;
+    void SetWireframe(bool wireframe) noexcept override {}
+    bool GetWireframe() const noexcept override { return false; }
+    void SetInvertProjectionMatrix(bool invert) noexcept override {}
+    void SetWorldMatrix(const Matrix4x4f& matrix) noexcept override;
+    void SetWorldWindingFlip(bool flip) noexcept override;
+    void SetViewport(const RectInt& rect) noexcept override;
     RectInt GetViewport() const noexcept override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) noexcept override;
-    void DisableScissor() noexcept override { m_ScissorEnabled = false; }
+    void DisableScissor() noexcept override;
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const noexcept override { return m_ScissorRect; }
-    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override {}
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
-                          float mipBias, bool hasMipMap) noexcept override
-    {
-    }
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
+                          float mipBias, bool hasMipMap) noexcept override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override;
     bool IsShaderActive(ShaderType stage) const noexcept override;
     void DestroySubProgram(SubProgram* subProgram) noexcept override {}
+    void DestroyGpuProgram(GpuProgram* program) noexcept override;
+    void UpdateConstantBuffer(int id, const void* data, size_t size) noexcept override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept override;
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override {}
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override;
     void DeleteBuffer(GfxBuffer* buffer) noexcept override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) noexcept override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override {}
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) noexcept override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override;
     void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_ActiveDepth; }
     int GetActiveRenderTargetCount() const noexcept override { return m_ActiveColorCount; }
     size_t GetRenderSurfaceStructSize(bool colorSurface) const noexcept override
     {
-        return sizeof(RenderSurfaceBase);
+        return sizeof(RenderSurfaceGLES);
     }
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return true; }
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return true; }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
                          int width, int height, int format, int mipCount,
-                         uint32_t uploadFlags) noexcept override
-    {
-    }
+                         uint32_t uploadFlags) noexcept override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
-                                int y, int width, int height, int format) noexcept override
-    {
-    }
+                                int y, int width, int height, int format) noexcept override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
-                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
+                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
-    void DeleteTexture(TextureID texture) noexcept override {}
+                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount,
+                              uint32_t uploadFlags) noexcept override;
+    void DeleteTexture(TextureID texture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
+    void UnregisterNativeTexture(TextureID texture) noexcept override;
+    intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
+    void GenerateMips(TextureID texture) noexcept override;
+    void CopyTexture(TextureID source, TextureID destination) noexcept override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) noexcept override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY,
+                           int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) noexcept override;
+    void SetTextureName(TextureID texture, const char* name) noexcept override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
     bool HandlesFrameSteps() const noexcept override { return true; }
-    void BeginFrame() noexcept override { SetInsideFrame(true); }
-    // The frame's end is the device's safe point: no lookup runs while the declarations made during
-    // the frame join the ones served without a lock.
+    void BeginFrame() noexcept override;
     void EndFrame() noexcept override;
     void FlushPendingVertexDeclarations() noexcept override { m_VertexDeclarations.FlushPending(); }
-    void PresentFrame() noexcept override {}
+    void PresentFrame() noexcept override;
     bool IsValidState() noexcept override { return true; }
-    void FinishCommands() noexcept override {}
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override
-    {
-        return false;
-    }
+    bool HandleInvalidState() noexcept override;
+    void FlushCommands() noexcept override;
+    void FinishCommands() noexcept override;
+    void AcquireDeviceThread() noexcept override;
+    void ReleaseDeviceThread() noexcept override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override;
     bool ReadbackImage(const ImageView& image, int left, int bottom, int width, int height, int destX,
-                       int destY) noexcept override
-    {
-        return false;
-    }
+                       int destY) noexcept override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) noexcept override
-    {
-    }
-    void BeforeDrawCall() noexcept override {}
-    void ReloadResources() noexcept override {}
+                               int height) noexcept override;
+    void BeforeDrawCall() noexcept override;
+    void SetActiveContext(void* context) noexcept override;
+    void ReloadResources() noexcept override;
+    int GetDefaultRenderTextureFormat() const noexcept override;
+    int GetDefaultHDRRenderTextureFormat() const noexcept override;
+    int SetActiveDisplay(uint32_t display) noexcept override { return 0; }
     DynamicVBO* CreateDynamicVBO() noexcept override;
     void SetRenderTargets(const RenderTargetSetup& setup) noexcept override;
 
-private:
-    template <class Device, class Source>
-    const Device* FindOrCreateState(dynamic_array<Device*>& cache, const Source& source) noexcept;
+    // Constant buffers of the bound program: one CPU copy per (name, size), uploaded when changed at
+    // the next draw and bound at the block's binding.
+    void ResetConstantBufferBindings() noexcept;
+    int SetConstantBufferBindSlot(int32_t nameID, int32_t size, int binding) noexcept;
+    void WriteConstantBufferValue(int index, const GpuProgramValueParam& param, uint32_t elements,
+                                  const uint8_t* data) noexcept;
+    void WriteConstantBuffer(int index, uint32_t offset, const void* data, uint32_t size) noexcept;
+    int FindConstantBuffer(int32_t nameID, int32_t size) const noexcept;
+    const uint8_t* GetConstantBufferData(int index) const noexcept
+    {
+        return index >= 0 && size_t(index) < m_ConstantBuffers.size() ? m_ConstantBuffers[size_t(index)].data
+                                                                      : nullptr;
+    }
 
-    GpuProgram* m_BoundPrograms[kShaderTypeCount];
+    // A framebuffer made by someone else that renders into the pair of surfaces in the current
+    // context (the shell's display surfaces).
+    void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                     uint32_t framebuffer) noexcept;
+
+    // Binds the targets set last now (what a draw does first).
+    void ApplyPendingFramebufferState() noexcept { ApplyPendingFramebuffer(); }
+    // Someone bound another GL program: the next program set is applied again.
+    void ForgetBoundProgram() noexcept
+    {
+        m_Program = nullptr;
+        m_ProgramParameters = nullptr;
+    }
+
+    // The texture record of an identifier (null when none).
+    TextureEntryGLES* FindTexture(TextureID texture) const noexcept;
+    TextureEntryGLES* GetOrCreateTexture(TextureID texture, GLenum target) noexcept;
+
+private:
+    void CreateMainFramebuffer() noexcept;
+    void ResetStateCache() noexcept;
+    void ApplyFrontFace() noexcept;
+    void ApplyPendingFramebuffer() noexcept;
+    void ApplyBlendState(const DeviceBlendStateGLES* state, bool force) noexcept;
+    void UploadProgramMatrices() noexcept;
+    void SetupVertexAttributes(uint32_t channelMask, const VertexDeclarationGLES& declaration,
+                               const VertexStreamSource* streams, int streamCount, int baseVertex,
+                               uint32_t vertexCount) noexcept;
+    uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
+    // The two textures of a copy, or null after the copy's error was logged.
+    // Uploads cube faces, volume slices or array layers (each layer's mips follow each other).
+    void UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                              size_t dataSize, size_t layerBytes, int width, int height, int layers,
+                              int format, int mipCount) noexcept;
+    bool FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
+                          TextureEntryGLES*& outDestination) noexcept;
+    // A framebuffer with only the surface's texture attached (what a resolve writes into).
+    uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
+    // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
+    void BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept;
+    template <class Device, class Source>
+    Device* FindOrCreateState(dynamic_array<Device*>& cache, const Source& source, bool& created) noexcept;
+
+    GLESApi m_Api;
+    GLESContextRegistry* m_Contexts;
+    GLESBufferPool* m_BufferPool;
+    uint64_t m_MainContext;
+    uint32_t m_MainFramebuffer;
+    uint32_t m_MainColorRenderbuffer;
+    uint32_t m_MainDepthRenderbuffer;
+    int m_MainWidth;
+    int m_MainHeight;
+
+    // State cache.
+    bool m_ProgramChanged;
+    GlslGpuProgramGLES* m_Program;
+    const GpuProgramParameters* m_ProgramParameters;
+    const DeviceDepthStateGLES* m_CurrentDepth;
+    const DeviceStencilStateGLES* m_CurrentStencil;
+    const DeviceBlendStateGLES* m_CurrentBlend;
+    const DeviceRasterStateGLES* m_CurrentRaster;
+    dynamic_array<DeviceDepthStateGLES*> m_DepthStates;
+    dynamic_array<DeviceStencilStateGLES*> m_StencilStates;
+    dynamic_array<DeviceBlendStateGLES*> m_BlendStates;
+    dynamic_array<DeviceRasterStateGLES*> m_RasterStates;
+    const DeviceDepthStateGLES* m_DefaultDepth;
+    const DeviceBlendStateGLES* m_NoColorWriteBlend;
     RectInt m_Viewport;
     RectInt m_ScissorRect;
+    int32_t m_StencilReference;
+    bool m_WorldWindingFlip;
     bool m_ScissorEnabled;
-    bool m_Wireframe;
-    bool m_SRGBWrite;
+    bool m_RequestedSRGB;
+
+    // Framebuffer state.
     RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets];
     RenderSurfaceBase* m_ActiveDepth;
     int m_ActiveColorCount;
+    uint32_t m_CurrentFramebuffer;
+    int32_t m_ActiveMip;
+    int32_t m_ActiveFace;
+    bool m_TargetsChangedContext;
+    bool m_FramebufferPending;
+    struct FramebufferRecord
+    {
+        uint64_t context;
+        RenderSurfaceBase* color;
+        RenderSurfaceBase* depth;
+        uint32_t name;
+        bool textureOnly;
+    };
+    dynamic_array<FramebufferRecord> m_Framebuffers;
+    // Framebuffers of destroyed surfaces that belong to another context: deleted when that context
+    // is current again (names of another context must not be deleted from this one).
+    dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
+    dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
+
     VertexDeclarationCacheGLES m_VertexDeclarations;
-    dynamic_array<DeviceBlendState*> m_BlendStates;
-    dynamic_array<DeviceDepthState*> m_DepthStates;
-    dynamic_array<DeviceStencilState*> m_StencilStates;
-    dynamic_array<DeviceRasterState*> m_RasterStates;
+    struct ConstantBufferGLES
+    {
+        int32_t nameID;
+        int32_t size;
+        uint8_t* data;
+        uint32_t buffer;
+        int32_t binding; // -1: not bound by the current program
+        bool dirty;
+    };
+    dynamic_array<ConstantBufferGLES> m_ConstantBuffers;
 };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/NativePlugins.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
-#include "Runtime/player/NativePlugins.h"
 #include "Runtime/player/TimeSinceStartup.h"
 
 namespace
@@ -87,9 +87,9 @@ void PluginEventB(int eventId)
 TEST_F(DeviceBase, PluginEventsGoToEachPluginWithCallbacksInsideBeforeAndAfter)
 {
     gPluginEvents.clear();
-    RegisterNativePlugin("a", &PluginEventA);
-    RegisterNativePlugin("no callback", nullptr);
-    RegisterNativePlugin("b", &PluginEventB);
+    RegisterNativePlugin(NativePluginEntry{nullptr, &PluginEventA, nullptr});
+    RegisterNativePlugin(NativePluginEntry{nullptr, nullptr, nullptr});
+    RegisterNativePlugin(NativePluginEntry{nullptr, &PluginEventB, nullptr});
     device->SendEventToAllPlugins(7);
     EXPECT_EQ(gPluginEvents, (std::vector<int>{7, 107}));
     EXPECT_EQ(device->CallNames(), (std::vector<std::string>{"BeforePluginRender", "AfterPluginRender",

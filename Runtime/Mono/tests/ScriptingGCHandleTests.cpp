@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/morlat/GCHandle.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/Object.h"
 #include "Platform/morlat/Ref.h"
@@ -15,30 +16,57 @@ public:
 };
 } // namespace
 
-TEST(ScriptingGCHandle, WeakHandleCachesItsObjectAndReleaseResetsIt)
+TEST(ScriptingGCHandle, OnlyTheStrongKindCachesItsObject)
 {
-    morlat::Ref<System::Object> object = morlat::New<System::Object>();
+    struct Case
+    {
+        int32_t kind;
+        bool caches;
+    };
+    // Any kind but weak takes a strong handle, so an unknown kind never leaves an object unheld.
+    const Case cases[] = {{kScriptingGCHandleWeak, false}, {kScriptingGCHandleStrong, true}, {7, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        morlat::Ref<System::Object> object = morlat::New<System::Object>();
+        ScriptingGCHandle handle;
+        EXPECT_FALSE(handle.HasTarget());
+        EXPECT_EQ(handle.GetType(), kScriptingGCHandleNone);
+        handle.Acquire(object.Get(), c.kind);
+        ASSERT_TRUE(handle.HasTarget());
+        EXPECT_EQ(handle.GetType(), c.kind);
+        EXPECT_EQ(handle.GetCachedObject(), c.caches ? object.Get() : nullptr);
+        EXPECT_EQ(handle.Resolve(), object.Get());
+        EXPECT_EQ(ScriptingGCHandle::ResolveTarget(handle.GetHandle()), object.Get());
+        handle.Release();
+        EXPECT_EQ(handle.GetHandle(), -1);
+        EXPECT_EQ(handle.GetType(), kScriptingGCHandleNone);
+        EXPECT_EQ(handle.GetCachedObject(), nullptr);
+        EXPECT_EQ(handle.Resolve(), nullptr);
+    }
+}
+
+TEST(ScriptingGCHandle, NullObjectKeepsTheKindButTakesNoHandle)
+{
     ScriptingGCHandle handle;
-    EXPECT_FALSE(handle.HasTarget());
-    handle.AcquireWeak(object.Get());
-    ASSERT_TRUE(handle.HasTarget());
-    EXPECT_EQ(handle.GetType(), kScriptingGCHandleWeak);
-    EXPECT_EQ(handle.GetCachedObject(), object.Get());
-    EXPECT_EQ(ScriptingGCHandle::ResolveTarget(handle.GetHandle()), object.Get());
-    handle.Release();
+    handle.AcquireStrong(nullptr);
+    EXPECT_EQ(handle.GetType(), kScriptingGCHandleStrong);
     EXPECT_EQ(handle.GetHandle(), -1);
-    EXPECT_EQ(handle.GetCachedObject(), nullptr);
     EXPECT_EQ(handle.Resolve(), nullptr);
 }
 
-TEST(ScriptingGCHandle, StrongHandleResolvesThroughTheTable)
+TEST(ScriptingGCHandle, ReacquiringFreesTheOldHandle)
 {
-    morlat::Ref<System::Object> object = morlat::New<System::Object>();
+    morlat::Ref<System::Object> first = morlat::New<System::Object>();
+    morlat::Ref<System::Object> second = morlat::New<System::Object>();
+    const uint32_t strongBefore = morlat::GlobalGCHandles().StrongCount();
     ScriptingGCHandle handle;
-    handle.Acquire(object.Get(), kScriptingGCHandleStrong);
-    EXPECT_EQ(handle.GetCachedObject(), nullptr);
-    EXPECT_EQ(handle.Resolve(), object.Get());
+    handle.AcquireStrong(first.Get());
+    handle.AcquireStrong(second.Get());
+    EXPECT_EQ(morlat::GlobalGCHandles().StrongCount(), strongBefore + 1);
+    EXPECT_EQ(handle.Resolve(), second.Get());
     handle.Release();
+    EXPECT_EQ(morlat::GlobalGCHandles().StrongCount(), strongBefore);
 }
 
 TEST(ScriptingGCHandle, TwinNativePointerIsTheFirstFieldAfterTheHeader)

@@ -58,6 +58,8 @@ public:
 
     void Create(int32_t mode, uint32_t size, MemLabelIdentifier label) noexcept;
     void CreateReadOnly(const void* block, uint32_t size) noexcept;
+    // Makes this object read the given block from its start (mode 1); nothing is freed or kept.
+    void ResetForReading(const void* block, uint32_t size) noexcept { CreateReadOnly(block, size); }
     void Destroy() noexcept;
     void ResetGrowable() noexcept;
 
@@ -116,6 +118,9 @@ public:
 
     double GetReaderWaitTotal() const noexcept { return m_ReaderWaitTotal; }
     double GetWriterWaitTotal() const noexcept { return m_WriterWaitTotal; }
+    // Each total belongs to its own side: the reader resets the reader's, the writer the writer's.
+    void ResetReaderWaitTotal() noexcept { m_ReaderWaitTotal = 0.0; }
+    void ResetWriterWaitTotal() noexcept { m_WriterWaitTotal = 0.0; }
     uint32_t GetReadPosition() const noexcept { return m_Reader.position; }
     uint32_t GetReadAvailableEnd() const noexcept { return m_Reader.availableEnd; }
     uint32_t GetReadBase() const noexcept { return m_Reader.base; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -16,11 +17,14 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
 
-class ScriptBehaviourDouble : public Vemro::Component
+// A behaviour, as every class of the script behaviour family is; it joins no update manager.
+class ScriptBehaviourDouble : public Behaviour
 {
 public:
-    explicit ScriptBehaviourDouble(MemLabelIdentifier label) noexcept : Vemro::Component(label) {}
+    explicit ScriptBehaviourDouble(MemLabelIdentifier label) noexcept : Behaviour(label) {}
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    void AddToManager() noexcept override {}
+    void RemoveFromManager() noexcept override {}
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
 
     static void Register()

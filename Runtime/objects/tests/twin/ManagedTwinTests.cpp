@@ -21,7 +21,7 @@ TEST(ManagedTwin, DeletingAnObjectTellsItsTwinThatTheEngineObjectIsGone)
     Object* object = Object::Produce(FirstTestObject::Type(), 0, kMemBaseObject, kCreateOnMainThread);
     twin->nativePointer = object;
     object->SetManagedTwin(twin.Get());
-    EXPECT_EQ(object->GetManagedTwinHandle().GetType(), kScriptingGCHandleWeak);
+    EXPECT_EQ(object->GetManagedTwinHandle().GetType(), kScriptingGCHandleStrong);
     EXPECT_EQ(object->GetManagedTwinHandle().GetCachedObject(), twin.Get());
 
     DeleteObjectInternal(object);

@@ -9,9 +9,11 @@
 #include "Runtime/core/memory/MemLabels.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
@@ -28,8 +30,8 @@ const char kRecursionMessage[] =
     "troubleshoot it.";
 
 // The slots the engine core fills; every other slot belongs to a module or stays empty.
-const int kCoreSlots[] = {0,  12, 13, 16, 17, 21, 24, 29, 49,  63,  64,  69, 71,
-                          84, 89, 90, 92, 94, 97, 98, 99, 101, 104, 106, 107};
+const int kCoreSlots[] = {0,  12, 13, 16, 17, 19, 21, 24, 27, 29, 37, 44, 49,  56,  58,  63, 64,
+                          68, 69, 71, 75, 84, 89, 90, 92, 94, 97, 98, 99, 101, 104, 106, 107};
 
 double gNow = 0.0;
 double FakeClock()
@@ -206,5 +208,73 @@ TEST_F(StepTable, RenderAndPresentStepsDoNothingInBatchModeAndWithoutRendering)
         EXPECT_EQ(GetFrameUnpresented(), batch) << (batch ? "batch" : "normal");
     }
     SetIsBatchmode(false);
+}
+// Joins the three managers directly, without a game object; records its phases in gCalls as
+// 1037 (fixed), 1056 (update) and 1068 (late).
+class PhaseRecorder : public Behaviour
+{
+public:
+    PhaseRecorder() noexcept : Behaviour(kMemBaseObject), m_Update(this), m_Fixed(this), m_Late(this) {}
+    void Update() noexcept override { gCalls.push_back(1056); }
+    void FixedUpdate() noexcept override { gCalls.push_back(1037); }
+    void LateUpdate() noexcept override { gCalls.push_back(1068); }
+    void AddToManager() noexcept override
+    {
+        GetBehaviourManager()->AddBehaviour(m_Update, 0);
+        GetFixedBehaviourManager()->AddBehaviour(m_Fixed, 0);
+        GetLateBehaviourManager()->AddBehaviour(m_Late, 0);
+    }
+    void RemoveFromManager() noexcept override {}
+
+private:
+    BehaviourListNode m_Update;
+    BehaviourListNode m_Fixed;
+    BehaviourListNode m_Late;
+};
+
+int RecordDelayedCall(Object*, void* mask)
+{
+    gCalls.push_back(2000 + int(reinterpret_cast<intptr_t>(mask)));
+    return 0;
+}
+
+TEST_F(StepTable, BehavioursAndDelayedCallsRunInTheirPhasesAndFixedOnesOncePerPendingStep)
+{
+    InitializePlayerLoopSteps();
+    ObjectModelRuntimeInitialize();
+    CreateBehaviourManagers();
+    PhaseRecorder behaviour;
+    behaviour.AddToManager();
+    DelayedCallManager calls(kMemManager);
+    SetManagerInTable(ManagerContext::kDelayedCallManager, &calls);
+    Object::AllocateAndAssignInstanceID(&behaviour);
+    Object::InsertInInstanceIDMapWithLock(&behaviour);
+    const struct
+    {
+        double seconds;
+        int fixedSteps;
+    } frames[] = {{0.5, 1}, {0.5, 1}, {0.01, 0}, {0.06, 3}};
+    for (const auto& frame : frames)
+    {
+        // One due call per phase mask; the fixed-step one waits while a frame has no fixed step.
+        for (int mask : {1, 2, 4, 32})
+            if (mask != 1 || calls.GetCallCount() == 0)
+                calls.CallDelayed(&RecordDelayedCall, behaviour.GetInstanceID(), -1.0f,
+                                  reinterpret_cast<void*>(intptr_t(mask)), 0.0f, nullptr, mask);
+        Frame(frame.seconds);
+        std::vector<int> expected = {2004};
+        for (int step = 0; step < frame.fixedSteps; ++step)
+        {
+            expected.push_back(1037);
+            if (step == 0)
+                expected.push_back(2001);
+        }
+        expected.insert(expected.end(), {1056, 2002, 1068, 2032});
+        EXPECT_EQ(gCalls, expected) << "frame of " << frame.seconds << " s";
+    }
+    Object::RemoveFromInstanceIDMap(&behaviour);
+    SetManagerInTable(ManagerContext::kDelayedCallManager, nullptr);
+    DestroyBehaviourManagers();
+    ObjectModelRuntimeCleanup();
 }
 } // namespace

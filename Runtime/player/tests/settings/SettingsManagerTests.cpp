@@ -9,6 +9,12 @@
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
 
 namespace
 {
@@ -232,3 +238,71 @@ TEST(QualitySettingsLevels, ConsistencyCheckForcesEveryKnobIntoItsRange)
     }
 }
 } // namespace
+
+namespace
+{
+dynamic_array<uint8_t> WriteSettings(BuildSettings& settings)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    static_cast<Object&>(settings).TransferVirtual(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    return bytes;
+}
+} // namespace
+
+TEST(BuildSettingsHashes, ClassAndScriptHashesAndTheApiListReadBackThroughBothReaders)
+{
+    BuildSettings* written = Make<BuildSettings>();
+    written->SetVersion(core::string("5.0.0f1"));
+    RuntimeClassHash buildHash;
+    buildHash.type = BuildSettings::GetTypeStatic();
+    buildHash.hash.value = Hash128(7, 8);
+    RuntimeClassHash playerHash;
+    playerHash.type = PlayerSettings::GetTypeStatic();
+    playerHash.hash.value = Hash128(1, 2);
+    RuntimeClassHash unknown;
+    unknown.type = GetTypeManager().GetUnregisteredType(123456);
+    unknown.hash.value = Hash128(3, 4);
+    written->GetRuntimeClassHashesForEdit().push_back(buildHash);
+    written->GetRuntimeClassHashesForEdit().push_back(playerHash);
+    written->GetRuntimeClassHashesForEdit().push_back(unknown);
+    TransferPair<Hash128Field, Hash128Field> script;
+    script.first.value = Hash128(9, 9);
+    script.second.value = Hash128(5, 6);
+    written->GetScriptHashesForEdit().push_back(script);
+    written->GetGraphicsAPIsForEdit().push_back(16);
+    written->GetGraphicsAPIsForEdit().push_back(11);
+    dynamic_array<uint8_t> bytes = WriteSettings(*written);
+    TypeTree tree;
+    GenerateTypeTree(*written, tree, 0);
+    DeleteObjectInternal(written);
+
+    BuildSettings* plain = Make<BuildSettings>();
+    {
+        MemoryCacheReader source(bytes);
+        BinaryStreamReader reader(0, source, 0, bytes.size());
+        static_cast<Object&>(*plain).TransferVirtual(reader);
+        EXPECT_EQ(reader.EndReading(), bytes.size());
+    }
+    BuildSettings* checked = Make<BuildSettings>();
+    {
+        MemoryCacheReader source(bytes);
+        TypeCheckedReader reader(source);
+        reader.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemBaseObject);
+        static_cast<Object&>(*checked).TransferVirtual(reader);
+    }
+    for (BuildSettings* read : {plain, checked})
+    {
+        EXPECT_EQ(read->GetRuntimeClassHash(BuildSettings::GetTypeStatic()), Hash128(7, 8));
+        EXPECT_EQ(read->GetRuntimeClassHash(PlayerSettings::GetTypeStatic()), Hash128(1, 2));
+        EXPECT_EQ(read->GetRuntimeClassHash(GetTypeManager().GetUnregisteredType(123456)), Hash128(3, 4));
+        EXPECT_EQ(read->GetRuntimeClassHash(GraphicsSettings::GetTypeStatic()), Hash128());
+        EXPECT_EQ(read->GetScriptHash(Hash128(9, 9)), Hash128(5, 6));
+        EXPECT_EQ(read->GetScriptHash(Hash128(1, 1)), Hash128());
+        ASSERT_EQ(read->GetGraphicsAPIs().size(), 2u);
+        EXPECT_EQ(read->GetGraphicsAPIs()[0], 16);
+        DeleteObjectInternal(read);
+    }
+}

@@ -11,6 +11,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -39,6 +40,7 @@ public:
         RegisterAllClasses();
         RegisterInputManagerClass();
         RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
         RegisterPlayerSettingsClass();
         RegisterBuildSettingsClass();
         RegisterGraphicsSettingsClass();

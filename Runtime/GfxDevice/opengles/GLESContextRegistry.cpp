@@ -1,0 +1,40 @@
+#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
+
+GLESContextRegistry::GLESContextRegistry() noexcept : m_Records(kMemGfxDevice) {}
+
+GLESContextRecord* GLESContextRegistry::FindRecord(uint64_t context) noexcept
+{
+    for (GLESContextRecord& record : m_Records)
+        if (record.context == context)
+            return &record;
+    return nullptr;
+}
+
+GLESContextRecord& GLESContextRegistry::GetRecord(uint64_t context) noexcept
+{
+    if (GLESContextRecord* record = FindRecord(context))
+        return *record;
+    GLESContextRecord record;
+    record.context = context;
+    m_Records.push_back(record);
+    return m_Records.back();
+}
+
+uint32_t GLESContextRegistry::GetDefaultFramebuffer(uint64_t context) noexcept
+{
+    GLESContextRecord* record = FindRecord(context);
+    return record != nullptr ? record->defaultFramebuffer : 0;
+}
+
+uint32_t GLESContextRegistry::GetDefaultVertexArray(GLESApi& api, uint64_t context) noexcept
+{
+    if (api.gl.glGenVertexArrays == nullptr || api.gl.glIsVertexArray == nullptr)
+        return 0;
+    GLESContextRecord& record = GetRecord(context);
+    if (record.defaultVertexArray == 0 || !api.gl.glIsVertexArray(record.defaultVertexArray))
+        api.gl.glGenVertexArrays(1, &record.defaultVertexArray);
+    return record.defaultVertexArray;
+}

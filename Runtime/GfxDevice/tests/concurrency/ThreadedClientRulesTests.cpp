@@ -1,0 +1,174 @@
+// The client's smaller rules: what it refuses, what it answers without the render thread, how it
+// recovers a lost device and when its statistics arrive.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/tests/concurrency/ThreadedTestDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "TestSupport/LogCapture.h"
+
+namespace
+{
+using gfx_thread_test::ClientUnderTest;
+
+TEST(ThreadedClientRules, SizesPastThirtyTwoBitsAreRefusedWithoutWritingAnything)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    const uint8_t pixels[16] = {};
+    LogCapture log;
+    // 1 MB slices times 8192 slices and 128 KB faces times 8192 cubes times 6 do not fit 32 bits.
+    client.UploadTexture2DArray(TextureID(1), pixels, 1u << 20, 512, 512, 1 << 13, 4, 1, 0);
+    client.UploadTextureCubeArray(TextureID(2), pixels, 1u << 17, 128, 1 << 13, 4, 1, 0);
+    EXPECT_NE(log.Take().find("larger than 4 GB"), std::string::npos);
+    DynamicVBOChunk chunk;
+    EXPECT_FALSE(client.GetDynamicVBO().GetChunk(1u << 16, 1u << 17, 0, kPrimitiveTriangles, &chunk));
+    EXPECT_NE(log.Take().find("larger than 4 GB"), std::string::npos);
+    client.SetViewport(RectInt{0, 0, 7, 7});
+    client.FinishCommands();
+    EXPECT_EQ(under.real->CallNames(), (std::vector<std::string>{"SetViewport", "FinishCommands"}));
+}
+
+TEST(ThreadedClientRules, ComputeConstantBuffersRunDirectlyInAnyNumber)
+{
+    ClientUnderTest under(false);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    constexpr unsigned kCount = 20; // more than a fixed identifier array of 16 would hold
+    std::vector<uint32_t> sizes(kCount, 64);
+    std::vector<ConstantBufferHandle> handles(kCount, nullptr);
+    client.CreateComputeConstantBuffers(kCount, sizes.data(), handles.data());
+    for (ConstantBufferHandle handle : handles)
+        EXPECT_NE(handle, nullptr);
+    client.UpdateComputeConstantBuffers(kCount, handles.data());
+    client.DestroyComputeConstantBuffers(kCount, handles.data());
+    for (ConstantBufferHandle handle : handles)
+        EXPECT_EQ(handle, nullptr) << "the caller's handles are cleared";
+
+    ComputeProgramHandle program = nullptr;
+    client.DestroyComputeProgram(program); // nothing to do for a null handle
+    const uint8_t code[8] = {};
+    program = client.CreateComputeProgram(code, sizeof(code));
+    client.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr);
+    client.DestroyComputeProgram(program);
+    EXPECT_EQ(under.real->CallsNamed("DestroyComputeProgram").size(), 1u);
+}
+
+TEST(ThreadedClientRules, StatisticsArriveOneSynchronisationLate)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    client.Clear(kGfxClearColor, ColorRGBAf(), 1.f, 0);
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().counters.drawCalls, 0) << "nothing was published before";
+    client.FinishCommands();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().counters.drawCalls, 1) << "what the previous call had published";
+}
+
+TEST(ThreadedClientRules, ALostDeviceIsRecoveredAroundTheOpenFrameOnlyWhenRecoverySucceeds)
+{
+    for (bool recovers : {true, false})
+    {
+        ClientUnderTest under(true);
+        ASSERT_NE(under.client, nullptr);
+        GfxDeviceClient& client = *under.client;
+        EXPECT_TRUE(client.HandleInvalidState()) << "a valid device needs nothing";
+        client.BeginFrame();
+        client.FinishCommands();
+        under.real->ClearCalls();
+        under.real->valid = false;
+        under.real->recovers = recovers;
+        EXPECT_EQ(client.HandleInvalidState(), recovers);
+        client.FinishCommands();
+        std::vector<std::string> expected = {"EndFrame", "HandleInvalidState"};
+        if (recovers)
+            expected.push_back("BeginFrame");
+        expected.push_back("FinishCommands");
+        EXPECT_EQ(under.real->CallNames(), expected);
+        EXPECT_EQ(client.IsInsideFrame(), recovers);
+        under.real->valid = true;
+    }
+}
+
+TEST(ThreadedClientRules, QueriesThatNeedNoDeviceDoNotStallTheRenderThread)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    client.FinishCommands();
+    const int releases = under.real->releases;
+    EXPECT_EQ(client.GetNativeVertexBufferPointer(nullptr), nullptr);
+    EXPECT_EQ(client.GetNativeComputeBufferPointer(ComputeBufferID()), nullptr);
+    EXPECT_EQ(under.real->releases, releases) << "no hand-over for nothing";
+    client.GetNativeGfxDevice();
+    EXPECT_EQ(under.real->releases, releases + 2) << "the render thread gives it up, then this thread";
+
+    under.real->ClearCalls();
+    client.EndFrame(); // no frame is open
+    client.SetInvertProjectionMatrix(client.GetInvertProjectionMatrix());
+    client.FinishCommands();
+    EXPECT_EQ(under.real->CallNames(), (std::vector<std::string>{"FinishCommands"}));
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 0) << "the back buffer of the recording device has no size";
+    client.SetScissorRect(RectInt{1, 2, 3, 4});
+    EXPECT_TRUE(client.IsScissorEnabled());
+    EXPECT_EQ(client.GetScissorRect(), (RectInt{1, 2, 3, 4}));
+    client.DisableScissor();
+    EXPECT_FALSE(client.IsScissorEnabled());
+}
+} // namespace
+
+namespace
+{
+void FillDynamicJobOfTheRules(void* descriptors, unsigned index)
+{
+    const DynamicVBOGeometryJobDesc& job = static_cast<DynamicVBOGeometryJobDesc*>(descriptors)[index];
+    std::memset(job.vertexDestination, 0x20 + int(index), size_t(job.vertexCount) * job.vertexStride);
+    for (uint32_t i = 0; i < job.indexCount; ++i)
+        job.indexDestination[i] = uint16_t(index * 3 + i);
+}
+
+TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBeforeItIsDrawn)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDeviceClient& client = *under.client;
+    DynamicVBOGeometryJobDesc descriptors[2];
+    for (DynamicVBOGeometryJobDesc& job : descriptors)
+    {
+        job.vertexCount = 3;
+        job.vertexStride = 12;
+        job.indexCount = 3;
+    }
+    DynamicVBOChunk chunk;
+    client.RunDynamicVBOGeometryJobs(&FillDynamicJobOfTheRules, nullptr, nullptr, descriptors, 2,
+                                     kPrimitiveTriangles, &chunk);
+    ASSERT_NE(chunk.vertexPtr, nullptr);
+    DynamicVBOChunkDrawParams params{12, 0, 6, 0, 6};
+    client.GetDynamicVBO().DrawChunk(chunk, 1, 1, nullptr, &params, 1);
+    client.EndGeometryJobFrame();
+    client.FinishCommands();
+
+    EXPECT_EQ(under.real->CallNames(),
+              (std::vector<std::string>{"CreateDynamicVBO", "GetChunk", "ReleaseChunk", "DrawChunk",
+                                        "FinishCommands"}));
+    const auto released = under.real->CallsNamed("ReleaseChunk");
+    ASSERT_EQ(released.size(), 1u);
+    std::vector<uint8_t> expected(36, 0x20);
+    expected.insert(expected.end(), 36, 0x21);
+    for (uint16_t i = 0; i < 6; ++i)
+    {
+        expected.push_back(uint8_t(i));
+        expected.push_back(0);
+    }
+    EXPECT_EQ(released[0]->data, expected) << "both jobs' vertices, then their indices";
+    EXPECT_EQ(under.real->CallsNamed("DrawChunk")[0]->args[0], released[0]->args[0])
+        << "the chunk just filled";
+}
+} // namespace

@@ -1,0 +1,7 @@
+#include "Runtime/Mono/CoreScriptingClasses.h"
+
+CoreScriptingClasses& GetCoreScriptingClasses() noexcept
+{
+    static CoreScriptingClasses classes;
+    return classes;
+}

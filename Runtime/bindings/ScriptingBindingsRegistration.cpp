@@ -1,0 +1,12 @@
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
+
+#include "Platform/morlat/InternalCall.h"
+
+void RegisterAllInternalCalls() noexcept
+{
+    const InternalCallTable tables[] = {
+        GetDebugBindingsTable(),
+    };
+    for (const InternalCallTable& table : tables)
+        morlat::RegisterInternalCalls(table.entries, table.count);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Every internal call of the engine, registered once before the managed runtime starts, so that
+// no managed code can run before its native implementations are known. Main thread.
+#include <cstddef>
+
+namespace morlat
+{
+struct InternalCallEntry;
+}
+
+struct InternalCallTable
+{
+    const morlat::InternalCallEntry* entries;
+    size_t count;
+};
+
+// One table per binding module.
+InternalCallTable GetDebugBindingsTable() noexcept;
+
+// Registers every table's calls.
+void RegisterAllInternalCalls() noexcept;
