@@ -28,6 +28,25 @@ class EndOfStreamException : public IOException
     }
 };
 
+class FileNotFoundException : public IOException
+{
+    MORLAT_CLASS(FileNotFoundException, IOException, "mscorlib", "System.IO", "FileNotFoundException")
+    FileNotFoundException(morlat::Ref<String> message, morlat::Ref<String> fileName) noexcept
+        : IOException(message), _fileName(fileName)
+    {
+    }
+    explicit FileNotFoundException(morlat::Ref<String> message) noexcept : IOException(message) {}
+    FileNotFoundException(morlat::Ref<String> message, morlat::Ref<Exception> inner) noexcept
+        : IOException(message, inner)
+    {
+    }
+    morlat::Ref<String> get_FileName() { return _fileName; }
+
+    morlat::Ref<String> _fileName;
+};
+
+MORLAT_EXCEPTION_CLASS(DirectoryNotFoundException, IOException, "mscorlib", "System.IO");
+
 } // namespace System::IO
 
 namespace System

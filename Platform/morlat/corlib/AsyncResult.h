@@ -1,0 +1,30 @@
+#pragma once
+// System.IAsyncResult and System.AsyncCallback: the state of an operation begun with a Begin
+// method and the callback that hears of its completion. IAsyncResult is an abstract class here;
+// the operations that hand one out derive from it.
+#include "Platform/morlat/Delegate.h"
+#include "Platform/morlat/corlib/GenericDelegates.h"
+
+namespace System
+{
+
+class IAsyncResult : public Object
+{
+    MORLAT_CLASS(IAsyncResult, Object, "mscorlib", "System", "IAsyncResult")
+
+    virtual morlat::Ref<Object> get_AsyncState() = 0;
+    virtual bool get_IsCompleted() = 0;
+    virtual bool get_CompletedSynchronously() = 0;
+
+protected:
+    IAsyncResult() = default;
+};
+
+class AsyncCallback final : public MulticastDelegate
+{
+    MORLAT_CLASS(AsyncCallback, MulticastDelegate, "mscorlib", "System", "AsyncCallback")
+    AsyncCallback() = default;
+    void Invoke(morlat::Ref<IAsyncResult> result) { morlat::corlib::InvokeTyped<void>(this, result); }
+};
+
+} // namespace System
