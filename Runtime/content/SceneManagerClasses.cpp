@@ -2,11 +2,114 @@
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/objects/TransferKinds.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
 
 TypeRTTI OcclusionCullingSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI RenderSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI LightmapSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI NavMeshSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
+
+void OcclusionCullingSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void OcclusionCullingSettings::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void OcclusionCullingSettings::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void OcclusionCullingSettings::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void OcclusionCullingSettings::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void OcclusionCullingSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void RenderSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void LightmapSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void NavMeshSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
+#include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/BuildSettings.h"
@@ -26,6 +27,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
+#include "tools/datafolder/SceneBuilder.h"
 
 namespace
 {
@@ -47,6 +49,7 @@ public:
         RegisterQualitySettingsClass();
         RegisterRuntimeInitializeOnLoadManagerClass();
         RegisterPreloadDataClass();
+        RegisterSceneManagerClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
         InitPathNamePersistentManager();
@@ -97,6 +100,44 @@ TEST(DataFolder, HandWrittenManagerTreesMatchTheClassesLayouts)
         ASSERT_NE(object, nullptr) << manager.classID;
         EXPECT_EQ(Describe(manager.tree), Describe(Generated(*object))) << object->GetClassName();
         DeleteObjectInternal(object);
+    }
+}
+
+// The same for the objects of a scene file.
+TEST(DataFolder, HandWrittenSceneTreesMatchTheClassesLayouts)
+{
+    const std::pair<int32_t, sfbuild::TreeNodes> trees[] = {
+        {1, datafolder::GameObjectTree()},
+        {4, datafolder::TransformTree()},
+        {29, datafolder::SceneManagerTree("OcclusionCullingSettings")},
+        {104, datafolder::SceneManagerTree("RenderSettings")},
+        {157, datafolder::SceneManagerTree("LightmapSettings")},
+        {196, datafolder::SceneManagerTree("NavMeshSettings")},
+    };
+    for (const auto& [classID, tree] : trees)
+    {
+        Object* object = Object::Produce(ClassIDToRTTI(classID), 0, kMemBaseObject, kCreateOnMainThread);
+        ASSERT_NE(object, nullptr) << classID;
+        EXPECT_EQ(Describe(tree), Describe(Generated(*object))) << object->GetClassName();
+        DeleteObjectInternal(object);
+    }
+}
+
+TEST(DataFolder, SceneDescriptionsNestByTwoSpacesPerLevel)
+{
+    std::vector<datafolder::SceneObject> objects;
+    std::string error;
+    ASSERT_TRUE(datafolder::ParseSceneDescription("# park\nField\n  Mound\n    Rubber\n  Plate\n\nStands\n",
+                                                  objects, error));
+    std::vector<std::pair<std::string, int>> seen;
+    for (const datafolder::SceneObject& object : objects)
+        seen.emplace_back(object.name, object.parent);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
+                        {"Field", -1}, {"Mound", 0}, {"Rubber", 1}, {"Plate", 0}, {"Stands", -1}}));
+    for (const char* bad : {"Field\n    Deep\n", "Field\n Odd\n", "  Orphan\n"})
+    {
+        EXPECT_FALSE(datafolder::ParseSceneDescription(bad, objects, error)) << bad;
+        EXPECT_NE(error.find("line "), std::string::npos);
     }
 }
 
