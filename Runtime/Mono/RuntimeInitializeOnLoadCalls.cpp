@@ -32,12 +32,14 @@ void RunRuntimeInitializeOrderList(const RuntimeInitializeOnLoadManager& manager
     for (int32_t methodIndex : copy)
     {
         const auto* method = RuntimeInitializeEntry(manager.GetClassMethodInfos(), methodIndex);
-        const auto* info = method != nullptr ? RuntimeInitializeEntry(manager.GetClassInfos(), method->classIndex)
-                                             : nullptr;
+        const auto* info =
+            method != nullptr ? RuntimeInitializeEntry(manager.GetClassInfos(), method->classIndex) : nullptr;
         const core::string* assembly =
-            info != nullptr ? RuntimeInitializeEntry(manager.GetAssemblyNames(), info->assemblyNameIndex) : nullptr;
+            info != nullptr ? RuntimeInitializeEntry(manager.GetAssemblyNames(), info->assemblyNameIndex)
+                            : nullptr;
         const core::string* namespaze =
-            info != nullptr ? RuntimeInitializeEntry(manager.GetNamespaceNames(), info->namespaceIndex) : nullptr;
+            info != nullptr ? RuntimeInitializeEntry(manager.GetNamespaceNames(), info->namespaceIndex)
+                            : nullptr;
         if (assembly == nullptr || namespaze == nullptr)
         {
             // Damaged data must not read outside the tables; the build never writes such an index.

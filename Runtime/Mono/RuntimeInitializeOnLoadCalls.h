@@ -11,8 +11,8 @@ class RuntimeInitializeOnLoadManager;
 // it as a static method without arguments; false when the class or method is not found. The
 // default finds nothing until the scripting bridge resolves classes by assembly; tests install
 // their own.
-typedef bool (*RuntimeInitializeMethodRunner)(const char* assembly, const char* namespaze, const char* className,
-                                              const char* methodName);
+typedef bool (*RuntimeInitializeMethodRunner)(const char* assembly, const char* namespaze,
+                                              const char* className, const char* methodName);
 void SetRuntimeInitializeMethodRunner(RuntimeInitializeMethodRunner runner) noexcept;
 
 // With before true the two "before" lists (engine, then game), else the two "after" lists. Each list

@@ -47,7 +47,8 @@ void MirrorSceneLoadProgress(Object*, void* userData)
 bool IsTypeDerivedFrom(const TypeRTTI* type, const char* baseName) noexcept
 {
     const TypeRTTI* base = GetTypeManager().FindTypeByName(baseName, false);
-    return type != nullptr && base != nullptr && type->runtimeTypeIndex - base->runtimeTypeIndex < base->descendantCount;
+    return type != nullptr && base != nullptr &&
+           type->runtimeTypeIndex - base->runtimeTypeIndex < base->descendantCount;
 }
 
 // Assets of a scene file that wake when they are integrated, not with the scene.
@@ -71,8 +72,9 @@ Object* FindInMemoryForSceneLoad(int32_t id) noexcept
 
 LoadSceneOperation::LoadSceneOperation(VemroScene* scene, const core::string& sceneFile, int mode,
                                        bool mustCompleteNextFrame) noexcept
-    : LoadOperation(kMemSceneManager), m_Scene(scene), m_SceneFile(sceneFile), m_AwakeQueues(kMemSerialization),
-      m_Mode(mode), m_AllowSceneActivation(true), m_AwakeStepDone(false), m_MustCompleteNextFrame(mustCompleteNextFrame)
+    : LoadOperation(kMemSceneManager), m_Scene(scene), m_SceneFile(sceneFile),
+      m_AwakeQueues(kMemSerialization), m_Mode(mode), m_AllowSceneActivation(true), m_AwakeStepDone(false),
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
     m_Scene->AddRef();
 }
@@ -158,8 +160,8 @@ void LoadSceneOperation::PerformOnThread() noexcept
     instanceIDs.resize_initialized(scenePathIDs.size(), 0);
     if (!scenePathIDs.empty())
         manager.LoadFileCompletelyThreaded(m_SceneFile, scenePathIDs.data(), instanceIDs.data(),
-                                           int(scenePathIDs.size()), PersistentManager::kPreallocateInstanceIDs,
-                                           progress);
+                                           int(scenePathIDs.size()),
+                                           PersistentManager::kPreallocateInstanceIDs, progress);
     dynamic_array<int32_t> awake(kMemTempAlloc);
     for (size_t position : awakePositions)
         awake.push_back(instanceIDs[position]);
@@ -322,8 +324,9 @@ bool ResolveScene(const core::string& name, int32_t buildIndex, core::string& pa
 }
 
 LoadSceneOperation* CreateSceneAndQueueLoad(const core::string& path, const core::string& sceneFile,
-                                            const core::string& sharedAssetsPath, int32_t buildIndex, int mode,
-                                            bool mustCompleteNextFrame, VemroScene** outScene) noexcept
+                                            const core::string& sharedAssetsPath, int32_t buildIndex,
+                                            int mode, bool mustCompleteNextFrame,
+                                            VemroScene** outScene) noexcept
 {
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     VemroScene* scene = scenes.CreateSceneForLoad(path, sharedAssetsPath, buildIndex);
@@ -348,25 +351,28 @@ LoadSceneOperation* LoadSceneByNameOrIndex(const core::string& name, int32_t bui
     if (!ResolveScene(name, buildIndex, path, sceneFile, sharedAssetsPath, resolvedIndex))
     {
         if (buildIndex >= 0)
-            ErrorString(FormatString("Scene with build index: %d couldn't be loaded because it has not been added "
-                                     "to the build settings.\nTo add a scene to the build settings use the menu "
-                                     "File->Build Settings...",
-                                     buildIndex)
-                            .c_str());
-        else if (!name.empty())
-            ErrorString(FormatString("Scene '%s' couldn't be loaded because it has not been added to the build "
-                                     "settings or the AssetBundle has not been loaded.\nTo add a scene to the "
-                                     "build settings use the menu File->Build Settings...",
-                                     name.c_str())
-                            .c_str());
-        else
             ErrorString(
-                FormatString("Cannot load scene: Invalid scene name (empty string) and invalid build index %d",
+                FormatString("Scene with build index: %d couldn't be loaded because it has not been added "
+                             "to the build settings.\nTo add a scene to the build settings use the menu "
+                             "File->Build Settings...",
                              buildIndex)
                     .c_str());
+        else if (!name.empty())
+            ErrorString(
+                FormatString("Scene '%s' couldn't be loaded because it has not been added to the build "
+                             "settings or the AssetBundle has not been loaded.\nTo add a scene to the "
+                             "build settings use the menu File->Build Settings...",
+                             name.c_str())
+                    .c_str());
+        else
+            ErrorString(FormatString(
+                            "Cannot load scene: Invalid scene name (empty string) and invalid build index %d",
+                            buildIndex)
+                            .c_str());
         return nullptr;
     }
-    return CreateSceneAndQueueLoad(path, sceneFile, sharedAssetsPath, resolvedIndex, mode, mustCompleteNextFrame);
+    return CreateSceneAndQueueLoad(path, sceneFile, sharedAssetsPath, resolvedIndex, mode,
+                                   mustCompleteNextFrame);
 }
 
 VemroScene* LoadSceneSync(const core::string& path, const core::string& sceneFile,

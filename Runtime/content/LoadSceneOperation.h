@@ -11,6 +11,7 @@
 #include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/content/PreloadManager.h"
 #include "Runtime/content/VemroScene.h"
+#include "Runtime/objects/MessageHandler.h"
 
 class LoadSceneOperation : public LoadOperation
 {
@@ -23,7 +24,8 @@ public:
     };
 
     // Takes a reference to the scene.
-    LoadSceneOperation(VemroScene* scene, const core::string& sceneFile, int mode, bool mustCompleteNextFrame) noexcept;
+    LoadSceneOperation(VemroScene* scene, const core::string& sceneFile, int mode,
+                       bool mustCompleteNextFrame) noexcept;
     ~LoadSceneOperation() noexcept override;
 
     void PerformOnThread() noexcept override;
@@ -64,11 +66,15 @@ LoadSceneOperation* LoadSceneByNameOrIndex(const core::string& name, int32_t bui
 // Creates the scene (in the scene list, loading) and queues its load; a single load is followed by
 // an unused-asset unload. The caller owns a reference to the returned operation.
 LoadSceneOperation* CreateSceneAndQueueLoad(const core::string& path, const core::string& sceneFile,
-                                            const core::string& sharedAssetsPath, int32_t buildIndex, int mode,
-                                            bool mustCompleteNextFrame, VemroScene** outScene = nullptr) noexcept;
+                                            const core::string& sharedAssetsPath, int32_t buildIndex,
+                                            int mode, bool mustCompleteNextFrame,
+                                            VemroScene** outScene = nullptr) noexcept;
 // Loads a scene at once: queues it to complete next frame and waits for every queued operation.
 VemroScene* LoadSceneSync(const core::string& path, const core::string& sceneFile,
                           const core::string& sharedAssetsPath, int32_t buildIndex, int mode) noexcept;
+
+// Sent to every game object after a single load, with the scene's build index.
+extern MessageIdentifier kLevelWasLoaded;
 
 // The player's part after a single or first scene has been woken: the after-level-load callbacks and
 // the physics manager's after-load.

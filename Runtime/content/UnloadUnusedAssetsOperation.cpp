@@ -22,8 +22,7 @@ void UnloadUnusedAssetsOperation::FinishOnMainThread() noexcept
 
 UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool managed) noexcept
 {
-    UnloadUnusedAssetsOperation* operation =
-        VEMRO_NEW(UnloadUnusedAssetsOperation, kMemNewDelete)(managed);
+    UnloadUnusedAssetsOperation* operation = VEMRO_NEW(UnloadUnusedAssetsOperation, kMemNewDelete)(managed);
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

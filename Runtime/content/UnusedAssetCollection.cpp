@@ -19,7 +19,8 @@ constexpr int kHideFlagDontUnloadUnusedAsset = 32;
 
 double CollectorNowMs() noexcept
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Types looked up once per pass; a class that is not registered matches nothing.
@@ -38,9 +39,9 @@ struct CollectorTypes
         monoBehaviour = types.FindTypeByName("MonoBehaviour", false);
         monoScript = types.FindTypeByName("MonoScript", false);
         for (const char* name : {"NetworkManager", "ResourceManager", "PreloadData", "Texture", "Texture2D",
-                                 "LowerResBlitTexture", "Texture3D", "Texture2DArray", "CubemapArray", "Cubemap",
-                                 "SparseTexture", "WebCamTexture", "RenderTexture", "CustomRenderTexture",
-                                 "AssetBundle", "Mesh", "TagManager"})
+                                 "LowerResBlitTexture", "Texture3D", "Texture2DArray", "CubemapArray",
+                                 "Cubemap", "SparseTexture", "WebCamTexture", "RenderTexture",
+                                 "CustomRenderTexture", "AssetBundle", "Mesh", "TagManager"})
             if (const TypeRTTI* type = types.FindTypeByName(name, false))
                 leaves.push_back(type);
     }
@@ -176,7 +177,8 @@ void CollectUnusedAssets(bool managed) noexcept
             remove = true;
         else if (!object.IsPersistent())
         {
-            if (object.IsDerivedFrom(GameObject::GetTypeStatic()) || object.IsDerivedFrom(Transform::GetTypeStatic()))
+            if (object.IsDerivedFrom(GameObject::GetTypeStatic()) ||
+                object.IsDerivedFrom(Transform::GetTypeStatic()))
                 remove = true;
             else if (CollectorDerives(object, types.monoBehaviour))
                 root = static_cast<const Vemro::Component&>(object).GetGameObjectPtr() != nullptr;
@@ -230,8 +232,9 @@ void CollectUnusedAssets(bool managed) noexcept
     const double marked = CollectorNowMs();
 
     if (map->size() != loadedBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
-                    "crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
+            "crashes.");
 
     // Destroyed without leaving their files: an unloaded asset loads again when asked for.
     BatchDelete batch;
