@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/content/SceneManagerClasses.h"
+#include "Runtime/content/UnusedAssetCollection.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -80,6 +81,15 @@ Object* FindLiveObjectForScene(int32_t id) noexcept
     return found != map->end() ? found->second : nullptr;
 }
 
+// The scenes' managers are kept by the unused-asset collection while their scene is listed.
+void MarkSceneManagersAsUsed(const void* userData, GarbageCollectorState& state)
+{
+    const RuntimeSceneManager& manager = *static_cast<const RuntimeSceneManager*>(userData);
+    for (size_t i = 0; i < manager.GetSceneCount(); ++i)
+        for (int slot = 0; slot < VemroScene::kSceneManagerCount; ++slot)
+            MarkInstanceID(manager.GetSceneAt(i)->GetSceneManagerID(slot), state);
+}
+
 core::string SceneNameFromPath(const char* path) noexcept
 {
     return DeletePathNameExtension(GetLastPathNameComponent(core::string(path != nullptr ? path : "")));
@@ -111,10 +121,12 @@ RuntimeSceneManager::RuntimeSceneManager() noexcept
       m_DontDestroyOnLoadScene(VemroScene::Create("DontDestroyOnLoad", kMemSceneManager, -1))
 {
     m_DontDestroyOnLoadScene->SetLoadingState(VemroScene::kLoaded);
+    GetGlobalCallbacks().unusedAssetRoots.Register(nullptr, &MarkSceneManagersAsUsed, this);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager() noexcept
 {
+    GetGlobalCallbacks().unusedAssetRoots.Unregister(&MarkSceneManagersAsUsed, this);
     // Roots that outlive the manager must not point at freed scenes.
     for (VemroScene* scene : m_LoadingScenes)
         scene->Release();

@@ -285,6 +285,10 @@ TEST_F(SceneLoad, ASingleLoadReplacesTheWorldButKeepsWhatDontDestroyOnLoadRootsR
     EXPECT_TRUE(std::regex_search(log, std::regex("UnloadTime: [0-9]+\\.[0-9]{6} ms\n")));
     EXPECT_EQ(Count(log, "Unloading "), 2u) << "one file sweep and one collection: " << log;
     EXPECT_THAT(log, HasSubstr("unused Assets to reduce memory usage. Loaded Objects now:"));
+    // The collection behind the load keeps the new scene's managers.
+    Object* render = ManagerTableGet(ManagerContext::kRenderSettings);
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->GetInstanceID(), park->GetSceneManagerID(1));
 }
 
 TEST_F(SceneLoad, AnAdditiveLoadDestroysNothingAndSendsNothing)
