@@ -7,6 +7,7 @@
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
 #include "Runtime/content/AssetBundleManager.h"
+#include "Runtime/content/AssetReferenceStorage.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/PreloadManager.h"
@@ -182,5 +183,37 @@ TEST_F(UnusedAssetCollection, AnAssetOnlyItsBundleNamesIsUnloadedAndLoadsAgain)
     EXPECT_STREQ(again->GetName(), "bat");
     EXPECT_EQ(again->GetInstanceID(), batID) << "still the file's object";
     UnloadAssetBundle(bundle, true);
+}
+} // namespace
+
+namespace
+{
+TEST_F(UnusedAssetCollection, AssetsHeldByReferencesSurviveUntilTheLastReleaseOfEach)
+{
+    InitializeAssetReferenceStorage();
+    AssetReferenceTable& table = *GetAssetReferenceTable();
+    PreloadData& held = MakeAsset("held twice");
+    table[held.GetInstanceID()] = 2;
+    AssetReference first{held.GetInstanceID()};
+    AssetReference second{held.GetInstanceID()};
+    AssetReference cleared;
+    cleared.Clear();
+
+    CollectUnusedAssets(true);
+    EXPECT_TRUE(Alive(held.GetInstanceID()));
+
+    cleared.Release();
+    AssetReferenceStorage::Release(12345); // in no table entry
+    EXPECT_EQ(table.size(), 1u);
+    first.Release();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[held.GetInstanceID()], 1);
+    second.Release();
+    EXPECT_TRUE(table.empty());
+
+    CollectUnusedAssets(true);
+    EXPECT_FALSE(Alive(held.GetInstanceID()));
+    CleanupAssetReferenceStorage();
+    EXPECT_EQ(GetAssetReferenceTable(), nullptr);
 }
 } // namespace
