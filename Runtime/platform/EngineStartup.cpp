@@ -38,6 +38,7 @@
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
@@ -45,6 +46,7 @@
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/player/ResourceManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
@@ -140,6 +142,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterSceneManagerClasses();
+    RegisterResourceManagerClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -290,6 +293,7 @@ bool InitializeEngineGraphics() noexcept
     CreateJobQueues();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+    GetBuiltinResourceManager().InitializeResources();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();
@@ -425,7 +429,10 @@ void CleanupEngine() noexcept
     ReleaseScreenManager();
 
     if (gEngineGraphicsInitialized)
+    {
+        GetBuiltinResourceManager().DestroyAllResources();
         gEngineGraphicsInitialized = false;
+    }
 }
 
 bool PlayerShutdown(bool sendQuit) noexcept
