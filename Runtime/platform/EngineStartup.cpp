@@ -36,6 +36,7 @@
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/Screenshot.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/BuiltinResourceManager.h"
@@ -460,6 +461,7 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    WaitForScreenshotWriter();
     ReleasePreloadManager();
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
         scenes->UnloadLoadingScenes();
