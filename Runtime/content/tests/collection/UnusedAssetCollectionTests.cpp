@@ -108,7 +108,7 @@ TEST_F(UnusedAssetCollection, KeepsWhatRootsReachAndWhatMustNeverUnload)
     pinned.SetHideFlags(32);
     PreloadData& reachedFromPinned = MakeAsset("reached from pinned");
     pinned.GetAssetsForEdit().push_back(PPtr<Object>(&reachedFromPinned));
-    PreloadData& loose = MakeAsset("loose");
+    const int32_t looseID = MakeAsset("loose").GetInstanceID();
     PreloadData& listedByRoot = MakeAsset("listed by a root callback");
     static int32_t rootListed = 0;
     rootListed = listedByRoot.GetInstanceID();
@@ -127,7 +127,7 @@ TEST_F(UnusedAssetCollection, KeepsWhatRootsReachAndWhatMustNeverUnload)
     EXPECT_TRUE(Alive(reachedFromPinned.GetInstanceID()));
     EXPECT_TRUE(Alive(listedByRoot.GetInstanceID()));
     EXPECT_TRUE(Alive(world.GetInstanceID()));
-    EXPECT_FALSE(Alive(loose.GetInstanceID()));
+    EXPECT_FALSE(Alive(looseID));
     const std::string text = m_Log.Take();
     EXPECT_THAT(text, HasSubstr("\nUnloading 1 unused Assets to reduce memory usage. Loaded Objects now: " +
                                 std::to_string(before - 1) + ".\n"));
@@ -211,8 +211,9 @@ TEST_F(UnusedAssetCollection, AssetsHeldByReferencesSurviveUntilTheLastReleaseOf
     second.Release();
     EXPECT_TRUE(table.empty());
 
+    const int32_t heldID = held.GetInstanceID();
     CollectUnusedAssets(true);
-    EXPECT_FALSE(Alive(held.GetInstanceID()));
+    EXPECT_FALSE(Alive(heldID));
     CleanupAssetReferenceStorage();
     EXPECT_EQ(GetAssetReferenceTable(), nullptr);
 }

@@ -143,7 +143,8 @@ TEST_F(SceneManagerTest, UnloadingASceneDestroysItsRootsAndManagersAndActivatesA
     VemroScene* created = Scenes().GetActiveScene();
     const int32_t createdRender = created->GetSceneManagerID(1);
     GameObject& root = Make("root");
-    GameObject& child = Make("child", &root);
+    const int32_t rootID = root.GetInstanceID();
+    const int32_t childID = Make("child", &root).GetInstanceID();
     VemroScene* other = AddLoadedScene("Assets/Park.vemro", 1);
     static std::vector<int32_t> unloaded;
     unloaded.clear();
@@ -155,8 +156,8 @@ TEST_F(SceneManagerTest, UnloadingASceneDestroysItsRootsAndManagersAndActivatesA
 
     GetGlobalCallbacks().sceneUnloaded.Unregister(record);
     EXPECT_THAT(unloaded, ElementsAre(handle));
-    EXPECT_FALSE(Alive(root.GetInstanceID()));
-    EXPECT_FALSE(Alive(child.GetInstanceID()));
+    EXPECT_FALSE(Alive(rootID));
+    EXPECT_FALSE(Alive(childID));
     EXPECT_FALSE(Alive(createdRender));
     EXPECT_EQ(Scenes().GetActiveScene(), other);
     EXPECT_EQ(Scenes().GetSceneCount(), 1u);

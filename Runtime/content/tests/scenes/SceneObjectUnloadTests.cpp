@@ -27,14 +27,15 @@ TEST_F(SceneObjectUnload, DestroysEveryGameObjectButTheKeptAndTheLoadedOnes)
     GameObject& unmarkedChild = Make("unmarked child", &kept);
     GameObject& loaded = Make("from a file");
     loaded.SetIsPersistent(true);
-    VemroScene* created = Scenes().GetActiveScene();
-    (void)created;
+    const int32_t rootID = root.GetInstanceID();
+    const int32_t childID = child.GetInstanceID();
+    const int32_t unmarkedChildID = unmarkedChild.GetInstanceID();
 
     UnloadAllSceneObjects();
 
-    EXPECT_FALSE(Alive(root.GetInstanceID()));
-    EXPECT_FALSE(Alive(child.GetInstanceID()));
-    EXPECT_FALSE(Alive(unmarkedChild.GetInstanceID()));
+    EXPECT_FALSE(Alive(rootID));
+    EXPECT_FALSE(Alive(childID));
+    EXPECT_FALSE(Alive(unmarkedChildID));
     EXPECT_TRUE(Alive(kept.GetInstanceID()));
     EXPECT_TRUE(Alive(keptChild.GetInstanceID()));
     EXPECT_TRUE(Alive(loaded.GetInstanceID()));
