@@ -57,7 +57,9 @@ struct CommonScriptingClasses
     MorlatMethod* iEnumeratorGetCurrent; // IEnumerator.get_Current
     MorlatMethod* iDisposableDispose;    // System.IDisposable.Dispose
 };
+// Filled by the script manager at its start (again for each new domain); on first use otherwise.
 const CommonScriptingClasses& GetCommonScriptingClasses() noexcept;
+void FillCommonScriptingClasses(MorlatImage* engineImage) noexcept;
 
 // A boxed copy of the value at `value`, of the value-type class.
 ScriptingObjectPtr* ScriptingValueBox(ScriptingClass* klass, const void* value) noexcept;
