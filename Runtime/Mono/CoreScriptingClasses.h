@@ -40,13 +40,16 @@ struct CoreScriptingClasses
     ScriptingMethodPtr fireOnPreCull;         // VemroEngine.Camera::FireOnPreCull
     ScriptingMethodPtr fireOnPreRender;       // VemroEngine.Camera::FireOnPreRender
     ScriptingClass* allocator;                // VemroEngine.Collections.Allocator
-    ScriptingClass* deallocateOnJobCompletionAttribute; // VemroEngine.Collections.DeallocateOnJobCompletionAttribute
-                                                        // (required)
+    ScriptingClass*
+        deallocateOnJobCompletionAttribute;   // VemroEngine.Collections.DeallocateOnJobCompletionAttribute
+                                              // (required)
     ScriptingClass* nativeContainerAttribute; // VemroEngine.Collections.NativeContainerAttribute (required)
-    ScriptingClass* nativeContainerSupportsAtomicWriteAttribute; // VemroEngine.Collections.NativeContainerSupportsAtomicWriteAttribute
-                                                                 // (required)
-    ScriptingClass* nativeContainerSupportsMinMaxWriteRestrictionAttribute; // VemroEngine.Collections.NativeContainerSupportsMinMaxWriteRestrictionAttribute
-                                                                            // (required)
+    ScriptingClass*
+        nativeContainerSupportsAtomicWriteAttribute; // VemroEngine.Collections.NativeContainerSupportsAtomicWriteAttribute
+                                                     // (required)
+    ScriptingClass*
+        nativeContainerSupportsMinMaxWriteRestrictionAttribute; // VemroEngine.Collections.NativeContainerSupportsMinMaxWriteRestrictionAttribute
+                                                                // (required)
     ScriptingClass* readOnlyAttribute;         // VemroEngine.Collections.ReadOnlyAttribute (required)
     ScriptingClass* readWriteAttribute;        // VemroEngine.Collections.ReadWriteAttribute (required)
     ScriptingClass* writeOnlyAttribute;        // VemroEngine.Collections.WriteOnlyAttribute (required)
@@ -192,8 +195,9 @@ struct CoreScriptingClasses
     ScriptingMethodPtr
         triggerUsersCallbackWrapper; // VemroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::TriggerUsersCallbackWrapper
     ScriptingClass* gcAchievementData; // VemroEngine.SocialPlatforms.GameCenter.GcAchievementData (required)
-    ScriptingClass* gcAchievementDescriptionData; // VemroEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData
-                                                  // (required)
+    ScriptingClass*
+        gcAchievementDescriptionData;  // VemroEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData
+                                       // (required)
     ScriptingClass* gcScoreData;       // VemroEngine.SocialPlatforms.GameCenter.GcScoreData (required)
     ScriptingClass* gcUserProfileData; // VemroEngine.SocialPlatforms.GameCenter.GcUserProfileData (required)
     ScriptingMethodPtr extractStackTrace;     // VemroEngine.StackTraceUtility::ExtractStackTrace

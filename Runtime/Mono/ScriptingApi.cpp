@@ -2,6 +2,7 @@
 
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 
 namespace
 {
@@ -64,9 +65,46 @@ const CommonScriptingClasses& GetCommonScriptingClasses() noexcept
     return gCommonScriptingClasses;
 }
 
+ScriptingObjectPtr* ScriptingObjectNew(ScriptingClass* klass) noexcept
+{
+    return klass != nullptr ? morlat_object_new(klass) : nullptr;
+}
+
+ScriptingClass* ScriptingObjectGetClass(ScriptingObjectPtr* object) noexcept
+{
+    return morlat_object_get_class(object);
+}
+
+ScriptingObjectPtr* ScriptingObjectNewAndConstruct(ScriptingClass* klass) noexcept
+{
+    ScriptingObjectPtr* object = ScriptingObjectNew(klass);
+    ScriptingObjectConstruct(object);
+    return object;
+}
+
+void ScriptingObjectConstruct(ScriptingObjectPtr* object) noexcept
+{
+    if (object == nullptr)
+        return;
+    MorlatException* exception = nullptr;
+    morlat_runtime_object_init_exception(object, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, 0, nullptr);
+}
+
+void ScriptingGCCollect() noexcept
+{
+    morlat_gc_collect(-1);
+}
+
 ScriptingObjectPtr* ScriptingValueBox(ScriptingClass* klass, const void* value) noexcept
 {
     return morlat_value_box(klass, value);
+}
+
+ScriptingString* ScriptingStringNew(const char* utf8) noexcept
+{
+    return morlat_string_new_wrapper(utf8 != nullptr ? utf8 : "");
 }
 
 ScriptingString* ScriptingStringNewLen(const char* bytes, uint32_t length) noexcept
@@ -101,4 +139,21 @@ void ScriptingArraySetElementPointer(ScriptingArray* array, uintptr_t index,
 {
     *static_cast<ScriptingObjectPtr**>(
         ScriptingArrayElementAddress(array, sizeof(ScriptingObjectPtr*), index)) = element;
+}
+
+ScriptingObjectPtr* ScriptingArrayGetElementPointer(ScriptingArray* array, uintptr_t index) noexcept
+{
+    return *static_cast<ScriptingObjectPtr**>(
+        ScriptingArrayElementAddress(array, sizeof(ScriptingObjectPtr*), index));
+}
+
+ScriptingArray* ScriptingArrayFromPointers(ScriptingObjectPtr* const* pointers, uintptr_t count,
+                                           ScriptingClass* elementClass) noexcept
+{
+    ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr*), count);
+    if (array == nullptr)
+        return nullptr;
+    for (uintptr_t i = 0; i < count; ++i)
+        ScriptingArraySetElementPointer(array, i, pointers[i]);
+    return array;
 }
