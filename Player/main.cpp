@@ -9,6 +9,7 @@
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/Application.h"
 #include "Platform/ios/HostOptions.h"
+#include "ScriptApi/EngineServices.h"
 
 namespace
 {
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
     if (options.bundlePath.empty())
         options.bundlePath = VEMRO_SAMPLE_BUNDLE;
     host::ConfigureHost(options);
+    // The engine's managed API is compiled in: its classes must exist before the script manager
+    // opens "VemroEngine.dll".
+    VemroEngine::RegisterScriptApiClasses();
     // After ConfigureHost made the main run loop: handlers registered later run earlier, so the loop
     // the line reads from is still there.
     std::atexit(&PrintExitLine);
