@@ -1,7 +1,10 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include <cstring>
 #include <type_traits>
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -76,6 +79,53 @@ void MonoScript::Transfer(TransferFunction& transfer) noexcept
     }
 }
 
+void MonoScript::AfterLoad(int mode) noexcept
+{
+    TextAsset::AfterLoad(mode);
+    if ((mode & 2) == 0)
+        Rebuild();
+}
+
+void MonoScript::AfterLoadOnLoaderThread() noexcept
+{
+    TextAsset::AfterLoadOnLoaderThread();
+    Rebuild();
+}
+
+void MonoScript::PrepareDestroy() noexcept
+{
+    TextAsset::PrepareDestroy();
+    ReleaseScriptCache(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
+void MonoScript::Rebuild() noexcept
+{
+    ScriptingClass* klass = FindScriptingClass(GetScriptingImages(), m_AssemblyName.c_str(),
+                                               m_Namespace.c_str(), m_ClassName.c_str());
+    ReleaseScriptCache(m_ScriptCache);
+    m_ScriptCache = GetOrCreateScriptCache(klass, GetInstanceID(), m_ExecutionOrder);
+    AcquireScriptCache(m_ScriptCache);
+}
+
+ScriptingClass* MonoScript::GetClass() const noexcept
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+}
+
+int32_t MonoScript::GetScriptType() const noexcept
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+void MonoScript::InitFromClass(ScriptingClass* klass) noexcept
+{
+    MorlatImage* image = morlat_class_get_image(klass);
+    Init(core::string(), core::string(morlat_class_get_name(klass)),
+         core::string(morlat_class_get_namespace(klass)),
+         core::string(image != nullptr ? morlat_image_get_name(image) : ""), false);
+}
+
 void MonoScript::Init(const core::string& text, const core::string& className, const core::string& namespaze,
                       const core::string& assemblyName, bool isEditorScript) noexcept
 {
@@ -85,6 +135,8 @@ void MonoScript::Init(const core::string& text, const core::string& className, c
     m_AssemblyName = assemblyName;
     m_IsEditorScript = isEditorScript;
     m_PropertiesHash = Hash128();
+    if (MonoManager* manager = GetMonoManagerPtr())
+        manager->RegisterScript(GetInstanceID());
 }
 
 core::string MonoScript::GetFullClassName() const noexcept
@@ -135,4 +187,55 @@ void RegisterMonoScriptClass() noexcept
                               int32_t(sizeof(MonoScript)), kRuntimeTypeIndexUnassigned, 0, false, false},
                              ClassTypeStorage<MonoScript>(),
                              {}});
+}
+
+MonoScript* CreateMonoScriptForClass(ScriptingClass* klass) noexcept
+{
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::Produce(MonoScript::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    if (script == nullptr)
+        return nullptr;
+    ResetNewObject(script, false);
+    script->InitFromClass(klass);
+    script->AfterLoad(4);
+    return script;
+}
+
+namespace
+{
+template <class Accept>
+MonoScript* FindScriptWhere(Accept accept) noexcept
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    for (int32_t id : manager->GetScriptInstanceIDs())
+    {
+        Object* object = Object::ResolveInstanceID(id);
+        if (object == nullptr || object->GetType() != MonoScript::GetTypeStatic())
+            continue;
+        MonoScript* script = static_cast<MonoScript*>(object);
+        if (accept(*script))
+            return script;
+    }
+    return nullptr;
+}
+} // namespace
+
+MonoScript* FindScriptByClass(ScriptingClass* klass) noexcept
+{
+    return FindScriptWhere([klass](const MonoScript& script) { return script.GetClass() == klass; });
+}
+
+MonoScript* FindScriptByName(const char* name) noexcept
+{
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr)
+        return FindScriptWhere([name](const MonoScript& script)
+                               { return script.GetScriptClassName() == name; });
+    const core::string namespaze(name, size_t(dot - name));
+    const char* className = dot + 1;
+    return FindScriptWhere(
+        [&](const MonoScript& script)
+        { return script.GetScriptClassName() == className && script.GetNameSpace() == namespaze; });
 }
