@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/morlat/CallStack.h"
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
@@ -86,7 +87,8 @@ void StackTraceUtility::SetProjectFolder(morlat::Ref<System::String> folder)
 
 morlat::Ref<System::String> StackTraceUtility::ExtractStackTrace()
 {
-    return System::String::Empty();
+    // Its own frame, when native code called it by name, is not part of the caller's stack.
+    return System::String::FromUtf8(morlat::FormatCallStack(1));
 }
 
 void StackTraceUtility::ExtractStringFromExceptionInternal(morlat::Ref<System::Object> exceptionObject,

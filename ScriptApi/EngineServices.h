@@ -56,7 +56,7 @@ class StackTraceUtility final : public System::Object
 
     // Backslashes become slashes: frames are shown with forward slashes whatever wrote them.
     static void SetProjectFolder(morlat::Ref<System::String> folder);
-    // The runtime keeps no frames of the current call yet: empty.
+    // The frames of the current call, innermost first, without this one.
     static morlat::Ref<System::String> ExtractStackTrace();
     // The innermost exception's "Type: message" and the chain's stack texts, innermost first.
     static void ExtractStringFromExceptionInternal(morlat::Ref<System::Object> exceptionObject,

@@ -15,6 +15,31 @@
 #include "ScriptApi/InternalCallFrame.h"
 #include "TestSupport/LogCapture.h"
 
+namespace FrameTeam
+{
+// Asks for the stack the way native code does: by name, from inside a call by name.
+class Batter final : public System::Object
+{
+    MORLAT_CLASS(Batter, System::Object, "FrameTests.dll", "Team", "Batter")
+    MORLAT_MEMBERS(Batter);
+    Batter() = default;
+    void Swing(int32_t)
+    {
+        MorlatMethod* extract = morlat_class_get_method_from_name(
+            VemroEngine::StackTraceUtility::StaticClass(), "ExtractStackTrace", 0);
+        MorlatException* exception = nullptr;
+        seen = static_cast<System::String*>(morlat_runtime_invoke(extract, nullptr, nullptr, &exception))
+                   ->ToUtf8();
+    }
+    static inline std::string seen;
+};
+} // namespace FrameTeam
+
+MORLAT_DESCRIBE(FrameTeam::Batter, r)
+{
+    r.method("Swing", &Batter::Swing);
+}
+
 namespace
 {
 
@@ -155,6 +180,16 @@ TEST(StackTraceUtility, TheInnermostExceptionGivesTheMessageAndItsTraceComesFirs
               "Rethrow as VemroException: inning over\n\n");
 
     EXPECT_EQ(VemroEngine::StackTraceUtility::PostprocessStacktrace(nullptr, true)->ToUtf8(), "");
+
+    // The current stack leaves out the utility's own frame.
+    morlat::Ref<FrameTeam::Batter> batter = morlat::New<FrameTeam::Batter>();
+    int32_t count = 3;
+    void* args[] = {&count};
+    MorlatException* exception = nullptr;
+    morlat_runtime_invoke(morlat_class_get_method_from_name(FrameTeam::Batter::StaticClass(), "Swing", 1),
+                          batter.Get(), args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(FrameTeam::Batter::seen, "Team.Batter:Swing(Int32)\n");
     EXPECT_EQ(
         VemroEngine::StackTraceUtility::PostprocessStacktrace(MORLAT_LITERAL(u"  \n \n"), true)->ToUtf8(),
         "");
