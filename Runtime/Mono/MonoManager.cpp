@@ -47,6 +47,12 @@ MonoManager::MonoManager(MemLabelIdentifier label) noexcept
 MonoManager::~MonoManager() noexcept
 {
     SetStackTraceProvider(nullptr);
+    // The tables this manager filled go with it, while the engine's memory is still there to
+    // take them back.
+    ScriptingNativeTypeTables& tables = GetScriptingNativeTypeTables();
+    tables.classByTypeIndex.clear_dealloc();
+    tables.nativeTypeByClass.clear_dealloc();
+    ReleaseCoreScriptingClasses();
 }
 
 // The stored form keeps the script list as persistent pointers; in memory it is the sorted list of
