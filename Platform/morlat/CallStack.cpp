@@ -5,32 +5,14 @@
 
 namespace morlat
 {
-namespace
+namespace detail
 {
-// Deep enough for any stack a message or coroutine builds; deeper frames are counted only, so
-// that leaving them finds the kept frames where they were.
-constexpr uint32_t kKeptCallFrames = 256;
+thread_local constinit ThreadCallStack tCallStack;
+} // namespace detail
 
-struct ThreadCallStack
-{
-    const Method* frames[kKeptCallFrames];
-    uint32_t depth = 0;
-};
-thread_local ThreadCallStack tCallStack;
-} // namespace
-
-CallFrameScope::CallFrameScope(const Method* method) noexcept
-{
-    ThreadCallStack& stack = tCallStack;
-    if (stack.depth < kKeptCallFrames)
-        stack.frames[stack.depth] = method;
-    ++stack.depth;
-}
-
-CallFrameScope::~CallFrameScope()
-{
-    --tCallStack.depth;
-}
+using detail::kKeptCallFrames;
+using detail::tCallStack;
+using detail::ThreadCallStack;
 
 uint32_t CallStackDepth() noexcept
 {

@@ -12,12 +12,33 @@ namespace morlat
 {
 struct Method;
 
+namespace detail
+{
+// Deep enough for any stack a message or coroutine builds; deeper frames are counted only, so
+// that leaving them finds the kept frames where they were.
+constexpr uint32_t kKeptCallFrames = 256;
+
+struct ThreadCallStack
+{
+    const Method* frames[kKeptCallFrames] = {};
+    uint32_t depth = 0;
+};
+// Constant-initialised, so entering a frame is a plain thread-local access on every call by name.
+extern thread_local constinit ThreadCallStack tCallStack;
+} // namespace detail
+
 // Enters a frame for the method for the life of the object.
 class CallFrameScope
 {
 public:
-    explicit CallFrameScope(const Method* method) noexcept;
-    ~CallFrameScope();
+    explicit CallFrameScope(const Method* method) noexcept
+    {
+        detail::ThreadCallStack& stack = detail::tCallStack;
+        if (stack.depth < detail::kKeptCallFrames)
+            stack.frames[stack.depth] = method;
+        ++stack.depth;
+    }
+    ~CallFrameScope() { --detail::tCallStack.depth; }
     CallFrameScope(const CallFrameScope&) = delete;
     CallFrameScope& operator=(const CallFrameScope&) = delete;
 };
