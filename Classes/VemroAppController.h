@@ -218,6 +218,7 @@ bool IsInputPumpedEachFrame() noexcept;
 bool IsGraphicsReady() noexcept;
 // Whether multisampled surfaces may be made (set when graphics start).
 bool IsMultisampleSupported() noexcept;
+void SetMultisampleSupported(bool supported) noexcept;
 // Set while a frame runs from inside view set-up; presenting does nothing meanwhile.
 bool IsPresentSuppressed() noexcept;
 // Forgets the selection and the frame statics (a new application in the same process).
