@@ -7,6 +7,7 @@
 #include "Classes/Vemro/DeviceInfo.h"
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/GlesHelper.h"
+#include "Classes/Vemro/MetalHelper.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/ClassRegistry.h"
@@ -175,9 +176,8 @@ void VemroAppController::processTouchEvents()
 
 void VemroAppController::callbackGfxInited()
 {
-    // Metal needs no extension checks here; its surfaces always allow multisampling.
     if (s_SelectedRenderingApi == apiMetal)
-        s_MultisampleSupported = true;
+        DetectTextureDescriptorUsage();
     else
         InitRenderingGLES();
     s_GraphicsReady = true;
@@ -266,6 +266,12 @@ bool IsMultisampleSupported() noexcept
 void SetMultisampleSupported(bool supported) noexcept
 {
     s_MultisampleSupported = supported;
+}
+
+void OverrideSelectedRenderingApi(int32_t api, void* metalDevice) noexcept
+{
+    s_SelectedRenderingApi = api;
+    s_MetalSystemDevice = metalDevice;
 }
 
 bool IsPresentSuppressed() noexcept

@@ -59,6 +59,16 @@ void DisplayConnection::releaseSurface() noexcept
         surface->layer = nullptr;
         std::free(surface);
     }
+    else
+    {
+        VemroDisplaySurfaceMTL* surface = surfaceMTL();
+        ReleaseScreenBuffersMTL(surface);
+        ReleaseOffscreenTargetMTL(surface);
+        ReleaseDepthBufferMTL(surface);
+        ReleaseEngineSurfacesMTL(surface);
+        surface->layer = nullptr;
+        DeleteDisplaySurfaceMTL(surface);
+    }
     m_Surface = nullptr;
 }
 
@@ -108,15 +118,34 @@ void DisplayConnection::initRendering()
     if (m_Surface != nullptr)
         return;
     const int api = GetSelectedRenderingApi();
-    // Metal surfaces come with a Metal device; without one the display renders with OpenGL ES.
+    if (api == apiMetal)
+    {
+        VemroDisplaySurfaceMTL* surface = NewDisplaySurfaceMTL();
+        surface->layer = &m_MetalLayer;
+        surface->device = static_cast<mtl::Device*>(GetMetalSystemDevice());
+        surface->commandQueue = surface->device != nullptr ? surface->device->newCommandQueue() : nullptr;
+        surface->api = api;
+        m_Surface = surface;
+        return;
+    }
     VemroDisplaySurfaceGLES* surface =
         static_cast<VemroDisplaySurfaceGLES*>(std::calloc(1, sizeof(VemroDisplaySurfaceGLES)));
     if (surface == nullptr)
         return;
     surface->layer = &m_Layer;
     surface->context = CreateSharedEaglContext(GetMainRenderingContext());
-    surface->api = api == apiMetal ? apiOpenGLES3 : api;
+    surface->api = api;
     m_Surface = surface;
+}
+
+VemroDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const noexcept
+{
+    if (m_Surface != nullptr && m_Surface->api != apiMetal)
+    {
+        DisplayManagerAssertion("-[DisplayConnection surfaceMTL]", __LINE__, "_surface->api == apiMetal");
+        std::abort();
+    }
+    return static_cast<VemroDisplaySurfaceMTL*>(m_Surface);
 }
 
 VemroDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const noexcept
@@ -140,7 +169,8 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     m_Layer.SetContentsScale(scale);
     m_ScreenSize = host::Size{m_Layer.Bounds().width * scale, m_Layer.Bounds().height * scale};
 
-    VemroDisplaySurfaceGLES* s = surfaceGLES();
+    VemroDisplaySurfaceBase* s = m_Surface;
+    const bool metal = s->api == apiMetal;
     const uint32_t oldSystemWidth = s->systemWidth;
     const uint32_t oldSystemHeight = s->systemHeight;
     const bool sizeChanged =
@@ -163,23 +193,33 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     s->useTextureCache = params.useTextureCache;
     s->srgb = params.srgb;
 
+    const bool rebuildScreen =
+        sizeChanged || (metal ? !surfaceMTL()->systemColorTexture : surfaceGLES()->systemFramebuffer == 0);
+    const bool rebuildTarget = sizeChanged || targetChanged || msaaChanged || cacheChanged;
+    const bool rebuildDepth = sizeChanged || targetChanged || msaaChanged || depthChanged;
+    if (metal)
+    {
+        VemroDisplaySurfaceMTL* surface = surfaceMTL();
+        if (rebuildScreen)
+            BuildScreenBuffersMTL(surface);
+        if (rebuildTarget)
+            BuildOffscreenTargetMTL(surface);
+        if (rebuildDepth)
+            BuildDepthBufferMTL(surface);
+        if (rebuildScreen || rebuildTarget)
+            BuildEngineSurfacesMTL(surface);
+        return;
+    }
+    VemroDisplaySurfaceGLES* surface = surfaceGLES();
     DeviceThreadScope device;
-    bool screenRebuilt = false;
-    bool targetRebuilt = false;
-    if (sizeChanged || s->systemFramebuffer == 0)
-    {
-        BuildScreenBuffersGLES(s);
-        screenRebuilt = true;
-    }
-    if (sizeChanged || targetChanged || msaaChanged || cacheChanged)
-    {
-        BuildOffscreenTargetGLES(s);
-        targetRebuilt = true;
-    }
-    if (sizeChanged || targetChanged || msaaChanged || depthChanged)
-        BuildDepthBufferGLES(s);
-    if (screenRebuilt || targetRebuilt)
-        BuildEngineSurfacesGLES(s);
+    if (rebuildScreen)
+        BuildScreenBuffersGLES(surface);
+    if (rebuildTarget)
+        BuildOffscreenTargetGLES(surface);
+    if (rebuildDepth)
+        BuildDepthBufferGLES(surface);
+    if (rebuildScreen || rebuildTarget)
+        BuildEngineSurfacesGLES(surface);
     if (s_DisplayManager != nullptr && s_DisplayManager->mainDisplay() == this)
         BindMainScreenRenderTargets();
 }
@@ -188,9 +228,17 @@ void DisplayConnection::present()
 {
     if (m_Surface == nullptr)
         return;
-    VemroDisplaySurfaceGLES* s = surfaceGLES();
-    PreparePresentGLES(s);
-    PresentScreenGLES(s);
+    VemroDisplaySurfaceBase* s = m_Surface;
+    if (s->api == apiMetal)
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentScreenMTL(surfaceMTL());
+    }
+    else
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentScreenGLES(surfaceGLES());
+    }
     RenderingSurfaceParams params{};
     {
         std::lock_guard<std::mutex> lock(m_RequestMutex);
@@ -278,13 +326,26 @@ void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnectio
 
 void DisplayManager::startFrameRendering()
 {
-    enumerateDisplays([](DisplayConnection& connection) { BeginDisplayFrameGLES(connection.surfaceGLES()); });
+    enumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (connection.surface()->api == apiMetal)
+                BeginDisplayFrameMTL(connection.surfaceMTL());
+            else
+                BeginDisplayFrameGLES(connection.surfaceGLES());
+        });
 }
 
 void DisplayManager::endFrameRendering()
 {
-    enumerateDisplays([](DisplayConnection& connection)
-                      { FinishDisplayFrameGLES(connection.surfaceGLES()); });
+    enumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (connection.surface()->api == apiMetal)
+                FinishDisplayFrameMTL(connection.surfaceMTL());
+            else
+                FinishDisplayFrameGLES(connection.surfaceGLES());
+        });
 }
 
 void DisplayManager::present()
@@ -301,17 +362,23 @@ void EnsureDisplayRendering(DisplayConnection& connection)
 {
     if (connection.view() == nullptr)
         connection.createView(true);
-    const VemroDisplaySurfaceGLES* surface = connection.surfaceGLES();
-    if (surface == nullptr || surface->systemFramebuffer == 0)
+    const VemroDisplaySurfaceBase* surface = connection.surface();
+    const bool missing =
+        surface == nullptr || (surface->api == apiMetal ? connection.surfaceMTL()->layer == nullptr
+                                                        : connection.surfaceGLES()->systemFramebuffer == 0);
+    if (!missing)
+        return;
+    connection.recreateSurface(
+        RenderingSurfaceParams{0, -1, -1, 0, GetDisableDepthAndStencilBuffers() ? 1 : 0, 0});
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (main == nullptr || main->surface() == nullptr)
+        return;
+    if (main->surface()->api == apiMetal)
+        BeginDisplayFrameMTL(main->surfaceMTL());
+    else
     {
-        connection.recreateSurface(
-            RenderingSurfaceParams{0, -1, -1, 0, GetDisableDepthAndStencilBuffers() ? 1 : 0, 0});
-        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
-        {
-            SetCurrentEaglContext(GetMainDisplayEaglContext());
-            if (main->surface() != nullptr)
-                BeginDisplayFrameGLES(main->surfaceGLES());
-        }
+        SetCurrentEaglContext(GetMainDisplayEaglContext());
+        BeginDisplayFrameGLES(main->surfaceGLES());
     }
 }
 
@@ -339,8 +406,10 @@ void* GetMainDisplayEaglContext() noexcept
 {
     if (s_DisplayManager == nullptr || s_DisplayManager->mainDisplay() == nullptr)
         return nullptr;
-    const VemroDisplaySurfaceGLES* surface = s_DisplayManager->mainDisplay()->surfaceGLES();
-    return surface != nullptr ? surface->context : nullptr;
+    const VemroDisplaySurfaceBase* surface = s_DisplayManager->mainDisplay()->surface();
+    if (surface == nullptr || surface->api == apiMetal)
+        return nullptr;
+    return static_cast<const VemroDisplaySurfaceGLES*>(surface)->context;
 }
 
 void StartDisplaysFrameRendering()
@@ -355,8 +424,14 @@ void ReleaseDisplaysEngineSurfaces()
     DeviceThreadScope device;
     if (s_DisplayManager->mainDisplay() != nullptr && s_DisplayManager->mainDisplay()->surface() != nullptr)
         ResetRenderTargetToDeviceDefault();
-    s_DisplayManager->enumerateDisplays([](DisplayConnection& connection)
-                                        { ReleaseEngineSurfacesGLES(connection.surfaceGLES()); });
+    s_DisplayManager->enumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (connection.surface()->api == apiMetal)
+                ReleaseEngineSurfacesMTL(connection.surfaceMTL());
+            else
+                ReleaseEngineSurfacesGLES(connection.surfaceGLES());
+        });
 }
 
 RenderSurfaceBase* GetMainScreenEngineColorBuffer() noexcept
@@ -389,4 +464,12 @@ void EndMainScreenFrameRendering()
 {
     if (s_DisplayManager != nullptr)
         s_DisplayManager->endFrameRendering();
+}
+
+mtl::CommandQueue* GetMainScreenCommandQueue() noexcept
+{
+    DisplayConnection* main = s_DisplayManager != nullptr ? s_DisplayManager->mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr || main->surface()->api != apiMetal)
+        return nullptr;
+    return main->surfaceMTL()->commandQueue.get();
 }

@@ -14,6 +14,7 @@
 
 #include "Classes/UI/VemroView.h"
 #include "Classes/Vemro/GlesHelper.h"
+#include "Classes/Vemro/MetalHelper.h"
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/Geometry.h"
 
@@ -46,10 +47,12 @@ public:
     host::Window* window() const noexcept { return m_Window.get(); }
     host::View* view() const noexcept { return m_View.get(); }
     host::GLLayer& layer() noexcept { return m_Layer; }
+    mtl::MetalLayer& metalLayer() noexcept { return m_MetalLayer; }
     host::Size screenSize() const noexcept { return m_ScreenSize; }
     host::Size requestedRenderingSize() const;
     VemroDisplaySurfaceBase* surface() const noexcept { return m_Surface; }
     VemroDisplaySurfaceGLES* surfaceGLES() const noexcept;
+    VemroDisplaySurfaceMTL* surfaceMTL() const noexcept;
 
 private:
     void releaseSurface() noexcept;
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<host::Window> m_Window;
     std::shared_ptr<host::View> m_View;
     host::GLLayer m_Layer;
+    mtl::MetalLayer m_MetalLayer;
     host::Size m_ScreenSize;
     VemroDisplaySurfaceBase* m_Surface = nullptr;
 };
@@ -111,3 +115,5 @@ RenderSurfaceBase* GetMainScreenEngineDepthBuffer() noexcept;
 void BindMainScreenRenderTargets() noexcept;
 void InitMainScreenRendering();
 void EndMainScreenFrameRendering();
+// The command queue of the main display's Metal surface; null without one.
+mtl::CommandQueue* GetMainScreenCommandQueue() noexcept;

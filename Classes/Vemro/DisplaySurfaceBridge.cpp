@@ -5,7 +5,9 @@
 #include "Classes/VemroAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -178,9 +180,70 @@ RenderSurfaceBase* CreateGLESSurface(RenderSurfaceBase* record, bool isColor, ui
     return record;
 }
 
+RenderSurfaceBase* CreateMetalSurface(RenderSurfaceBase* record, bool isColor, const mtl::TexturePtr& texture,
+                                      const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceMetal* metal =
+        record != nullptr ? static_cast<RenderSurfaceMetal*>(record) : MetalCreateRenderSurface(isColor);
+    if (metal == nullptr)
+        return nullptr;
+    metal->width = desc.width;
+    metal->height = desc.height;
+    metal->depth = 1;
+    metal->samples = texture ? int32_t(texture->sampleCount()) : (desc.samples > 0 ? desc.samples : 1);
+    metal->flags = 0;
+    metal->dim = kTexDim2D;
+    metal->colorSurface = isColor;
+    metal->backBuffer = desc.backbuffer;
+    metal->texture = texture;
+    return metal;
+}
+
+RenderSurfaceBase* CreateMetalColorSurface(RenderSurfaceBase* record, const mtl::TexturePtr& texture,
+                                           const mtl::TexturePtr& resolveTexture,
+                                           const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceBase* surface = CreateMetalSurface(record, true, texture, desc);
+    if (surface != nullptr)
+        static_cast<RenderSurfaceMetal*>(surface)->resolveTexture = resolveTexture;
+    return surface;
+}
+
+RenderSurfaceBase* CreateMetalDepthSurface(RenderSurfaceBase* record, const mtl::TexturePtr& depthTexture,
+                                           const mtl::TexturePtr& stencilTexture,
+                                           const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceBase* surface = CreateMetalSurface(record, false, depthTexture, desc);
+    if (surface != nullptr)
+        static_cast<RenderSurfaceMetal*>(surface)->stencilTexture = stencilTexture;
+    return surface;
+}
+
+RenderSurfaceBase* InitDisplayRenderSurfaceMetal(RenderSurfaceBase* record, bool isColor,
+                                                 const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceBase* surface = CreateMetalSurface(record, isColor, nullptr, desc);
+    if (surface == nullptr)
+        return nullptr;
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    metal->resolveTexture.reset();
+    metal->stencilTexture.reset();
+    metal->samples = 1;
+    metal->depth = 0;
+    metal->flags = kSurfaceCreateFailed;
+    return surface;
+}
+
+void DestroyDisplayRenderSurfaceMetal(RenderSurfaceBase* record) noexcept
+{
+    MetalDestroyRenderSurface(static_cast<RenderSurfaceMetal*>(record));
+}
+
 RenderSurfaceBase* InitDisplayRenderSurface(RenderSurfaceBase* record, bool isColor,
                                             const RenderSurfaceDesc& desc) noexcept
 {
+    if (GetSelectedRenderingApi() == apiMetal)
+        return InitDisplayRenderSurfaceMetal(record, isColor, desc);
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
     if (device == nullptr)
         return record;
@@ -200,6 +263,11 @@ RenderSurfaceBase* InitDisplayRenderSurface(RenderSurfaceBase* record, bool isCo
 
 void DestroyDisplayRenderSurface(RenderSurfaceBase* record) noexcept
 {
+    if (GetSelectedRenderingApi() == apiMetal)
+    {
+        DestroyDisplayRenderSurfaceMetal(record);
+        return;
+    }
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
     if (record == nullptr || device == nullptr)
         return;
@@ -297,6 +365,11 @@ void ResetRenderTargetToDeviceDefault() noexcept
     BindDeviceBackBuffer(*device);
 }
 
+namespace
+{
+TextureID BlitTextureIdentifier(LowerResBlitTexture& blit) noexcept;
+}
+
 LowerResBlitTexture& GetLowerResBlitTexture() noexcept
 {
     static LowerResBlitTexture blit{};
@@ -309,17 +382,60 @@ void SetBlitTexelSize(LowerResBlitTexture& blit, int api, intptr_t texture, int 
     blit.height = height;
     blit.texelSizeX = width != 0 ? 1.0f / float(width) : 0.0f;
     blit.texelSizeY = height != 0 ? (api == apiMetal ? -1.0f : 1.0f) / float(height) : 0.0f;
+    if (api == apiMetal)
+    {
+        // The map holds the Metal texture object itself.
+        RegisterNativeTextureInRegistry(BlitTextureIdentifier(blit), texture);
+        return;
+    }
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
-    if (device == nullptr || api == apiMetal)
+    if (device == nullptr)
         return;
     // The blit texture's record samples the GL texture the record names.
     const TextureEntryGLES* entry = reinterpret_cast<const TextureEntryGLES*>(texture);
     device->RegisterNativeTexture(blit.textureID, entry != nullptr ? intptr_t(entry->name) : 0);
 }
 
+namespace
+{
+TextureID BlitTextureIdentifier(LowerResBlitTexture& blit) noexcept
+{
+    static int32_t s_NextOwnIdentifier = 0x7fff0000;
+    if (blit.textureID.m_ID == 0)
+        blit.textureID =
+            IsGfxDevice() ? GetGfxDevice().GenerateTextureID() : TextureID(s_NextOwnIdentifier++);
+    return blit.textureID;
+}
+
+MetalBlitter& ProcessMetalBlitter() noexcept
+{
+    static MetalBlitter blitter;
+    return blitter;
+}
+
+void BlitToDisplayMetal(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destColor) noexcept
+{
+    const RenderSurfaceMetal* source = static_cast<const RenderSurfaceMetal*>(sourceColor);
+    const RenderSurfaceMetal* destination = static_cast<const RenderSurfaceMetal*>(destColor);
+    if (source == nullptr || destination == nullptr)
+        return;
+    const mtl::TexturePtr& texture = source->resolveTexture ? source->resolveTexture : source->texture;
+    LowerResBlitTexture& blit = GetLowerResBlitTexture();
+    SetBlitTexelSize(blit, apiMetal, reinterpret_cast<intptr_t>(texture.get()), source->width,
+                     source->height);
+    ProcessMetalBlitter().Prepare(destination->texture);
+    ProcessMetalBlitter().Draw(blit.textureID);
+}
+} // namespace
+
 void BlitToDisplay(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destColor,
                    RenderSurfaceBase* destDepth) noexcept
 {
+    if (GetSelectedRenderingApi() == apiMetal)
+    {
+        BlitToDisplayMetal(sourceColor, destColor);
+        return;
+    }
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
     if (device == nullptr || sourceColor == nullptr || destColor == nullptr)
         return;

@@ -8,6 +8,7 @@
 // holds it (DeviceThreadScope), and present-time calls run on the device's thread.
 #include <cstdint>
 
+#include "Platform/metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct RenderSurfaceBase;
@@ -52,6 +53,21 @@ bool IsLinearColorSpace() noexcept;
 RenderSurfaceBase* CreateGLESSurface(RenderSurfaceBase* record, bool isColor, uint32_t texture,
                                      uint32_t renderbuffer, uint32_t format,
                                      const RenderSurfaceDesc& desc) noexcept;
+// Metal: wraps a texture (with its pixel format) as an engine record, updating `record` or making one,
+// and keeps the texture (releasing the one kept before). The colour form also keeps the texture it
+// resolves into, the depth form its stencil texture (null when none).
+RenderSurfaceBase* CreateMetalSurface(RenderSurfaceBase* record, bool isColor, const mtl::TexturePtr& texture,
+                                      const RenderSurfaceDesc& desc);
+RenderSurfaceBase* CreateMetalColorSurface(RenderSurfaceBase* record, const mtl::TexturePtr& texture,
+                                           const mtl::TexturePtr& resolveTexture,
+                                           const RenderSurfaceDesc& desc);
+RenderSurfaceBase* CreateMetalDepthSurface(RenderSurfaceBase* record, const mtl::TexturePtr& depthTexture,
+                                           const mtl::TexturePtr& stencilTexture,
+                                           const RenderSurfaceDesc& desc);
+RenderSurfaceBase* InitDisplayRenderSurfaceMetal(RenderSurfaceBase* record, bool isColor,
+                                                 const RenderSurfaceDesc& desc);
+void DestroyDisplayRenderSurfaceMetal(RenderSurfaceBase* record) noexcept;
+
 // A null record: a new empty back-buffer record of the current API. Otherwise the record's texture
 // is released and the record reset to the description, holding nothing.
 RenderSurfaceBase* InitDisplayRenderSurface(RenderSurfaceBase* record, bool isColor,

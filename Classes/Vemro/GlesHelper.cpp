@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/Vemro/CVTextureCache.h"
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/DisplaySurfaceBridge.h"
 #include "Classes/VemroAppController.h"
@@ -229,8 +230,31 @@ void BuildOffscreenTargetGLES(VemroDisplaySurfaceGLES* surface) noexcept
     if (surface->targetWidth != surface->systemWidth || surface->targetHeight != surface->systemHeight ||
         surface->useTextureCache == 1)
     {
-        // No video texture cache on this host: the target is always a texture of its own.
-        gl->glGenTextures(1, &surface->targetTexture);
+        if (surface->useTextureCache == 1)
+        {
+            CVTextureCacheHost* cache = CreateCVTextureCache();
+            CVPixelBufferHost* pixels = nullptr;
+            CVTextureHost* texture = cache != nullptr
+                                         ? CreateReadableRTFromCVTextureCache(cache, surface->targetWidth,
+                                                                              surface->targetHeight, &pixels)
+                                         : nullptr;
+            if (texture != nullptr)
+            {
+                surface->textureCache = cache;
+                surface->cacheTexture = texture;
+                surface->cachePixelBuffer = pixels;
+                surface->targetTexture = GetGLTextureFromCVTextureCache(texture);
+            }
+            else
+            {
+                // A cache that cannot give a texture leaves the target as a texture of its own.
+                ReleaseCVPixelBuffer(pixels);
+                ReleaseCVTextureCache(cache);
+            }
+        }
+        const bool ownTexture = surface->textureCache == nullptr;
+        if (ownTexture)
+            gl->glGenTextures(1, &surface->targetTexture);
         GLint previous = 0;
         gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         gl->glBindTexture(GL_TEXTURE_2D, surface->targetTexture);
@@ -269,6 +293,9 @@ void ReleaseOffscreenTargetGLES(VemroDisplaySurfaceGLES* surface) noexcept
         gl->glDeleteTextures(1, &surface->targetTexture);
     VemroGLESBindFramebuffer(0, 0);
     VemroGLESBindFramebuffer(1, 0);
+    ReleaseCVTexture(static_cast<CVTextureHost*>(surface->cacheTexture));
+    ReleaseCVPixelBuffer(static_cast<CVPixelBufferHost*>(surface->cachePixelBuffer));
+    ReleaseCVTextureCache(static_cast<CVTextureCacheHost*>(surface->textureCache));
     surface->cacheTexture = nullptr;
     surface->cachePixelBuffer = nullptr;
     surface->textureCache = nullptr;
