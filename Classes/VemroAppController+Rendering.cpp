@@ -178,7 +178,7 @@ void VemroAppController::callbackGfxInited()
 {
     if (s_SelectedRenderingApi == apiMetal)
         DetectTextureDescriptorUsage();
-    else
+    else if (s_SelectedRenderingApi != apiNone)
         InitRenderingGLES();
     s_GraphicsReady = true;
     shouldAttachRenderDelegate();
