@@ -10,9 +10,11 @@
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/DisplaySurfaceBridge.h"
 #include "Classes/tests/app/RunningApp.h"
+#include "Platform/ios/GLContext.h"
 #include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 using namespace app_test;
@@ -190,6 +192,87 @@ TEST_F(DisplayTest, ARequestedResolutionTakesEffectAfterTheNextPresentAndStillFi
     EXPECT_EQ(image.width, 1920);
     EXPECT_EQ(image.height, 1080);
     ExpectEveryPixel(image, 64, 128, 191, 255);
+
+    // The blit texture got its record with the first copy and keeps it.
+    const TextureID blit = GetLowerResBlitTexture().textureID;
+    EXPECT_NE(blit.m_ID, 0);
+    EXPECT_EQ(GetLowerResBlitTexture().width, 1280);
+    EXPECT_FLOAT_EQ(GetLowerResBlitTexture().texelSizeY, 1.0f / 720.0f);
+    ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(GetLowerResBlitTexture().textureID, blit);
+
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(host::Screen::Main(), width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    GetDisplaySystemSize(host::Screen::Main(), width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+}
+
+TEST_F(DisplayTest, TheBlitProgramIsBuiltOnceAndKept)
+{
+    DeviceThreadScope hold;
+    EaglContextScope scope(GetMainDisplayEaglContext());
+    BlitProgramGLES* first = GLESGetBlitProgram();
+    ASSERT_NE(first, nullptr);
+    const uint32_t program = first->GetProgram();
+    EXPECT_NE(program, 0u);
+    EXPECT_EQ(GLESGetBlitProgram(), first);
+    EXPECT_EQ(first->GetProgram(), program);
+}
+
+// A second release finds every name cleared: objects made meanwhile (which may reuse the names) stay.
+TEST_F(DisplayTest, ReleasingASurfaceTwiceDeletesNothingTheSecondTime)
+{
+    SetMultisampleSupported(true);
+    DisplayConnection other(host::Screen::Main());
+    other.createWithWindowAndView(nullptr, std::make_shared<host::View>(host::Rect{0, 0, 100, 50}));
+    other.recreateSurface(RenderingSurfaceParams{4, 60, 30, 0, 0, 0});
+    VemroDisplaySurfaceGLES* s = other.surfaceGLES();
+    ASSERT_NE(s->msaaFramebuffer, 0u);
+    ASSERT_NE(s->targetTexture, 0u);
+    GfxDeviceGLES* device = GetDisplayDeviceGLES();
+    ASSERT_NE(device, nullptr);
+    GLESEntryPoints& gl = device->GetApi().gl;
+    DeviceThreadScope hold;
+    EaglContextScope scope(s->context);
+    const auto releaseAll = [s]
+    {
+        ReleaseScreenBuffersGLES(s);
+        ReleaseOffscreenTargetGLES(s);
+        ReleaseDepthBufferGLES(s);
+        ReleaseEngineSurfacesGLES(s);
+    };
+    releaseAll();
+    EXPECT_EQ(s->systemColorRenderbuffer, 0u);
+    EXPECT_EQ(s->depthRenderbuffer, 0u);
+    EXPECT_EQ(s->targetTexture, 0u);
+    EXPECT_EQ(s->engineColorBuffer, nullptr);
+    GLuint renderbuffers[3] = {};
+    GLuint textures[2] = {};
+    gl.glGenRenderbuffers(3, renderbuffers);
+    gl.glGenTextures(2, textures);
+    for (GLuint name : renderbuffers)
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
+    for (GLuint name : textures)
+        gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    releaseAll();
+    GLboolean alive = GL_TRUE;
+    const auto isRenderbuffer =
+        reinterpret_cast<GLboolean (*)(GLuint)>(host::GetGLESProcAddress("glIsRenderbuffer"));
+    const auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(host::GetGLESProcAddress("glIsTexture"));
+    ASSERT_NE(isRenderbuffer, nullptr);
+    ASSERT_NE(isTexture, nullptr);
+    for (GLuint name : renderbuffers)
+        alive = alive && isRenderbuffer(name);
+    for (GLuint name : textures)
+        alive = alive && isTexture(name);
+    EXPECT_TRUE(alive);
+    gl.glDeleteRenderbuffers(3, renderbuffers);
+    gl.glDeleteTextures(2, textures);
 }
 
 TEST_F(DisplayTest, FourSamplesOnASameSizeTargetAreResolvedBeforePresent)
