@@ -16,6 +16,7 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 
 namespace
 {
@@ -121,12 +122,17 @@ void CaptureScreenshotNow() noexcept {}
 
 bool GetDisableDepthAndStencilBuffers() noexcept
 {
+    // The player settings do not carry the switch yet: surfaces keep their depth and stencil, as a
+    // new project's do.
     return false;
 }
 
 int GetTargetAntiAliasing(int fallback) noexcept
 {
-    return fallback < 0 ? 0 : (fallback > 4 ? 4 : fallback);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int samples =
+        quality != nullptr && !quality->GetLevels().empty() ? quality->GetCurrent().antiAliasing : fallback;
+    return samples < 0 ? 0 : (samples > 4 ? 4 : samples);
 }
 
 bool IsLinearColorSpace() noexcept
