@@ -1,6 +1,7 @@
 #include "Classes/Vemro/DisplaySurfaceBridge.h"
 
 #include <new>
+#include <vector>
 
 #include "Classes/VemroAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -13,7 +14,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -27,9 +27,10 @@ struct DisplayFramebufferRecord
     RenderSurfaceBase* depth;
     uint32_t framebuffer;
 };
-dynamic_array<DisplayFramebufferRecord>& DisplayFramebuffers() noexcept
+// Plain heap memory: the list outlives the engine's memory manager at process exit.
+std::vector<DisplayFramebufferRecord>& DisplayFramebuffers() noexcept
 {
-    static dynamic_array<DisplayFramebufferRecord> records;
+    static std::vector<DisplayFramebufferRecord> records;
     return records;
 }
 
@@ -63,11 +64,11 @@ void BindDeviceBackBuffer(GfxDeviceGLES& device) noexcept
 
 void ForgetDisplayFramebuffers(RenderSurfaceBase* surface) noexcept
 {
-    dynamic_array<DisplayFramebufferRecord>& records = DisplayFramebuffers();
+    std::vector<DisplayFramebufferRecord>& records = DisplayFramebuffers();
     for (size_t i = 0; i < records.size();)
     {
         if (records[i].color == surface || records[i].depth == surface)
-            records.erase(records.begin() + i);
+            records.erase(records.begin() + long(i));
         else
             ++i;
     }
@@ -301,7 +302,7 @@ void DestroyDisplayRenderSurface(RenderSurfaceBase* record) noexcept
 void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                 uint32_t framebuffer) noexcept
 {
-    dynamic_array<DisplayFramebufferRecord>& records = DisplayFramebuffers();
+    std::vector<DisplayFramebufferRecord>& records = DisplayFramebuffers();
     bool found = false;
     for (DisplayFramebufferRecord& record : records)
         if (record.color == color && record.depth == depth)
