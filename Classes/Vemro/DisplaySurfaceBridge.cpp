@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/VemroAppController.h"
+#include "Platform/ios/RunLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
@@ -14,6 +15,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -86,10 +89,25 @@ void ResizeBackBufferRecords(GfxDeviceGLES& device, int32_t width, int32_t heigh
         record->height = height;
         record->samples = samples > 0 ? samples : 1;
     }
-    // A threaded client keeps its own copy of the back buffer's description.
-    if (IsGfxDevice())
+    // A threaded client keeps its own copy of the back buffer's description. It belongs to the main
+    // thread: a surface rebuilt at present on the render thread has the copy refreshed there.
+    if (!IsGfxDevice() || dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()) == nullptr)
+        return;
+    GfxDeviceGLES* real = &device;
+    const auto refresh = [real]
+    {
+        if (!IsGfxDevice() || GetCurrentGfxDeviceGLES() != real)
+            return;
         if (GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()))
-            client->AttachRealDevice(&device);
+        {
+            DeviceThreadScope hold;
+            client->AttachRealDevice(real);
+        }
+    };
+    if (uint64_t(Thread::GetCurrentThreadID()) == GetMainThreadID())
+        refresh();
+    else
+        host::RunLoop::Main().Post(refresh);
 }
 } // namespace
 
