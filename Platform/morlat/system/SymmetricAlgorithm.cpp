@@ -1,0 +1,303 @@
+#include "Platform/morlat/system/SymmetricAlgorithm.h"
+
+#include <cstring>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/Exceptions.h"
+#include "Platform/morlat/corlib/Stream.h"
+
+namespace System::Security::Cryptography
+{
+
+using morlat::Array;
+using morlat::Ref;
+
+namespace
+{
+
+[[noreturn]] void RaiseCryptographic(const char16_t* message)
+{
+    morlat::RaiseNew<CryptographicException>(String::New(std::u16string_view(message)));
+}
+
+Ref<Array<uint8_t>> CopyCipherBytes(const Ref<Array<uint8_t>>& bytes)
+{
+    Ref<Array<uint8_t>> copy = Array<uint8_t>::New(bytes->get_Length());
+    if (bytes->get_Length() > 0)
+        std::memcpy(copy->Elements(), bytes->Elements(), static_cast<size_t>(bytes->get_Length()));
+    return copy;
+}
+
+Ref<Array<uint8_t>> RandomCipherBytes(int32_t count)
+{
+    Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(count);
+    if (RAND_bytes(bytes->Elements(), count) != 1)
+        RaiseCryptographic(u"The random number generator failed.");
+    return bytes;
+}
+
+const EVP_CIPHER* AesCipherFor(int32_t keyBytes, CipherMode mode)
+{
+    bool ecb = mode == CipherMode::ECB;
+    switch (keyBytes)
+    {
+    case 16:
+        return ecb ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
+    case 24:
+        return ecb ? EVP_aes_192_ecb() : EVP_aes_192_cbc();
+    default:
+        return ecb ? EVP_aes_256_ecb() : EVP_aes_256_cbc();
+    }
+}
+
+void CheckCipherKey(const Ref<Array<uint8_t>>& key)
+{
+    if (key.IsNull())
+        morlat::corlib::RaiseArgumentNull(u"value");
+    int32_t length = key->get_Length();
+    if (length != 16 && length != 24 && length != 32)
+        RaiseCryptographic(u"Specified key is not a valid size for this algorithm.");
+}
+
+void CheckCipherIV(const Ref<Array<uint8_t>>& iv)
+{
+    if (iv.IsNull())
+        morlat::corlib::RaiseArgumentNull(u"value");
+    if (iv->get_Length() != 16)
+        RaiseCryptographic(
+            u"Specified initialization vector (IV) does not match the block size for this algorithm.");
+}
+
+} // namespace
+
+SymmetricTransform::SymmetricTransform(bool encrypting, Ref<Array<uint8_t>> key, Ref<Array<uint8_t>> iv,
+                                       CipherMode mode, PaddingMode padding)
+{
+    CheckCipherKey(key);
+    if (mode == CipherMode::CBC)
+        CheckCipherIV(iv);
+    _key = CopyCipherBytes(key);
+    _iv = iv.IsNull() ? Array<uint8_t>::New(16) : CopyCipherBytes(iv);
+    _mode = mode;
+    _encrypting = encrypting;
+    _padding = padding == PaddingMode::PKCS7;
+    Restart();
+}
+
+void* SymmetricTransform::OpenContext()
+{
+    if (_key.IsNull())
+        morlat::RaiseNew<ObjectDisposedException>(MORLAT_LITERAL(u"SymmetricTransform"));
+    if (_context == nullptr)
+    {
+        _context = EVP_CIPHER_CTX_new();
+        if (_context == nullptr)
+            RaiseCryptographic(u"The cipher could not be created.");
+    }
+    return _context;
+}
+
+void SymmetricTransform::Restart()
+{
+    auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
+    if (EVP_CipherInit_ex(context, AesCipherFor(_key->get_Length(), _mode), nullptr, _key->Elements(),
+                          _iv->Elements(), _encrypting ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context, _padding ? 1 : 0) != 1)
+        RaiseCryptographic(u"The cipher could not be initialised.");
+}
+
+int32_t SymmetricTransform::TransformBlock(Ref<Array<uint8_t>> inputBuffer, int32_t inputOffset,
+                                           int32_t inputCount, Ref<Array<uint8_t>> outputBuffer,
+                                           int32_t outputOffset)
+{
+    morlat::corlib::CheckStreamBufferRange(inputBuffer, inputOffset, inputCount);
+    if (outputBuffer.IsNull())
+        morlat::corlib::RaiseArgumentNull(u"outputBuffer");
+    if (inputCount % 16 != 0)
+        RaiseCryptographic(u"The input data is not a complete block.");
+    // A decryptor with padding may give out the block it held back from the last call.
+    int64_t room = static_cast<int64_t>(outputBuffer->get_Length()) - outputOffset;
+    if (outputOffset < 0 || room < inputCount + (!_encrypting && _padding ? 16 : 0))
+        morlat::corlib::RaiseArgumentOutOfRange(u"outputBuffer",
+                                                u"The output buffer is too small for the transform.");
+    auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
+    int written = 0;
+    if (EVP_CipherUpdate(context, outputBuffer->Elements() + outputOffset, &written,
+                         inputBuffer->Elements() + inputOffset, inputCount) != 1)
+        RaiseCryptographic(u"The cipher failed.");
+    return written;
+}
+
+Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> inputBuffer,
+                                                            int32_t inputOffset, int32_t inputCount)
+{
+    morlat::corlib::CheckStreamBufferRange(inputBuffer, inputOffset, inputCount);
+    auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
+    bool whole = inputCount % 16 == 0;
+    if ((!_encrypting || !_padding) && !whole)
+    {
+        Restart();
+        RaiseCryptographic(_encrypting ? u"The input data is not a complete block."
+                                       : u"Length of the data to decrypt is invalid.");
+    }
+    // An encryptor's output size is known in advance; a decryptor's is at most its input, but
+    // OpenSSL asks for a block more of room than it writes.
+    int64_t room = _encrypting ? (_padding ? (int64_t(inputCount) / 16 + 1) * 16 : inputCount)
+                               : int64_t(inputCount) + 16;
+    Ref<Array<uint8_t>> output = Array<uint8_t>::New(room);
+    int updated = 0, finished = 0;
+    bool ok = EVP_CipherUpdate(context, output->Elements(), &updated, inputBuffer->Elements() + inputOffset,
+                               inputCount) == 1;
+    ok = ok && EVP_CipherFinal_ex(context, output->Elements() + updated, &finished) == 1;
+    Restart();
+    if (!ok)
+        RaiseCryptographic(_encrypting ? u"The cipher failed."
+                                       : u"Padding is invalid and cannot be removed.");
+    int32_t total = updated + finished;
+    if (total == output->get_Length())
+        return output;
+    Ref<Array<uint8_t>> exact = Array<uint8_t>::New(total);
+    if (total > 0)
+        std::memcpy(exact->Elements(), output->Elements(), static_cast<size_t>(total));
+    return exact;
+}
+
+void SymmetricTransform::Dispose()
+{
+    if (_context != nullptr)
+        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
+    _context = nullptr;
+    _key = Ref<Array<uint8_t>>();
+}
+
+void SymmetricTransform::Finalize()
+{
+    if (_context != nullptr)
+        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
+    _context = nullptr;
+}
+
+SymmetricAlgorithm::SymmetricAlgorithm()
+{
+    _keySizeValue = 256;
+    _mode = CipherMode::CBC;
+    _padding = PaddingMode::PKCS7;
+}
+
+Ref<Array<uint8_t>> SymmetricAlgorithm::get_Key()
+{
+    if (_key.IsNull())
+        GenerateKey();
+    return CopyCipherBytes(_key);
+}
+
+void SymmetricAlgorithm::set_Key(Ref<Array<uint8_t>> value)
+{
+    CheckCipherKey(value);
+    _key = CopyCipherBytes(value);
+    _keySizeValue = value->get_Length() * 8;
+}
+
+Ref<Array<uint8_t>> SymmetricAlgorithm::get_IV()
+{
+    if (_iv.IsNull())
+        GenerateIV();
+    return CopyCipherBytes(_iv);
+}
+
+void SymmetricAlgorithm::set_IV(Ref<Array<uint8_t>> value)
+{
+    CheckCipherIV(value);
+    _iv = CopyCipherBytes(value);
+}
+
+void SymmetricAlgorithm::set_KeySize(int32_t value)
+{
+    if (value != 128 && value != 192 && value != 256)
+        RaiseCryptographic(u"Specified key is not a valid size for this algorithm.");
+    if (value != _keySizeValue)
+        _key = Ref<Array<uint8_t>>();
+    _keySizeValue = value;
+}
+
+void SymmetricAlgorithm::set_BlockSize(int32_t value)
+{
+    if (value != 128)
+        RaiseCryptographic(u"Specified block size is not valid for this algorithm.");
+}
+
+void SymmetricAlgorithm::set_Mode(CipherMode value)
+{
+    if (value != CipherMode::ECB && value != CipherMode::CBC)
+        RaiseCryptographic(u"Specified cipher mode is not valid for this algorithm.");
+    _mode = value;
+}
+
+void SymmetricAlgorithm::set_Padding(PaddingMode value)
+{
+    if (value != PaddingMode::None && value != PaddingMode::PKCS7)
+        RaiseCryptographic(u"Specified padding mode is not valid for this algorithm.");
+    _padding = value;
+}
+
+void SymmetricAlgorithm::GenerateKey()
+{
+    _key = RandomCipherBytes(_keySizeValue / 8);
+}
+
+void SymmetricAlgorithm::GenerateIV()
+{
+    _iv = RandomCipherBytes(16);
+}
+
+Ref<ICryptoTransform> SymmetricAlgorithm::CreateEncryptor()
+{
+    return CreateEncryptor(get_Key(), get_IV());
+}
+
+Ref<ICryptoTransform> SymmetricAlgorithm::CreateEncryptor(Ref<Array<uint8_t>> rgbKey,
+                                                          Ref<Array<uint8_t>> rgbIV)
+{
+    return morlat::New<SymmetricTransform>(true, rgbKey, rgbIV, _mode, _padding);
+}
+
+Ref<ICryptoTransform> SymmetricAlgorithm::CreateDecryptor()
+{
+    return CreateDecryptor(get_Key(), get_IV());
+}
+
+Ref<ICryptoTransform> SymmetricAlgorithm::CreateDecryptor(Ref<Array<uint8_t>> rgbKey,
+                                                          Ref<Array<uint8_t>> rgbIV)
+{
+    return morlat::New<SymmetricTransform>(false, rgbKey, rgbIV, _mode, _padding);
+}
+
+void SymmetricAlgorithm::Dispose()
+{
+    if (!_key.IsNull())
+        std::memset(_key->Elements(), 0, static_cast<size_t>(_key->get_Length()));
+    _key = Ref<Array<uint8_t>>();
+    _iv = Ref<Array<uint8_t>>();
+}
+
+Ref<Aes> Aes::Create()
+{
+    return morlat::New<Aes>();
+}
+
+Ref<RandomNumberGenerator> RandomNumberGenerator::Create()
+{
+    return morlat::New<RandomNumberGenerator>();
+}
+
+void RandomNumberGenerator::GetBytes(Ref<Array<uint8_t>> data)
+{
+    if (data.IsNull())
+        morlat::corlib::RaiseArgumentNull(u"data");
+    if (data->get_Length() > 0 && RAND_bytes(data->Elements(), data->get_Length()) != 1)
+        RaiseCryptographic(u"The random number generator failed.");
+}
+
+} // namespace System::Security::Cryptography
