@@ -301,3 +301,11 @@ void RandomNumberGenerator::GetBytes(Ref<Array<uint8_t>> data)
 }
 
 } // namespace System::Security::Cryptography
+
+MORLAT_DESCRIBE(System::Security::Cryptography::ICryptoTransform, r)
+{
+    r.property("InputBlockSize", &ICryptoTransform::get_InputBlockSize);
+    r.property("OutputBlockSize", &ICryptoTransform::get_OutputBlockSize);
+    r.method("TransformBlock", &ICryptoTransform::TransformBlock);
+    r.method("TransformFinalBlock", &ICryptoTransform::TransformFinalBlock);
+}

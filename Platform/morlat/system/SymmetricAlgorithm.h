@@ -45,11 +45,11 @@ MORLAT_ENUM(System::Security::Cryptography::PaddingMode, "mscorlib", "System.Sec
 namespace System::Security::Cryptography
 {
 
-// ICryptoTransform is an abstract class here; the one transform is the cipher's.
-class ICryptoTransform : public Object, public IDisposable
+// The one transform that implements it is the cipher's.
+class ICryptoTransform : public IDisposable
 {
-    MORLAT_CLASS(ICryptoTransform, Object, "mscorlib", "System.Security.Cryptography", "ICryptoTransform")
-    MORLAT_INTERFACES(ICryptoTransform, IDisposable);
+    MORLAT_INTERFACE(ICryptoTransform, "mscorlib", "System.Security.Cryptography", "ICryptoTransform")
+    MORLAT_MEMBERS(ICryptoTransform);
 
     virtual int32_t get_InputBlockSize() = 0;
     virtual int32_t get_OutputBlockSize() = 0;
@@ -64,13 +64,13 @@ class ICryptoTransform : public Object, public IDisposable
                         int32_t inputCount) = 0;
 
 protected:
-    ICryptoTransform() = default;
+    ~ICryptoTransform() = default;
 };
 
-class SymmetricTransform final : public ICryptoTransform
+class SymmetricTransform final : public Object, public ICryptoTransform
 {
-    MORLAT_CLASS(SymmetricTransform, ICryptoTransform, "mscorlib", "System.Security.Cryptography",
-                 "SymmetricTransform")
+    MORLAT_CLASS(SymmetricTransform, Object, "mscorlib", "System.Security.Cryptography", "SymmetricTransform")
+    MORLAT_INTERFACES(SymmetricTransform, ICryptoTransform, IDisposable);
 
     SymmetricTransform(bool encrypting, morlat::Ref<morlat::Array<uint8_t>> key,
                        morlat::Ref<morlat::Array<uint8_t>> iv, CipherMode mode, PaddingMode padding);

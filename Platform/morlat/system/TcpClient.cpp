@@ -154,13 +154,15 @@ void TcpClient::EndConnect(Ref<IAsyncResult> asyncResult)
 {
     if (asyncResult.IsNull())
         morlat::corlib::RaiseArgumentNull(u"asyncResult");
-    if (asyncResult->GetClass() != ConnectAsyncResult::StaticClass() ||
-        static_cast<ConnectAsyncResult*>(asyncResult.Get())->_client.Get() != this)
+    // Any object may implement the interface; only this client's own pending connect will do.
+    Object* given = morlat::ObjectOfInterface(asyncResult.Get());
+    if (given->GetClass() != ConnectAsyncResult::StaticClass() ||
+        static_cast<ConnectAsyncResult*>(given)->_client.Get() != this)
         morlat::corlib::RaiseArgument(
             u"The IAsyncResult object was not returned from the corresponding asynchronous "
             u"method on this class.",
             u"asyncResult");
-    auto* pending = static_cast<ConnectAsyncResult*>(asyncResult.Get());
+    auto* pending = static_cast<ConnectAsyncResult*>(given);
     Ref<Object> gate(pending);
     Threading::Monitor::Enter(gate);
     while (!std::atomic_ref<bool>(pending->_completed).load())

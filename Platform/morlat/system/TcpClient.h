@@ -16,10 +16,10 @@ namespace System::Net::Sockets
 class TcpClient;
 
 // The pending connect of TcpClient.BeginConnect.
-class ConnectAsyncResult final : public IAsyncResult
+class ConnectAsyncResult final : public Object, public IAsyncResult
 {
-    MORLAT_CLASS(ConnectAsyncResult, IAsyncResult, "System", "System.Net.Sockets",
-                 "TcpClient/ConnectAsyncResult")
+    MORLAT_CLASS(ConnectAsyncResult, Object, "System", "System.Net.Sockets", "TcpClient/ConnectAsyncResult")
+    MORLAT_INTERFACES(ConnectAsyncResult, IAsyncResult);
     MORLAT_MEMBERS(ConnectAsyncResult);
     ConnectAsyncResult() = default;
 

@@ -170,3 +170,21 @@ TEST(AesCipher, GeneratedKeysAreRandomAndGivenOutAsCopies)
     EXPECT_NE(CipherHex(first), CipherHex(second));
     EXPECT_NE(CipherHex(first), std::string(64, '0'));
 }
+
+TEST(AesCipher, TransformsAreHandedOutThroughTheManagedInterface)
+{
+    EXPECT_TRUE(ICryptoTransform::StaticClass()->IsInterface());
+    Ref<SymmetricAlgorithm> aes = EcbAes(PaddingMode::None);
+    Ref<ICryptoTransform> encryptor = aes->CreateEncryptor();
+    Ref<System::Object> object(morlat::ObjectOfInterface(encryptor.Get()));
+    for (morlat::Class* implemented : {ICryptoTransform::StaticClass(), System::IDisposable::StaticClass()})
+        EXPECT_TRUE(morlat::ClassIsSubclassOf(object->GetClass(), implemented, true)) << implemented->name;
+    EXPECT_EQ(morlat::AsInterface<ICryptoTransform>(object), encryptor.Get());
+    EXPECT_EQ(encryptor->get_InputBlockSize(), 16);
+
+    // Disposed through the interface it extends, the transform refuses further work.
+    morlat::AsInterface<System::IDisposable>(object)->Dispose();
+    Ref<Array<uint8_t>> plain = CipherHexBytes("00112233445566778899aabbccddeeff");
+    EXPECT_EQ(CipherResult([&] { return encryptor->TransformFinalBlock(plain, 0, 16); }),
+              "System.ObjectDisposedException");
+}

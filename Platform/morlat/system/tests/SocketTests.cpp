@@ -30,7 +30,7 @@ namespace SocketFixture
 // Hears the end of a BeginConnect, as the game's network client does.
 class ConnectListener : public System::Object
 {
-    MORLAT_CLASS(ConnectListener, System::Object, "CorlibTests", "", "ConnectListener")
+    MORLAT_CLASS(ConnectListener, System::Object, "SystemTests", "", "ConnectListener")
     MORLAT_MEMBERS(ConnectListener);
     ConnectListener() = default;
 
@@ -44,6 +44,17 @@ class ConnectListener : public System::Object
     int32_t calls;
     bool onPool;
     bool sawState;
+};
+
+// An operation state of someone else's making: only the client's own may end its connect.
+class ForeignAsyncResult final : public System::Object, public System::IAsyncResult
+{
+    MORLAT_CLASS(ForeignAsyncResult, System::Object, "SystemTests", "", "ForeignAsyncResult")
+    MORLAT_INTERFACES(ForeignAsyncResult, System::IAsyncResult);
+    ForeignAsyncResult() = default;
+    Ref<System::Object> get_AsyncState() override { return Ref<System::Object>(); }
+    bool get_IsCompleted() override { return true; }
+    bool get_CompletedSynchronously() override { return true; }
 };
 
 } // namespace SocketFixture
@@ -167,6 +178,15 @@ TEST(TcpConnections, BeginConnectCallsBackOnceOnThePoolAndTheStreamCarriesBothWa
     EXPECT_TRUE(listener->sawState);
     EXPECT_TRUE(pending->get_IsCompleted());
     EXPECT_TRUE(client->get_Connected());
+    EXPECT_TRUE(System::IAsyncResult::StaticClass()->IsInterface());
+    Ref<System::IAsyncResult> foreign = morlat::New<SocketFixture::ForeignAsyncResult>();
+    EXPECT_EQ(ResultOrException(
+                  [&]
+                  {
+                      client->EndConnect(foreign);
+                      return std::string("ended");
+                  }),
+              "System.ArgumentException");
     EXPECT_EQ(ResultOrException(
                   [&]
                   {
