@@ -51,6 +51,12 @@ void RegisterSystemClasses() noexcept
     System::Xml::XmlAttribute::StaticClass();
     System::Xml::XmlElement::StaticClass();
     System::Xml::XmlCharacterData::StaticClass();
+    System::Xml::XmlText::StaticClass();
+    System::Xml::XmlCDataSection::StaticClass();
+    System::Xml::XmlComment::StaticClass();
+    System::Xml::XmlWhitespace::StaticClass();
+    System::Xml::XmlSignificantWhitespace::StaticClass();
+    System::Xml::XmlProcessingInstruction::StaticClass();
     System::Xml::XmlDocument::StaticClass();
     System::Xml::XmlWriterSettings::StaticClass();
     System::Xml::XmlWriter::StaticClass();

@@ -32,6 +32,17 @@ bool IsXmlWhiteSpaceOnly(const xmlChar* text)
     return true;
 }
 
+// Written as it is, so anything else would change the document's markup.
+void CheckXmlWhitespace(const Ref<String>& text)
+{
+    if (text.IsNull())
+        return;
+    for (char16_t c : text->View())
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            morlat::corlib::RaiseArgument(u"The string for white space contains an invalid character.",
+                                          nullptr);
+}
+
 void SplitXmlName(XmlNode& node, std::u16string_view qualified)
 {
     size_t colon = qualified.find(u':');
@@ -97,6 +108,8 @@ void CopyXmlChildren(XmlDocument& document, XmlNode& parent, xmlNode* first)
         case XML_TEXT_NODE:
             if (!IsXmlWhiteSpaceOnly(at->content))
                 parent.AppendChild(document.CreateTextNode(XmlUtf8(at->content)));
+            else if (at->parent != nullptr && xmlNodeGetSpacePreserve(at->parent) == 1)
+                parent.AppendChild(document.CreateSignificantWhitespace(XmlUtf8(at->content)));
             break;
         case XML_CDATA_SECTION_NODE:
         {
@@ -109,11 +122,7 @@ void CopyXmlChildren(XmlDocument& document, XmlNode& parent, xmlNode* first)
                                            std::u16string(XmlUtf8(at->content)->View()));
                 break;
             }
-            Ref<XmlNode> data = document.CreateTextNode(XmlUtf8(at->content));
-            data->_nodeType = XmlNodeType::CDATA;
-            data->_name = MORLAT_LITERAL(u"#cdata-section");
-            data->_localName = data->_name;
-            parent.AppendChild(data);
+            parent.AppendChild(document.CreateCDataSection(XmlUtf8(at->content)));
             break;
         }
         case XML_COMMENT_NODE:
@@ -121,7 +130,7 @@ void CopyXmlChildren(XmlDocument& document, XmlNode& parent, xmlNode* first)
             break;
         case XML_PI_NODE:
         {
-            Ref<XmlCharacterData> instruction = morlat::New<XmlCharacterData>();
+            Ref<XmlProcessingInstruction> instruction = morlat::New<XmlProcessingInstruction>();
             instruction->_nodeType = XmlNodeType::ProcessingInstruction;
             instruction->_ownerDocument = Ref<XmlDocument>(&document);
             SplitXmlName(*instruction.Get(), XmlUtf8(at->name)->View());
@@ -262,26 +271,31 @@ Ref<XmlAttribute> XmlDocument::CreateAttribute(Ref<String> qualifiedName, Ref<St
     return attribute;
 }
 
-Ref<XmlNode> XmlDocument::CreateTextNode(Ref<String> text)
+Ref<XmlText> XmlDocument::CreateTextNode(Ref<String> text)
 {
-    Ref<XmlCharacterData> node = morlat::New<XmlCharacterData>();
-    node->_nodeType = XmlNodeType::Text;
-    node->_ownerDocument = Ref<XmlDocument>(this);
-    node->_name = MORLAT_LITERAL(u"#text");
-    node->_localName = node->_name;
-    node->_prefix = String::Empty();
-    node->_namespaceURI = String::Empty();
-    node->_value = text.IsNull() ? String::Empty() : text;
-    return node;
+    return morlat::New<XmlText>(text, Ref<XmlDocument>(this));
 }
 
-Ref<XmlNode> XmlDocument::CreateComment(Ref<String> data)
+Ref<XmlCDataSection> XmlDocument::CreateCDataSection(Ref<String> data)
 {
-    Ref<XmlNode> node = CreateTextNode(data);
-    node->_nodeType = XmlNodeType::Comment;
-    node->_name = MORLAT_LITERAL(u"#comment");
-    node->_localName = node->_name;
-    return node;
+    return morlat::New<XmlCDataSection>(data, Ref<XmlDocument>(this));
+}
+
+Ref<XmlComment> XmlDocument::CreateComment(Ref<String> data)
+{
+    return morlat::New<XmlComment>(data, Ref<XmlDocument>(this));
+}
+
+Ref<XmlWhitespace> XmlDocument::CreateWhitespace(Ref<String> text)
+{
+    CheckXmlWhitespace(text);
+    return morlat::New<XmlWhitespace>(text, Ref<XmlDocument>(this));
+}
+
+Ref<XmlSignificantWhitespace> XmlDocument::CreateSignificantWhitespace(Ref<String> text)
+{
+    CheckXmlWhitespace(text);
+    return morlat::New<XmlSignificantWhitespace>(text, Ref<XmlDocument>(this));
 }
 
 } // namespace System::Xml

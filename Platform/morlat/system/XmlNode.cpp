@@ -24,14 +24,62 @@ void AppendXmlInnerText(XmlNode& node, std::u16string& out)
 {
     for (Ref<XmlNode> child = node._firstChild; !child.IsNull(); child = child->_nextSibling)
     {
-        if (child->_nodeType == XmlNodeType::Text || child->_nodeType == XmlNodeType::CDATA)
+        switch (child->_nodeType)
+        {
+        case XmlNodeType::Text:
+        case XmlNodeType::CDATA:
+        case XmlNodeType::Whitespace:
+        case XmlNodeType::SignificantWhitespace:
             out += XmlTextOf(child->_value);
-        else if (child->_nodeType == XmlNodeType::Element)
+            break;
+        case XmlNodeType::Element:
             AppendXmlInnerText(*child.Get(), out);
+            break;
+        default:
+            break;
+        }
     }
 }
 
 } // namespace
+
+void XmlCharacterData::InitCharacterData(XmlNodeType type, Ref<String> name, Ref<String> data,
+                                         Ref<XmlDocument> owner)
+{
+    _nodeType = type;
+    _name = name;
+    _localName = name;
+    _prefix = String::Empty();
+    _namespaceURI = String::Empty();
+    _value = data.IsNull() ? String::Empty() : data;
+    _ownerDocument = owner;
+}
+
+XmlText::XmlText(Ref<String> data, Ref<XmlDocument> owner)
+{
+    InitCharacterData(XmlNodeType::Text, MORLAT_LITERAL(u"#text"), data, owner);
+}
+
+XmlCDataSection::XmlCDataSection(Ref<String> data, Ref<XmlDocument> owner)
+{
+    InitCharacterData(XmlNodeType::CDATA, MORLAT_LITERAL(u"#cdata-section"), data, owner);
+}
+
+XmlComment::XmlComment(Ref<String> data, Ref<XmlDocument> owner)
+{
+    InitCharacterData(XmlNodeType::Comment, MORLAT_LITERAL(u"#comment"), data, owner);
+}
+
+XmlWhitespace::XmlWhitespace(Ref<String> data, Ref<XmlDocument> owner)
+{
+    InitCharacterData(XmlNodeType::Whitespace, MORLAT_LITERAL(u"#whitespace"), data, owner);
+}
+
+XmlSignificantWhitespace::XmlSignificantWhitespace(Ref<String> data, Ref<XmlDocument> owner)
+{
+    InitCharacterData(XmlNodeType::SignificantWhitespace, MORLAT_LITERAL(u"#significant-whitespace"), data,
+                      owner);
+}
 
 Ref<String> XmlNode::get_InnerText()
 {

@@ -1,8 +1,10 @@
 #pragma once
 // System.Xml's document tree: nodes linked to their parent and siblings, elements with their
-// attributes (namespace declarations included, as xmlns attributes), text and comments. Names
-// keep their prefix; namespaces are looked up through the xmlns attributes of the element and
-// its ancestors. A tree is used by one thread at a time.
+// attributes (namespace declarations included, as xmlns attributes), processing instructions,
+// and the character data under one base, XmlCharacterData: text, CDATA sections, comments,
+// white space and significant white space. Names keep their prefix; namespaces are looked up
+// through the xmlns attributes of the element and its ancestors. A tree is used by one thread at
+// a time.
 #include <cstdint>
 
 #include "Platform/morlat/Exception.h"
@@ -22,6 +24,8 @@ enum class XmlNodeType : int32_t
     ProcessingInstruction = 7,
     Comment = 8,
     Document = 9,
+    Whitespace = 13,
+    SignificantWhitespace = 14,
 };
 
 class XmlException : public SystemException
@@ -129,10 +133,66 @@ class XmlElement final : public XmlNode
                                             bool byQualifiedName);
 };
 
-class XmlCharacterData final : public XmlNode
+// The nodes whose content is their text; Data, Value and InnerText are that text, never null.
+class XmlCharacterData : public XmlNode
 {
     MORLAT_CLASS(XmlCharacterData, XmlNode, "System.Xml", "System.Xml", "XmlCharacterData")
+    morlat::Ref<String> get_Data() { return _value; }
+    void set_Data(morlat::Ref<String> value) { _value = value.IsNull() ? String::Empty() : value; }
+    morlat::Ref<String> get_InnerText() override { return _value; }
+    void set_InnerText(morlat::Ref<String> value) override { set_Data(value); }
+
+protected:
     XmlCharacterData() = default;
+    // Sets what every kind shares: its node type and fixed name ("#text", ...), no namespace.
+    void InitCharacterData(XmlNodeType type, morlat::Ref<String> name, morlat::Ref<String> data,
+                           morlat::Ref<XmlDocument> owner);
+};
+
+class XmlText final : public XmlCharacterData
+{
+    MORLAT_CLASS(XmlText, XmlCharacterData, "System.Xml", "System.Xml", "XmlText")
+    XmlText() = default;
+    XmlText(morlat::Ref<String> data, morlat::Ref<XmlDocument> owner);
+};
+
+class XmlCDataSection final : public XmlCharacterData
+{
+    MORLAT_CLASS(XmlCDataSection, XmlCharacterData, "System.Xml", "System.Xml", "XmlCDataSection")
+    XmlCDataSection() = default;
+    XmlCDataSection(morlat::Ref<String> data, morlat::Ref<XmlDocument> owner);
+};
+
+class XmlComment final : public XmlCharacterData
+{
+    MORLAT_CLASS(XmlComment, XmlCharacterData, "System.Xml", "System.Xml", "XmlComment")
+    XmlComment() = default;
+    XmlComment(morlat::Ref<String> data, morlat::Ref<XmlDocument> owner);
+};
+
+// White space the reader or the caller chose to keep; written out as it is.
+class XmlWhitespace final : public XmlCharacterData
+{
+    MORLAT_CLASS(XmlWhitespace, XmlCharacterData, "System.Xml", "System.Xml", "XmlWhitespace")
+    XmlWhitespace() = default;
+    XmlWhitespace(morlat::Ref<String> data, morlat::Ref<XmlDocument> owner);
+};
+
+class XmlSignificantWhitespace final : public XmlCharacterData
+{
+    MORLAT_CLASS(XmlSignificantWhitespace, XmlCharacterData, "System.Xml", "System.Xml",
+                 "XmlSignificantWhitespace")
+    XmlSignificantWhitespace() = default;
+    XmlSignificantWhitespace(morlat::Ref<String> data, morlat::Ref<XmlDocument> owner);
+};
+
+// Not character data: its name is its target and its value the rest of the instruction.
+class XmlProcessingInstruction final : public XmlNode
+{
+    MORLAT_CLASS(XmlProcessingInstruction, XmlNode, "System.Xml", "System.Xml", "XmlProcessingInstruction")
+    XmlProcessingInstruction() = default;
+    morlat::Ref<String> get_Target() { return _name; }
+    morlat::Ref<String> get_Data() { return _value; }
     morlat::Ref<String> get_InnerText() override { return _value; }
     void set_InnerText(morlat::Ref<String> value) override { _value = value; }
 };

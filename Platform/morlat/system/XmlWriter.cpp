@@ -13,6 +13,23 @@ namespace System::Xml
 
 using morlat::Ref;
 
+namespace
+{
+
+bool IsXmlTextLike(XmlNodeType type) noexcept
+{
+    return type == XmlNodeType::Text || type == XmlNodeType::CDATA || type == XmlNodeType::Whitespace ||
+           type == XmlNodeType::SignificantWhitespace;
+}
+
+bool PreservesXmlSpace(XmlElement& element)
+{
+    Ref<XmlAttribute> space = element.FindAttribute(u"xml:space", {}, true);
+    return !space.IsNull() && !space->_value.IsNull() && space->_value->View() == u"preserve";
+}
+
+} // namespace
+
 XmlWriterSettings::XmlWriterSettings()
 {
     _indentChars = MORLAT_LITERAL(u"  ");
@@ -148,11 +165,12 @@ void XmlWriter::WriteNodeAt(XmlNode& node, int32_t depth, bool indent)
             return;
         }
         out.Write(u'>');
-        // Text among the children would change if line breaks were added around it.
-        bool onlyElements = indent;
+        // Text among the children would change if line breaks were added around it, and so would
+        // everything inside xml:space="preserve".
+        bool onlyElements = indent && !PreservesXmlSpace(static_cast<XmlElement&>(node));
         for (Ref<XmlNode> child = node._firstChild; !child.IsNull() && onlyElements;
              child = child->_nextSibling)
-            onlyElements = child->_nodeType != XmlNodeType::Text && child->_nodeType != XmlNodeType::CDATA;
+            onlyElements = !IsXmlTextLike(child->_nodeType);
         for (Ref<XmlNode> child = node._firstChild; !child.IsNull(); child = child->_nextSibling)
         {
             if (onlyElements)
@@ -167,6 +185,8 @@ void XmlWriter::WriteNodeAt(XmlNode& node, int32_t depth, bool indent)
         return;
     }
     case XmlNodeType::Text:
+    case XmlNodeType::Whitespace:
+    case XmlNodeType::SignificantWhitespace:
         WriteText(node._value.IsNull() ? std::u16string_view() : node._value->View(), false);
         return;
     case XmlNodeType::CDATA:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Platform/morlat/corlib/MemoryStream.h"
 #include "Platform/morlat/system/XmlDocument.h"
@@ -152,4 +154,110 @@ TEST(XmlDocuments, MalformedTextAndOutsideReferencesAreRefused)
     Ref<morlat::Array<uint8_t>> bytes = stream->ToArray();
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes->Elements()), size_t(bytes->get_Length())),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><![CDATA[a<b]]><e k=\"1 2\" /></r>");
+}
+
+namespace
+{
+
+std::string SavedXmlText(const Ref<XmlDocument>& document, bool indent)
+{
+    Ref<XmlWriterSettings> settings = morlat::New<XmlWriterSettings>();
+    settings->set_Indent(indent);
+    settings->set_OmitXmlDeclaration(true);
+    Ref<System::IO::MemoryStream> stream = morlat::New<System::IO::MemoryStream>();
+    document->Save(XmlWriter::Create(stream, settings));
+    Ref<morlat::Array<uint8_t>> bytes = stream->ToArray();
+    return std::string(reinterpret_cast<char*>(bytes->Elements()), size_t(bytes->get_Length()));
+}
+
+} // namespace
+
+TEST(XmlDocuments, TextSectionsCommentsAndWhiteSpaceShareTheCharacterDataBase)
+{
+    using Make = Ref<XmlCharacterData> (*)(XmlDocument&);
+    struct Case
+    {
+        Make make;
+        const char* className;
+        XmlNodeType type;
+        const char* name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {[](XmlDocument& d) -> Ref<XmlCharacterData> { return d.CreateTextNode(S(u"a<b")); },
+         "System.Xml.XmlText", XmlNodeType::Text, "#text", "a&lt;b"},
+        {[](XmlDocument& d) -> Ref<XmlCharacterData> { return d.CreateCDataSection(S(u"a<b")); },
+         "System.Xml.XmlCDataSection", XmlNodeType::CDATA, "#cdata-section", "<![CDATA[a<b]]>"},
+        {[](XmlDocument& d) -> Ref<XmlCharacterData> { return d.CreateComment(S(u" c ")); },
+         "System.Xml.XmlComment", XmlNodeType::Comment, "#comment", "\n  <!-- c -->\n"},
+        {[](XmlDocument& d) -> Ref<XmlCharacterData> { return d.CreateWhitespace(S(u" \t")); },
+         "System.Xml.XmlWhitespace", XmlNodeType::Whitespace, "#whitespace", " \t"},
+        {[](XmlDocument& d) -> Ref<XmlCharacterData> { return d.CreateSignificantWhitespace(S(u"\n ")); },
+         "System.Xml.XmlSignificantWhitespace", XmlNodeType::SignificantWhitespace, "#significant-whitespace",
+         "\n "},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<XmlDocument> document = morlat::New<XmlDocument>();
+        Ref<XmlElement> root = document->CreateElement(S(u"r"));
+        document->AppendChild(root);
+        Ref<XmlCharacterData> node = c.make(*document.Get());
+        morlat::Class* klass = node->GetClass();
+        EXPECT_EQ(morlat::GetClassFullName(klass), std::string(c.className));
+        EXPECT_EQ(klass->parent, XmlCharacterData::StaticClass()) << c.className;
+        EXPECT_EQ(node->get_NodeType(), c.type) << c.className;
+        EXPECT_EQ(Utf8(node->get_Name()), c.name);
+        EXPECT_EQ(Utf8(node->get_Data()), Utf8(node->get_Value())) << c.className;
+        // Text of any kind among the children keeps the writer from indenting around it; a comment
+        // is markup and is indented.
+        root->AppendChild(node);
+        EXPECT_EQ(SavedXmlText(document, true), "<r>" + std::string(c.written) + "</r>") << c.className;
+    }
+
+    Ref<XmlDocument> document = morlat::New<XmlDocument>();
+    EXPECT_EQ(Utf8(document->CreateTextNode(Ref<System::String>())->get_Data()), "");
+    EXPECT_EQ(ResultOrException(
+                  [&]
+                  {
+                      document->CreateWhitespace(S(u" x "));
+                      return std::string("made");
+                  }),
+              "System.ArgumentException");
+}
+
+TEST(XmlDocuments, LoadingMakesEachKindOfNodeAndKeepsOnlySignificantWhiteSpace)
+{
+    Ref<XmlDocument> document = morlat::New<XmlDocument>();
+    document->LoadXml(
+        S(u"<?go fast?><r>\n  <!--c--><![CDATA[d]]>t\n  <p xml:space='preserve'> <q/>\t</p>\n</r>"));
+    std::vector<std::string> kinds;
+    std::function<void(const Ref<XmlNode>&)> walk = [&](const Ref<XmlNode>& parent)
+    {
+        for (Ref<XmlNode> child = parent->get_FirstChild(); !child.IsNull(); child = child->get_NextSibling())
+        {
+            kinds.push_back(morlat::GetClassFullName(child->GetClass()));
+            walk(child);
+        }
+    };
+    walk(document);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"System.Xml.XmlProcessingInstruction", "System.Xml.XmlElement",
+                                               "System.Xml.XmlComment", "System.Xml.XmlCDataSection",
+                                               "System.Xml.XmlText", "System.Xml.XmlElement",
+                                               "System.Xml.XmlSignificantWhitespace", "System.Xml.XmlElement",
+                                               "System.Xml.XmlSignificantWhitespace"}));
+    EXPECT_EQ(Utf8(document->get_DocumentElement()->get_InnerText()), "dt\n   \t");
+
+    // Character data stops indenting in its parent, xml:space="preserve" in the whole element, so
+    // the saved text reads back the same.
+    std::string saved = SavedXmlText(document, true);
+    EXPECT_EQ(saved, "<?go fast?>\n<r><!--c--><![CDATA[d]]>t\n  <p xml:space=\"preserve\"> <q />\t</p></r>");
+    Ref<XmlDocument> again = morlat::New<XmlDocument>();
+    again->LoadXml(System::String::FromUtf8(saved));
+    EXPECT_EQ(SavedXmlText(again, true), saved);
+
+    document->LoadXml(S(u"<r><p xml:space='preserve'><q/><q/></p><s><q/></s></r>"));
+    saved = SavedXmlText(document, true);
+    EXPECT_EQ(saved, "<r>\n  <p xml:space=\"preserve\"><q /><q /></p>\n  <s>\n    <q />\n  </s>\n</r>");
+    again->LoadXml(System::String::FromUtf8(saved));
+    EXPECT_EQ(SavedXmlText(again, true), saved);
 }

@@ -32,6 +32,8 @@ TEST(SystemRegistration, ClassesAreFoundByNameInTheirImagesFromStartUp)
         {"System.dll", "System.Net.Sockets", "SocketException"},
         {"System.dll", "System.Net", "FtpWebRequest"},
         {"System.Xml.dll", "System.Xml", "XmlDocument"},
+        {"System.Xml.dll", "System.Xml", "XmlText"},
+        {"System.Xml.dll", "System.Xml", "XmlSignificantWhitespace"},
     };
     for (const Expected& c : kClasses)
     {
