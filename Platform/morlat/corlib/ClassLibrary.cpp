@@ -186,6 +186,7 @@ void RegisterLibraryClasses() noexcept
     System::IFormattable::StaticClass();
     System::FormatException::StaticClass();
     System::ObjectDisposedException::StaticClass();
+    System::Runtime::InteropServices::ExternalException::StaticClass();
     System::Collections::Generic::KeyNotFoundException::StaticClass();
     System::Globalization::CultureNotFoundException::StaticClass();
     System::Globalization::NumberFormatInfo::StaticClass();

@@ -48,7 +48,7 @@ namespace System::Net::Sockets
 {
 
 SocketException::SocketException(SocketError error)
-    : SystemException(String::New(std::u16string_view(SocketErrorText(error)))), _errorCode(error)
+    : Win32Exception(static_cast<int32_t>(error), String::New(std::u16string_view(SocketErrorText(error))))
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/system/SystemLibrary.h"
+#include "Platform/morlat/system/Win32Exception.h"
 
 namespace System::Net::Sockets
 {
@@ -55,16 +56,16 @@ MORLAT_ENUM(System::Net::Sockets::SocketError, "System", "System.Net.Sockets", "
 namespace System::Net::Sockets
 {
 
-class SocketException : public SystemException
+// The error's number is its native error code, and its ErrorCode too (not E_FAIL).
+class SocketException : public ComponentModel::Win32Exception
 {
-    MORLAT_CLASS(SocketException, SystemException, "System", "System.Net.Sockets", "SocketException")
+    MORLAT_CLASS(SocketException, ComponentModel::Win32Exception, "System", "System.Net.Sockets",
+                 "SocketException")
     // The message is the error's own text.
     explicit SocketException(SocketError error);
 
-    SocketError get_SocketErrorCode() const noexcept { return _errorCode; }
-    int32_t get_ErrorCode() const noexcept { return static_cast<int32_t>(_errorCode); }
-
-    SocketError _errorCode;
+    SocketError get_SocketErrorCode() const noexcept { return static_cast<SocketError>(_nativeErrorCode); }
+    int32_t get_ErrorCode() override { return _nativeErrorCode; }
 };
 
 } // namespace System::Net::Sockets

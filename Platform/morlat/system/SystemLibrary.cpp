@@ -37,6 +37,7 @@ void RegisterSystemClasses() noexcept
     System::UriFormatException::StaticClass();
     System::Uri::StaticClass();
     System::Net::IPAddress::StaticClass();
+    System::ComponentModel::Win32Exception::StaticClass();
     System::Net::Sockets::SocketException::StaticClass();
     System::Net::Sockets::Socket::StaticClass();
     System::Net::Sockets::NetworkStream::StaticClass();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/morlat/ManagedThread.h"
 #include "Platform/morlat/corlib/IOException.h"
@@ -301,6 +302,41 @@ TEST(TcpConnections, FailuresRaiseTheirSocketErrorsAndASilentPeerTimesOut)
     EXPECT_EQ(static_cast<int32_t>(refusal), 10061);
     EXPECT_FALSE(refused->get_Connected());
     refused->Close();
+}
+
+TEST(SocketErrors, AreWin32AndExternalExceptionsThatReportTheirOwnNumber)
+{
+    std::vector<std::string> chain;
+    for (morlat::Class* k = SocketException::StaticClass(); k != System::Exception::StaticClass();
+         k = k->parent)
+        chain.push_back(morlat::GetClassFullName(k));
+    EXPECT_EQ(chain, (std::vector<std::string>{
+                         "System.Net.Sockets.SocketException", "System.ComponentModel.Win32Exception",
+                         "System.Runtime.InteropServices.ExternalException", "System.SystemException"}));
+
+    for (SocketError error :
+         {SocketError::ConnectionRefused, SocketError::TimedOut, SocketError::HostNotFound})
+    {
+        int32_t errorCode = 0;
+        int32_t nativeErrorCode = 0;
+        try
+        {
+            morlat::system::RaiseSocketError(error);
+        }
+        catch (const morlat::Thrown<System::Runtime::InteropServices::ExternalException>& thrown)
+        {
+            auto* external =
+                static_cast<System::Runtime::InteropServices::ExternalException*>(thrown.Exception().Get());
+            errorCode = external->get_ErrorCode();
+            nativeErrorCode =
+                static_cast<System::ComponentModel::Win32Exception*>(external)->get_NativeErrorCode();
+        }
+        EXPECT_EQ(errorCode, static_cast<int32_t>(error));
+        EXPECT_EQ(nativeErrorCode, static_cast<int32_t>(error));
+    }
+    // Any other outside failure keeps E_FAIL.
+    EXPECT_EQ(morlat::New<System::Runtime::InteropServices::ExternalException>()->get_ErrorCode(),
+              static_cast<int32_t>(0x80004005));
 }
 
 TEST(NetworkAddresses, TextBytesAndResolution)
