@@ -101,7 +101,16 @@ void* SymmetricTransform::OpenContext()
 
 void SymmetricTransform::Restart()
 {
+    bool fresh = _context == nullptr;
     auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
+    // Once the cipher and key are set, a restart only puts the IV and the cipher's buffering back;
+    // the expanded key stays.
+    if (!fresh)
+    {
+        if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, _iv->Elements(), -1) != 1)
+            RaiseCryptographic(u"The cipher could not be initialised.");
+        return;
+    }
     if (EVP_CipherInit_ex(context, AesCipherFor(_key->get_Length(), _mode), nullptr, _key->Elements(),
                           _iv->Elements(), _encrypting ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(context, _padding ? 1 : 0) != 1)
@@ -146,7 +155,9 @@ Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> 
     // OpenSSL asks for a block more of room than it writes.
     int64_t room = _encrypting ? (_padding ? (int64_t(inputCount) / 16 + 1) * 16 : inputCount)
                                : int64_t(inputCount) + 16;
-    Ref<Array<uint8_t>> output = Array<uint8_t>::New(room);
+    // Not cleared first: clearing a large output costs about as much as ciphering it. Only an
+    // array whose every byte the cipher wrote is handed out.
+    Ref<Array<uint8_t>> output = Array<uint8_t>::NewUncleared(room);
     int updated = 0, finished = 0;
     bool ok = EVP_CipherUpdate(context, output->Elements(), &updated, inputBuffer->Elements() + inputOffset,
                                inputCount) == 1;
@@ -158,7 +169,7 @@ Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> 
     int32_t total = updated + finished;
     if (total == output->get_Length())
         return output;
-    Ref<Array<uint8_t>> exact = Array<uint8_t>::New(total);
+    Ref<Array<uint8_t>> exact = Array<uint8_t>::NewUncleared(total);
     if (total > 0)
         std::memcpy(exact->Elements(), output->Elements(), static_cast<size_t>(total));
     return exact;

@@ -80,6 +80,14 @@ TEST(AesCipher, MatchesTheStandardsKnownAnswers)
     EXPECT_NE(chained.substr(0, 32), chained.substr(32));
     EXPECT_EQ(CipherHex(cbc->CreateDecryptor()->TransformFinalBlock(CipherHexBytes(chained), 0, 32)),
               std::string(64, 'a'));
+
+    // Blocks given one call at a time chain the same way, and after the final block the
+    // transform starts again from the IV.
+    Ref<ICryptoTransform> chaining = cbc->CreateEncryptor();
+    Ref<Array<uint8_t>> streamed = Array<uint8_t>::New(16);
+    EXPECT_EQ(chaining->TransformBlock(twoBlocks, 0, 16, streamed, 0), 16);
+    EXPECT_EQ(CipherHex(streamed) + CipherHex(chaining->TransformFinalBlock(twoBlocks, 16, 16)), chained);
+    EXPECT_EQ(CipherHex(chaining->TransformFinalBlock(twoBlocks, 0, 32)), chained);
 }
 
 TEST(AesCipher, PaddingLengthsAndRefusedInputs)
