@@ -38,18 +38,23 @@ Ref<Array<uint8_t>> RandomCipherBytes(int32_t count)
     return bytes;
 }
 
+// Fetched once: a cipher named through the EVP_aes_* shorthands is looked up in the provider
+// again on every initialisation.
+const EVP_CIPHER* FetchAesCipher(const char* name, const EVP_CIPHER* shorthand) noexcept
+{
+    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    return fetched != nullptr ? fetched : shorthand;
+}
+
 const EVP_CIPHER* AesCipherFor(int32_t keyBytes, CipherMode mode)
 {
-    bool ecb = mode == CipherMode::ECB;
-    switch (keyBytes)
-    {
-    case 16:
-        return ecb ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
-    case 24:
-        return ecb ? EVP_aes_192_ecb() : EVP_aes_192_cbc();
-    default:
-        return ecb ? EVP_aes_256_ecb() : EVP_aes_256_cbc();
-    }
+    static const EVP_CIPHER* const kCiphers[3][2] = {
+        {FetchAesCipher("AES-128-ECB", EVP_aes_128_ecb()), FetchAesCipher("AES-128-CBC", EVP_aes_128_cbc())},
+        {FetchAesCipher("AES-192-ECB", EVP_aes_192_ecb()), FetchAesCipher("AES-192-CBC", EVP_aes_192_cbc())},
+        {FetchAesCipher("AES-256-ECB", EVP_aes_256_ecb()), FetchAesCipher("AES-256-CBC", EVP_aes_256_cbc())},
+    };
+    int size = keyBytes == 16 ? 0 : keyBytes == 24 ? 1 : 2;
+    return kCiphers[size][mode == CipherMode::ECB ? 0 : 1];
 }
 
 void CheckCipherKey(const Ref<Array<uint8_t>>& key)
@@ -83,38 +88,33 @@ SymmetricTransform::SymmetricTransform(bool encrypting, Ref<Array<uint8_t>> key,
     _mode = mode;
     _encrypting = encrypting;
     _padding = padding == PaddingMode::PKCS7;
-    Restart();
 }
 
 void* SymmetricTransform::OpenContext()
 {
     if (_key.IsNull())
         morlat::RaiseNew<ObjectDisposedException>(MORLAT_LITERAL(u"SymmetricTransform"));
-    if (_context == nullptr)
-    {
-        _context = EVP_CIPHER_CTX_new();
-        if (_context == nullptr)
-            RaiseCryptographic(u"The cipher could not be created.");
-    }
-    return _context;
-}
-
-void SymmetricTransform::Restart()
-{
-    bool fresh = _context == nullptr;
-    auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
-    // Once the cipher and key are set, a restart only puts the IV and the cipher's buffering back;
-    // the expanded key stays.
-    if (!fresh)
-    {
-        if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, _iv->Elements(), -1) != 1)
-            RaiseCryptographic(u"The cipher could not be initialised.");
-        return;
-    }
+    if (_context != nullptr)
+        return _context;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (context == nullptr)
+        RaiseCryptographic(u"The cipher could not be created.");
     if (EVP_CipherInit_ex(context, AesCipherFor(_key->get_Length(), _mode), nullptr, _key->Elements(),
                           _iv->Elements(), _encrypting ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(context, _padding ? 1 : 0) != 1)
+    {
+        EVP_CIPHER_CTX_free(context);
         RaiseCryptographic(u"The cipher could not be initialised.");
+    }
+    _context = context;
+    return _context;
+}
+
+void SymmetricTransform::CloseContext() noexcept
+{
+    if (_context != nullptr)
+        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
+    _context = nullptr;
 }
 
 int32_t SymmetricTransform::TransformBlock(Ref<Array<uint8_t>> inputBuffer, int32_t inputOffset,
@@ -144,13 +144,16 @@ Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> 
 {
     morlat::corlib::CheckStreamBufferRange(inputBuffer, inputOffset, inputCount);
     auto* context = static_cast<EVP_CIPHER_CTX*>(OpenContext());
-    bool whole = inputCount % 16 == 0;
-    if ((!_encrypting || !_padding) && !whole)
+    // The transform starts afresh after a final block, whatever its outcome; until blocks come
+    // again it holds no native context, so one that is dropped unfinalised leaks nothing.
+    struct ContextCloser
     {
-        Restart();
+        SymmetricTransform& transform;
+        ~ContextCloser() { transform.CloseContext(); }
+    } closer{*this};
+    if ((!_encrypting || !_padding) && inputCount % 16 != 0)
         RaiseCryptographic(_encrypting ? u"The input data is not a complete block."
                                        : u"Length of the data to decrypt is invalid.");
-    }
     // An encryptor's output size is known in advance; a decryptor's is at most its input, but
     // OpenSSL asks for a block more of room than it writes.
     int64_t room = _encrypting ? (_padding ? (int64_t(inputCount) / 16 + 1) * 16 : inputCount)
@@ -159,11 +162,9 @@ Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> 
     // array whose every byte the cipher wrote is handed out.
     Ref<Array<uint8_t>> output = Array<uint8_t>::NewUncleared(room);
     int updated = 0, finished = 0;
-    bool ok = EVP_CipherUpdate(context, output->Elements(), &updated, inputBuffer->Elements() + inputOffset,
-                               inputCount) == 1;
-    ok = ok && EVP_CipherFinal_ex(context, output->Elements() + updated, &finished) == 1;
-    Restart();
-    if (!ok)
+    if (EVP_CipherUpdate(context, output->Elements(), &updated, inputBuffer->Elements() + inputOffset,
+                         inputCount) != 1 ||
+        EVP_CipherFinal_ex(context, output->Elements() + updated, &finished) != 1)
         RaiseCryptographic(_encrypting ? u"The cipher failed."
                                        : u"Padding is invalid and cannot be removed.");
     int32_t total = updated + finished;
@@ -177,17 +178,13 @@ Ref<Array<uint8_t>> SymmetricTransform::TransformFinalBlock(Ref<Array<uint8_t>> 
 
 void SymmetricTransform::Dispose()
 {
-    if (_context != nullptr)
-        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
-    _context = nullptr;
+    CloseContext();
     _key = Ref<Array<uint8_t>>();
 }
 
 void SymmetricTransform::Finalize()
 {
-    if (_context != nullptr)
-        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
-    _context = nullptr;
+    CloseContext();
 }
 
 SymmetricAlgorithm::SymmetricAlgorithm()

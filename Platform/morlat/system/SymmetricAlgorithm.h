@@ -85,7 +85,7 @@ class SymmetricTransform final : public Object, public ICryptoTransform
     void Dispose() override;
     void Finalize() override;
 
-    void* _context; // OpenSSL's EVP_CIPHER_CTX, freed by Dispose or the finalizer
+    void* _context; // OpenSSL's EVP_CIPHER_CTX between the first block and the final one; else null
     morlat::Ref<morlat::Array<uint8_t>> _key;
     morlat::Ref<morlat::Array<uint8_t>> _iv;
     CipherMode _mode;
@@ -93,8 +93,9 @@ class SymmetricTransform final : public Object, public ICryptoTransform
     bool _padding;
 
 private:
+    // The context, made and keyed on first need; ObjectDisposedException once disposed.
     void* OpenContext();
-    void Restart();
+    void CloseContext() noexcept;
 };
 
 class SymmetricAlgorithm : public Object, public IDisposable
