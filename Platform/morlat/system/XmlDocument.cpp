@@ -24,6 +24,27 @@ Ref<String> XmlUtf8(const xmlChar* text)
     return String::FromUtf8(std::string_view(reinterpret_cast<const char*>(text)));
 }
 
+// A namespace name as libxml2 keeps it without entity substitution: every '&' the text had
+// (written "&amp;" or "&#38;") comes as "&#38;", so that its own reader would see the same text.
+Ref<String> XmlNamespaceName(const xmlChar* href)
+{
+    if (href == nullptr)
+        return String::Empty();
+    std::string_view text(reinterpret_cast<const char*>(href));
+    std::string name;
+    for (size_t at = 0; at < text.size();)
+    {
+        if (text.compare(at, 5, "&#38;") == 0)
+        {
+            name += '&';
+            at += 5;
+        }
+        else
+            name += text[at++];
+    }
+    return String::FromUtf8(name);
+}
+
 bool IsXmlWhiteSpaceOnly(const xmlChar* text)
 {
     for (const xmlChar* c = text; c != nullptr && *c != 0; ++c)
@@ -78,7 +99,7 @@ void CopyXmlChildren(XmlDocument& document, XmlNode& parent, xmlNode* first)
             element->_nodeType = XmlNodeType::Element;
             element->_ownerDocument = Ref<XmlDocument>(&document);
             SplitXmlName(*element.Get(), XmlQualifiedName(at->ns, at->name));
-            element->_namespaceURI = at->ns != nullptr ? XmlUtf8(at->ns->href) : String::Empty();
+            element->_namespaceURI = at->ns != nullptr ? XmlNamespaceName(at->ns->href) : String::Empty();
             for (xmlNs* declared = at->nsDef; declared != nullptr; declared = declared->next)
             {
                 std::u16string name = u"xmlns";
@@ -86,14 +107,14 @@ void CopyXmlChildren(XmlDocument& document, XmlNode& parent, xmlNode* first)
                     name += u":" + std::u16string(XmlUtf8(declared->prefix)->View());
                 Ref<XmlAttribute> attribute = document.CreateAttribute(
                     String::New(name), MORLAT_LITERAL(u"http://www.w3.org/2000/xmlns/"));
-                attribute->_value = XmlUtf8(declared->href);
+                attribute->_value = XmlNamespaceName(declared->href);
                 element->AppendAttribute(attribute);
             }
             for (xmlAttr* property = at->properties; property != nullptr; property = property->next)
             {
                 Ref<XmlAttribute> attribute = document.CreateAttribute(
                     String::New(XmlQualifiedName(property->ns, property->name)),
-                    property->ns != nullptr ? XmlUtf8(property->ns->href) : Ref<String>());
+                    property->ns != nullptr ? XmlNamespaceName(property->ns->href) : Ref<String>());
                 std::u16string value;
                 for (xmlNode* part = property->children; part != nullptr; part = part->next)
                     if (part->type == XML_TEXT_NODE)

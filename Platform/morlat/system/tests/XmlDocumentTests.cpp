@@ -261,3 +261,15 @@ TEST(XmlDocuments, LoadingMakesEachKindOfNodeAndKeepsOnlySignificantWhiteSpace)
     again->LoadXml(System::String::FromUtf8(saved));
     EXPECT_EQ(SavedXmlText(again, true), saved);
 }
+
+TEST(XmlDocuments, AnAmpersandInANamespaceNameIsOneCharacterHoweverItWasWritten)
+{
+    Ref<XmlDocument> document = morlat::New<XmlDocument>();
+    document->LoadXml(S(u"<p:r xmlns:p='urn:a&amp;b&#38;c' p:k='v'/>"));
+    EXPECT_EQ(Utf8(document->get_DocumentElement()->get_NamespaceURI()), "urn:a&b&c");
+    std::string saved = SavedXmlText(document, true);
+    EXPECT_EQ(saved, "<p:r xmlns:p=\"urn:a&amp;b&amp;c\" p:k=\"v\" />");
+    Ref<XmlDocument> again = morlat::New<XmlDocument>();
+    again->LoadXml(System::String::FromUtf8(saved));
+    EXPECT_EQ(SavedXmlText(again, true), saved);
+}
