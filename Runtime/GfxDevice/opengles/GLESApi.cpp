@@ -1096,7 +1096,9 @@ int GLESApi::TextureStorage(uint32_t name, GLenum target, int formatIndex, int m
                 gl.glGenerateMipmap(target);
         }
     }
-    BindTexture(previousName, previousTarget);
+    // A unit whose texture was deleted has nothing to go back to.
+    if (previousName != kGLESInvalidName)
+        BindTexture(previousName, previousTarget);
     return levels;
 }
 
@@ -1139,7 +1141,9 @@ bool GLESApi::TexBuffer(uint32_t name, int formatIndex, uint32_t buffer) noexcep
     const GLenum previousTarget = m_Units[unit].target;
     BindTexture(name, GL_TEXTURE_BUFFER);
     gl.glTexBuffer(GL_TEXTURE_BUFFER, m_Translate->GetFormat(formatIndex).internalFormat, buffer);
-    BindTexture(previousName, previousTarget);
+    // A unit whose texture was deleted has nothing to go back to.
+    if (previousName != kGLESInvalidName)
+        BindTexture(previousName, previousTarget);
     return true;
 }
 

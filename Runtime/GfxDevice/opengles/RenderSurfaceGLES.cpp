@@ -167,13 +167,16 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorS
         entry->internalFormat = translate.GetFormat(surface->formatIndex).internalFormat;
         m_Api.BindTextureUnit(0, entry->name, target);
         const bool mipmapped = entry->mipCount > 1;
+        // Depth textures filter only when they compare: a filtered plain one would be incomplete.
+        const bool shadowMap = !colorSurface && (surface->flags & 0x8) != 0 && surface->samples < 2 &&
+                               caps.hasShadowCompareSampling;
+        const bool filtered = colorSurface || shadowMap;
         m_Api.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                                 mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                                 filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
         m_Api.gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         m_Api.gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (!colorSurface && (surface->flags & 0x8) != 0 && surface->samples < 2 &&
-            caps.hasShadowCompareSampling)
+        if (shadowMap)
         {
             m_Api.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             m_Api.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
