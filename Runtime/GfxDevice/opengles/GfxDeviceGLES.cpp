@@ -201,6 +201,46 @@ private:
     dynamic_array<Chunk> m_Chunks;
 };
 
+// Whether a colour buffer of the first GL base format holds every channel of the second (a copy
+// between them loses nothing the destination has).
+bool ComponentsCover(GLenum source, GLenum destination) noexcept
+{
+    auto classify = [](GLenum base, int& components, bool& alpha)
+    {
+        alpha = false;
+        switch (base)
+        {
+        case GL_RED:
+        case GL_RED_INTEGER:
+            components = 1;
+            return true;
+        case GL_ALPHA:
+            components = 0, alpha = true;
+            return true;
+        case GL_RG:
+        case GL_RG_INTEGER:
+            components = 2;
+            return true;
+        case GL_RGB:
+        case GL_RGB_INTEGER:
+            components = 3;
+            return true;
+        case GL_RGBA:
+        case GL_RGBA_INTEGER:
+            components = 3, alpha = true;
+            return true;
+        default:
+            components = 0;
+            return false;
+        }
+    };
+    int sourceComponents = 0, destinationComponents = 0;
+    bool sourceAlpha = false, destinationAlpha = false;
+    return classify(source, sourceComponents, sourceAlpha) &&
+           classify(destination, destinationComponents, destinationAlpha) &&
+           sourceComponents >= destinationComponents && (sourceAlpha || !destinationAlpha);
+}
+
 template <class T>
 void DeleteGLESStates(dynamic_array<T*>& states)
 {
@@ -1956,6 +1996,24 @@ void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int widt
     m_FramebufferPending = true;
 }
 
+uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
+                                             uint32_t& framebuffer) noexcept
+{
+    texture = framebuffer = 0;
+    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(surface);
+    if (source == nullptr || source->backBuffer || source->samples <= 1 || source->renderbuffer == 0 ||
+        !GetGraphicsCaps()->gles.hasBlitFramebuffer)
+        return m_CurrentFramebuffer;
+    const uint64_t context = m_Api.GetCurrentContext();
+    texture = m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
+    framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, context);
+    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                    GL_TEXTURE_2D, texture, 0);
+    BlitColor(m_CurrentFramebuffer, framebuffer, 0, 0, source->width, source->height);
+    return framebuffer;
+}
+
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                           int width, int height) noexcept
 {
@@ -1982,14 +2040,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             return;
         }
         // A part of it resolves into a temporary texture first, and is copied from there.
-        temporaryTexture =
-            m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
-        temporaryFramebuffer = m_Api.CreateFramebuffer();
-        m_Api.BindFramebuffer(0, temporaryFramebuffer, context);
-        m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
-                                        GL_TEXTURE_2D, temporaryTexture, 0);
-        BlitColor(current, temporaryFramebuffer, 0, 0, source->width, source->height);
-        readFrom = temporaryFramebuffer;
+        readFrom = ResolveIntoTemporary(source, temporaryTexture, temporaryFramebuffer);
     }
     const TranslateGLES& translate = m_Api.GetTranslation();
     const TextureEntryGLES* sourceTexture =
@@ -2017,9 +2068,47 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             return;
         }
     }
+    // Pixels are copied where GL copies between the two formats, else blitted, else read and
+    // uploaded as 8-bit RGBA.
+    const int from = source->formatIndex != 0 ? source->formatIndex : 3;
+    const int to = target->formatIndex;
+    const bool fromInteger = translate.IsIntegerFormat(from);
+    const bool sameKind = fromInteger == translate.IsIntegerFormat(to);
+    bool copy = from == to;
+    if (!copy && sameKind)
+        copy = IsGLLevelDesktop(GetContextLevel()) ||
+               (!translate.IsFloatFormat(from) && !translate.IsFloatFormat(to) &&
+                ComponentsCover(translate.GetFormat(from).externalFormat, translate.GetFormat(to).externalFormat));
     m_Api.BindFramebuffer(1, readFrom, context);
-    m_Api.BindTextureUnit(0, destination->name, destination->target);
-    m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    if (copy)
+    {
+        m_Api.BindTextureUnit(0, destination->name, destination->target);
+        m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
+    else if (sameKind && GetGraphicsCaps()->gles.hasBlitFramebuffer)
+    {
+        const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
+        m_Api.Disable(kGLCapScissorTest);
+        m_Api.BindFramebuffer(0, GetTextureFramebuffer(color), context);
+        m_Api.BindFramebuffer(1, readFrom, context);
+        m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                   GL_NEAREST);
+        if (scissor)
+            m_Api.Enable(kGLCapScissorTest);
+    }
+    else if (to == 3 && !fromInteger)
+    {
+        dynamic_array<uint8_t> pixels(kMemTempAlloc);
+        pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
+        m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        m_Api.BindTextureUnit(0, destination->name, destination->target);
+        m_Api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    else
+    {
+        core::string message = FormatString("Unsupported render texture format :%d", to);
+        ErrorString(message.c_str());
+    }
     if (temporaryFramebuffer != 0)
     {
         m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
@@ -2288,7 +2377,11 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
         destY + height > image.GetHeight() || image.GetImageData() == nullptr)
         return false;
     ApplyPendingFramebuffer();
-    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    // A multisampled target cannot be read: it is resolved into a temporary texture first.
+    uint32_t temporaryTexture = 0;
+    uint32_t temporaryFramebuffer = 0;
+    const uint32_t readFramebuffer = ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
+    m_Api.BindFramebuffer(1, readFramebuffer, m_Api.GetCurrentContext());
     // Float targets are read as floats and everything else as bytes: both layouts are ones every
     // driver must give, and the pixels are converted from the layout actually read.
     const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
@@ -2359,6 +2452,11 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
                 break;
             }
         }
+    }
+    if (temporaryFramebuffer != 0)
+    {
+        m_Api.DeleteFramebuffer(temporaryFramebuffer, m_Api.GetCurrentContext());
+        m_Api.DeleteTexture(temporaryTexture);
     }
     return true;
 }

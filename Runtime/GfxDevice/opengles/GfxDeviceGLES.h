@@ -346,6 +346,9 @@ private:
                           TextureEntryGLES*& outDestination) noexcept;
     // A framebuffer with only the surface's texture attached (what a resolve writes into).
     uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
+    // The framebuffer that holds the current target's pixels readable: the current one, or for a
+    // multisampled surface a temporary texture and framebuffer it is resolved into (0 when none).
+    uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture, uint32_t& framebuffer) noexcept;
     // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
     void BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept;
     template <class Device, class Source>

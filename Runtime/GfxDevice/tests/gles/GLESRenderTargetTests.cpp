@@ -518,3 +518,54 @@ TEST(GLESGrab, ATextureSourceIsDrawnIntoTheDestinationWhateverItsFormat)
     device.DestroyRenderSurface(packed);
 }
 } // namespace
+
+namespace
+{
+TEST(GLESMultisampling, TargetsAreResolvedBeforeTheyAreReadCopiedOrBlitted)
+{
+    TargetScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    ASSERT_TRUE(GetGraphicsCaps()->hasMultiSample);
+    RenderSurfaceHandle msaa = device.CreateRenderColorSurface(TextureID(1700), 8, 8, 1, 4, kTexDim2D, 0, 0);
+    RenderSurfaceHandle halfs = device.CreateRenderColorSurface(TextureID(1701), 8, 8, 1, 4, kTexDim2D, 2, 0);
+    RenderSurfaceHandle bytes = device.CreateRenderColorSurface(TextureID(1702), 4, 4, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_NE(static_cast<RenderSurfaceGLES*>(msaa)->renderbuffer, 0u) << "drawn into a multisampled buffer";
+    device.BeginFrame();
+    scene.Bind({msaa});
+    scene.ClearTo(ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    EXPECT_EQ(scene.Corner(), kBlue) << "read back through a resolve";
+
+    // A part of a half-float target into an 8-bit one: resolved, then blitted across formats.
+    scene.Bind({halfs});
+    scene.ClearTo(ColorRGBAf(0.5f, 1.f, 0.f, 1.f));
+    device.GrabIntoRenderTexture(bytes, nullptr, 2, 2, 4, 4);
+    const Rgba grabbed = scene.CornerOf({bytes});
+    EXPECT_NEAR(int(grabbed[0]), 128, 1);
+    EXPECT_EQ(grabbed[1], 255);
+
+    // Resolving the multisampled target into its own texture.
+    device.ResolveColorSurface(msaa, msaa);
+    struct Case
+    {
+        RenderSurfaceBase *source, *destination;
+        const char* message;
+    };
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(0), 8, 8, 1, 1, kTexDim2D, 2, 0);
+    const Case cases[] = {
+        {depth, bytes, "RenderTexture: Resolving non-color surfaces."},
+        {bytes, msaa, "RenderTexture: Resolving NULL buffers."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        device.ResolveColorSurface(c.source, c.destination);
+        EXPECT_NE(capture.Take().find(c.message), std::string::npos) << c.message;
+    }
+    scene.Bind({device.GetBackBufferColorSurface()}, device.GetBackBufferDepthSurface());
+    device.EndFrame();
+    const Rgba resolved = DrawTextureToCentre(device, kSampleRedProgram, TextureID(1700));
+    EXPECT_EQ(resolved, kBlue) << "the resolve filled the target's own texture";
+    for (RenderSurfaceHandle surface : {msaa, halfs, bytes, depth})
+        device.DestroyRenderSurface(surface);
+}
+} // namespace
