@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/utilities/CommandLine.h"
 
 namespace
@@ -1275,6 +1276,74 @@ void GLESApi::DeleteFramebuffer(uint32_t& framebuffer, uint64_t context) noexcep
 GLenum GLESApi::CheckFramebuffer(int index) noexcept
 {
     return gl.glCheckFramebufferStatus(m_Translate->GetFramebufferTarget(index));
+}
+
+bool GLESApi::CheckFramebufferComplete(uint32_t framebuffer, uint64_t context, bool verbose) noexcept
+{
+    const GLESNameWithContext previous = m_Framebuffers[0];
+    BindFramebuffer(0, framebuffer, context);
+    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE && verbose)
+    {
+        const char* reason = "unknown error";
+        switch (status)
+        {
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+            reason = "INCOMPLETE_ATTACHMENT";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+            reason = "INCOMPLETE_MISSING_ATTACHMENT";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+            reason = "INCOMPLETE_DIMENSIONS";
+            break;
+        case 0x8CDA: // incomplete formats (OpenGL ES 2.0)
+            reason = "INCOMPLETE_FORMATS";
+            break;
+        case 0x8CDB: // incomplete draw buffer (desktop)
+            reason = "INCOMPLETE_DRAW_BUFFER";
+            break;
+        case 0x8CDC: // incomplete read buffer (desktop)
+            reason = "INCOMPLETE_READ_BUFFER";
+            break;
+        case GL_FRAMEBUFFER_UNSUPPORTED:
+            reason = "UNSUPPORTED";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+            reason = "INCOMPLETE_MULTISAMPLE";
+            break;
+        case 0x9633: // incomplete multiview targets
+            reason = "INCOMPLETE_VIEW_TARGETS_OVR";
+            break;
+        default:
+            break;
+        }
+        core::string report = FormatString("Framebuffer fail: %s\nDetailed description:\n", reason);
+        auto describe = [&](GLenum attachment, const core::string& name)
+        {
+            GLint type = GL_NONE, value = 0;
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            if (type == GL_NONE)
+                return;
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &value);
+            report += FormatString("%s Type:%s Value:%d\n", name.c_str(),
+                                   type == GL_RENDERBUFFER ? "GL_RENDERBUFFER"
+                                   : type == GL_TEXTURE    ? "GL_TEXTURE"
+                                                           : "GL_NONE",
+                                   value);
+        };
+        const int targets = GetGraphicsCaps()->maxRenderTargets;
+        for (int i = 0; i < targets && i < 8; ++i)
+            describe(GLenum(GL_COLOR_ATTACHMENT0 + i), FormatString("GL_COLOR_ATTACHMENT%d", i));
+        describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT");
+        describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT");
+        ErrorString(report.c_str());
+    }
+    if (previous.name != kGLESInvalidName)
+        BindFramebuffer(0, previous.name, previous.context);
+    return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GLESApi::QueryFramebufferBits(int& red, int& green, int& blue) noexcept

@@ -221,6 +221,8 @@ public:
     uint32_t CreateFramebuffer() noexcept;
     void DeleteFramebuffer(uint32_t& framebuffer, uint64_t context) noexcept;
     GLenum CheckFramebuffer(int index) noexcept;
+    // Whether the framebuffer is complete; verbose reports a failure with what is attached.
+    bool CheckFramebufferComplete(uint32_t framebuffer, uint64_t context, bool verbose) noexcept;
     // The default framebuffer's red, green and blue bit counts.
     void QueryFramebufferBits(int& red, int& green, int& blue) noexcept;
 

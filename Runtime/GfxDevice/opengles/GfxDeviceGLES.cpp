@@ -442,30 +442,12 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
                                        m_MainDepthRenderbuffer);
     m_Contexts->GetRecord(m_MainContext).defaultFramebuffer = m_MainFramebuffer;
 
-    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(true));
-    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(false));
-    for (RenderSurfaceGLES* surface : {color, depth})
-    {
-        if (surface == nullptr)
-            continue;
-        surface->backBuffer = true;
-        surface->dim = kTexDim2D;
-        surface->width = m_MainWidth;
-        surface->height = m_MainHeight;
-        surface->samples = 1;
-        surface->refCount = nullptr;
-        surface->stencilRenderbuffer = 0;
-    }
-    if (color != nullptr)
-    {
-        color->renderbuffer = m_MainColorRenderbuffer;
-        color->formatIndex = 3;
-    }
-    if (depth != nullptr)
-    {
-        depth->renderbuffer = m_MainDepthRenderbuffer;
-        depth->formatIndex = 36;
-    }
+    RenderSurfaceBase* color =
+        CreateSurfaceFromNativeGLES(nullptr, true, TextureID(), kTexDim2D, m_MainColorRenderbuffer, GL_RGBA8,
+                                    m_MainWidth, m_MainHeight, 1, 0, true);
+    RenderSurfaceBase* depth =
+        CreateSurfaceFromNativeGLES(nullptr, false, TextureID(), kTexDim2D, m_MainDepthRenderbuffer,
+                                    GL_DEPTH24_STENCIL8, m_MainWidth, m_MainHeight, 1, 0, true);
     SetBackBufferSurfaces(color, depth);
     m_ActiveColor[0] = color;
     m_ActiveDepth = depth;
@@ -1922,7 +1904,12 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
             m_Api.gl.glDrawBuffers(1, &none);
         }
     }
-    m_Api.BindFramebuffer(0, previous.name, previous.context);
+    if (caps.gles.hasDebugLabel)
+        LabelFramebufferAfterAttachments(framebuffer, setup, desc);
+    // A binding whose framebuffer was deleted is not restored (it would be an error); whoever uses
+    // a framebuffer next binds it.
+    if (previous.name != kGLESInvalidName)
+        m_Api.BindFramebuffer(0, previous.name, previous.context);
     FramebufferRecord record;
     record.context = context;
     record.desc = desc;
@@ -1930,6 +1917,39 @@ uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexce
     record.textureOnly = false;
     m_Framebuffers.push_back(record);
     return framebuffer;
+}
+
+void GfxDeviceGLES::LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
+                                                     const RenderTargetDescGLES& desc) noexcept
+{
+    // A framebuffer whose attachments all carry one name is shown under that name in GL debuggers.
+    char common[128] = {};
+    bool first = true;
+    auto agree = [&](const RenderSurfaceBase* surface) -> bool
+    {
+        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+        const TextureEntryGLES* entry = gles->renderbuffer == 0 ? FindTexture(surface->textureID) : nullptr;
+        char label[128] = {};
+        int length = 0;
+        if (entry != nullptr)
+            m_Api.GetObjectLabel(7, entry->name, sizeof(label), &length, label);
+        else
+            m_Api.GetObjectLabel(8, gles->renderbuffer, sizeof(label), &length, label);
+        if (first)
+        {
+            std::memcpy(common, label, sizeof(common));
+            first = false;
+            return true;
+        }
+        return std::strncmp(common, label, sizeof(common)) == 0;
+    };
+    for (int i = 0; i < desc.colorCount; ++i)
+        if (setup.color[i] != nullptr && !IsPlaceholderSurface(setup.color[i]) && !agree(setup.color[i]))
+            return;
+    if (desc.hasDepth && !agree(setup.depth))
+        return;
+    if (!first && common[0] != '\0')
+        m_Api.ObjectLabel(9, framebuffer, common);
 }
 
 void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
@@ -2078,7 +2098,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     if (!copy && sameKind)
         copy = IsGLLevelDesktop(GetContextLevel()) ||
                (!translate.IsFloatFormat(from) && !translate.IsFloatFormat(to) &&
-                ComponentsCover(translate.GetFormat(from).externalFormat, translate.GetFormat(to).externalFormat));
+                ComponentsCover(translate.GetFormat(from).externalFormat,
+                                translate.GetFormat(to).externalFormat));
     m_Api.BindFramebuffer(1, readFrom, context);
     if (copy)
     {
@@ -2102,7 +2123,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
         m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         m_Api.BindTextureUnit(0, destination->name, destination->target);
-        m_Api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        m_Api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 pixels.data());
     }
     else
     {
@@ -2380,7 +2402,8 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
     // A multisampled target cannot be read: it is resolved into a temporary texture first.
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
-    const uint32_t readFramebuffer = ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
+    const uint32_t readFramebuffer =
+        ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
     m_Api.BindFramebuffer(1, readFramebuffer, m_Api.GetCurrentContext());
     // Float targets are read as floats and everything else as bytes: both layouts are ones every
     // driver must give, and the pixels are converted from the layout actually read.

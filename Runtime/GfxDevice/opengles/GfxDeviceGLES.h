@@ -215,6 +215,13 @@ public:
     // it never gets GL objects. Allocates the record when none is given.
     RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* surface, bool colorSurface, int width,
                                                 int height, bool backBuffer) noexcept;
+    // Fills a surface record (allocated when none is given) for storage made elsewhere: the texture
+    // under the identifier or a renderbuffer, of a GL internal format. Such storage is never deleted
+    // through the record.
+    RenderSurfaceBase* CreateSurfaceFromNativeGLES(RenderSurfaceBase* surface, bool colorSurface,
+                                                   TextureID texture, int dimension, uint32_t renderbuffer,
+                                                   uint32_t internalFormat, int width, int height,
+                                                   int samples, uint32_t flags, bool backBuffer) noexcept;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
                          int width, int height, int format, int mipCount,
                          uint32_t uploadFlags) noexcept override;
@@ -324,6 +331,8 @@ private:
                                uint32_t vertexCount) noexcept;
     uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
     RenderTargetDescGLES DescribeTargets(const RenderTargetSetup& setup) const noexcept;
+    void LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
+                                          const RenderTargetDescGLES& desc) noexcept;
     RenderTargetSetup ActiveSetup() const noexcept;
     // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
     // draw framebuffer.
@@ -348,7 +357,8 @@ private:
     uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
     // The framebuffer that holds the current target's pixels readable: the current one, or for a
     // multisampled surface a temporary texture and framebuffer it is resolved into (0 when none).
-    uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture, uint32_t& framebuffer) noexcept;
+    uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
+                                  uint32_t& framebuffer) noexcept;
     // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
     void BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept;
     template <class Device, class Source>

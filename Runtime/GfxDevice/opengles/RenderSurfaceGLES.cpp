@@ -122,10 +122,14 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorS
 {
     const GraphicsCaps& caps = *GetGraphicsCaps();
     const TranslateGLES& translate = m_Api.GetTranslation();
-    surface->refCount =
-        static_cast<int32_t*>(MallocWithLabel(sizeof(int32_t), kMemGfxDevice, 4, __FILE__, __LINE__));
-    if (surface->refCount != nullptr)
-        *surface->refCount = 1;
+    surface->refCount = nullptr;
+    if (!surface->backBuffer)
+    {
+        surface->refCount =
+            static_cast<int32_t*>(MallocWithLabel(sizeof(int32_t), kMemGfxDevice, 4, __FILE__, __LINE__));
+        if (surface->refCount != nullptr)
+            *surface->refCount = 1;
+    }
     surface->renderbuffer = 0;
     surface->stencilRenderbuffer = 0;
     if (surface->samples < 1)
@@ -259,6 +263,50 @@ RenderSurfaceBase* GfxDeviceGLES::CreatePlaceholderSurface(RenderSurfaceBase* su
     gles->samples = 1;
     gles->flags = kSurfacePlaceholder;
     CreateSurfaceStorage(gles, colorSurface);
+    return surface;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::CreateSurfaceFromNativeGLES(RenderSurfaceBase* surface, bool colorSurface,
+                                                              TextureID texture, int dimension,
+                                                              uint32_t renderbuffer, uint32_t internalFormat,
+                                                              int width, int height, int samples,
+                                                              uint32_t flags, bool backBuffer) noexcept
+{
+    if (surface == nullptr)
+        surface = AllocRenderSurface(colorSurface);
+    if (surface == nullptr)
+        return nullptr;
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    std::memset(static_cast<void*>(gles), 0, sizeof(RenderSurfaceGLES));
+    const int maxSamples = GetGraphicsCaps()->gles.maxSamples;
+    gles->textureID = texture;
+    gles->dim = dimension;
+    gles->colorSurface = colorSurface;
+    gles->width = width;
+    gles->height = height;
+    gles->depth = 1;
+    gles->samples = samples < 1 ? 1 : (samples > maxSamples && maxSamples > 0 ? maxSamples : samples);
+    gles->flags = flags;
+    gles->backBuffer = backBuffer;
+    gles->renderbuffer = renderbuffer;
+    gles->formatIndex = TranslateGLES::GetFormatIndexFromGL(internalFormat);
+    // Back buffers are never destroyed through their records (and the core copies them whole), so
+    // they hold no count that could be freed twice.
+    if (!backBuffer)
+    {
+        gles->refCount =
+            static_cast<int32_t*>(MallocWithLabel(sizeof(int32_t), kMemGfxDevice, 4, __FILE__, __LINE__));
+        if (gles->refCount != nullptr)
+            *gles->refCount = 1;
+    }
+    if (TextureEntryGLES* entry = FindTexture(texture))
+    {
+        entry->formatIndex = gles->formatIndex;
+        entry->width = width;
+        entry->height = height;
+        entry->depth = 1;
+        entry->mipCount = 1;
+    }
     return surface;
 }
 

@@ -569,3 +569,86 @@ TEST(GLESMultisampling, TargetsAreResolvedBeforeTheyAreReadCopiedOrBlitted)
         device.DestroyRenderSurface(surface);
 }
 } // namespace
+
+namespace
+{
+struct InvalidationOnly
+{
+    static inline std::vector<GLenum> attachments;
+    static void Record(GLenum, GLsizei count, const GLenum* list) { attachments.assign(list, list + count); }
+};
+
+TEST(GLESFramebuffers, AttachmentRulesLabelsAndStatusReports)
+{
+    TargetScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    GLESApi& api = device.GetApi();
+    GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
+    RenderSurfaceHandle mipmapped =
+        device.CreateRenderColorSurface(TextureID(1800), 8, 8, 1, 1, kTexDim2D, 0, 0x2);
+    device.BeginFrame();
+    device.BeforeDrawCall(); // the back buffer's first use, so binding it later clears nothing
+    {
+        // Without rendering into mips, level 2 is refused with a warning and level 0 used.
+        LogCapture capture;
+        gles.hasRenderToMipmap = false;
+        scene.Bind({mipmapped}, nullptr, 2);
+        device.BeforeDrawCall();
+        gles.hasRenderToMipmap = true;
+        EXPECT_NE(capture.Take().find(
+                      "Warning: Rendering to mipmap levels other than zero is not supported on this device"),
+                  std::string::npos);
+        EXPECT_EQ(AttachedObject(device, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL), 0);
+    }
+    // A framebuffer takes the name its attachments share.
+    RenderSurfaceHandle labelled =
+        device.CreateRenderColorSurface(TextureID(1801), 4, 4, 1, 1, kTexDim2D, 0, 0);
+    device.SetRenderSurfaceName(labelled, "Minimap");
+    scene.Bind({labelled});
+    device.BeforeDrawCall();
+    if (gles.hasDebugLabel)
+    {
+        char label[32] = {};
+        int length = 0;
+        ASSERT_TRUE(
+            api.GetObjectLabel(9, uint32_t(BoundDrawFramebuffer(device)), sizeof(label), &length, label));
+        EXPECT_STREQ(label, "Minimap");
+    }
+    // GL's own default framebuffer names its buffers, not attachment points.
+    GLESContextRecord& record = device.GetContextRegistry().GetRecord(api.GetCurrentContext());
+    const uint32_t ownDefault = record.defaultFramebuffer;
+    record.defaultFramebuffer = 0;
+    {
+        const auto real = api.gl.glInvalidateFramebuffer;
+        api.gl.glInvalidateFramebuffer = &InvalidationOnly::Record;
+        scene.Bind({device.GetBackBufferColorSurface()}, device.GetBackBufferDepthSurface());
+        device.InvalidateDepthStencil(0);
+        api.gl.glInvalidateFramebuffer = real;
+        EXPECT_EQ(InvalidationOnly::attachments, (std::vector<GLenum>{GL_DEPTH, GL_STENCIL}));
+    }
+    record.defaultFramebuffer = ownDefault;
+    RenderTargetSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.colorCount = 1;
+    back.depth = device.GetBackBufferDepthSurface();
+    back.flags = 0x10;
+    ASSERT_TRUE(SetRenderTargets(device, back));
+    device.BeforeDrawCall();
+    device.EndFrame();
+
+    // An empty framebuffer fails its check with a report; a complete one passes quietly.
+    uint32_t empty = api.CreateFramebuffer();
+    {
+        LogCapture capture;
+        EXPECT_FALSE(api.CheckFramebufferComplete(empty, api.GetCurrentContext(), true));
+        EXPECT_NE(
+            capture.Take().find("Framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\nDetailed description:\n"),
+            std::string::npos);
+        EXPECT_TRUE(api.CheckFramebufferComplete(device.GetMainFramebuffer(), api.GetCurrentContext(), true));
+        EXPECT_EQ(capture.Take().find("Framebuffer fail"), std::string::npos);
+    }
+    api.DeleteFramebuffer(empty, api.GetCurrentContext());
+    device.DestroyRenderSurface(mipmapped);
+    device.DestroyRenderSurface(labelled);
+}
+} // namespace
