@@ -292,7 +292,7 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_ActiveFace(-1), m_ActiveSlice(0), m_TargetsChangedContext(false), m_FramebufferPending(true),
       m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
       m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_BlitProgram(nullptr),
-      m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -1366,6 +1366,11 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
             m_Viewport = RectInt{0, 0, m_ActiveColor[0]->width, m_ActiveColor[0]->height};
         m_FramebufferPending = true;
     }
+    for (size_t i = 0; i < m_PendingMipGeneration.size();)
+        if (m_PendingMipGeneration[i] == surface)
+            m_PendingMipGeneration.erase(m_PendingMipGeneration.begin() + i);
+        else
+            ++i;
     if (surface->backBuffer)
         return;
     ReleaseSurfaceStorage(gles);
@@ -1630,16 +1635,45 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                            int format) noexcept
 {
     TextureEntryGLES* entry = FindTexture(texture);
-    if (entry == nullptr || data == nullptr || size_t(CalculateImageSize(width, height, format)) > dataSize)
+    if (entry == nullptr || data == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format) ||
+        size_t(CalculateImageSize(width, height, format)) > dataSize)
         return;
-    const GLESFormatDesc& desc = m_Api.GetTranslation().GetTextureFormat(format, false);
+    // The rectangle goes in the format the texture was uploaded in, converted like the whole was.
+    const bool decompress = IsUnsupportedCompressedFormat(format);
+    const int uploadFormat = GetUploadFormatGLES(format);
+    const GLESFormatDesc& desc = m_Api.GetTranslation().GetTextureFormat(uploadFormat, false);
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    const uint8_t* pixels = data;
+    if (decompress || uploadFormat != format)
+    {
+        temporary.resize_uninitialized(
+            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)));
+        if (decompress)
+        {
+            if (!DecompressNativeTextureFormat(format, uploadFormat, width, height, data, width, height,
+                                               temporary.data()))
+                return;
+            if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
+                    std::swap(temporary[p * 4], temporary[p * 4 + 3]),
+                        std::swap(temporary[p * 4 + 1], temporary[p * 4 + 2]);
+        }
+        else
+        {
+            ImageView destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat),
+                                  uploadFormat, temporary.data());
+            destination.BlitImage(ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format),
+                                            format, const_cast<uint8_t*>(data)));
+        }
+        pixels = temporary.data();
+    }
     m_Api.BindTextureUnit(0, entry->name, entry->target);
     if ((desc.flags & kGLFormatCompressed) != 0)
         m_Api.gl.glCompressedTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.internalFormat,
-                                           GLsizei(CalculateImageSize(width, height, format)), data);
+                                           GLsizei(CalculateImageSize(width, height, uploadFormat)), pixels);
     else
         m_Api.gl.glTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.externalFormat, desc.type,
-                                 data);
+                                 pixels);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
@@ -2196,6 +2230,13 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
     m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
     if (m_ScissorEnabled)
         m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
+    // Targets that make their own mips get them once rendering into them has moved on.
+    for (RenderSurfaceBase* surface : m_PendingMipGeneration)
+        GenerateMips(surface->textureID);
+    m_PendingMipGeneration.clear();
+    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (m_ActiveColor[i] != nullptr && (m_ActiveColor[i]->flags & 0x82) == 0x82)
+            m_PendingMipGeneration.push_back(m_ActiveColor[i]);
     // Contents the frame does not care about are dropped or cleared instead of loaded.
     const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
     uint32_t dontCareColors = 0;

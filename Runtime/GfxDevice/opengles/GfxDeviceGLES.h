@@ -418,7 +418,8 @@ private:
     dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
     uint32_t m_DefaultSamplers[4];
-    BlitProgramGLES* m_BlitProgram; // draws sampled sources of grabs
+    BlitProgramGLES* m_BlitProgram;                           // draws sampled sources of grabs
+    dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
     struct SparseTextureGLES
     {
         int32_t textureID, width, height, tileWidth, tileHeight, sparseLevels, formatIndex;

@@ -300,3 +300,41 @@ TEST(GLESSparseTextures, PagesAreCommittedPerTileAndSizesMustBeWholeTiles)
         device.DeleteTexture(TextureID(id));
 }
 } // namespace
+
+namespace
+{
+TEST(GLESTextures, RectanglesAreConvertedAndTargetsMakeTheirOwnMipsOnceLeft)
+{
+    StorageScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    const char* const sampleLevel2 =
+        "#version 320 es\nprecision highp float;\nuniform highp sampler2D _MainTex;\nout vec4 fragColor;\n"
+        "void main() { fragColor = textureLod(_MainTex, vec2(0.5), 2.0); }\n";
+    const char* const sampleBase =
+        "#version 320 es\nprecision highp float;\nuniform highp sampler2D _MainTex;\nout vec4 fragColor;\n"
+        "void main() { fragColor = texture(_MainTex, vec2(0.5)); }\n";
+
+    // An ARGB rectangle written into a texture held as RGBA.
+    const std::vector<uint8_t> white(4, 255);
+    device.UploadTexture2D(TextureID(2300), kTexDim2D, white.data(), white.size(), 1, 1, kTexFormatARGB32, 1,
+                           0);
+    const std::vector<uint8_t> blueARGB{255, 0, 0, 255};
+    device.UploadTextureSubData2D(TextureID(2300), blueARGB.data(), blueARGB.size(), 0, 0, 0, 1, 1,
+                                  kTexFormatARGB32);
+    EXPECT_EQ(scene.DrawCentre(sampleBase, TextureID(2300)), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    device.DeleteTexture(TextureID(2300));
+
+    // Mipmapped (0x2) with automatic mips (0x80): level 2 shows what level 0 was cleared to.
+    RenderSurfaceHandle target =
+        device.CreateRenderColorSurface(TextureID(2301), 8, 8, 1, 1, kTexDim2D, 0, 0x2 | 0x80);
+    device.BeginFrame();
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.Clear(kGfxClearColor, ColorRGBAf(0.f, 1.f, 0.f, 1.f), 1.f, 0);
+    device.EndFrame();
+    EXPECT_EQ(scene.DrawCentre(sampleLevel2, TextureID(2301)), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    device.DestroyRenderSurface(target);
+}
+} // namespace
