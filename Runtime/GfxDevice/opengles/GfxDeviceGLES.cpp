@@ -1790,6 +1790,14 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination) noexcep
     {
         const int width = from->width >> mip > 0 ? from->width >> mip : 1;
         const int height = from->height >> mip > 0 ? from->height >> mip : 1;
+        // A volume's levels get thinner too: each is copied as one box.
+        if (from->target == GL_TEXTURE_3D)
+        {
+            const int depth = from->depth >> mip > 0 ? from->depth >> mip : 1;
+            m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, 0, to->name, to->target, mip, 0,
+                                        0, 0, width, height, depth);
+            continue;
+        }
         for (int layer = 0; layer < from->depth; ++layer)
             m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, layer, to->name, to->target, mip,
                                         0, 0, layer, width, height, 1);

@@ -338,3 +338,27 @@ TEST(GLESTextures, RectanglesAreConvertedAndTargetsMakeTheirOwnMipsOnceLeft)
     device.DestroyRenderSurface(target);
 }
 } // namespace
+
+namespace
+{
+TEST(GLESTextures, VolumesWithMipsAreCopiedLevelByLevel)
+{
+    StorageScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    // 2 x 2 x 2 green, then one 1 x 1 x 1 level.
+    std::vector<uint8_t> volume;
+    for (int texel = 0; texel < 9; ++texel)
+        volume.insert(volume.end(), {0, 255, 0, 255});
+    device.UploadTexture3D(TextureID(2400), volume.data(), volume.size(), 2, 2, 2, kTexFormatRGBA32, 2, 0);
+    device.UploadTexture3D(TextureID(2401), nullptr, 0, 2, 2, 2, kTexFormatRGBA32, 2, 0);
+    device.CopyTexture(TextureID(2400), TextureID(2401));
+    EXPECT_TRUE(device.GetApi().CheckError("copy", "", 0)) << "no level is copied past its depth";
+    EXPECT_EQ(scene.DrawCentre("#version 320 es\nprecision highp float;\nprecision highp sampler3D;\n"
+                               "uniform sampler3D _Vol;\nout vec4 fragColor;\n"
+                               "void main() { fragColor = textureLod(_Vol, vec3(0.5), 1.0); }\n",
+                               TextureID(2401)),
+              (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    device.DeleteTexture(TextureID(2400));
+    device.DeleteTexture(TextureID(2401));
+}
+} // namespace
