@@ -652,3 +652,39 @@ TEST(GLESFramebuffers, AttachmentRulesLabelsAndStatusReports)
     device.DestroyRenderSurface(labelled);
 }
 } // namespace
+
+namespace
+{
+TEST(GLESGrab, IntegerSourcesReachOnlyIntegerDestinations)
+{
+    TargetScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    // Render texture format 17 is four 32-bit integers, 2 four halfs, 0 four bytes.
+    RenderSurfaceHandle integers =
+        device.CreateRenderColorSurface(TextureID(1900), 4, 4, 1, 1, kTexDim2D, 17, 0);
+    RenderSurfaceHandle halfs = device.CreateRenderColorSurface(TextureID(1901), 4, 4, 1, 1, kTexDim2D, 2, 0);
+    RenderSurfaceHandle bytes = device.CreateRenderColorSurface(TextureID(1902), 4, 4, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    scene.Bind({integers});
+    device.BeforeDrawCall();
+    struct Case
+    {
+        RenderSurfaceBase* destination;
+        const char* message;
+    };
+    const Case cases[] = {
+        {halfs, "Unsupported render texture format :23"},
+        {bytes, "Unsupported render texture format :3"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        device.GrabIntoRenderTexture(c.destination, nullptr, 0, 0, 4, 4);
+        EXPECT_NE(capture.Take().find(c.message), std::string::npos) << c.message;
+    }
+    scene.Bind({device.GetBackBufferColorSurface()}, device.GetBackBufferDepthSurface());
+    device.EndFrame();
+    for (RenderSurfaceHandle surface : {integers, halfs, bytes})
+        device.DestroyRenderSurface(surface);
+}
+} // namespace
