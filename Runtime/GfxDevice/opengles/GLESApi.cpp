@@ -1044,6 +1044,15 @@ int GLESApi::TextureStorage(uint32_t name, GLenum target, int formatIndex, int m
     const GraphicsCaps& caps = *GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
     const GLESFormatDesc& format = m_Translate->GetFormat(formatIndex);
+    // More levels than the chain of the largest side has would make the allocation fail.
+    int largest = width > height ? width : height;
+    if (target == GL_TEXTURE_3D && depth > largest)
+        largest = depth;
+    int chain = 1;
+    while (largest > 1)
+        largest >>= 1, ++chain;
+    if (mipCount > chain)
+        mipCount = chain;
     const int levels = ReducedMipCount(formatIndex, target, mipCount);
     const int storageLevels = gles.hasTextureMaxLevel ? mipCount : levels;
     const int unit = m_ActiveUnit >= 0 && m_ActiveUnit < kMaxTextureUnits ? m_ActiveUnit : 0;

@@ -121,6 +121,11 @@ TEST(GLESTextureStorage, ChainsKeepOnlyTheLevelsTheFormatCanHold)
     api.gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
     EXPECT_EQ(maxLevel, 2);
     api.DeleteTexture(texture);
+    texture = api.GenTexture();
+    EXPECT_EQ(api.TextureStorage(texture, GL_TEXTURE_2D, 3, 12, 4, 4, 1), 3)
+        << "a chain longer than the sides allow stops at 1 x 1";
+    EXPECT_TRUE(api.CheckError("storage", "", 0));
+    api.DeleteTexture(texture);
 }
 
 struct SamplerBindCounter
