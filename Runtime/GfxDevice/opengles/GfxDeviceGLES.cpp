@@ -1332,6 +1332,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
         !surface->backBuffer &&
         (m_ActiveDepth == surface || std::find(m_ActiveColor, m_ActiveColor + kMaxSupportedRenderTargets,
                                                surface) != m_ActiveColor + kMaxSupportedRenderTargets);
+    bool lostCurrent = false;
     for (size_t i = 0; i < m_Framebuffers.size();)
     {
         FramebufferRecord& record = m_Framebuffers[i];
@@ -1345,10 +1346,19 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
         else
         {
             if (m_CurrentFramebuffer == record.name)
+            {
                 m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
+                lostCurrent = true;
+            }
             m_Api.DeleteFramebuffer(record.name, record.context);
         }
         m_Framebuffers.erase(m_Framebuffers.begin() + i);
+    }
+    // An alias sharing the storage may still be the target: its framebuffer is made again.
+    if (lostCurrent && !wasActive)
+    {
+        m_CurrentFramebuffer = GetFramebufferFor(ActiveSetup());
+        m_FramebufferPending = true;
     }
     if (wasActive)
     {

@@ -280,6 +280,19 @@ TEST(GLESRenderSurfaces, AliasesShareTheStorageUntilTheLastOneIsDestroyed)
     EXPECT_EQ(TextureDeletions::count, 0);
     device.DestroyRenderSurface(second);
     EXPECT_EQ(TextureDeletions::count, 1) << "the last one frees the texture, once";
+
+    // Multisampled aliases share a renderbuffer, so the other's going takes the bound framebuffer.
+    RenderSurfaceHandle msaa = device.CreateRenderColorSurface(TextureID(1310), 4, 4, 1, 4, kTexDim2D, 0, 0);
+    RenderSurfaceHandle alias = AliasRenderSurface(device, TextureID(1311), *msaa);
+    device.BeginFrame();
+    scene.Bind({alias});
+    scene.ClearTo(ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    device.DestroyRenderSurface(msaa);
+    scene.ClearTo(ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    EXPECT_EQ(scene.Corner(), kBlue) << "the alias still bound draws into the storage it kept";
+    scene.Bind({device.GetBackBufferColorSurface()});
+    device.EndFrame();
+    device.DestroyRenderSurface(alias);
 }
 
 struct ObjectCreations
