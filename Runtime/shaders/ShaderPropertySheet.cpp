@@ -1,14 +1,55 @@
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
+#include <xxhash.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/core/hash/SpookyV2.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+
+namespace
+{
+const uint32_t kSheetHashSeed = 0x8f37154bu;
+
+float SheetGammaToLinear(float x)
+{
+    if (x <= 0.04045f)
+        return x / 12.92f;
+    if (x < 1.f)
+        return std::pow((x + 0.055f) / 1.055f, 2.4f);
+    if (x == 1.f)
+        return 1.f;
+    return std::pow(x, 2.2f);
+}
+
+float SheetLinearToGamma(float x)
+{
+    if (x <= 0.f)
+        return 0.f;
+    if (x <= 0.0031308f)
+        return 12.92f * x;
+    if (x < 1.f)
+        return 1.055f * std::pow(x, 0.4166667f) - 0.055f;
+    if (x == 1.f)
+        return 1.f;
+    return std::pow(x, 0.45454547f);
+}
+
+bool SheetColorSpaceIsLinear()
+{
+    return GetActiveColorSpace() == 1;
+}
+} // namespace
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label) noexcept
     : ThreadSharedObject(label), m_Names(label), m_Descs(label), m_Values(label), m_KindStart(),
-      m_LayoutHash(0), m_LayoutHashValid(false)
+      m_LayoutHash(0), m_LayoutHashValid(false), m_FullHash(0), m_StoredLayoutHash(0)
 {
 }
 
@@ -74,6 +115,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, ui
     const size_t bytes = size_t(GetElementSize(kind)) * elements;
     if (offset + bytes > kShaderPropMaxValueBytes)
     {
+        // A descriptor keeps 20 bits of offset: a property ending further would wrap onto others.
         ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
         return -1;
     }
@@ -87,9 +129,10 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, ui
     return index;
 }
 
-int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept
+int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize,
+                                   uint32_t flags) noexcept
 {
-    const int index = FindPropertyIndex(nameID, kind);
+    const int index = (flags & kShaderPropFlagForceNew) != 0 ? -1 : FindPropertyIndex(nameID, kind);
     if (index < 0)
         return AddProperty(nameID, kind, arraySize);
     if (GetArraySizeAt(index) == arraySize)
@@ -99,9 +142,13 @@ int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint
     const size_t offset = m_Values.size();
     const size_t bytes = size_t(GetElementSize(kind)) * elements;
     if (arraySize > kShaderPropArraySizeMask || offset + bytes > kShaderPropMaxValueBytes)
+    {
+        ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
         return -1;
+    }
     m_Values.resize_initialized(offset + bytes, 0);
-    m_Descs[index] = uint32_t(offset) | (arraySize << kShaderPropArraySizeShift);
+    m_Descs[index] = (m_Descs[index] & (kShaderPropGammaBit | kShaderPropCompanionBit)) | uint32_t(offset) |
+                     (arraySize << kShaderPropArraySizeShift);
     m_LayoutHashValid = false;
     return index;
 }
@@ -124,14 +171,91 @@ void ShaderPropertySheet::SetValues(int32_t nameID, ShaderPropertyKind kind, con
         std::memcpy(GetValueAt(index), values, size_t(GetElementSize(kind)) * count);
 }
 
-void ShaderPropertySheet::SetFloat(int32_t nameID, float value) noexcept
+void ShaderPropertySheet::WriteConverted(int index, const float* values, uint32_t components) noexcept
 {
-    SetValues(nameID, kShaderPropFloat, &value, 1, 0);
+    float converted[4];
+    std::memcpy(converted, values, components * sizeof(float));
+    if (IsGammaColorAt(index) && SheetColorSpaceIsLinear())
+        for (uint32_t c = 0; c < components && c < 3; ++c) // alpha stays linear
+            converted[c] = SheetGammaToLinear(converted[c]);
+    std::memcpy(GetValueAt(index), converted, components * sizeof(float));
 }
 
-void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value) noexcept
+void ShaderPropertySheet::SetFloat(int32_t nameID, float value, uint32_t flags) noexcept
 {
-    SetValues(nameID, kShaderPropVector, &value, 1, 0);
+    const int index = FindOrAdd(nameID, kShaderPropFloat, 0, flags);
+    if (index < 0)
+        return;
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    WriteConverted(index, &value, 1);
+}
+
+void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags) noexcept
+{
+    const int index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+    if (index < 0)
+        return;
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    WriteConverted(index, &value.x, 4);
+}
+
+float ShaderPropertySheet::GetFloat(int index) const noexcept
+{
+    float value;
+    std::memcpy(&value, GetValueAt(index), sizeof(value));
+    return IsGammaColorAt(index) && SheetColorSpaceIsLinear() ? SheetLinearToGamma(value) : value;
+}
+
+Vector4f ShaderPropertySheet::GetVector(int index) const noexcept
+{
+    Vector4f value;
+    std::memcpy(&value, GetValueAt(index), sizeof(value));
+    if (IsGammaColorAt(index) && SheetColorSpaceIsLinear())
+    {
+        value.x = SheetLinearToGamma(value.x);
+        value.y = SheetLinearToGamma(value.y);
+        value.z = SheetLinearToGamma(value.z);
+    }
+    return value;
+}
+
+int ShaderPropertySheet::SetArray(int32_t nameID, ShaderPropertyKind kind, const void* values,
+                                  uint32_t count) noexcept
+{
+    if (count == 0)
+        return -1;
+    if (count > kShaderPropMaxArraySize)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds maximum allowed array size (%d). Cap to (%d).",
+                      ShaderPropertyName::GetName(nameID), int(count), int(kShaderPropMaxArraySize));
+        WarningString(message);
+        count = kShaderPropMaxArraySize;
+    }
+    int index = FindPropertyIndex(nameID, kind);
+    if (index < 0)
+        index = AddProperty(nameID, kind, count);
+    if (index < 0)
+        return -1;
+    const uint32_t existing = GetElementCountAt(index);
+    if (existing < count)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds previous array size (%d vs %d). Cap to previous size.",
+                      ShaderPropertyName::GetName(nameID), int(count), int(existing));
+        WarningString(message);
+        count = existing;
+    }
+    const size_t bytes = size_t(GetElementSize(kind)) * count;
+    if (values != nullptr)
+        std::memcpy(GetValueAt(index), values, bytes);
+    else
+        std::memset(GetValueAt(index), 0, bytes);
+    return index;
 }
 
 void ShaderPropertySheet::SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept
@@ -141,17 +265,17 @@ void ShaderPropertySheet::SetMatrix(int32_t nameID, const Matrix4x4f& value) noe
 
 void ShaderPropertySheet::SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropFloat, values, count, count);
+    SetArray(nameID, kShaderPropFloat, values, count);
 }
 
 void ShaderPropertySheet::SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropVector, values, count, count);
+    SetArray(nameID, kShaderPropVector, values, count);
 }
 
 void ShaderPropertySheet::SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropMatrix, values, count, count);
+    SetArray(nameID, kShaderPropMatrix, values, count);
 }
 
 void ShaderPropertySheet::SetTexture(int32_t nameID, const TexEnvValue& value) noexcept
@@ -172,6 +296,118 @@ void ShaderPropertySheet::Clear() noexcept
     for (int32_t& start : m_KindStart)
         start = 0;
     m_LayoutHashValid = false;
+    m_FullHash = 0;
+    m_StoredLayoutHash = 0;
+}
+
+uint32_t ShaderPropertySheet::ComputeHash() noexcept
+{
+    if (m_Names.empty())
+    {
+        m_FullHash = 0;
+        m_StoredLayoutHash = 0;
+        return 0;
+    }
+    uint32_t layout = XXH32(m_Names.data(), m_Names.size() * sizeof(int32_t), kSheetHashSeed);
+    layout = XXH32(m_Descs.data(), m_Descs.size() * sizeof(uint32_t), layout);
+    m_StoredLayoutHash = layout;
+    m_FullHash = XXH32(m_Values.data(), m_Values.size(), layout);
+    return m_FullHash;
+}
+
+namespace
+{
+ShaderPropertyLookup LookupSheetValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                      int32_t nameID, ShaderPropertyKind kind, bool skipZeroHandles)
+{
+    const ShaderPropertySheet* sheets[2] = {local, global};
+    for (int s = 0; s < 2; ++s)
+    {
+        if (sheets[s] == nullptr)
+            continue;
+        const int index = sheets[s]->FindPropertyIndex(nameID, kind);
+        if (index < 0)
+            continue;
+        if (skipZeroHandles)
+        {
+            int32_t handle;
+            std::memcpy(&handle, sheets[s]->GetValueAt(index), sizeof(handle));
+            if (handle == 0)
+                continue;
+        }
+        return ShaderPropertyLookup{sheets[s]->GetValueAt(index), index, sheets[s]->GetElementCountAt(index),
+                                    s == 0 ? kShaderPropSourceLocal : kShaderPropSourceGlobal};
+    }
+    return ShaderPropertyLookup{nullptr, -1, 1, kShaderPropSourceDefault};
+}
+
+const float kSheetDefaultZeros[16] = {};
+const Matrix4x4f& SheetDefaultIdentity()
+{
+    return Matrix4x4f::identity;
+}
+
+ShaderPropertyLookup LookupSheetNumbers(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        const BuiltinShaderParamValues* builtins, int32_t nameID,
+                                        ShaderPropertyKind kind)
+{
+    const void* fallback = kind == kShaderPropMatrix ? static_cast<const void*>(&SheetDefaultIdentity())
+                                                     : static_cast<const void*>(kSheetDefaultZeros);
+    if (nameID == -1)
+        return ShaderPropertyLookup{fallback, -1, 1, kShaderPropSourceNone};
+    if (ShaderPropertyName::IsBuiltin(nameID))
+    {
+        const uint32_t tag = ShaderPropertyName::GetBuiltinTag(nameID);
+        const int index = ShaderPropertyName::GetBuiltinIndex(nameID);
+        if (builtins != nullptr && tag == kShaderPropBuiltinMatrixTag && index < kShaderMatCount)
+            return ShaderPropertyLookup{&builtins->GetMatrix(index), index,
+                                        GetBuiltinMatrixParamArraySize(index), kShaderPropSourceBuiltin};
+        if (builtins != nullptr && tag == kShaderPropBuiltinVectorTag && index < kShaderVecCount)
+            return ShaderPropertyLookup{&builtins->GetVector(index), index,
+                                        GetBuiltinVectorParamArraySize(index), kShaderPropSourceBuiltin};
+        return ShaderPropertyLookup{fallback, -1, 1, kShaderPropSourceDefault};
+    }
+    ShaderPropertyLookup found = LookupSheetValue(local, global, nameID, kind, false);
+    if (found.value == nullptr)
+        found.value = fallback;
+    return found;
+}
+} // namespace
+
+ShaderPropertyLookup ShaderPropertySheet::LookupFloat(const ShaderPropertySheet* local,
+                                                      const ShaderPropertySheet* global,
+                                                      const BuiltinShaderParamValues* builtins,
+                                                      int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropFloat);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupVector(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       const BuiltinShaderParamValues* builtins,
+                                                       int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropVector);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupMatrix(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       const BuiltinShaderParamValues* builtins,
+                                                       int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropMatrix);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupBuffer(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       int32_t nameID) noexcept
+{
+    if (nameID == -1)
+        return ShaderPropertyLookup{kSheetDefaultZeros, -1, 1, kShaderPropSourceNone};
+    ShaderPropertyLookup found = LookupSheetValue(local, global, nameID, kShaderPropBuffer, true);
+    if (found.value == nullptr)
+        found.value = kSheetDefaultZeros;
+    return found;
 }
 
 uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
@@ -265,7 +501,7 @@ ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size
         const uint64_t end =
             uint64_t(desc & kShaderPropOffsetMask) +
             uint64_t(GetElementSize(ShaderPropertyKind(kind))) * (arraySize == 0 ? 1 : arraySize);
-        if ((desc >> 30) != 0 || (desc & 3u) != 0 || end > header.valueBytes)
+        if ((desc & 3u) != 0 || end > header.valueBytes)
         {
             ErrorString(kMalformed);
             return nullptr;

@@ -30,8 +30,39 @@ enum : uint32_t
     kShaderPropOffsetMask = 0xfffffu, // bits 0-19
     kShaderPropArraySizeShift = 20,   // bits 20-29
     kShaderPropArraySizeMask = 0x3ffu,
-    kShaderPropMaxValueBytes = 0x100000u, // offsets must fit in 20 bits
+    kShaderPropMaxValueBytes = 0xfffffu,   // every byte offset, the end included, fits in 20 bits
+    kShaderPropGammaBit = 0x40000000u,     // authored in gamma space, stored linear in linear space
+    kShaderPropCompanionBit = 0x80000000u, // a texture's automatic companion vector
+    kShaderPropMaxArraySize = 1023u,
 };
+
+// Flags of the setters: bit 0 marks a new or existing property as a gamma colour (the mark
+// stays), bit 1 adds a new property without looking for an existing one.
+enum ShaderPropertyFlags : uint32_t
+{
+    kShaderPropFlagGamma = 1u,
+    kShaderPropFlagForceNew = 2u,
+};
+
+// Where a looked-up value came from.
+enum ShaderPropertySource : int32_t
+{
+    kShaderPropSourceLocal = 0,
+    kShaderPropSourceGlobal = 1,
+    kShaderPropSourceBuiltin = 2,
+    kShaderPropSourceNone = 3,    // the name is -1
+    kShaderPropSourceDefault = 4, // no sheet has it
+};
+
+struct ShaderPropertyLookup
+{
+    const void* value;
+    int32_t index;
+    uint32_t arraySize;
+    ShaderPropertySource source;
+};
+
+struct BuiltinShaderParamValues;
 
 class ShaderPropertySheet : public ThreadSharedObject
 {
@@ -48,15 +79,30 @@ public:
     // elements, or resizes the existing one; returns its index, -1 when it does not fit.
     int AddArrayProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
 
-    void SetFloat(int32_t nameID, float value) noexcept;
-    void SetVector(int32_t nameID, const Vector4f& value) noexcept;
+    void SetFloat(int32_t nameID, float value, uint32_t flags = 0) noexcept;
+    void SetVector(int32_t nameID, const Vector4f& value, uint32_t flags = 0) noexcept;
     void SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept;
+    // Writes count elements (cleared when values is null) into an array property made on first use.
+    // Arrays never grow: a count above 1023 or above the existing size is cut, with a warning.
+    // Returns the property index, -1 for count 0 or a property that does not fit.
+    int SetArray(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count) noexcept;
     void SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept;
     void SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept;
     void SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept;
     void SetTexture(int32_t nameID, const TexEnvValue& value) noexcept;
     void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
     void Clear() noexcept;
+
+    // The stored value, turned back to gamma space for a gamma colour in linear colour space.
+    float GetFloat(int index) const noexcept;
+    Vector4f GetVector(int index) const noexcept;
+    bool IsGammaColorAt(int index) const noexcept { return (m_Descs[index] & kShaderPropGammaBit) != 0; }
+
+    // XXH32 over the names then the descriptors (the layout hash), and over the values seeded with
+    // it (the full hash, returned); an empty sheet hashes to 0. Both are kept for GetHash.
+    uint32_t ComputeHash() noexcept;
+    uint32_t GetHash() const noexcept { return m_FullHash; }
+    uint32_t GetStoredLayoutHash() const noexcept { return m_StoredLayoutHash; }
 
     // Index of the first property of this kind with this identifier, or -1.
     int FindPropertyIndex(int32_t nameID, ShaderPropertyKind kind) const noexcept;
@@ -105,13 +151,33 @@ public:
 
     static uint32_t GetElementSize(ShaderPropertyKind kind) noexcept;
 
+    // Values for program binding: the local sheet, then the global one, then (for tagged names)
+    // the device's built-in slot, then a static default (zero, or the identity matrix). Either
+    // sheet and the built-ins may be null. Never fails.
+    static ShaderPropertyLookup LookupFloat(const ShaderPropertySheet* local,
+                                            const ShaderPropertySheet* global,
+                                            const BuiltinShaderParamValues* builtins,
+                                            int32_t nameID) noexcept;
+    static ShaderPropertyLookup LookupVector(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global,
+                                             const BuiltinShaderParamValues* builtins,
+                                             int32_t nameID) noexcept;
+    static ShaderPropertyLookup LookupMatrix(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global,
+                                             const BuiltinShaderParamValues* builtins,
+                                             int32_t nameID) noexcept;
+    // No built-in step; a local handle 0 does not count as found.
+    static ShaderPropertyLookup LookupBuffer(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global, int32_t nameID) noexcept;
+
 protected:
     ~ShaderPropertySheet() noexcept override = default;
 
 private:
     // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
     int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
-    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
+    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize, uint32_t flags = 0) noexcept;
+    void WriteConverted(int index, const float* values, uint32_t components) noexcept;
     void SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count,
                    uint32_t arraySize) noexcept;
 
@@ -121,6 +187,8 @@ private:
     int32_t m_KindStart[kShaderPropKindCount + 1];
     mutable uint64_t m_LayoutHash;
     mutable bool m_LayoutHashValid;
+    uint32_t m_FullHash;
+    uint32_t m_StoredLayoutHash;
 };
 
 struct ShaderPropertySheetHeader
