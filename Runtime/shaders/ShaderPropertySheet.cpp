@@ -77,6 +77,20 @@ uint32_t ShaderPropertySheet::GetElementSize(ShaderPropertyKind kind) noexcept
     }
 }
 
+void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other) noexcept
+{
+    if (&other == this)
+        return;
+    m_Names = other.m_Names;
+    m_Descs = other.m_Descs;
+    m_Values = other.m_Values;
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+        m_KindStart[k] = other.m_KindStart[k];
+    m_LayoutHashValid = false;
+    m_FullHash = other.m_FullHash;
+    m_StoredLayoutHash = other.m_StoredLayoutHash;
+}
+
 void ShaderPropertySheet::ReserveProperties(size_t count) noexcept
 {
     m_Names.reserve(count);

@@ -72,6 +72,9 @@ public:
     // A new sheet with one reference, under its label.
     static ShaderPropertySheet* Create(MemLabelIdentifier label) noexcept;
 
+    // The same properties, values and hashes as another sheet, in this sheet's storage.
+    void CopyFrom(const ShaderPropertySheet& other) noexcept;
+
     void ReserveProperties(size_t count) noexcept;
     void ReserveValueBytes(size_t bytes) noexcept;
 
