@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/shaders/PassRenderState.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/tests/ShaderTestDevice.h"
 
 namespace
@@ -132,5 +134,26 @@ TEST(PassRenderStates, KeysShareEntriesAndUndeclaredPropertiesResolvePerDraw)
     first->Release();
     second->Release();
     defaults->Release();
+}
+} // namespace
+
+namespace
+{
+TEST(ShaderTimeParameters, TimeVectorsFollowTheGivenTimeAndClampedDeltas)
+{
+    BuiltinShaderParamValues values;
+    SetShaderTimeParametersOn(values, 10.f, 1.f, 0.f);
+    int index = 0;
+    ASSERT_TRUE(FindBuiltinVectorParam("_Time", &index));
+    EXPECT_EQ(values.GetVector(index), Vector4f(0.5f, 10.f, 20.f, 30.f));
+    ASSERT_TRUE(FindBuiltinVectorParam("_SinTime", &index));
+    EXPECT_FLOAT_EQ(values.GetVector(index).w, std::sin(10.f));
+    ASSERT_TRUE(FindBuiltinVectorParam("_PiTime", &index));
+    EXPECT_FLOAT_EQ(values.GetVector(index).x, std::fmod(10.f, 3.1415927f));
+    ASSERT_TRUE(FindBuiltinVectorParam("vemro_DeltaTime", &index));
+    const Vector4f deltas = values.GetVector(index);
+    const float expected[4] = {0.2f, 5.f, 0.005f, 200.f}; // deltas clamp to [0.005, 0.2]
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ((&deltas.x)[c], expected[c]) << c;
 }
 } // namespace
