@@ -1,5 +1,7 @@
 #include "Runtime/shaders/IntShader.h"
 
+#include <xxhash.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -322,6 +324,28 @@ bool Pass::SelectPassPrograms(const IntShader* shader, SubProgram* out[kPassProg
     return false;
 }
 
+uint32_t Pass::HashPassProgramValues(GfxDevice& device, const ShaderKeywordSet& keywords,
+                                     const ShaderPropertySheet* material,
+                                     const ShaderPropertySheet* global) noexcept
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    const uint64_t identity = uint64_t(reinterpret_cast<uintptr_t>(this));
+    bytes.resize_uninitialized(sizeof(identity) + sizeof(keywords.words));
+    std::memcpy(bytes.data(), &identity, sizeof(identity));
+    std::memcpy(bytes.data() + sizeof(identity), keywords.words, sizeof(keywords.words));
+    for (Program* program : m_Programs)
+    {
+        if (program == nullptr)
+            continue;
+        int32_t status = kSubProgramFound;
+        SubProgram* sub = program->FindSubProgram(keywords, nullptr, status, &device);
+        if (sub != nullptr && sub->GetParameters() != nullptr)
+            sub->GetParameters()->PrepareValues(device.GetBuiltinParamValues(), material, global, bytes, 0,
+                                                nullptr, nullptr);
+    }
+    return XXH32(bytes.data(), bytes.size(), kShaderProgramHashSeed);
+}
+
 int32_t Pass::ApplyPass(GfxDevice& device, const ShaderPropertySheet* material, int32_t stateKey,
                         const ShaderPassContext& context, const IntShader* shader,
                         SubProgram* outSubPrograms[kPassProgramSlotCount]) noexcept
@@ -585,12 +609,17 @@ void IntShader::ResolveFallback(void* loadingList) noexcept
 {
     if (m_FallbackName.empty())
         return;
+    bool exists = false;
     IntShader* fallback =
-        gFindIntShader != nullptr ? gFindIntShader(m_FallbackName.c_str(), loadingList) : nullptr;
+        gFindIntShader != nullptr ? gFindIntShader(m_FallbackName.c_str(), loadingList, &exists) : nullptr;
     if (fallback == nullptr)
     {
-        PrintfConsole("Shader '%s': fallback shader '%s' not found\n", m_Name.c_str(),
-                      m_FallbackName.c_str());
+        if (exists)
+            PrintfConsole("Shader '%s': failed to set fallback shader '%s'\n", m_Name.c_str(),
+                          m_FallbackName.c_str());
+        else
+            PrintfConsole("Shader '%s': fallback shader '%s' not found\n", m_Name.c_str(),
+                          m_FallbackName.c_str());
         return;
     }
     if (fallback == this)
@@ -607,7 +636,9 @@ void IntShader::ResolveFallback(void* loadingList) noexcept
 void IntShader::ResolveDependencies(void* loadingList) noexcept
 {
     for (const auto& dependency : m_Dependencies)
-        if (gFindIntShader == nullptr || gFindIntShader(dependency.second.c_str(), loadingList) == nullptr)
+        if (bool exists = false;
+            gFindIntShader == nullptr ||
+            (gFindIntShader(dependency.second.c_str(), loadingList, &exists) == nullptr && !exists))
             PrintfConsole("Shader '%s': dependency '%s' shader '%s' not found\n", m_Name.c_str(),
                           dependency.first.c_str(), dependency.second.c_str());
     for (size_t i = m_SubShaders.size(); i-- > 0;)

@@ -85,6 +85,12 @@ public:
 
     // Records the set-pass call, selects programs and state and binds them. The vertex
     // subprogram's channel mask, or -1 for grab passes and failures.
+    // XXH32 (seed 0x8f37154b) of the pass's identity, the keywords and the values every chosen
+    // subprogram binds from the material's and the global sheet: materials notice changes by it.
+    uint32_t HashPassProgramValues(GfxDevice& device, const ShaderKeywordSet& keywords,
+                                   const ShaderPropertySheet* material,
+                                   const ShaderPropertySheet* global) noexcept;
+
     int32_t ApplyPass(GfxDevice& device, const ShaderPropertySheet* material, int32_t stateKey,
                       const ShaderPassContext& context, const IntShader* shader,
                       SubProgram* outSubPrograms[kPassProgramSlotCount]) noexcept;
@@ -151,9 +157,9 @@ private:
     int32_t m_Queue;
 };
 
-// Finds a shader by name among loaded shaders and those being loaded (null when missing); the
-// shader loader installs it.
-typedef IntShader* (*FindIntShaderFunction)(const char* name, void* loadingList);
+// Finds a shader by name among loaded shaders and those being loaded; the shader loader installs
+// it. Null when there is none, or (with shaderExists set) when the shader has no run-time form.
+typedef IntShader* (*FindIntShaderFunction)(const char* name, void* loadingList, bool* shaderExists);
 void SetFindIntShaderFunction(FindIntShaderFunction function) noexcept;
 
 class IntShader

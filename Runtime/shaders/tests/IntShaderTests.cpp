@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderProgram.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/tests/ShaderTestDevice.h"
 #include "TestSupport/LogCapture.h"
@@ -144,8 +146,9 @@ TEST(RuntimeShaders, UnsupportedPassesTakeTheirRenderPathOrTheirSubShader)
 }
 
 IntShader* gFallbackTarget = nullptr;
-IntShader* FindFallbackForTests(const char* name, void*)
+IntShader* FindFallbackForTests(const char* name, void*, bool* exists)
 {
+    *exists = std::string(name) == "Test/Base" || std::string(name) == "Test/Unbuilt";
     return std::string(name) == "Test/Base" ? gFallbackTarget : nullptr;
 }
 
@@ -175,6 +178,10 @@ TEST(RuntimeShaders, FallbackSubShadersShareTheirPasses)
         EXPECT_NE(log.Take().find("Shader 'Test/Orphan': fallback shader 'Test/Nowhere' not found"),
                   std::string::npos);
         EXPECT_EQ(missing.GetSubShaderCount(), 0);
+        missing.SetFallbackName("Test/Unbuilt");
+        missing.ResolveFallback(nullptr);
+        EXPECT_NE(log.Take().find("Shader 'Test/Orphan': failed to set fallback shader 'Test/Unbuilt'"),
+                  std::string::npos);
     }
     EXPECT_EQ(shared->GetRefCount(), 1) << "the copy released its reference";
     SetFindIntShaderFunction(nullptr);
@@ -251,6 +258,36 @@ TEST(RuntimeShaders, AppliedPassDrawsTheBestSupportedVariantOrTheErrorShader)
     SetErrorIntShader(nullptr);
     ClearShaderProblemLists();
     broken->Release();
+    pass->Release();
+}
+} // namespace
+
+namespace
+{
+TEST(RuntimeShaders, ProgramValueHashFollowsTheBoundValues)
+{
+    shader_test::ShaderTestDevice device;
+    Pass* pass = Pass::Create(kPassKindNormal);
+    Program* program = MakeProgram(1, {{"values", Keywords({})}}, &device);
+    pass->AttachProgram(1, program);
+    program->Release();
+    GpuProgramParameters* parameters =
+        const_cast<GpuProgramParameters*>(pass->GetProgram(1)->GetSubProgram(0)->GetParameters());
+    ASSERT_NE(parameters, nullptr);
+    parameters->AddVectorParam("_Tint", 0, 0, 0, 4, -1, nullptr);
+    parameters->Finalize();
+    ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTest);
+    material->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(1.f, 0.f, 0.f, 1.f));
+    const uint32_t red = pass->HashPassProgramValues(device, Keywords({}), material, nullptr);
+    EXPECT_EQ(pass->HashPassProgramValues(device, Keywords({}), material, nullptr), red);
+    material->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(0.f, 1.f, 0.f, 1.f));
+    EXPECT_NE(pass->HashPassProgramValues(device, Keywords({}), material, nullptr), red);
+    material->SetFloat(ShaderPropertyName::GetID("_Unbound"), 3.f);
+    const uint32_t green = pass->HashPassProgramValues(device, Keywords({}), material, nullptr);
+    material->SetFloat(ShaderPropertyName::GetID("_Unbound"), 4.f);
+    EXPECT_EQ(pass->HashPassProgramValues(device, Keywords({}), material, nullptr), green)
+        << "values no program reads do not count";
+    material->Release();
     pass->Release();
 }
 } // namespace

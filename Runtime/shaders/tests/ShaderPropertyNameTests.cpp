@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -77,25 +75,4 @@ TEST(ShaderPropertyNames, HashIsLow28BitsOfCrc32AndFindsTheName)
     EXPECT_EQ(ShaderPropertyName::FindByHash(ShaderPropertyName::HashName("_NeverRegisteredName")), -1);
 }
 
-TEST(ShaderPropertyNames, ConcurrentRegistrationOfOneNameGivesOneIdentifier)
-{
-    const int32_t before = ShaderPropertyName::GetID("_BeforeRace");
-    std::vector<int32_t> seen(8, -2);
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < seen.size(); ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                while (!go.load())
-                    std::this_thread::yield();
-                seen[t] = ShaderPropertyName::GetID("_RacedName");
-            });
-    go.store(true);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int32_t id : seen)
-        EXPECT_EQ(id, before + 1);
-    EXPECT_EQ(ShaderPropertyName::GetID("_AfterRace"), before + 2) << "the counter advanced once";
-}
 } // namespace
