@@ -744,15 +744,7 @@ ShaderTagID IntShader::GetTag(ShaderTagID tag, bool activeOnly) const noexcept
 ShaderPropertySheet* IntShader::MakeProperties(MemLabelIdentifier label) const noexcept
 {
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(label);
-    if (m_DefaultProperties == nullptr)
-        return sheet;
-    std::vector<uint8_t> bytes(m_DefaultProperties->GetSerializedSize());
-    if (m_DefaultProperties->Serialize(bytes.data(), bytes.size()))
-        if (ShaderPropertySheet* copy =
-                ShaderPropertySheet::ReadSerialized(bytes.data(), bytes.size(), label))
-        {
-            sheet->Release();
-            return copy;
-        }
+    if (m_DefaultProperties != nullptr)
+        sheet->CopyFrom(*m_DefaultProperties);
     return sheet;
 }

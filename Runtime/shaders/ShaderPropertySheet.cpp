@@ -444,21 +444,19 @@ uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
 
 size_t ShaderPropertySheet::GetSerializedSize() const noexcept
 {
-    return m_Values.size() + 4 * m_Names.size() + 4 * m_Descs.size() + sizeof(ShaderPropertySheetHeader);
+    return m_Values.size() + 8 * m_Names.size() + kShaderPropFlatFixedBytes;
 }
 
 bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexcept
 {
     if (destination == nullptr || size < GetSerializedSize())
         return false;
-    ShaderPropertySheetHeader header;
-    header.propertyCount = uint32_t(m_Names.size());
-    header.valueBytes = uint32_t(m_Values.size());
+    ShaderPropertySheetFlatHead head;
     for (int k = 0; k <= kShaderPropKindCount; ++k)
-        header.kindStart[k] = m_KindStart[k];
+        head.kindStart[k] = m_KindStart[k];
     uint8_t* out = static_cast<uint8_t*>(destination);
-    std::memcpy(out, &header, sizeof(header));
-    out += sizeof(header);
+    std::memcpy(out, &head, sizeof(head));
+    out += sizeof(head);
     if (!m_Names.empty())
     {
         std::memcpy(out, m_Names.data(), 4 * m_Names.size());
@@ -467,7 +465,12 @@ bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexce
         out += 4 * m_Descs.size();
     }
     if (!m_Values.empty())
+    {
         std::memcpy(out, m_Values.data(), m_Values.size());
+        out += m_Values.size();
+    }
+    std::memcpy(out, &m_FullHash, 4);
+    std::memcpy(out + 4, &m_StoredLayoutHash, 4);
     return true;
 }
 
@@ -475,64 +478,65 @@ ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size
                                                          MemLabelIdentifier label) noexcept
 {
     const char kMalformed[] = "ShaderPropertySheet: serialized sheet is malformed";
-    if (bytes == nullptr || size < sizeof(ShaderPropertySheetHeader))
+    if (bytes == nullptr || size < kShaderPropFlatFixedBytes)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    ShaderPropertySheetHeader header;
-    std::memcpy(&header, bytes, sizeof(header));
-    const uint64_t tables = 8ull * header.propertyCount;
-    if (header.valueBytes > kShaderPropMaxValueBytes || header.valueBytes % 4 != 0 ||
-        sizeof(header) + tables + header.valueBytes != size)
+    ShaderPropertySheetFlatHead head;
+    std::memcpy(&head, bytes, sizeof(head));
+    // Boundaries start at 0 and never fall; the last is the property count.
+    bool ordered = head.kindStart[0] == 0;
+    for (int k = 0; k < kShaderPropKindCount && ordered; ++k)
+        ordered = head.kindStart[k] <= head.kindStart[k + 1];
+    const uint64_t count = ordered ? uint64_t(uint32_t(head.kindStart[kShaderPropKindCount])) : 0;
+    const uint64_t tables = 8 * count;
+    if (!ordered || tables > size - kShaderPropFlatFixedBytes)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    // Boundaries start at 0, never fall, and end at the property count.
-    if (header.kindStart[0] != 0 || uint32_t(header.kindStart[kShaderPropKindCount]) != header.propertyCount)
+    const uint64_t valueBytes = size - kShaderPropFlatFixedBytes - tables;
+    if (valueBytes > kShaderPropMaxValueBytes || valueBytes % 4 != 0)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    for (int k = 0; k < kShaderPropKindCount; ++k)
-        if (header.kindStart[k] > header.kindStart[k + 1])
-        {
-            ErrorString(kMalformed);
-            return nullptr;
-        }
-    const uint8_t* in = static_cast<const uint8_t*>(bytes) + sizeof(header);
-    const uint8_t* descs = in + 4ull * header.propertyCount;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes) + sizeof(head);
+    const uint8_t* descs = in + 4 * count;
+    const uint8_t* values = descs + 4 * count;
     // Every value must lie inside the value bytes.
-    for (uint32_t i = 0; i < header.propertyCount; ++i)
+    for (uint64_t i = 0; i < count; ++i)
     {
         uint32_t desc;
-        std::memcpy(&desc, descs + 4ull * i, 4);
+        std::memcpy(&desc, descs + 4 * i, 4);
         int kind = 0;
-        while (kind + 1 < kShaderPropKindCount && int32_t(i) >= header.kindStart[kind + 1])
+        while (kind + 1 < kShaderPropKindCount && int64_t(i) >= head.kindStart[kind + 1])
             ++kind;
         const uint32_t arraySize = (desc >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask;
         const uint64_t end =
             uint64_t(desc & kShaderPropOffsetMask) +
             uint64_t(GetElementSize(ShaderPropertyKind(kind))) * (arraySize == 0 ? 1 : arraySize);
-        if ((desc & 3u) != 0 || end > header.valueBytes)
+        if ((desc & 3u) != 0 || end > valueBytes)
         {
             ErrorString(kMalformed);
             return nullptr;
         }
     }
     ShaderPropertySheet* sheet = Create(label);
-    sheet->m_Names.resize_uninitialized(header.propertyCount);
-    sheet->m_Descs.resize_uninitialized(header.propertyCount);
-    sheet->m_Values.resize_uninitialized(header.valueBytes);
-    if (header.propertyCount != 0)
+    sheet->m_Names.resize_uninitialized(size_t(count));
+    sheet->m_Descs.resize_uninitialized(size_t(count));
+    sheet->m_Values.resize_uninitialized(size_t(valueBytes));
+    if (count != 0)
     {
-        std::memcpy(sheet->m_Names.data(), in, 4ull * header.propertyCount);
-        std::memcpy(sheet->m_Descs.data(), descs, 4ull * header.propertyCount);
+        std::memcpy(sheet->m_Names.data(), in, size_t(4 * count));
+        std::memcpy(sheet->m_Descs.data(), descs, size_t(4 * count));
     }
-    if (header.valueBytes != 0)
-        std::memcpy(sheet->m_Values.data(), descs + 4ull * header.propertyCount, header.valueBytes);
+    if (valueBytes != 0)
+        std::memcpy(sheet->m_Values.data(), values, size_t(valueBytes));
+    std::memcpy(&sheet->m_FullHash, values + valueBytes, 4);
+    std::memcpy(&sheet->m_StoredLayoutHash, values + valueBytes + 4, 4);
     for (int k = 0; k <= kShaderPropKindCount; ++k)
-        sheet->m_KindStart[k] = header.kindStart[k];
+        sheet->m_KindStart[k] = head.kindStart[k];
     return sheet;
 }

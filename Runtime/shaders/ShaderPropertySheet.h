@@ -142,8 +142,8 @@ public:
     // instancing code looks a property up once for a whole run of such sheets.
     uint64_t GetLayoutHash() const noexcept;
 
-    // The serialized form: a 32-byte header (property count, value bytes, kind boundaries), the
-    // identifiers, the descriptors, then the value bytes.
+    // The flattened form: the six kind boundaries (24 bytes), the identifiers, the descriptors, the
+    // value bytes, then the full hash and the layout hash (4 bytes each), as last computed.
     size_t GetSerializedSize() const noexcept;
     // Writes the serialized form into a block of GetSerializedSize bytes; false when it is smaller.
     bool Serialize(void* destination, size_t size) const noexcept;
@@ -194,10 +194,13 @@ private:
     uint32_t m_StoredLayoutHash;
 };
 
-struct ShaderPropertySheetHeader
+// The flattened form the render-thread command stream carries; the hashes travel with it.
+struct ShaderPropertySheetFlatHead
 {
-    uint32_t propertyCount;
-    uint32_t valueBytes;
-    int32_t kindStart[kShaderPropKindCount + 1];
+    int32_t kindStart[kShaderPropKindCount + 1]; // 6 x 4 bytes; entry 5 is the property count
 };
-static_assert(sizeof(ShaderPropertySheetHeader) == 32, "the serialized header is 32 bytes");
+static_assert(sizeof(ShaderPropertySheetFlatHead) == 24, "six kind boundaries");
+enum : size_t
+{
+    kShaderPropFlatFixedBytes = 24 + 8, // the boundaries, then the full and layout hashes at the end
+};

@@ -107,10 +107,11 @@ TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
     };
     const Case cases[] = {
         {"cut short", SIZE_MAX, 0},
-        {"a property count beyond the bytes", 0, 1000},
-        {"boundaries that fall", 8 + 4 * 2, 0},
-        {"a value offset beyond the values", 32 + 20 + 4 * 2, 0xfff00u},
-        {"a misaligned offset", 32 + 20, 2},
+        {"a property count beyond the bytes", 20, 1000},
+        {"boundaries that fall", 16, 0},
+        {"boundaries that do not start at 0", 0, 1},
+        {"a value offset beyond the values", 24 + 20 + 4 * 2, 0xfff00u},
+        {"a misaligned offset", 24 + 20, 2},
     };
     for (const Case& c : cases)
     {
@@ -142,6 +143,8 @@ TEST(ShaderPropertySheets, HashCoversLayoutThenValuesAndSurvivesTheFlattenedForm
     ASSERT_TRUE(sheet->Serialize(bytes.data(), bytes.size()));
     ShaderPropertySheet* copy = ShaderPropertySheet::ReadSerialized(bytes.data(), bytes.size(), kMemTest);
     ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetHash(), hash) << "the hashes travel with the flattened form";
+    EXPECT_EQ(copy->GetStoredLayoutHash(), layout);
     EXPECT_EQ(copy->ComputeHash(), hash);
 
     // A changed value moves the full hash only; a new property moves both.
