@@ -235,6 +235,67 @@ Vector4f ShaderPropertySheet::GetVector(int index) const noexcept
     return value;
 }
 
+bool ShaderPropertySheet::HasProperty(int32_t nameID) const noexcept
+{
+    for (int32_t name : m_Names)
+        if (name == nameID)
+            return true;
+    return false;
+}
+
+int ShaderPropertySheet::FindTextureValue(int32_t nameID) const noexcept
+{
+    const int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    return index < 0 ? -1 : int(m_Descs[index] & kShaderPropOffsetMask);
+}
+
+void ShaderPropertySheet::ReserveArray(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept
+{
+    if (count == 0 || FindPropertyIndex(nameID, kind) >= 0)
+        return;
+    if (count > kShaderPropMaxArraySize)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds maximum allowed array size (%d). Cap to (%d).",
+                      ShaderPropertyName::GetName(nameID), int(count), int(kShaderPropMaxArraySize));
+        WarningString(message);
+        count = kShaderPropMaxArraySize;
+    }
+    const int index = AddProperty(nameID, kind, count);
+    (void)index;
+}
+
+void ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, float value,
+                                             const Vector4f& defaultValue, uint32_t flags) noexcept
+{
+    if (component < 0 || component > 3)
+        return;
+    const bool linear = SheetColorSpaceIsLinear();
+    int index = FindPropertyIndex(nameID, kShaderPropVector);
+    Vector4f current;
+    if (index >= 0)
+        std::memcpy(&current, GetValueAt(index), sizeof(current));
+    else
+    {
+        current = defaultValue;
+        if ((flags & kShaderPropFlagGamma) && linear && component != 3)
+        {
+            current.x = SheetGammaToLinear(current.x);
+            current.y = SheetGammaToLinear(current.y);
+            current.z = SheetGammaToLinear(current.z);
+        }
+        index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+        if (index < 0)
+            return;
+    }
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    (&current.x)[component] =
+        IsGammaColorAt(index) && linear && component != 3 ? SheetGammaToLinear(value) : value;
+    std::memcpy(GetValueAt(index), &current, sizeof(current));
+}
+
 int ShaderPropertySheet::SetArray(int32_t nameID, ShaderPropertyKind kind, const void* values,
                                   uint32_t count) noexcept
 {

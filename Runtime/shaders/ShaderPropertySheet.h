@@ -107,6 +107,18 @@ public:
     uint32_t GetHash() const noexcept { return m_FullHash; }
     uint32_t GetStoredLayoutHash() const noexcept { return m_StoredLayoutHash; }
 
+    // Any kind has the identifier.
+    bool HasProperty(int32_t nameID) const noexcept;
+    // Byte offset of the texture record of the identifier, or -1.
+    int FindTextureValue(int32_t nameID) const noexcept;
+    // Adds an array of count elements (capped at 1023 with a warning) unless the property exists;
+    // count 0 does nothing.
+    void ReserveArray(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
+    // Replaces one component of a vector; a missing vector starts from defaultValue. x, y and z of
+    // gamma colours are converted in a linear colour space, w never.
+    void SetVectorComponent(int32_t nameID, int component, float value, const Vector4f& defaultValue,
+                            uint32_t flags = 0) noexcept;
+
     // Index of the first property of this kind with this identifier, or -1.
     int FindPropertyIndex(int32_t nameID, ShaderPropertyKind kind) const noexcept;
 

@@ -258,4 +258,41 @@ TEST(ShaderPropertySheets, LookupsFallBackLocalGlobalBuiltinThenDefault)
     local->Release();
     global->Release();
 }
+
+TEST(ShaderPropertySheets, ComponentWritesStartFromTheDefaultAndReservedArraysStayPut)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    const int32_t color = ShaderPropertyName::GetID("_ComponentColor");
+    sheet->SetVectorComponent(color, 1, 0.25f, Vector4f(1.f, 2.f, 3.f, 4.f));
+    const int index = sheet->FindPropertyIndex(color, kShaderPropVector);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 4.f));
+    sheet->SetVectorComponent(color, 3, 9.f, Vector4f(0.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 9.f))
+        << "an existing vector keeps its values";
+    sheet->SetVectorComponent(color, 4, 1.f, Vector4f(0.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 9.f)) << "component 4 does not exist";
+    EXPECT_TRUE(sheet->HasProperty(color));
+    EXPECT_FALSE(sheet->HasProperty(ShaderPropertyName::GetID("_NotInTheSheet")));
+
+    const int32_t reserved = ShaderPropertyName::GetID("_Reserved");
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 0);
+    EXPECT_EQ(sheet->FindPropertyIndex(reserved, kShaderPropMatrix), -1);
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 8);
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 20);
+    EXPECT_EQ(sheet->GetArraySizeAt(sheet->FindPropertyIndex(reserved, kShaderPropMatrix)), 8u);
+
+    TexEnvValue texture;
+    texture.textureID = TextureID(3);
+    sheet->SetTexture(ShaderPropertyName::GetID("_Tex"), texture);
+    const int offset = sheet->FindTextureValue(ShaderPropertyName::GetID("_Tex"));
+    ASSERT_GE(offset, 0);
+    const int texIndex = sheet->FindPropertyIndex(ShaderPropertyName::GetID("_Tex"), kShaderPropTexture);
+    EXPECT_EQ(uint32_t(offset), sheet->GetDescAt(texIndex) & kShaderPropOffsetMask);
+    TexEnvValue stored;
+    std::memcpy(&stored, sheet->GetValueAt(texIndex), sizeof(stored));
+    EXPECT_EQ(stored.textureID.m_ID, 3);
+    EXPECT_EQ(sheet->FindTextureValue(color), -1);
+    sheet->Release();
+}
 } // namespace
