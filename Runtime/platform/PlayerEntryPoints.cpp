@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/UI/Keyboard.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -272,6 +273,8 @@ void VemroShutdown()
     // a quit during a frame already took everything down.
     if (IsEngineInitialized())
         PlayerShutdown(true);
+    // The displays' engine records belong to the device.
+    ReleaseDisplaysEngineSurfaces();
     DestroyGfxDevice();
     RuntimeCleanup();
 }
