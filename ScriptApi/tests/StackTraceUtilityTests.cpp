@@ -4,13 +4,53 @@
 
 #include "Platform/morlat/Box.h"
 #include "Platform/morlat/Exception.h"
+#include "Platform/morlat/Metadata.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/EngineServices.h"
+
+// A script class in the global namespace whose method takes a value by reference: asks for the
+// stack by name, as native code does.
+class StackFielder final : public System::Object
+{
+    MORLAT_CLASS(StackFielder, System::Object, "StackTraceTests.dll", "", "Fielder")
+    MORLAT_MEMBERS(StackFielder);
+    StackFielder() = default;
+    void Catch(int32_t& outs, morlat::Ref<System::String>)
+    {
+        ++outs;
+        MorlatMethod* extract = morlat_class_get_method_from_name(
+            VemroEngine::StackTraceUtility::StaticClass(), "ExtractStackTrace", 0);
+        MorlatException* exception = nullptr;
+        seen = static_cast<System::String*>(morlat_runtime_invoke(extract, nullptr, nullptr, &exception))
+                   ->ToUtf8();
+    }
+    static inline std::string seen;
+};
+
+MORLAT_DESCRIBE(StackFielder, r)
+{
+    r.method("Catch", &StackFielder::Catch);
+}
 
 namespace
 {
 
 using VemroEngine::StackTraceUtility;
+
+TEST(StackTraceFrames, AGlobalClassHasNoNamespaceSeparatorAndByReferenceParametersAreMarked)
+{
+    morlat::Ref<StackFielder> fielder = morlat::New<StackFielder>();
+    int32_t outs = 0;
+    morlat::Ref<System::String> name = System::String::FromUtf8("fly");
+    void* args[] = {&outs, name.Get()};
+    MorlatException* exception = nullptr;
+    morlat_runtime_invoke(morlat_class_get_method_from_name(StackFielder::StaticClass(), "Catch", 2),
+                          fielder.Get(), args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(StackFielder::seen, "Fielder:Catch(Int32&, String)\n");
+}
 
 std::string CleanedStack(const char* raw, bool strip)
 {
