@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Runtime/core/hash/HalfFloat.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/math/FloatToHalfTables.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/TextureFormat.h"
 
@@ -19,20 +21,7 @@ bool ImageViewHasData(int32_t width, int32_t height, int32_t format)
 // Pixel formats store half floats truncated, not rounded.
 uint16_t PixelFloatToHalf(float value)
 {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    const uint16_t sign = uint16_t((bits >> 16) & 0x8000u);
-    const int32_t exponent = int32_t((bits >> 23) & 0xFFu);
-    const uint32_t mantissa = bits & 0x7FFFFFu;
-    if (exponent == 255)
-        return uint16_t(sign | 0x7C00u | (mantissa != 0 ? 0x200u : 0u));
-    const int32_t unbiased = exponent - 127;
-    if (unbiased > 15)
-        return uint16_t(sign | 0x7C00u);
-    if (unbiased >= -14)
-        return uint16_t(sign | uint32_t(unbiased + 15) << 10 | (mantissa >> 13));
-    if (unbiased >= -24)
-        return uint16_t(sign | ((mantissa | 0x800000u) >> (-1 - unbiased)));
-    return sign;
+    return FloatToHalfTruncated(value);
 }
 
 uint8_t PixelUnitToByte(float c)
@@ -80,11 +69,41 @@ ColorRGBAf PixelLerp(const ColorRGBAf& a, const ColorRGBAf& b, float t)
     return ColorRGBAf(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
                       a.a + (b.a - a.a) * t);
 }
-} // namespace
+uint32_t PixelLoad32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-// ---- pixels ----
+ColorRGBAf DecodeSharedExponent(uint32_t v)
+{
+    const float scale = std::ldexp(1.0f, int((v >> 27) & 31) - 24);
+    return ColorRGBAf(float(v & 511) * scale, float((v >> 9) & 511) * scale, float((v >> 18) & 511) * scale,
+                      1.0f);
+}
 
-ColorRGBAf ReadPixelFloat(const uint8_t* p, int32_t format) noexcept
+// Red, green and blue into one shared-exponent word, as the shared-exponent texture extension defines it.
+uint32_t EncodeSharedExponent(const ColorRGBAf& c)
+{
+    const float kMax = 65408.0f; // (2^9 - 1) / 2^9 * 2^16
+    auto clampChannel = [kMax](float v) { return v > 0.0f ? std::min(v, kMax) : 0.0f; };
+    const float r = clampChannel(c.r), g = clampChannel(c.g), b = clampChannel(c.b);
+    const float largest = std::max(r, std::max(g, b));
+    int exponent = -16;
+    if (largest > 0.0f)
+        exponent = std::max(-16, int(std::floor(std::log2(largest))));
+    double scale = std::ldexp(1.0, exponent - 8);
+    if (int(std::floor(largest / scale + 0.5)) == 512)
+    {
+        scale *= 2.0;
+        ++exponent;
+    }
+    const uint32_t mr = uint32_t(std::floor(r / scale + 0.5));
+    const uint32_t mg = uint32_t(std::floor(g / scale + 0.5));
+    const uint32_t mb = uint32_t(std::floor(b / scale + 0.5));
+    return (mr & 511) | (mg & 511) << 9 | (mb & 511) << 18 | uint32_t(exponent + 16) << 27;
+}
+
+ColorRGBAf ImageBlitReadPixel(const uint8_t* p, int32_t format) noexcept
 {
     const float k = 1.0f / 255.0f;
     switch (format)
@@ -137,6 +156,8 @@ ColorRGBAf ReadPixelFloat(const uint8_t* p, int32_t format) noexcept
                           PixelLoadFloat(p, 3));
     case kTexFormatRGBFloat:
         return ColorRGBAf(PixelLoadFloat(p, 0), PixelLoadFloat(p, 1), PixelLoadFloat(p, 2), 1.0f);
+    case kTexFormatRGB9e5Float:
+        return DecodeSharedExponent(PixelLoad32(p));
     case kTexFormatRG16:
         return ColorRGBAf(p[1] * k, p[0] * k, 1.0f, 1.0f);
     case kTexFormatR8:
@@ -148,7 +169,7 @@ ColorRGBAf ReadPixelFloat(const uint8_t* p, int32_t format) noexcept
     }
 }
 
-void WritePixelFloat(uint8_t* p, const ColorRGBAf& c, int32_t format) noexcept
+void ImageBlitWritePixel(uint8_t* p, const ColorRGBAf& c, int32_t format) noexcept
 {
     switch (format)
     {
@@ -232,6 +253,12 @@ void WritePixelFloat(uint8_t* p, const ColorRGBAf& c, int32_t format) noexcept
         PixelStoreFloat(p, 1, c.g);
         PixelStoreFloat(p, 2, c.b);
         break;
+    case kTexFormatRGB9e5Float:
+    {
+        const uint32_t v = EncodeSharedExponent(c);
+        std::memcpy(p, &v, 4);
+        break;
+    }
     case kTexFormatRG16:
         p[1] = PixelUnitToByte(c.r);
         p[0] = PixelUnitToByte(c.g);
@@ -247,6 +274,130 @@ void WritePixelFloat(uint8_t* p, const ColorRGBAf& c, int32_t format) noexcept
         break;
     default:
         break;
+    }
+}
+
+} // namespace
+
+// ---- pixels ----
+namespace
+{
+bool ReadPixelFloatSupported(int32_t format)
+{
+    return (format >= 1 && format <= 8) || format == 13 || format == 14 || (format >= 15 && format <= 20) ||
+           format == 22 || format == 23;
+}
+bool WritePixelFloatSupported(int32_t format)
+{
+    return ReadPixelFloatSupported(format) || format == kTexFormatABGR32;
+}
+bool WritePixel32Supported(int32_t format)
+{
+    return WritePixelFloatSupported(format) && format != kTexFormatARGBFloat &&
+           format != kTexFormatRGB9e5Float;
+}
+const char* const kReadPixelUnsupported =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, "
+    "Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.";
+const char* const kWritePixelUnsupported =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
+} // namespace
+
+ColorRGBAf ReadPixelFloat(const uint8_t* source, int32_t format) noexcept
+{
+    if (!ReadPixelFloatSupported(format))
+    {
+        ErrorString(kReadPixelUnsupported);
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    return ImageBlitReadPixel(source, format);
+}
+
+ColorRGBA32 ReadPixel32(const uint8_t* p, int32_t format) noexcept
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return ColorRGBA32(255, 255, 255, p[0]);
+    case kTexFormatARGB4444:
+    {
+        const uint16_t v = PixelLoad16(p);
+        return ColorRGBA32(uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17),
+                           uint8_t((v & 15) * 17), uint8_t(((v >> 12) & 15) * 17));
+    }
+    case kTexFormatRGBA4444:
+    {
+        const uint16_t v = PixelLoad16(p);
+        return ColorRGBA32(uint8_t(((v >> 12) & 15) * 17), uint8_t(((v >> 8) & 15) * 17),
+                           uint8_t(((v >> 4) & 15) * 17), uint8_t((v & 15) * 17));
+    }
+    case kTexFormatRGB565:
+    {
+        const uint16_t v = PixelLoad16(p);
+        const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        return ColorRGBA32(uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4), uint8_t(b << 3 | b >> 2), 255);
+    }
+    case kTexFormatRGB24:
+        return ColorRGBA32(p[0], p[1], p[2], 255);
+    case kTexFormatBGR24:
+        return ColorRGBA32(p[2], p[1], p[0], 255);
+    case kTexFormatRGBA32:
+        return ColorRGBA32(p[0], p[1], p[2], p[3]);
+    case kTexFormatARGB32:
+        return ColorRGBA32(p[1], p[2], p[3], p[0]);
+    case kTexFormatBGRA32:
+        return ColorRGBA32(p[2], p[1], p[0], p[3]);
+    default:
+        return ColorRGBA32(ReadPixelFloat(p, format));
+    }
+}
+
+void WritePixelFloat(uint8_t* destination, const ColorRGBAf& color, int32_t format) noexcept
+{
+    if (!WritePixelFloatSupported(format))
+    {
+        ErrorString(kWritePixelUnsupported);
+        return;
+    }
+    ImageBlitWritePixel(destination, color, format);
+}
+
+void WritePixel32(uint8_t* p, const ColorRGBA32& c, int32_t format) noexcept
+{
+    if (!WritePixel32Supported(format))
+    {
+        ErrorString(kWritePixelUnsupported);
+        return;
+    }
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        p[0] = c.a;
+        return;
+    case kTexFormatRGB24:
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        return;
+    case kTexFormatBGR24:
+        p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        return;
+    case kTexFormatRGBA32:
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        return;
+    case kTexFormatARGB32:
+        p[0] = c.a, p[1] = c.r, p[2] = c.g, p[3] = c.b;
+        return;
+    case kTexFormatBGRA32:
+        p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+        return;
+    case kTexFormatABGR32:
+        p[0] = c.a, p[1] = c.b, p[2] = c.g, p[3] = c.r;
+        return;
+    default:
+    {
+        const float k = 1.0f / 255.0f;
+        ImageBlitWritePixel(p, ColorRGBAf(c.r * k, c.g * k, c.b * k, c.a * k), format);
+        return;
+    }
     }
 }
 
@@ -294,14 +445,14 @@ void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
                 continue;
             }
             for (int32_t x = 0; x < width; ++x)
-                WritePixelFloat(dst + x * dstBpp, ReadPixelFloat(src + x * srcBpp, source.m_Format),
-                                m_Format);
+                ImageBlitWritePixel(dst + x * dstBpp, ImageBlitReadPixel(src + x * srcBpp, source.m_Format),
+                                    m_Format);
         }
         return;
     }
 
     auto read = [&source, srcBpp](int32_t x, int32_t y)
-    { return ReadPixelFloat(source.GetRowPtr(y) + ptrdiff_t(x) * srcBpp, source.m_Format); };
+    { return ImageBlitReadPixel(source.GetRowPtr(y) + ptrdiff_t(x) * srcBpp, source.m_Format); };
     const float scaleX = float(source.m_Width) / float(m_Width);
     const float scaleY = float(source.m_Height) / float(m_Height);
     for (int32_t y = 0; y < m_Height; ++y)
@@ -332,9 +483,15 @@ void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
                 color = PixelLerp(PixelLerp(read(x0, y0), read(x1, y0), tx),
                                   PixelLerp(read(x0, y1), read(x1, y1), tx), ty);
             }
-            WritePixelFloat(dst + ptrdiff_t(x) * dstBpp, color, m_Format);
+            ImageBlitWritePixel(dst + ptrdiff_t(x) * dstBpp, color, m_Format);
         }
     }
+}
+
+void ImageView::BlitImage(const ImageView& dst, const ImageView& src, bool sRGB, int mode) noexcept
+{
+    (void)sRGB;
+    dst.BlitImage(src, mode);
 }
 
 // ---- Image ----
@@ -381,24 +538,6 @@ void Image::ReformatImage(int32_t width, int32_t height, int32_t format, bool ex
 }
 
 // ---- compressed blocks and mip maps ----
-
-int32_t GetCompressedBlockBytes(int32_t format) noexcept
-{
-    switch (format)
-    {
-    case 10:
-    case 26:
-    case 34:
-    case 35:
-    case 41:
-    case 42:
-    case 45:
-    case 46:
-        return 8;
-    default:
-        return 16;
-    }
-}
 
 void BlitCompressedImage(int32_t format, const uint8_t* source, int32_t srcWidth, int32_t srcHeight,
                          uint8_t* destination, int32_t dstWidth, int32_t dstHeight, bool zeroFill) noexcept

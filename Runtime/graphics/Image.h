@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/graphics/TextureFormat.h"
 
 enum ImageBlitMode
 {
-    kImageBlitCopy = 0,     // copy or convert; sizes differing: the common area
-    kImageBlitNearest = 1,  // scale by nearest sampling
-    kImageBlitBilinear = 2, // scale with bilinear filtering
+    kImageBlitCopy = 0,        // copy or convert; sizes differing: the common area
+    kImageBlitNearest = 1,     // scale by nearest sampling
+    kImageBlitBilinear = 2,    // scale with bilinear filtering
+    kImageBlitHighQuality = 3, // resample with the cubic filters
 };
 
 class ImageView
@@ -35,6 +37,9 @@ public:
     ImageView GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const noexcept;
     // Copies source into this view, converting formats and, by mode, scaling.
     void BlitImage(const ImageView& source, int mode = kImageBlitCopy) const noexcept;
+    // Copies src into dst, converting formats; modes 1 and 2 scale by nearest or bilinear sampling,
+    // mode 3 resamples with high-quality filters (sRGB chooses the filter colour space).
+    static void BlitImage(const ImageView& dst, const ImageView& src, bool sRGB, int mode) noexcept;
 
 protected:
     int32_t m_Format;
@@ -61,12 +66,12 @@ private:
     void FreeBuffer() noexcept;
 };
 
-// Decodes or encodes one pixel of an image format; other formats read white and write nothing.
+// Decode or encode one pixel; a format the routine does not know logs an error and reads white or
+// writes nothing.
 ColorRGBAf ReadPixelFloat(const uint8_t* source, int32_t format) noexcept;
+ColorRGBA32 ReadPixel32(const uint8_t* source, int32_t format) noexcept;
 void WritePixelFloat(uint8_t* destination, const ColorRGBAf& color, int32_t format) noexcept;
-
-// Bytes of one 4 x 4 block of a block-compressed format (8 or 16).
-int32_t GetCompressedBlockBytes(int32_t format) noexcept;
+void WritePixel32(uint8_t* destination, const ColorRGBA32& color, int32_t format) noexcept;
 // Copies the block rows of a compressed source image into a destination of the same format whose
 // block rows are dstWidth pixels wide, starting at destination; rows and columns beyond the
 // destination are left out.
