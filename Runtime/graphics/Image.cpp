@@ -5,11 +5,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/hash/HalfFloat.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/FloatToHalfTables.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/ImageResampler.h"
 #include "Runtime/graphics/TextureFormat.h"
+
+#include <stb/stb_image_resize.h>
+#include <utility>
 
 namespace
 {
@@ -488,10 +493,288 @@ void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
     }
 }
 
+namespace
+{
+// The stb resize layout of a high-quality intermediate format: channels and the alpha index.
+bool HighQualityLayout(int32_t format, int& channels, int& alpha, bool& isFloat) noexcept
+{
+    isFloat = false;
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        channels = 1, alpha = 0;
+        return true;
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
+        channels = 3, alpha = -1;
+        return true;
+    case kTexFormatRGBA32:
+    case kTexFormatBGRA32:
+        channels = 4, alpha = 3;
+        return true;
+    case kTexFormatARGB32:
+        channels = 4, alpha = 0;
+        return true;
+    case kTexFormatARGBFloat:
+        channels = 4, alpha = 0, isFloat = true;
+        return true;
+    case kTexFormatRGBAFloat:
+        channels = 4, alpha = 3, isFloat = true;
+        return true;
+    case kTexFormatRGBFloat:
+        channels = 3, alpha = -1, isFloat = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t HighQualityIntermediate(int32_t src, int32_t dst) noexcept
+{
+    static const int32_t kPreference[] = {1, 3, 8, 4, 14, 5, 23, 6, 20};
+    const bool dstTakes = !HasAlphaTextureFormat(src) || HasAlphaTextureFormat(dst);
+    for (int32_t e : kPreference)
+        if (e == src || (e == dst && dstTakes))
+            return e;
+    if (src == kTexFormatARGB4444 || dst == kTexFormatARGB4444)
+        return kTexFormatARGB32;
+    if (src == kTexFormatRGBA4444 || dst == kTexFormatRGBA4444)
+        return kTexFormatRGBA32;
+    if (src == kTexFormatRGB565 || dst == kTexFormatRGB565)
+        return kTexFormatRGB24;
+    return kTexFormatNone;
+}
+
+// Scales `from` into `to`, both of one intermediate format; packed rows as Image gives them.
+void HighQualityResample(const ImageView& from, const ImageView& to, bool sRGB) noexcept
+{
+    int channels = 0, alpha = -1;
+    bool isFloat = false;
+    if (from.GetImageData() == nullptr || to.GetImageData() == nullptr ||
+        !HighQualityLayout(from.GetFormat(), channels, alpha, isFloat))
+        return;
+    const bool hdr = IsHDRTextureFormat(from.GetFormat());
+    const int filterX = to.GetWidth() < from.GetWidth() ? (hdr ? kResampleRaisedMitchell : kResampleMitchell)
+                                                        : kResampleCubicBSpline;
+    const int filterY = to.GetHeight() < from.GetHeight()
+                            ? (hdr ? kResampleRaisedMitchell : kResampleMitchell)
+                            : kResampleCubicBSpline;
+    if (filterX == kResampleRaisedMitchell || filterY == kResampleRaisedMitchell)
+    {
+        // The stock library has no such kernel; float rows are packed, so the pixels are plain arrays.
+        ResampleFloatImage(reinterpret_cast<const float*>(from.GetImageData()), from.GetWidth(),
+                           from.GetHeight(), reinterpret_cast<float*>(to.GetImageData()), to.GetWidth(),
+                           to.GetHeight(), channels, alpha, filterX, filterY, sRGB);
+        return;
+    }
+    stbir_resize_region(
+        from.GetImageData(), from.GetWidth(), from.GetHeight(), from.GetRowBytes(), to.GetImageData(),
+        to.GetWidth(), to.GetHeight(), to.GetRowBytes(), isFloat ? STBIR_TYPE_FLOAT : STBIR_TYPE_UINT8,
+        channels, alpha, STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
+        stbir_filter(filterX), stbir_filter(filterY), sRGB ? STBIR_COLORSPACE_SRGB : STBIR_COLORSPACE_LINEAR,
+        nullptr, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+} // namespace
+
 void ImageView::BlitImage(const ImageView& dst, const ImageView& src, bool sRGB, int mode) noexcept
 {
-    (void)sRGB;
-    dst.BlitImage(src, mode);
+    if (dst.m_Data == nullptr || src.m_Data == nullptr || mode < kImageBlitCopy ||
+        mode > kImageBlitHighQuality)
+        return;
+    if (mode != kImageBlitHighQuality)
+    {
+        dst.BlitImage(src, mode);
+        return;
+    }
+    const int32_t e = HighQualityIntermediate(src.m_Format, dst.m_Format);
+    if (src.m_Width == dst.m_Width && src.m_Height == dst.m_Height)
+    {
+        dst.BlitImage(src, kImageBlitCopy);
+        return;
+    }
+    if (e == src.m_Format && e == dst.m_Format)
+    {
+        HighQualityResample(src, dst, sRGB);
+        return;
+    }
+    if (e == src.m_Format)
+    {
+        Image scaled(dst.m_Width, dst.m_Height, e);
+        HighQualityResample(src, scaled, sRGB);
+        dst.BlitImage(scaled, kImageBlitCopy);
+        return;
+    }
+    Image converted(src.m_Width, src.m_Height, e);
+    converted.BlitImage(src, kImageBlitCopy);
+    if (e == dst.m_Format)
+    {
+        HighQualityResample(converted, dst, sRGB);
+        return;
+    }
+    Image scaled(dst.m_Width, dst.m_Height, e);
+    HighQualityResample(converted, scaled, sRGB);
+    dst.BlitImage(scaled, kImageBlitCopy);
+}
+
+void ImageView::FlipImageY() const noexcept
+{
+    if (m_Data == nullptr)
+        return;
+    const size_t bytes = size_t(m_Width) * size_t(GetBytesFromTextureFormat(m_Format));
+    dynamic_array<uint8_t> row(bytes, kMemTempAlloc);
+    for (int32_t y = 0; y < m_Height / 2; ++y)
+    {
+        uint8_t* a = GetRowPtr(y);
+        uint8_t* b = GetRowPtr(m_Height - 1 - y);
+        std::memcpy(row.data(), a, bytes);
+        std::memcpy(a, b, bytes);
+        std::memcpy(b, row.data(), bytes);
+    }
+}
+
+void ImageView::ClearImage(const ColorRGBA32& color, int channelMask) const noexcept
+{
+    if (m_Data == nullptr)
+        return;
+    if (IsFloatTextureFormat(m_Format) || IsHalfTextureFormat(m_Format) || m_Format == kTexFormatRGB9e5Float)
+    {
+        ErrorString("Clearing float images not supported in player");
+        return;
+    }
+    const int32_t bpp = GetBytesFromTextureFormat(m_Format);
+    const float k = 1.0f / 255.0f;
+    const ColorRGBAf wanted(color.r * k, color.g * k, color.b * k, color.a * k);
+    for (int32_t y = 0; y < m_Height; ++y)
+        for (int32_t x = 0; x < m_Width; ++x)
+        {
+            uint8_t* p = GetRowPtr(y) + ptrdiff_t(x) * bpp;
+            ColorRGBAf c = ImageBlitReadPixel(p, m_Format);
+            if ((channelMask & 1) != 0)
+                c.r = wanted.r, c.g = wanted.g, c.b = wanted.b;
+            if ((channelMask & 2) != 0)
+                c.a = wanted.a;
+            ImageBlitWritePixel(p, c, m_Format);
+        }
+}
+
+void ImageView::BlitImageRect(const ImageView& dst, int32_t x, int32_t y) const noexcept
+{
+    if (m_Data == nullptr || dst.m_Data == nullptr)
+        return;
+    const ImageView from = GetSubImage(x, y, dst.m_Width, dst.m_Height);
+    if (from.m_Data == nullptr)
+        return;
+    dst.BlitImage(from, kImageBlitCopy);
+}
+
+namespace
+{
+PixelFormatDesc MakeIntegerDesc(int32_t bytes, std::initializer_list<std::pair<int, int>> argb)
+{
+    PixelFormatDesc d{};
+    d.isInteger = 1;
+    d.bytesPerPixel = bytes;
+    int i = 1;
+    for (const auto& [bits, shift] : argb)
+    {
+        if (bits > 0)
+        {
+            d.channels[i][0] = bits;
+            d.channels[i][1] = shift;
+            d.channels[i][2] = int32_t(((1u << bits) - 1u) << shift);
+        }
+        ++i;
+    }
+    return d;
+}
+
+PixelFormatDesc MakeComponentDesc(bool half, int32_t bytes, std::initializer_list<int> argb)
+{
+    PixelFormatDesc d{};
+    d.isFloat = half ? 0 : 1;
+    d.isHalf = half ? 1 : 0;
+    d.bytesPerPixel = bytes;
+    int i = 1;
+    for (int index : argb)
+    {
+        if (index >= 0)
+        {
+            d.channels[i][0] = 1;
+            d.channels[i][1] = index;
+            d.channels[i][2] = 1 << index;
+        }
+        ++i;
+    }
+    return d;
+}
+
+struct PixelFormatDescTable
+{
+    PixelFormatDesc rgba32;
+    PixelFormatDesc byFormat[64];
+    PixelFormatDesc abgr32;
+    bool present[64] = {};
+
+    PixelFormatDescTable()
+    {
+        rgba32 = MakeIntegerDesc(4, {{8, 24}, {8, 0}, {8, 8}, {8, 16}});
+        auto set = [this](int f, const PixelFormatDesc& d)
+        {
+            byFormat[f] = d;
+            present[f] = true;
+        };
+        set(1, MakeIntegerDesc(1, {{8, 0}, {0, 0}, {0, 0}, {0, 0}}));
+        set(2, MakeIntegerDesc(2, {{4, 12}, {4, 8}, {4, 4}, {4, 0}}));
+        set(3, MakeIntegerDesc(3, {{0, 0}, {8, 0}, {8, 8}, {8, 16}}));
+        set(4, rgba32);
+        set(5, MakeIntegerDesc(4, {{8, 0}, {8, 8}, {8, 16}, {8, 24}}));
+        set(6, MakeComponentDesc(false, 16, {0, 1, 2, 3}));
+        set(7, MakeIntegerDesc(2, {{0, 0}, {5, 11}, {6, 5}, {5, 0}}));
+        set(8, MakeIntegerDesc(3, {{0, 0}, {8, 16}, {8, 8}, {8, 0}}));
+        set(13, MakeIntegerDesc(2, {{4, 0}, {4, 12}, {4, 8}, {4, 4}}));
+        set(14, MakeIntegerDesc(4, {{8, 24}, {8, 16}, {8, 8}, {8, 0}}));
+        set(15, MakeComponentDesc(true, 2, {-1, 0, -1, -1}));
+        set(16, MakeComponentDesc(true, 4, {-1, 0, 1, -1}));
+        set(17, MakeComponentDesc(true, 8, {3, 0, 1, 2}));
+        set(18, MakeComponentDesc(false, 4, {-1, 0, -1, -1}));
+        set(19, MakeComponentDesc(false, 8, {-1, 0, 1, -1}));
+        set(20, MakeComponentDesc(false, 16, {3, 0, 1, 2}));
+        set(23, MakeComponentDesc(false, 12, {-1, 0, 1, 2}));
+        set(62, MakeIntegerDesc(2, {{0, 0}, {8, 8}, {8, 0}, {0, 0}}));
+        set(63, MakeIntegerDesc(1, {{0, 0}, {8, 0}, {0, 0}, {0, 0}}));
+        abgr32 = MakeIntegerDesc(4, {{8, 0}, {8, 24}, {8, 16}, {8, 8}});
+    }
+};
+
+// Built by static initialisation, before any image operation runs.
+const PixelFormatDescTable g_PixelFormatDescs;
+} // namespace
+
+const PixelFormatDesc& GetPixelFormatDesc(int32_t format) noexcept
+{
+    if (format == kTexFormatABGR32)
+        return g_PixelFormatDescs.abgr32;
+    if (format >= 0 && format < 64 && g_PixelFormatDescs.present[format])
+        return g_PixelFormatDescs.byFormat[format];
+    return g_PixelFormatDescs.rgba32;
+}
+
+void UnpackNormalMap(const ImageView& image) noexcept
+{
+    uint8_t* data = image.GetImageData();
+    if (data == nullptr || GetBytesFromTextureFormat(image.GetFormat()) != 4)
+        return;
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint8_t* p = data + i * 4;
+        const float x = p[3] / 255.0f * 2.0f - 1.0f;
+        const float y = p[1] / 255.0f * 2.0f - 1.0f;
+        const float zz = 1.0f - x * x - y * y;
+        p[0] = p[3];
+        p[2] = zz < 0.0f ? 0 : uint8_t(std::sqrt(zz) * 255.0f);
+        p[3] = 255;
+    }
 }
 
 // ---- Image ----
@@ -535,6 +818,29 @@ void Image::ReformatImage(int32_t width, int32_t height, int32_t format, bool ex
     m_Data = static_cast<uint8_t*>(MallocWithLabel(pixels + 16, kMemNewDelete, 16, __FILE__, __LINE__));
     if (m_Data != nullptr)
         std::memset(m_Data + pixels, 0, 16);
+}
+
+void Image::ReformatImage(int32_t width, int32_t height, int32_t format, int blitMode) noexcept
+{
+    if (width == m_Width && height == m_Height && format == m_Format)
+        return;
+    Image fresh(width, height, format);
+    fresh.BlitImage(*this, blitMode);
+    FreeBuffer();
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_RowBytes = GetRowBytesFromWidthAndFormat(width, format);
+    m_Data = fresh.m_Data;
+    fresh.m_Data = nullptr;
+}
+
+void Image::SetImage(const ImageView& src, bool exactSize) noexcept
+{
+    if (&src == this)
+        return;
+    ReformatImage(src.GetWidth(), src.GetHeight(), src.GetFormat(), exactSize);
+    BlitImage(src, kImageBlitCopy);
 }
 
 // ---- compressed blocks and mip maps ----

@@ -35,11 +35,19 @@ public:
     // The rectangle at (x, y) of the given size, clamped to this image (a negative start counts from 0);
     // a view without data stays without data.
     ImageView GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const noexcept;
-    // Copies source into this view, converting formats and, by mode, scaling.
+    // Copies source into this view, converting formats and, by mode, scaling (modes 0 to 2; mode 0
+    // copies the common area of images of different sizes).
     void BlitImage(const ImageView& source, int mode = kImageBlitCopy) const noexcept;
     // Copies src into dst, converting formats; modes 1 and 2 scale by nearest or bilinear sampling,
     // mode 3 resamples with high-quality filters (sRGB chooses the filter colour space).
     static void BlitImage(const ImageView& dst, const ImageView& src, bool sRGB, int mode) noexcept;
+    // Reverses the order of the rows.
+    void FlipImageY() const noexcept;
+    // Fills the image with one colour: mask bit 0 writes red, green and blue, bit 1 alpha. Float and
+    // half images are refused with an error.
+    void ClearImage(const ColorRGBA32& color, int channelMask) const noexcept;
+    // Copies the rectangle of this image at (x, y) of dst's size into dst, converting, clipped to both.
+    void BlitImageRect(const ImageView& dst, int32_t x, int32_t y) const noexcept;
 
 protected:
     int32_t m_Format;
@@ -61,10 +69,33 @@ public:
     // Changes the layout; keeps the buffer when it is large enough (with exactSize, when it is exactly
     // the size needed). Pixels are not converted.
     void ReformatImage(int32_t width, int32_t height, int32_t format, bool exactSize = false) noexcept;
+    // Changes the layout and blits the current pixels into a new buffer with blitMode.
+    void ReformatImage(int32_t width, int32_t height, int32_t format, int blitMode) noexcept;
+    // Takes src's layout and a copy of its pixels.
+    void SetImage(const ImageView& src, bool exactSize = false) noexcept;
 
 private:
     void FreeBuffer() noexcept;
 };
+
+// The pixel layout of an image format as the blitter reads it: per channel (an unused first entry,
+// then alpha, red, green, blue) bit count, shift and mask of integer formats, or presence, component
+// index and 1 << index of float and half formats.
+struct PixelFormatDesc
+{
+    uint8_t isInteger;     // 1 byte
+    uint8_t isFloat;       // 1 byte
+    uint8_t isHalf;        // 1 byte
+    int32_t bytesPerPixel; // 4 bytes
+    int32_t channels[5][3];
+};
+static_assert(sizeof(PixelFormatDesc) == 8 + 5 * 3 * 4,
+              "three flag bytes, the pixel size, five channel entries");
+// Formats without a row of their own get the RGBA32 descriptor.
+const PixelFormatDesc& GetPixelFormatDesc(int32_t format) noexcept;
+
+// Rebuilds full normals of 4-byte pixels from the two-channel encoding (x in byte 3, y in byte 1).
+void UnpackNormalMap(const ImageView& image) noexcept;
 
 // Decode or encode one pixel; a format the routine does not know logs an error and reads white or
 // writes nothing.
