@@ -282,6 +282,123 @@ void ImageBlitWritePixel(uint8_t* p, const ColorRGBAf& c, int32_t format) noexce
     }
 }
 
+// Converts between formats whose channels are bit fields of one pixel word, with per-channel tables
+// that give what the float path gives: each field rounded to the nearest value of the target width,
+// absent source channels at their maximum.
+class IntegerPixelConverter
+{
+public:
+    bool Prepare(int32_t srcFormat, int32_t dstFormat) noexcept
+    {
+        if (!IsIntegerRowFormat(srcFormat) || !IsIntegerRowFormat(dstFormat))
+            return false;
+        const PixelFormatDesc& from = GetPixelFormatDesc(srcFormat);
+        const PixelFormatDesc& to = GetPixelFormatDesc(dstFormat);
+        m_SrcBytes = from.bytesPerPixel;
+        m_DstBytes = to.bytesPerPixel;
+        m_Constant = 0;
+        for (int c = 1; c < 5; ++c)
+        {
+            const int srcBits = from.channels[c][0], dstBits = to.channels[c][0];
+            m_Shift[c - 1] = 0;
+            m_Mask[c - 1] = 0;
+            m_Table[c - 1][0] = 0;
+            if (dstBits == 0)
+                continue;
+            if (srcBits == 0)
+            {
+                m_Constant |= uint32_t(to.channels[c][2]);
+                continue;
+            }
+            const uint32_t srcMax = (1u << srcBits) - 1u, dstMax = (1u << dstBits) - 1u;
+            for (uint32_t v = 0; v <= srcMax; ++v)
+                m_Table[c - 1][v] = ((v * dstMax + srcMax / 2) / srcMax) << to.channels[c][1];
+            m_Mask[c - 1] = srcMax;
+            m_Shift[c - 1] = from.channels[c][1];
+        }
+        return true;
+    }
+
+    void ConvertRow(const uint8_t* src, uint8_t* dst, int32_t width) const noexcept
+    {
+        // Pixel sizes as constants let the byte loops unroll.
+        switch (m_SrcBytes * 8 + m_DstBytes)
+        {
+        case 4 * 8 + 2:
+            return ConvertRowOf<4, 2>(src, dst, width);
+        case 4 * 8 + 4:
+            return ConvertRowOf<4, 4>(src, dst, width);
+        case 4 * 8 + 3:
+            return ConvertRowOf<4, 3>(src, dst, width);
+        case 3 * 8 + 4:
+            return ConvertRowOf<3, 4>(src, dst, width);
+        case 2 * 8 + 4:
+            return ConvertRowOf<2, 4>(src, dst, width);
+        default:
+            for (int32_t x = 0; x < width; ++x, src += m_SrcBytes, dst += m_DstBytes)
+            {
+                uint32_t word = 0;
+                for (int32_t b = 0; b < m_SrcBytes; ++b)
+                    word |= uint32_t(src[b]) << (8 * b);
+                const uint32_t out = Convert(word);
+                for (int32_t b = 0; b < m_DstBytes; ++b)
+                    dst[b] = uint8_t(out >> (8 * b));
+            }
+        }
+    }
+
+private:
+    uint32_t Convert(uint32_t word) const noexcept
+    {
+        // Channels that are not converted have mask 0 and a zero first entry: no branches.
+        return m_Constant | m_Table[0][(word >> m_Shift[0]) & m_Mask[0]] |
+               m_Table[1][(word >> m_Shift[1]) & m_Mask[1]] | m_Table[2][(word >> m_Shift[2]) & m_Mask[2]] |
+               m_Table[3][(word >> m_Shift[3]) & m_Mask[3]];
+    }
+
+    template <int SrcBytes, int DstBytes>
+    void ConvertRowOf(const uint8_t* src, uint8_t* dst, int32_t width) const noexcept
+    {
+        for (int32_t x = 0; x < width; ++x, src += SrcBytes, dst += DstBytes)
+        {
+            uint32_t word = 0;
+            for (int b = 0; b < SrcBytes; ++b)
+                word |= uint32_t(src[b]) << (8 * b);
+            const uint32_t out = Convert(word);
+            for (int b = 0; b < DstBytes; ++b)
+                dst[b] = uint8_t(out >> (8 * b));
+        }
+    }
+
+    static bool IsIntegerRowFormat(int32_t format) noexcept
+    {
+        switch (format)
+        {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 8:
+        case 13:
+        case 14:
+        case 62:
+        case 63:
+        case kTexFormatABGR32:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    uint32_t m_Table[4][256] = {};
+    uint32_t m_Mask[4] = {};
+    int32_t m_Shift[4] = {};
+    uint32_t m_Constant = 0;
+    int32_t m_SrcBytes = 0;
+    int32_t m_DstBytes = 0;
+};
 } // namespace
 
 // ---- pixels ----
@@ -440,6 +557,8 @@ void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
     {
         const int32_t width = std::min(source.m_Width, m_Width);
         const int32_t height = std::min(source.m_Height, m_Height);
+        IntegerPixelConverter integer;
+        const bool integerPath = source.m_Format != m_Format && integer.Prepare(source.m_Format, m_Format);
         for (int32_t y = 0; y < height; ++y)
         {
             const uint8_t* src = source.GetRowPtr(y);
@@ -447,6 +566,11 @@ void ImageView::BlitImage(const ImageView& source, int mode) const noexcept
             if (source.m_Format == m_Format)
             {
                 std::memmove(dst, src, size_t(width) * size_t(dstBpp));
+                continue;
+            }
+            if (integerPath)
+            {
+                integer.ConvertRow(src, dst, width);
                 continue;
             }
             for (int32_t x = 0; x < width; ++x)
