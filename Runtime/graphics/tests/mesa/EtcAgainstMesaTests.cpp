@@ -2,53 +2,37 @@
 // texel into an RGBA8 target, read back): the two must agree byte for byte.
 #include <gtest/gtest.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
 #include <random>
 #include <vector>
 
+#include "Platform/ios/GLContext.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureFormat.h"
 
 namespace
 {
+// The host layer's surfaceless context: it keeps the display for the process, as the player does.
 class MesaContext
 {
 public:
-    MesaContext()
+    MesaContext() : m_Context(host::CreateGLESContext(3, nullptr))
     {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay == nullptr)
-            return;
-        m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, nullptr, nullptr))
-            return;
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        m_Context = eglCreateContext(m_Display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
-        if (m_Context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context))
-            return;
-        m_Ready = true;
+        m_Ready = m_Context != nullptr && host::MakeGLESContextCurrent(m_Context);
     }
     ~MesaContext()
     {
-        if (m_Context != EGL_NO_CONTEXT)
+        if (m_Context != nullptr)
         {
-            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_Display, m_Context);
+            host::MakeGLESContextCurrent(nullptr);
+            host::DestroyGLESContext(m_Context);
         }
-        if (m_Display != EGL_NO_DISPLAY)
-            eglTerminate(m_Display);
     }
     bool Ready() const { return m_Ready; }
 
 private:
-    EGLDisplay m_Display = EGL_NO_DISPLAY;
-    EGLContext m_Context = EGL_NO_CONTEXT;
+    void* m_Context;
     bool m_Ready = false;
 };
 
