@@ -12,6 +12,7 @@
 #include "Runtime/graphics/Image.h"
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/NamedObject.h"
+#include "Runtime/serialize/StreamingInfo.h"
 
 class GfxDevice;
 
@@ -24,6 +25,16 @@ struct GLTextureSettings
     int32_t m_WrapMode = 0; // 0 repeat, 1 clamp; one mode for every axis
 
     void Reset() noexcept { *this = GLTextureSettings(); }
+
+    static const char* GetTypeString() noexcept { return "GLTextureSettings"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
 };
 static_assert(sizeof(GLTextureSettings) == 16, "four 32-bit fields");
 
@@ -126,6 +137,7 @@ protected:
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
+    StreamingInfo m_StreamData; // a set path: the pixels live in a resource file
 };
 
 // Resets the global texture state (tests and shut-down).

@@ -12,6 +12,10 @@
 #include "Runtime/graphics/ImageOperations.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/objects/TransferKinds.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
 
 TypeRTTI Texture2D::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -711,6 +715,181 @@ bool Texture2D::ExtractImage(const ImageView& dst, int blitMode, bool pickMipByS
     dst.BlitImage(source, kImageBlitCopy);
     Texture2DRepeatEdges(dst, source.GetWidth(), source.GetHeight());
     return true;
+}
+
+// ---- serialized layout ----
+
+namespace
+{
+template <class TransferFunction>
+constexpr bool kTexture2DCheckedRead = std::is_same_v<TransferFunction, TypeCheckedReader>;
+constexpr uint32_t kTexture2DStoredOnly = kStoredOnly;
+} // namespace
+
+template <class TransferFunction>
+void Texture2D::WriteTextureFields(TransferFunction& transfer) noexcept
+{
+    int32_t width = 0, height = 0, imageSize = 0, format = 0, mipCount = 1, imageCount = 0;
+    if (m_TexData != nullptr)
+    {
+        width = m_TexData->GetWidth();
+        height = m_TexData->GetHeight();
+        imageSize = int32_t(m_TexData->GetImageSize());
+        format = m_TexData->GetFormat();
+        mipCount = m_TexData->GetMipCount();
+        imageCount = m_TexData->GetImageCount();
+    }
+    transfer.Transfer(width, "m_Width", kTexture2DStoredOnly);
+    transfer.Transfer(height, "m_Height", kTexture2DStoredOnly);
+    transfer.Transfer(imageSize, "m_CompleteImageSize", kTexture2DStoredOnly);
+    transfer.Transfer(format, "m_TextureFormat", kInternalField);
+    transfer.Transfer(mipCount, "m_MipCount", kTexture2DStoredOnly);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", kTexture2DStoredOnly);
+    transfer.Transfer(m_Dimension, "m_TextureDimension", kInternalField);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    const uint32_t bytes = m_TexData != nullptr && m_TexData->GetDataSize() != 0
+                               ? uint32_t(int64_t(imageSize) * int64_t(imageCount))
+                               : 0u;
+    uint32_t count = bytes;
+    transfer.TransferTypelessData(count, "image data");
+    transfer.TransferTypelessDataBytes(bytes, bytes != 0 ? m_TexData->GetData() : nullptr);
+    transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+}
+
+template <class TransferFunction>
+void Texture2D::ReadTextureFields(TransferFunction& transfer) noexcept
+{
+    int32_t width = 0, height = 0, imageSize = 0, format = -1, mipCount = 1, imageCount = 0;
+    transfer.Transfer(width, "m_Width", kTexture2DStoredOnly);
+    transfer.Transfer(height, "m_Height", kTexture2DStoredOnly);
+    transfer.Transfer(imageSize, "m_CompleteImageSize", kTexture2DStoredOnly);
+    transfer.Transfer(format, "m_TextureFormat", kInternalField);
+    bool oldMipMap = false;
+    bool oldLayout = false;
+    if constexpr (kTexture2DCheckedRead<TransferFunction>)
+        oldLayout = transfer.IsVersionAtMost(1);
+    if (oldLayout)
+        transfer.Transfer(oldMipMap, "m_MipMap");
+    else
+        transfer.Transfer(mipCount, "m_MipCount", kTexture2DStoredOnly);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", kTexture2DStoredOnly);
+    transfer.Transfer(m_Dimension, "m_TextureDimension", kInternalField);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    uint32_t byteCount = 0;
+    transfer.TransferTypelessData(byteCount, "image data");
+
+    if (format == -1)
+        format = kTexFormatARGB32;
+    const bool sizesValid = uint32_t(width) <= uint32_t(kMaxTextureSize) &&
+                            uint32_t(height) <= uint32_t(kMaxTextureSize) && IsValidTextureFormat(format) &&
+                            imageCount >= 0;
+    if (oldLayout && sizesValid)
+        mipCount = oldMipMap ? CalculateMipMapCount3D(GetGPUSize(width, true, format),
+                                                      GetGPUSize(height, true, format), 1)
+                             : 1;
+    const int32_t fullChain = sizesValid ? CalculateMipMapCount3D(width, height, 1) : 0;
+    const bool mipsValid = mipCount >= 1 && mipCount <= std::max(1, fullChain);
+    // The stored count must be exactly what the description needs: anything else would make every
+    // later view of the pixels read past them or describe bytes that are not there.
+    const int64_t expectedImage =
+        sizesValid && mipsValid ? CalculateImageMipMapSize(width, height, format, mipCount) : -1;
+    // No bytes at all is a texture whose pixels are streamed from a resource file.
+    const bool bytesMatch = expectedImage >= 0 && imageSize == expectedImage &&
+                            (byteCount == 0 || int64_t(byteCount) == expectedImage * int64_t(imageCount));
+
+    ReleaseTextureData();
+    ReleaseGPUTextures();
+    if (!sizesValid || !mipsValid || !bytesMatch)
+    {
+        transfer.TransferTypelessDataBytes(byteCount, nullptr);
+        transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+        char message[256];
+        snprintf(
+            message, sizeof(message),
+            "Texture2D data of %dx%d, format %d, %d mips and %d images does not match its %u bytes of image "
+            "data; the pixels are not kept",
+            width, height, format, mipCount, imageCount, byteCount);
+        TextureError(message, this);
+        m_DataWidth = m_DataHeight = m_GPUWidth = m_GPUHeight = 0;
+        m_Format = format;
+        m_CompleteImageSize = 0;
+        m_ImageCount = 0;
+        m_MipCount = 1;
+        return;
+    }
+    m_DataWidth = width;
+    m_DataHeight = height;
+    m_Format = format;
+    m_CompleteImageSize = imageSize;
+    m_ImageCount = imageCount;
+    m_MipCount = mipCount;
+    m_GPUWidth = GetGPUSize(width, mipCount > 1, format);
+    m_GPUHeight = GetGPUSize(height, mipCount > 1, format);
+    const bool keep = byteCount != 0 || m_IsReadable;
+    if (keep)
+        m_TexData = VEMRO_NEW(SharedTextureData, kMemTexture)(
+            kMemTexture, width, height, format, imageSize, imageCount, mipCount,
+            SharedTextureData::kAllocate | (byteCount == 0 ? SharedTextureData::kFill : 0));
+    m_TexelSizeX = m_GPUWidth > 0 ? 1.0f / float(m_GPUWidth) : 1.0f;
+    m_TexelSizeY = m_GPUHeight > 0 ? 1.0f / float(m_GPUHeight) : 1.0f;
+    m_IsPowerOfTwo = Texture2DIsPowerOfTwo(width) && Texture2DIsPowerOfTwo(height);
+    uint8_t* target = keep && byteCount != 0 ? m_TexData->GetData() : nullptr;
+    transfer.TransferTypelessDataBytes(byteCount, target);
+    if (target != nullptr && std::is_same_v<TransferFunction, BinaryStreamReaderT<true>>)
+    {
+        // Data of the other byte order: multi-byte pixels turn around with it.
+        const size_t unit =
+            format == kTexFormatARGBFloat ? 4 : (format == 2 || format == 7 || format == 13 ? 2 : 1);
+        for (size_t i = 0; unit > 1 && i + unit <= byteCount; i += unit)
+            std::reverse(target + i, target + i + unit);
+    }
+    transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+}
+
+template <class TransferFunction>
+void Texture2D::Transfer(TransferFunction& transfer) noexcept
+{
+    NamedObject::Transfer(transfer);
+    transfer.SetVersion(2);
+    UnshareTextureData();
+    if constexpr (TransferFunction::IsReading())
+        ReadTextureFields(transfer);
+    else
+        WriteTextureFields(transfer);
+}
+
+void Texture2D::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Texture2D::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+// A texture holds no references.
+void Texture2D::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    NamedObject::TransferVirtual(transfer);
+}
+void Texture2D::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Texture2D::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Texture2D::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
 }
 
 namespace

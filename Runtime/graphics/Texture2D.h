@@ -155,7 +155,21 @@ public:
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
+    // Version 2 of the layout: sizes, format, mips, readability, settings, then the pixel bytes.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
+
 private:
+    template <class TransferFunction>
+    void WriteTextureFields(TransferFunction& transfer) noexcept;
+    template <class TransferFunction>
+    void ReadTextureFields(TransferFunction& transfer) noexcept;
     void ReleaseTextureData() noexcept;
     void ReleaseGPUTextures() noexcept;
     // The data the device gets: the texture's own, or converted copies at the GPU size.
