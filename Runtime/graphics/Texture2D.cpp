@@ -790,7 +790,7 @@ void Texture2D::ReadTextureFields(TransferFunction& transfer) noexcept
         format = kTexFormatARGB32;
     const bool sizesValid = uint32_t(width) <= uint32_t(kMaxTextureSize) &&
                             uint32_t(height) <= uint32_t(kMaxTextureSize) && IsValidTextureFormat(format) &&
-                            imageCount >= 0;
+                            imageCount >= 0 && imageCount <= 6;
     if (oldLayout && sizesValid)
         mipCount = oldMipMap ? CalculateMipMapCount3D(GetGPUSize(width, true, format),
                                                       GetGPUSize(height, true, format), 1)
@@ -833,11 +833,13 @@ void Texture2D::ReadTextureFields(TransferFunction& transfer) noexcept
     m_MipCount = mipCount;
     m_GPUWidth = GetGPUSize(width, mipCount > 1, format);
     m_GPUHeight = GetGPUSize(height, mipCount > 1, format);
-    const bool keep = byteCount != 0 || m_IsReadable;
+    // Pixels of a streamed texture arrive with the asynchronous upload; storage is made here only
+    // for bytes the file holds, so a small file never asks for a large block.
+    const bool keep = byteCount != 0;
     if (keep)
-        m_TexData = VEMRO_NEW(SharedTextureData, kMemTexture)(
-            kMemTexture, width, height, format, imageSize, imageCount, mipCount,
-            SharedTextureData::kAllocate | (byteCount == 0 ? SharedTextureData::kFill : 0));
+        m_TexData =
+            VEMRO_NEW(SharedTextureData, kMemTexture)(kMemTexture, width, height, format, imageSize,
+                                                      imageCount, mipCount, SharedTextureData::kAllocate);
     m_TexelSizeX = m_GPUWidth > 0 ? 1.0f / float(m_GPUWidth) : 1.0f;
     m_TexelSizeY = m_GPUHeight > 0 ? 1.0f / float(m_GPUHeight) : 1.0f;
     m_IsPowerOfTwo = Texture2DIsPowerOfTwo(width) && Texture2DIsPowerOfTwo(height);
