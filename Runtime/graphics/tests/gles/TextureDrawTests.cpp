@@ -15,14 +15,20 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/content/FileSystem.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TempFolder.h"
+#include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
 {
@@ -38,12 +44,18 @@ public:
         CreateNativeTextureRegistry();
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
+        CreateFileSystem();
+        CreateAsyncReadManager();
         SetRegisterModuleClasses(&RegisterTexture2DClass);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
+        InitializeManagerTypeTable();
+        InitPathNamePersistentManager();
     }
     void TearDown() override
     {
+        CleanupPersistentManager();
+        DestroyAsyncReadManager();
         ObjectModelRuntimeCleanup();
         DestroyNativeTextureRegistry();
         if (JobQueueExists())
@@ -146,6 +158,66 @@ Texture2D* MakeDrawTexture(int32_t format, const std::vector<uint8_t>& bytes)
                 std::min(bytes.size(), texture->GetRawImageDataSize()));
     texture->AfterLoad(kAfterLoadDefault);
     return texture;
+}
+
+// A file of one Texture2D (path identifier 1) in its serialized layout, written by the builder.
+std::string WriteTextureFile(int32_t format, const std::vector<uint8_t>& pixels)
+{
+    sfbuild::SerializedFileBuilder builder;
+    builder.hasTypeTrees = false;
+    sfbuild::TypeRecord type;
+    type.classID = Texture2D::kClassID;
+    builder.types.push_back(type);
+    sfbuild::ByteWriter data(false);
+    data.U32(5).Bytes("Board", 5).AlignTo(4);
+    data.U32(4).U32(4).U32(uint32_t(pixels.size())).U32(uint32_t(format)).U32(1); // sizes, format, mips
+    data.U8(1).AlignTo(4);                                                        // readable
+    data.U32(1).U32(2);                                                           // images, dimension
+    data.U32(0).U32(1).U32(0).U32(1); // point, aniso 1, bias 0, clamp
+    data.U32(0).U32(0);               // usage, colour space
+    data.U32(uint32_t(pixels.size())).Bytes(pixels.data(), pixels.size()).AlignTo(4);
+    data.U32(0).U32(0).U32(0); // no stream file
+    sfbuild::ObjectRecord object;
+    object.pathID = 1;
+    object.type = 0;
+    object.data = data.Data();
+    builder.objects.push_back(object);
+    const std::vector<uint8_t> bytes = builder.Build();
+    static int serial = 0;
+    const std::string path = vemro_test::TestTempDir() + "texture_" + std::to_string(serial++);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr)
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+TEST(TextureDraws, ATextureLoadedFromAFileUploadsInAfterLoadAndDrawsItsTexels)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> pixels;
+    std::vector<Texel> expected;
+    for (int i = 0; i < 16; ++i)
+    {
+        const Texel t = {uint8_t(255 - 15 * i), uint8_t(11 * i), uint8_t(i % 2 == 0 ? 40 : 220), 255};
+        pixels.insert(pixels.end(), t.begin(), t.end());
+        expected.push_back(t);
+    }
+    const std::string path = WriteTextureFile(kTexFormatRGBA32, pixels);
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(path.c_str()), 1);
+    Object* object = PPtr<Object>(id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->IsDerivedFrom(Texture2D::GetTypeStatic()));
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    EXPECT_STREQ(texture->GetName(), "Board");
+    EXPECT_TRUE(texture->IsUploaded()) << "AfterLoad uploads";
+    const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], expected[i]) << "texel " << i % 4 << ", " << i / 4;
 }
 
 struct DrawCase
