@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/serialize/PersistentManager.h"
 
 namespace
 {
@@ -81,6 +82,24 @@ void Texture::SetName(const char* name) noexcept
 int32_t Texture::GetActiveStoredColorSpace() const noexcept
 {
     return GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+}
+
+bool Texture::IsReloadableFromDisk() const noexcept
+{
+    return IsPersistent() && HasPersistentManager() &&
+           GetPersistentManager().IsObjectAvailable(GetInstanceID());
+}
+
+bool Texture::ReloadFromDiskKeepingSettings(const uint8_t* cpuData, bool readable) noexcept
+{
+    if (cpuData != nullptr || readable)
+        return false;
+    const GLTextureSettings settings = m_TextureSettings;
+    if (IsPersistent() && HasPersistentManager())
+        GetPersistentManager().ReloadFromDisk(this);
+    m_TextureSettings = settings;
+    ApplySettings();
+    return true;
 }
 
 void Texture::ApplySettings() noexcept

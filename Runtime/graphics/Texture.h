@@ -105,6 +105,12 @@ public:
     void SetStoredColorSpace(int32_t space) noexcept;
     void SetStoredColorSpaceNoApply(int32_t space) noexcept { m_ColorSpace = space; }
 
+    // True only for a texture that its file can still provide.
+    bool IsReloadableFromDisk() const noexcept;
+    // Without CPU pixels and unreadable: reads the texture again from its file and puts back the
+    // settings scripts gave it; false when the caller should upload from memory instead.
+    bool ReloadFromDiskKeepingSettings(const uint8_t* cpuData, bool readable) noexcept;
+
     // The colour space handed to the device: the stored one only while the project is linear.
     int32_t GetActiveStoredColorSpace() const noexcept;
 

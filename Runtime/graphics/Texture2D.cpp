@@ -247,7 +247,7 @@ bool Texture2D::CanReload() const noexcept
 {
     if (m_Unreloadable)
         return false;
-    return m_TexData != nullptr || m_IsReadable;
+    return m_TexData != nullptr || m_IsReadable || IsReloadableFromDisk();
 }
 
 TextureID Texture2D::GetUnscaledTextureID() const noexcept
@@ -685,8 +685,7 @@ void Texture2D::UploadToGfxDevice() noexcept
 {
     if (m_Unreloadable)
         return;
-    // Textures whose CPU copy is gone come back only from their asset file, which the loader does.
-    if (m_TexData != nullptr)
+    if (!ReloadFromDiskKeepingSettings(GetRawImageData(), m_IsReadable))
         UploadTexture();
 }
 

@@ -161,7 +161,7 @@ Texture2D* MakeDrawTexture(int32_t format, const std::vector<uint8_t>& bytes)
 }
 
 // A file of one Texture2D (path identifier 1) in its serialized layout, written by the builder.
-std::string WriteTextureFile(int32_t format, const std::vector<uint8_t>& pixels)
+std::string WriteTextureFile(int32_t format, const std::vector<uint8_t>& pixels, bool readable = true)
 {
     sfbuild::SerializedFileBuilder builder;
     builder.hasTypeTrees = false;
@@ -171,7 +171,7 @@ std::string WriteTextureFile(int32_t format, const std::vector<uint8_t>& pixels)
     sfbuild::ByteWriter data(false);
     data.U32(5).Bytes("Board", 5).AlignTo(4);
     data.U32(4).U32(4).U32(uint32_t(pixels.size())).U32(uint32_t(format)).U32(1); // sizes, format, mips
-    data.U8(1).AlignTo(4);                                                        // readable
+    data.U8(readable ? 1 : 0).AlignTo(4);                                         // readable
     data.U32(1).U32(2);                                                           // images, dimension
     data.U32(0).U32(1).U32(0).U32(1); // point, aniso 1, bias 0, clamp
     data.U32(0).U32(0);               // usage, colour space
@@ -218,6 +218,35 @@ TEST(TextureDraws, ATextureLoadedFromAFileUploadsInAfterLoadAndDrawsItsTexels)
     const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(texels[i], expected[i]) << "texel " << i % 4 << ", " << i / 4;
+}
+
+TEST(TextureDraws, AnUnreadableTextureComesBackFromItsFileWithTheSettingsScriptsGaveIt)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {uint8_t(i * 16), 7, uint8_t(200 - i), 255});
+    const std::string path = WriteTextureFile(kTexFormatRGBA32, pixels, false);
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(path.c_str()), 1);
+    Texture2D* texture = static_cast<Texture2D*>(static_cast<Object*>(PPtr<Object>(id)));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->IsReadable());
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_FALSE(texture->HasCPUData()) << "an unreadable texture keeps no pixels once uploaded";
+    EXPECT_TRUE(texture->CanReload());
+    texture->SetWrapMode(0);
+    texture->SetAnisoLevel(3);
+
+    Texture::ReloadAll(true, true, false);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_FALSE(texture->HasCPUData());
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 0) << "the script's wrap mode, not the file's clamp";
+    EXPECT_EQ(texture->GetSettings().m_Aniso, 3);
+    const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], Texel(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4)) << i;
 }
 
 struct DrawCase
