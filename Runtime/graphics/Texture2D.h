@@ -90,6 +90,8 @@ public:
     void AfterLoad(int mode) noexcept override;
     void PrepareDestroy() noexcept override;
     void Reset() noexcept override;
+    // The object itself; the pixel block is counted where it is allocated.
+    size_t GetOwnedMemorySize() const noexcept override { return sizeof(Texture2D); }
 
     // Prepares CPU storage of that size and format: mipCount -1 means the full chain of the GPU size
     // when flags ask for mip maps and one level otherwise. Refuses sides above 16384, formats that

@@ -203,6 +203,22 @@ TEST_F(TextureDeviceTest, MasterLimitAndMaximumSizeSkipTopLevels)
     EXPECT_EQ(device.uploads[0].bytes, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0xFF}));
 }
 
+TEST_F(TextureDeviceTest, MutableStorageNeverUploadsLevelsTheDataLacks)
+{
+    // On OpenGL ES without immutable storage the uploaded mip count is raised to the full chain,
+    // but only levels the pixel block holds may be sent.
+    caps->npotTextureSupport = 2;
+    caps->gles.hasTextureStorage = false;
+    TestTexture texture;
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, 2));
+    ASSERT_EQ(texture->GetMipmapCount(), 2);
+    texture->UploadTexture();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].mipCount, 2);
+    EXPECT_EQ(device.uploads[0].bytes.size(), size_t(CalculateImageMipMapSize(8, 8, kTexFormatRGBA32, 2)));
+    EXPECT_LE(device.uploads[0].bytes.size() + 4, texture->GetRawImageDataSize());
+}
+
 TEST_F(TextureDeviceTest, MadeUnreadableTexturesLoseTheirPixelsAndStayThroughReloads)
 {
     caps->npotTextureSupport = 2;
