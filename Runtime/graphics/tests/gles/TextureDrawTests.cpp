@@ -218,6 +218,8 @@ TEST(TextureDraws, ATextureLoadedFromAFileUploadsInAfterLoadAndDrawsItsTexels)
     const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(texels[i], expected[i]) << "texel " << i % 4 << ", " << i / 4;
+    // Its GPU texture belongs to this test's device: it goes before the device does.
+    DeleteObjectInternal(texture);
 }
 
 TEST(TextureDraws, AnUnreadableTextureComesBackFromItsFileWithTheSettingsScriptsGaveIt)
@@ -247,6 +249,7 @@ TEST(TextureDraws, AnUnreadableTextureComesBackFromItsFileWithTheSettingsScripts
     const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(texels[i], Texel(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4)) << i;
+    DeleteObjectInternal(texture);
 }
 
 struct DrawCase
