@@ -225,6 +225,12 @@ void VemroWWWConnectionDelegate::abort()
 void VemroWWWConnectionDelegate::cleanup()
 {
     cancelConnection();
+    {
+        // The engine may free its transport once destroy returns: a call in progress ends first,
+        // and none starts after.
+        std::lock_guard<std::recursive_mutex> lock(m_UdataMutex);
+        m_Udata = nullptr;
+    }
     setCondition(nullptr);
     setConnection(nullptr);
     setRequest(nullptr);
@@ -251,10 +257,16 @@ void VemroWWWConnectionDelegate::handleResponse(const host::URLResponse& respons
             response.expectedContentLength > 0 && !redirect ? uint64_t(response.expectedContentLength) : 0;
         m_DataRecievd = 0;
         if (m_Status >= 400)
-            TransportiPhone::ReportError(m_Udata, int32_t(m_Status), statusText.c_str());
+            ForwardToTransport(
+                [&](void* udata)
+                { TransportiPhone::ReportError(udata, int32_t(m_Status), statusText.c_str()); });
     }
-    TransportiPhone::ReceiveResponse(m_Udata, int(m_Status), uint32_t(m_EstimatedLength),
-                                     m_ResponseHeader ? m_ResponseHeader->c_str() : nullptr);
+    ForwardToTransport(
+        [&](void* udata)
+        {
+            TransportiPhone::ReceiveResponse(udata, int(m_Status), uint32_t(m_EstimatedLength),
+                                             m_ResponseHeader ? m_ResponseHeader->c_str() : nullptr);
+        });
 }
 
 bool VemroWWWConnectionDelegate::handleAuthenticationChallenge(host::URLConnection&,
@@ -306,13 +318,17 @@ void VemroWWWConnectionDelegate::DidReceiveResponse(host::URLConnection&, const 
 void VemroWWWConnectionDelegate::DidReceiveData(host::URLConnection&, const uint8_t* bytes, size_t length)
 {
     m_DataRecievd += length;
-    TransportiPhone::ReceiveData(m_Udata, bytes, uint32_t(length), uint32_t(m_EstimatedLength));
+    ForwardToTransport(
+        [&](void* udata)
+        { TransportiPhone::ReceiveData(udata, bytes, uint32_t(length), uint32_t(m_EstimatedLength)); });
 }
 
 void VemroWWWConnectionDelegate::DidSendBodyData(host::URLConnection&, int64_t, int64_t totalBytesWritten,
                                                  int64_t totalBytesExpectedToWrite)
 {
-    TransportiPhone::ReportUploadProgress(m_Udata, totalBytesWritten, totalBytesExpectedToWrite);
+    ForwardToTransport(
+        [&](void* udata)
+        { TransportiPhone::ReportUploadProgress(udata, totalBytesWritten, totalBytesExpectedToWrite); });
 }
 
 void VemroWWWConnectionDelegate::WillSendRequestForAuthenticationChallenge(
@@ -336,14 +352,18 @@ void VemroWWWConnectionDelegate::WillSendRequestForAuthenticationChallenge(
 
 void VemroWWWConnectionDelegate::DidFailWithError(host::URLConnection&, const host::URLError& error)
 {
-    TransportiPhone::ReportError(m_Udata, int32_t(error.code), error.localizedDescription.c_str());
-    TransportiPhone::FinishLoading(m_Udata);
+    ForwardToTransport(
+        [&](void* udata)
+        {
+            TransportiPhone::ReportError(udata, int32_t(error.code), error.localizedDescription.c_str());
+            TransportiPhone::FinishLoading(udata);
+        });
     WWWConnectionSignalFinished(this);
 }
 
 void VemroWWWConnectionDelegate::DidFinishLoading(host::URLConnection&)
 {
-    TransportiPhone::FinishLoading(m_Udata);
+    ForwardToTransport([](void* udata) { TransportiPhone::FinishLoading(udata); });
     WWWConnectionSignalFinished(this);
 }
 

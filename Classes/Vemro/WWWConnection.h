@@ -12,7 +12,8 @@
 //
 // Threads: the six functions run on the main thread (non-blocking requests) and on background
 // workers (blocking ones); the delegate's events run on the queue's threads at the same time. The
-// request, connection and condition are guarded; the engine guards its own transport.
+// request, connection and condition are guarded; the engine guards its own transport. Once destroy
+// returns no call reaches the engine's transport any more (one in progress is waited for).
 //
 // The delegate and the request provider are chosen by class name ("VemroWWWConnectionDelegate",
 // "VemroWWWRequestDefaultProvider"): an application replaces either by registering its own class
@@ -93,7 +94,12 @@ public:
     std::shared_ptr<WWWCondition> condition() const;
     void setCondition(std::shared_ptr<WWWCondition> condition);
 
-    void* udata() const noexcept { return m_Udata; }
+    // Null once the connection was destroyed.
+    void* udata() noexcept
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_UdataMutex);
+        return m_Udata;
+    }
     const std::optional<host::URL>& url() const noexcept { return m_Url; }
     const std::optional<std::string>& user() const noexcept { return m_User; }
     const std::optional<std::string>& password() const noexcept { return m_Password; }
@@ -107,7 +113,17 @@ public:
     void setManuallyHandleRedirect(bool value) noexcept { m_ManuallyHandleRedirect.store(value); }
 
 private:
+    // Calls the engine's transport unless the engine has let go of the connection.
+    template <class Call>
+    void ForwardToTransport(Call&& call)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_UdataMutex);
+        if (m_Udata != nullptr)
+            call(m_Udata);
+    }
+
     std::atomic<int> m_References{1};
+    std::recursive_mutex m_UdataMutex;
     void* m_Udata = nullptr;
     mutable std::mutex m_PropertyMutex;
     std::shared_ptr<host::URLRequest> m_Request;

@@ -623,6 +623,22 @@ void URLConnection::Run()
                 Fail(kURLErrorBadServerResponse, "The server returned a bad response.");
                 return;
             }
+            // A server may send the request on only to another web address, never to a local file.
+            const std::string& nextScheme = proposed.url->Scheme();
+            if (strcasecmp(nextScheme.c_str(), "http") != 0 && strcasecmp(nextScheme.c_str(), "https") != 0)
+            {
+                Fail(kURLErrorUnsupportedURL, "unsupported URL");
+                return;
+            }
+            // Credentials and trust given to one server are not carried on to another.
+            if (strcasecmp(nextScheme.c_str(), scheme.c_str()) != 0 ||
+                strcasecmp(proposed.url->Host().c_str(), request->url->Host().c_str()) != 0 ||
+                proposed.url->Port() != request->url->Port())
+            {
+                credential.reset();
+                trustChecked = false;
+                trustServer = false;
+            }
             const bool becomesGet = transfer.head.status == 303 ||
                                     ((transfer.head.status == 301 || transfer.head.status == 302) &&
                                      strcasecmp(request->httpMethod.c_str(), "POST") == 0);

@@ -552,3 +552,29 @@ TEST_F(WWWConnectionTest, SelfSignedDelegateIsNeverConsultedOnServerTrust)
     EXPECT_TRUE(delegate.handleAuthenticationChallenge(*connection, direct));
     EXPECT_TRUE(direct.Credential().trustServer);
 }
+
+TEST_F(WWWConnectionTest, RedirectsGoOnlyToWebAddressesAndLeaveCredentialsBehind)
+{
+    HttpTestServer other;
+    ASSERT_TRUE(other.IsRunning());
+    other.Route("/landing", HttpTestResponse{});
+    HttpTestResponse onward;
+    onward.status = 302;
+    onward.reason = "Found";
+    onward.headers.emplace_back("Location", other.Url("/landing"));
+    m_Server.RequireBasicAuth("/door", "kim", "pw", onward);
+    m_Server.Redirect("/to-file", 302, "file:///etc/hostname");
+
+    RecordingTransport followed;
+    WWWConnectionDestroy(
+        Run(followed, "http://kim:pw@127.0.0.1:" + std::to_string(m_Server.Port()) + "/door", false));
+    const std::vector<std::string> landed = {"response 200 0", "finish"};
+    EXPECT_EQ(followed.Events(), landed);
+    ASSERT_EQ(other.Requests().size(), 1u);
+    EXPECT_EQ(other.Requests()[0].Header("Authorization"), nullptr);
+
+    RecordingTransport refused;
+    WWWConnectionDestroy(Run(refused, m_Server.Url("/to-file"), false));
+    const std::vector<std::string> failed = {"error -1002 unsupported URL", "finish"};
+    EXPECT_EQ(refused.Events(), failed);
+}
