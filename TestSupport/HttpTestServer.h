@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -289,7 +290,7 @@ private:
         }
         size_t bodyLength = 0;
         if (const std::string* length = request.Header("Content-Length"))
-            bodyLength = std::stoul(*length);
+            bodyLength = std::strtoul(length->c_str(), nullptr, 10);
         if (bodyLength > 4 * 1024 * 1024)
             return false;
         request.body = data.substr(headerEnd + 4);

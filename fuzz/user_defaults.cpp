@@ -14,22 +14,34 @@ namespace
 {
 void QuietDefaultsLog(const char*) {}
 
-const std::string& FuzzFolder()
+char s_FuzzFolder[64] = "/tmp/vemro-fuzz-defaults-XXXXXX";
+
+void RemoveFuzzFolder()
 {
-    static const std::string folder = []
+    for (const char* name : {"/prefs.plist", "/prefs.plist.tmp", "/prefs.plist.unreadable"})
+        unlink((std::string(s_FuzzFolder) + name).c_str());
+    rmdir(s_FuzzFolder);
+}
+
+// One folder per run, removed when the run ends.
+const char* FuzzFolder()
+{
+    static const bool made = []
     {
-        char pattern[] = "/tmp/vemro-fuzz-defaults-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
+        if (mkdtemp(s_FuzzFolder) == nullptr)
+            std::abort();
+        std::atexit(&RemoveFuzzFolder);
+        return true;
     }();
-    return folder;
+    (void)made;
+    return s_FuzzFolder;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     host::SetSystemLogSink(&QuietDefaultsLog);
-    const std::string path = FuzzFolder() + "/prefs.plist";
+    const std::string path = std::string(FuzzFolder()) + "/prefs.plist";
     unlink((path + ".unreadable").c_str());
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
