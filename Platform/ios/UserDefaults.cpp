@@ -63,6 +63,97 @@ std::string StandardDefaultsPath()
     return path + "Library/Preferences/" + fileName;
 }
 
+bool IsWellFormedUtf8Text(const char* text, size_t length)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned char c = s[i];
+        size_t count = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+            count = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            count = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            count = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (length - i <= count || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= count; ++k)
+        {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += count + 1;
+    }
+    return true;
+}
+
+// Whether every key and string in the tree is text the file can hold: the reader accepts some
+// malformed text that the writer then turns into a file nobody can read back.
+bool DefaultsTreeIsWritable(plist_t node, int depth)
+{
+    if (depth > 256)
+        return false;
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_STRING:
+    {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return text != nullptr && IsWellFormedUtf8Text(text, size_t(length));
+    }
+    case PLIST_ARRAY:
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+        {
+            if (!DefaultsTreeIsWritable(plist_array_get_item(node, i), depth + 1))
+                return false;
+        }
+        return true;
+    case PLIST_DICT:
+    {
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        bool writable = true;
+        for (;;)
+        {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (value == nullptr)
+            {
+                std::free(key);
+                break;
+            }
+            writable = key != nullptr && IsWellFormedUtf8Text(key, std::strlen(key)) &&
+                       DefaultsTreeIsWritable(value, depth + 1);
+            std::free(key);
+            if (!writable)
+                break;
+        }
+        std::free(iter);
+        return writable;
+    }
+    default:
+        return true;
+    }
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<char>& out, bool& missing)
 {
     missing = false;
@@ -163,12 +254,43 @@ void UserDefaults::LoadLocked()
         return;
     }
     m_Values = std::move(read);
+    // Entries that could not be written back are left out, so that saving never produces a file
+    // that loses everything else.
+    plist_t root = static_cast<plist_t>(m_Values.Root().Raw());
+    std::vector<std::string> dropped;
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(root, &iter);
+    for (;;)
+    {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(root, iter, &key, &value);
+        if (value == nullptr)
+        {
+            std::free(key);
+            break;
+        }
+        if (key != nullptr &&
+            !(IsWellFormedUtf8Text(key, std::strlen(key)) && DefaultsTreeIsWritable(value, 0)))
+            dropped.push_back(key);
+        std::free(key);
+    }
+    std::free(iter);
+    for (const std::string& key : dropped)
+        plist_dict_remove_item(root, key.c_str());
+    if (!dropped.empty())
+        SystemLog("Left out %zu entries of the defaults store '%s' that are not well-formed text",
+                  dropped.size(), m_Path.c_str());
 }
 
 void UserDefaults::SetObject(const char* key, PropertyList&& value)
 {
-    if (key == nullptr || value.IsEmpty())
+    if (key == nullptr || value.IsEmpty() || !IsWellFormedUtf8Text(key, std::strlen(key)) ||
+        !DefaultsTreeIsWritable(static_cast<plist_t>(value.Root().Raw()), 0))
+    {
+        SystemLog("The defaults store takes only well-formed text");
         return;
+    }
     std::lock_guard<std::mutex> lock(m_Mutex);
     LoadLocked();
     m_Values.Set(key, std::move(value));

@@ -148,3 +148,33 @@ TEST(UserDefaults, SaveFailsClearlyWithoutAPlace)
     host::DefaultsObject value;
     EXPECT_TRUE(blocked.ValueForKey("x", value));
 }
+
+TEST(UserDefaults, EntriesThatCannotBeSavedAreLeftOutNotEverythingLost)
+{
+    vemro_test::TempFolder folder;
+    const std::string path = folder.Path("prefs.plist");
+    {
+        // A key and a string that are not well-formed text, beside a good entry.
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>runs</key><integer>9</integer>"
+               "<key>\x9dolume</key><real>1.5</real>"
+               "<key>name</key><array><string>\xC0\xAF</string></array>"
+               "</dict></plist>";
+    }
+    host::SetSystemLogSink(&DefaultsLogSink);
+    host::UserDefaults store(path);
+    host::DefaultsObject value;
+    ASSERT_TRUE(store.ValueForKey("runs", value));
+    EXPECT_FALSE(store.ValueForKey("name", value));
+    store.SetInteger("level", 4);
+    store.SetString("bad\xFF", "x");
+    EXPECT_TRUE(store.Synchronize());
+    host::SetSystemLogSink(nullptr);
+    host::UserDefaults again(path);
+    ASSERT_TRUE(again.ValueForKey("runs", value));
+    EXPECT_EQ(value.integerValue, 9);
+    ASSERT_TRUE(again.ValueForKey("level", value));
+    EXPECT_EQ(value.integerValue, 4);
+    EXPECT_FALSE(again.ValueForKey("bad\xFF", value));
+}

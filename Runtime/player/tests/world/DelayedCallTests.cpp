@@ -233,4 +233,5 @@ TEST_F(DelayedCalls, ClearingByModeDropsOnlyTheMatchingCallsWithoutRunningThem)
     m_Calls->ClearCallsWithMode(DelayedCallManager::kAfterLoadingCompleted);
     EXPECT_THAT(Log(), ElementsAre("cleanup:after-load", "cleanup:mixed"));
     EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+    m_Calls->ClearAll(); // while the tags still live
 }
