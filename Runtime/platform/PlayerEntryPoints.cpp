@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/UI/Keyboard.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -276,6 +277,8 @@ void VemroShutdown()
     if (IsEngineInitialized())
         PlayerShutdown(true);
     PlayerPrefs::Sync();
+    // The displays' engine records belong to the device.
+    ReleaseDisplaysEngineSurfaces();
     DestroyGfxDevice();
     RuntimeCleanup();
 }
