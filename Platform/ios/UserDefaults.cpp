@@ -63,47 +63,6 @@ std::string StandardDefaultsPath()
     return path + "Library/Preferences/" + fileName;
 }
 
-bool IsWellFormedUtf8Text(const char* text, size_t length)
-{
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < length;)
-    {
-        const unsigned char c = s[i];
-        size_t count = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF)
-            count = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            count = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            count = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return false;
-        if (length - i <= count || s[i + 1] < low || s[i + 1] > high)
-            return false;
-        for (size_t k = 2; k <= count; ++k)
-        {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += count + 1;
-    }
-    return true;
-}
-
 // Whether every key and string in the tree is text the file can hold: the reader accepts some
 // malformed text that the writer then turns into a file nobody can read back.
 bool DefaultsTreeIsWritable(plist_t node, int depth)
@@ -116,7 +75,7 @@ bool DefaultsTreeIsWritable(plist_t node, int depth)
     {
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return text != nullptr && IsWellFormedUtf8Text(text, size_t(length));
+        return text != nullptr && IsWellFormedUtf8(text, size_t(length));
     }
     case PLIST_ARRAY:
         for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
@@ -140,7 +99,7 @@ bool DefaultsTreeIsWritable(plist_t node, int depth)
                 std::free(key);
                 break;
             }
-            writable = key != nullptr && IsWellFormedUtf8Text(key, std::strlen(key)) &&
+            writable = key != nullptr && IsWellFormedUtf8(key, std::strlen(key)) &&
                        DefaultsTreeIsWritable(value, depth + 1);
             std::free(key);
             if (!writable)
@@ -270,8 +229,7 @@ void UserDefaults::LoadLocked()
             std::free(key);
             break;
         }
-        if (key != nullptr &&
-            !(IsWellFormedUtf8Text(key, std::strlen(key)) && DefaultsTreeIsWritable(value, 0)))
+        if (key != nullptr && !(IsWellFormedUtf8(key, std::strlen(key)) && DefaultsTreeIsWritable(value, 0)))
             dropped.push_back(key);
         std::free(key);
     }
@@ -285,7 +243,7 @@ void UserDefaults::LoadLocked()
 
 void UserDefaults::SetObject(const char* key, PropertyList&& value)
 {
-    if (key == nullptr || value.IsEmpty() || !IsWellFormedUtf8Text(key, std::strlen(key)) ||
+    if (key == nullptr || value.IsEmpty() || !IsWellFormedUtf8(key, std::strlen(key)) ||
         !DefaultsTreeIsWritable(static_cast<plist_t>(value.Root().Raw()), 0))
     {
         SystemLog("The defaults store takes only well-formed text");
@@ -411,6 +369,47 @@ bool UserDefaults::Synchronize()
     if (!written)
         SystemLog("Could not save the defaults store '%s'", m_Path.c_str());
     return written;
+}
+
+bool IsWellFormedUtf8(const char* text, size_t length) noexcept
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned char c = s[i];
+        size_t count = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+            count = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            count = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            count = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (length - i <= count || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= count; ++k)
+        {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += count + 1;
+    }
+    return true;
 }
 
 } // namespace host

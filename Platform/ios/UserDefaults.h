@@ -75,4 +75,8 @@ private:
     bool m_Changed = false;
 };
 
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF. The store keeps only
+// such keys and strings, as the platform's strings do.
+bool IsWellFormedUtf8(const char* text, size_t length) noexcept;
+
 } // namespace host
