@@ -1,4 +1,4 @@
-#include "Runtime/player/TimeManagerInternalCalls.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 
 #include <iterator>
 
@@ -80,7 +80,7 @@ const morlat::InternalCallEntry kTimeCalls[] = {
 };
 } // namespace
 
-void RegisterTimeManagerInternalCalls() noexcept
+InternalCallTable GetTimeBindingsTable() noexcept
 {
-    morlat::RegisterInternalCalls(kTimeCalls, std::size(kTimeCalls));
+    return InternalCallTable{kTimeCalls, std::size(kTimeCalls)};
 }

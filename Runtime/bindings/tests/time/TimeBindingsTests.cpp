@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/player/TimeManager.h"
-#include "Runtime/player/TimeManagerInternalCalls.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "TestSupport/LogCapture.h"
 
@@ -37,7 +37,7 @@ class TimeInternalCallTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterTimeManagerInternalCalls();
+        RegisterAllInternalCalls();
         SetCurrentThreadAsMainThread();
         gNow = 40.0;
         SetTimeSinceStartupClock(&FakeClock);

@@ -1,4 +1,4 @@
-#include "Runtime/player/PlayerInternalCalls.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 
 #include <iterator>
 
@@ -189,7 +189,7 @@ const morlat::InternalCallEntry kPlayerInternalCalls[] = {
 };
 } // namespace
 
-void RegisterPlayerInternalCalls() noexcept
+InternalCallTable GetPlayerBindingsTable() noexcept
 {
-    morlat::RegisterInternalCalls(kPlayerInternalCalls, std::size(kPlayerInternalCalls));
+    return InternalCallTable{kPlayerInternalCalls, std::size(kPlayerInternalCalls)};
 }

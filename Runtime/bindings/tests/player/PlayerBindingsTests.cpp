@@ -5,9 +5,9 @@
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/player/InputManager.h"
-#include "Runtime/player/PlayerInternalCalls.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ class PlayerInternalCalls : public testing::Test
 protected:
     void SetUp() override
     {
-        RegisterPlayerInternalCalls();
+        RegisterAllInternalCalls();
         m_Input = VEMRO_NEW(InputManager, kMemInput)(kMemInput);
         SetManagerInTable(ManagerContext::kInputManager, m_Input);
     }
