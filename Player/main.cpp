@@ -10,6 +10,7 @@
 #include "Platform/ios/Application.h"
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
+#include "Player/SampleScripts.h"
 #include "ScriptApi/EngineServices.h"
 
 namespace
@@ -90,9 +91,10 @@ int main(int argc, char** argv)
     if (options.bundlePath.empty())
         options.bundlePath = VEMRO_SAMPLE_BUNDLE;
     host::ConfigureHost(options);
-    // The engine's managed API is compiled in: its classes must exist before the script manager
-    // opens "VemroEngine.dll".
+    // The engine's managed API and the sample scripts are compiled in: their classes must exist
+    // before the script manager opens "VemroEngine.dll" and the sample's script image.
     VemroEngine::RegisterScriptApiClasses();
+    RegisterSampleScriptClasses();
     // After ConfigureHost made the main run loop: handlers registered later run earlier, so the loop
     // the line reads from is still there.
     std::atexit(&PrintExitLine);

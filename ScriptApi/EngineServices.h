@@ -62,9 +62,18 @@ class StackTraceUtility final : public System::Object
     static void ExtractStringFromExceptionInternal(morlat::Ref<System::Object> exceptionObject,
                                                    morlat::Ref<System::String>& message,
                                                    morlat::Ref<System::String>& stackTrace);
-    // The lines of a raw stack, trimmed, without empty ones; "" for null.
+    // The raw stack as the log shows it: one trimmed frame a line, positions relative to the
+    // project folder with forward slashes, without the runtime's offsets and the log's own
+    // frames; stripping also drops the engine's entry frames and all but the last of a run of
+    // class-library frames. "" for null.
     static morlat::Ref<System::String> PostprocessStacktrace(morlat::Ref<System::String> oldString,
                                                              bool stripEngineInternalInformation);
+    // The current thread's frames after the innermost `skipFrames`, one a line. Frames carry no
+    // source position, so none is shown.
+    static morlat::Ref<System::String> ExtractFormattedStackTrace(uint32_t skipFrames);
+    // Whether a frame line or type name belongs to the class library or the runtime; raises
+    // InvalidCastException for anything but a string.
+    static bool IsSystemStacktraceType(morlat::Ref<System::Object> name);
 
     static morlat::Ref<System::String> projectFolder;
 };

@@ -482,14 +482,15 @@ std::vector<ManagerObject> DefaultGlobalManagers()
     delayedCalls.tree = DelayedCallManagerTree();
     managers.push_back(delayedCalls);
 
-    // The engine's managed API first: the engine takes its own exception class from it.
+    // The engine's managed API first: the engine takes its own exception class from it. Then the
+    // player's sample scripts.
     ManagerObject scripts;
     scripts.slot = 5;
     scripts.classID = 116;
     scripts.tree = MonoManagerTree();
     scripts.value = Value::Fields({
         {"m_Scripts", Value::List({})},
-        {"m_AssemblyNames", Value::List({Value::Text("VemroEngine.dll")})},
+        {"m_AssemblyNames", Value::List({Value::Text("VemroEngine.dll"), Value::Text("SampleScripts.dll")})},
     });
     managers.push_back(scripts);
 
