@@ -6,10 +6,17 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/tests/serialized/SerializedShaderTestSupport.h"
 
 namespace
 {
+void RegisterShaderModuleClasses() noexcept
+{
+    RegisterShaderClass();
+    RegisterScriptMapperClass();
+}
+
 class SerializedShaderEnvironment : public testing::Environment
 {
 public:
@@ -18,7 +25,7 @@ public:
         ExecuteRuntimeInitializers();
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(&RegisterShaderClass);
+        SetRegisterModuleClasses(&RegisterShaderModuleClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
     }
