@@ -43,6 +43,8 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -123,6 +125,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterPreloadDataClass();
     RegisterTextAssetClass();
     RegisterTexture2DClass();
+    RegisterShaderClass();
+    RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
 }
