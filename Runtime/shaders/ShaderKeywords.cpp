@@ -192,7 +192,7 @@ void ParseShaderKeywords(const char* text, ShaderKeywordSet& set) noexcept
     }
 }
 
-void GetShaderKeywordNames(const ShaderKeywordSet& set, std::vector<std::string>& names) noexcept
+void ShaderKeywordSet::GetNames(const ShaderKeywordSet& set, std::vector<std::string>& names) noexcept
 {
     names.clear();
     int count = 0;

@@ -35,7 +35,5 @@ int32_t GetCount() noexcept;
 
 // Clears set, then sets the bit of every blank-separated name (repeated blanks are skipped).
 void ParseShaderKeywords(const char* text, ShaderKeywordSet& set) noexcept;
-// The names of the set bits, sorted in ascending byte order.
-void GetShaderKeywordNames(const ShaderKeywordSet& set, std::vector<std::string>& names) noexcept;
 // The names joined with single blanks.
 void JoinKeywordNames(const std::vector<std::string>& names, std::string& text) noexcept;

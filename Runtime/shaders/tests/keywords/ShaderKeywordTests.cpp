@@ -44,7 +44,7 @@ TEST_F(FreshKeywordTable, ParsingSkipsRepeatedBlanksAndNamesComeBackSortedByByte
 
     set.Enable(ShaderKeyword::Create("A_FIRST"));
     std::vector<std::string> names;
-    GetShaderKeywordNames(set, names);
+    ShaderKeywordSet::GetNames(set, names);
     std::string joined;
     JoinKeywordNames(names, joined);
     EXPECT_EQ(joined, "A_FIRST FOG_EXP _EMISSION");
