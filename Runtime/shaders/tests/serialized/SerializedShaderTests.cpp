@@ -338,14 +338,15 @@ TEST(SerializedShader, ConvertingReaderKeepsTheDefaultsOfFieldsTheDataLacks)
     TypeTree tree;
     GenerateTypeTree(written, tree, 0);
 
-    const char* const renamed[] = {
+    const std::string passPath = "m_ParsedForm.m_SubShaders.Array.data.m_Passes.Array.data.";
+    const std::string renamed[] = {
         "m_ParsedForm.m_PropInfo.m_Props.Array.data.m_DefTexture",
-        "m_ParsedForm.m_SubShaders.Array.data.m_Passes.Array.data.progFragment.m_SubPrograms.Array.data."
-        "m_ShaderHardwareTier",
-        "m_ParsedForm.m_SubShaders.Array.data.m_Passes.Array.data.m_State.fogMode",
+        passPath + "progFragment.m_SubPrograms.Array.data.m_ShaderHardwareTier",
+        passPath + "m_State.fogMode",
     };
-    for (const char* path : renamed)
+    for (const std::string& name : renamed)
     {
+        const char* path = name.c_str();
         const TypeTreeIterator it = tree.Root().FindChildPath(path);
         ASSERT_FALSE(it.IsNull()) << path;
         tree.SetName(it, "m_RetiredField");
