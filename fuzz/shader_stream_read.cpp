@@ -1,7 +1,8 @@
 // Reads untrusted bytes as a stored shader object through the plain, the byte-swapping or the
 // converting reader (against the class's own type tree), including the choice and decompression
-// of a platform program entry. Corrupt counts, names, lengths and blocks must end in a refused
-// entry or kept defaults, never in a crash, a hang or an unbounded allocation.
+// of a platform program entry and the lookup of entries in the decompressed blob. Corrupt counts,
+// names, lengths and blocks must end in a refused entry or kept defaults, never in a crash, a hang
+// or an unbounded allocation.
 //
 // Input: [flags] [object data]; flags bit 0 = other byte order, bit 1 = converting reader.
 #include <cstddef>
@@ -63,6 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         BinaryStreamReader reader(0, source, 0, bytes.size());
         static_cast<Object&>(shader).TransferVirtual(reader);
+    }
+    // Walk the decompressed entry table as the sub-programs will; every entry must lie inside.
+    const dynamic_array<uint8_t>& blob = shader.GetDecompressedBlob();
+    for (uint32_t index = 0; index < 64; ++index)
+    {
+        const uint8_t* begin = nullptr;
+        const uint8_t* end = nullptr;
+        if (GetShaderBlobEntry(blob, index, begin, end) &&
+            (begin < blob.data() || end > blob.data() + blob.size() || end < begin))
+            __builtin_trap();
     }
     return 0;
 }

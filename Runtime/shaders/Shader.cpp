@@ -121,6 +121,29 @@ bool DecompressShaderPlatformEntry(const dynamic_array<uint32_t>& offsets,
     return true;
 }
 
+bool GetShaderBlobEntry(const dynamic_array<uint8_t>& blob, uint32_t index, const uint8_t*& begin,
+                        const uint8_t*& end) noexcept
+{
+    auto read32 = [&blob](uint64_t position) noexcept
+    {
+        return uint32_t(blob[size_t(position)]) | uint32_t(blob[size_t(position + 1)]) << 8 |
+               uint32_t(blob[size_t(position + 2)]) << 16 | uint32_t(blob[size_t(position + 3)]) << 24;
+    };
+    const uint64_t size = blob.size();
+    if (size < 4 || index >= read32(0))
+        return false;
+    const uint64_t record = 4 + uint64_t(index) * 8;
+    if (record + 8 > size)
+        return false;
+    const uint64_t offset = read32(record);
+    const uint64_t length = read32(record + 4);
+    if (offset > size || length > size - offset)
+        return false;
+    begin = blob.data() + offset;
+    end = begin + length;
+    return true;
+}
+
 Shader::Shader(MemLabelIdentifier label) noexcept
     : NamedObject(label), m_ParsedForm(nullptr), m_DecompressedBlob(kMemShader), m_Dependencies(kMemShader),
       m_ShaderIsBaked(false)

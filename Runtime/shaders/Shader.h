@@ -72,5 +72,11 @@ bool DecompressShaderPlatformEntry(const dynamic_array<uint32_t>& offsets,
                                    const dynamic_array<uint8_t>& compressedBlob, int32_t index,
                                    dynamic_array<uint8_t>& blob) noexcept;
 
+// The bytes of entry index of a decompressed program blob (a count, then an offset and a length per
+// entry, 32-bit little-endian). False, a missing entry, when the index is not below the count or
+// the table or the entry reaches outside the blob.
+bool GetShaderBlobEntry(const dynamic_array<uint8_t>& blob, uint32_t index, const uint8_t*& begin,
+                        const uint8_t*& end) noexcept;
+
 // Registers Shader (class ID 48) with the type registry.
 void RegisterShaderClass() noexcept;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/core/utilities/Compression.h"
 #include "Runtime/shaders/tests/serialized/SerializedShaderTestSupport.h"
@@ -144,6 +145,50 @@ TEST(ShaderPlatformBlob, AnInvalidEntryLeavesTheBlobAndABadDecodeEmptiesIt)
         dynamic_array<uint8_t> blob = Bytes("kept");
         EXPECT_FALSE(stored.Decompress(c.index, blob));
         EXPECT_EQ(Text(blob), c.blobAfter);
+    }
+}
+
+TEST(ShaderPlatformBlob, EntriesOutsideTheBlobOrPastTheCountAreMissing)
+{
+    // Three entries; the data after the table is "aaaabbbbcc".
+    auto blobOf = [](std::vector<uint32_t> words, const std::string& tail)
+    {
+        dynamic_array<uint8_t> blob(kMemTempAlloc);
+        for (uint32_t word : words)
+            for (int i = 0; i < 4; ++i)
+                blob.push_back(uint8_t(word >> (8 * i)));
+        blob.insert(blob.end(), tail.begin(), tail.end());
+        return blob;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> words;
+        uint32_t index;
+        const char* expected; // null: missing
+    } cases[] = {
+        {"first entry", {3, 28, 4, 32, 4, 36, 2}, 0, "aaaa"},
+        {"last entry", {3, 28, 4, 32, 4, 36, 2}, 2, "cc"},
+        {"index equal to the count", {3, 28, 4, 32, 4, 36, 2}, 3, nullptr},
+        {"empty entry at the end", {3, 28, 4, 32, 4, 38, 0}, 2, ""},
+        {"length past the end", {3, 28, 4, 32, 4, 36, 3}, 2, nullptr},
+        {"offset past the end", {3, 28, 4, 32, 4, 39, 0}, 2, nullptr},
+        {"length that wraps", {3, 28, 4, 32, 0xFFFFFFFFu, 36, 2}, 1, nullptr},
+        {"count beyond the table", {9, 28, 4, 32, 4, 36, 2}, 5, nullptr},
+        {"no table at all", {}, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const dynamic_array<uint8_t> blob = blobOf(c.words, c.words.empty() ? "" : "aaaabbbbcc");
+        const uint8_t* begin = nullptr;
+        const uint8_t* end = nullptr;
+        const bool found = GetShaderBlobEntry(blob, c.index, begin, end);
+        EXPECT_EQ(found, c.expected != nullptr);
+        if (found && c.expected != nullptr)
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(begin), size_t(end - begin)), c.expected);
+        }
     }
 }
 
