@@ -45,6 +45,8 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -127,6 +129,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoScriptClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterShaderClass();
+    RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
 }

@@ -3,6 +3,8 @@
 // data, compared and hashed as its 32 bytes.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 struct ShaderKeywordSet
 {
@@ -35,5 +37,8 @@ struct ShaderKeywordSet
         return std::memcmp(words, other.words, sizeof(words)) == 0;
     }
     bool operator!=(const ShaderKeywordSet& other) const noexcept { return !(*this == other); }
+
+    // The registry names of the set bits, sorted in ascending byte order.
+    static void GetNames(const ShaderKeywordSet& set, std::vector<std::string>& names) noexcept;
 };
 static_assert(sizeof(ShaderKeywordSet) == 32, "a keyword set is 256 bits");

@@ -11,6 +11,7 @@
 #include "Runtime/core/threads/ReadWriteSpinLock.h"
 #include "Runtime/core/utilities/Crc32.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderTags.h"
 
@@ -106,12 +107,14 @@ void InitializeShaderModule(void*)
     InitializeBuiltinShaderParamNames();
     InitializeShaderPropertyNames();
     InitializeShaderTags();
+    ShaderKeyword::InitializeTable();
     ShaderPassContext::CreateDefault();
 }
 
 void CleanupShaderModule(void*)
 {
     ShaderPassContext::DestroyDefault();
+    ShaderKeyword::CleanupTable();
     CleanupShaderTags();
     CleanupShaderPropertyNames();
     CleanupBuiltinShaderParamNames();
