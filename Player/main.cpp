@@ -1,6 +1,7 @@
-// vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE] [--print-scene]
-// [device options] [engine options...]: runs the application headless on this machine. The host's
-// own options are taken out; the rest reach the engine's command line unchanged.
+// vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime] [--events FILE]
+// [--print-scene] [device options] [engine options...]: runs the application headless on this
+// machine. The host's own options are taken out; the rest reach the engine's command line
+// unchanged.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,10 @@
 
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/Application.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
+#include "Player/SampleScripts.h"
+#include "ScriptApi/EngineServices.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/objects/GameObject.h"
@@ -21,13 +25,17 @@ namespace
 void PrintUsage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE]\n"
+                 "usage: vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime]\n"
+                 "                    [--events FILE]\n"
                  "                    [device options] [engine options...]\n"
                  "\n"
                  "  --bundle DIR  the application bundle to start (default: the sample bundle,\n"
                  "                %s)\n"
                  "  --frames N    terminate the application after N display-link firings\n"
                  "                (default: run until SIGINT or SIGTERM)\n"
+                 "  --dump-frames DIR\n"
+                 "                write each presented frame into DIR as frame-NNNNNN.png, at the\n"
+                 "                screen's pixel size (the folder is made when missing)\n"
                  "  --realtime    pace the display link by the real clock: 60 screen refreshes a\n"
                  "                second, one frame every second refresh (30 frames a second) at the\n"
                  "                default target frame rate; without it a virtual clock runs the\n"
@@ -113,6 +121,10 @@ void PrintExitLine()
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s_Start).count();
     std::printf("vemro-player: %llu frames in %.3f s\n",
                 static_cast<unsigned long long>(host::ApplicationMainFrames()), seconds);
+    if (!host::GetPresentedFrameFolder().empty())
+        std::printf("vemro-player: %llu presented frames written to %s\n",
+                    static_cast<unsigned long long>(host::GetPresentCount()),
+                    host::GetPresentedFrameFolder().c_str());
     std::fflush(stdout);
 }
 } // namespace
@@ -137,6 +149,10 @@ int main(int argc, char** argv)
     if (options.bundlePath.empty())
         options.bundlePath = VEMRO_SAMPLE_BUNDLE;
     host::ConfigureHost(options);
+    // The engine's managed API and the sample scripts are compiled in: their classes must exist
+    // before the script manager opens "VemroEngine.dll" and the sample's script image.
+    VemroEngine::RegisterScriptApiClasses();
+    RegisterSampleScriptClasses();
     // After ConfigureHost made the main run loop: handlers registered later run earlier, so the loop
     // the line reads from is still there.
     std::atexit(&PrintExitLine);

@@ -61,7 +61,7 @@ Class* GetArrayClassFor(Class* elementClass, uint32_t elementSize, void (*rawCon
     return existing;
 }
 
-System::Array* AllocateArray(Class* arrayClass, int64_t length) noexcept
+System::Array* AllocateArray(Class* arrayClass, int64_t length, bool clear) noexcept
 {
     if (arrayClass == nullptr || length < 0)
         return nullptr;
@@ -74,8 +74,9 @@ System::Array* AllocateArray(Class* arrayClass, int64_t length) noexcept
     if (arrayClass->flags & kClassPointerFree)
     {
         memory = GC_MALLOC_ATOMIC(bytes);
+        // The header is always cleared; the elements only when asked.
         if (memory != nullptr)
-            std::memset(memory, 0, bytes);
+            std::memset(memory, 0, clear ? bytes : System::Array::kDataOffset);
     }
     else
     {

@@ -64,8 +64,9 @@ struct ElementClass<Ref<U>>
 };
 
 // Zeroed array of `length` elements of the array class's element size; null when the heap is
-// exhausted or the length is negative.
-System::Array* AllocateArray(Class* arrayClass, int64_t length) noexcept;
+// exhausted or the length is negative. `clear` false leaves the elements of a pointer-free array
+// as the heap had them (see Array::NewUncleared); arrays that hold references are always zeroed.
+System::Array* AllocateArray(Class* arrayClass, int64_t length, bool clear = true) noexcept;
 
 // The array class for element class `elementClass`, with the C++ type whose vtable arrays of it
 // get (installed by the first Array<T> that asks).
@@ -90,6 +91,10 @@ public:
 
     // Raises OverflowException for a negative length and OutOfMemoryException on exhaustion.
     static Ref<Array> New(int64_t length);
+    // As New, but the elements hold whatever the heap held: only for native code that writes
+    // every element before anyone else sees the array, where clearing a large array first
+    // would cost as much as filling it (a cipher's output).
+    static Ref<Array> NewUncleared(int64_t length) requires ElementClass<T>::kPointerFree;
 
     T& operator[](int64_t index)
     {
@@ -102,6 +107,17 @@ public:
     T* Elements() noexcept { return static_cast<T*>(Data()); }
     const T* Elements() const noexcept { return static_cast<const T*>(Data()); }
 };
+
+template <class T>
+Ref<Array<T>> Array<T>::NewUncleared(int64_t length) requires ElementClass<T>::kPointerFree
+{
+    if (length < 0)
+        RaiseOverflow();
+    System::Array* array = AllocateArray(StaticClass(), length, false);
+    if (array == nullptr)
+        RaiseOutOfMemory();
+    return Ref<Array>(static_cast<Array*>(array));
+}
 
 template <class T>
 Ref<Array<T>> Array<T>::New(int64_t length)

@@ -1,6 +1,7 @@
 #include "Platform/morlat/ClassLibraryHooks.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "Platform/morlat/String.h"
 
@@ -13,6 +14,12 @@ namespace
 std::atomic<void (*)() noexcept> g_RegisterLibraryClasses{nullptr};
 std::atomic<Ref<System::String> (*)(System::Object*)> g_FormatBoxedValue{nullptr};
 
+// Constant-initialised, so a library's static initialiser may add itself before this file's own
+// initialisers have run.
+constexpr uint32_t kMaxLibraryRegistrations = 8;
+std::atomic<void (*)() noexcept> g_LibraryRegistrations[kMaxLibraryRegistrations]{};
+std::atomic<uint32_t> g_LibraryRegistrationCount{0};
+
 } // namespace
 
 void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept
@@ -21,10 +28,26 @@ void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept
     g_FormatBoxedValue.store(hooks.formatBoxedValue, std::memory_order_release);
 }
 
+bool AddLibraryClassRegistration(void (*registerClasses)() noexcept) noexcept
+{
+    uint32_t slot = g_LibraryRegistrationCount.load(std::memory_order_relaxed);
+    do
+    {
+        if (slot >= kMaxLibraryRegistrations)
+            return false;
+    } while (!g_LibraryRegistrationCount.compare_exchange_weak(slot, slot + 1, std::memory_order_relaxed));
+    g_LibraryRegistrations[slot].store(registerClasses, std::memory_order_release);
+    return true;
+}
+
 void RegisterClassLibraryClasses() noexcept
 {
     if (auto registerClasses = g_RegisterLibraryClasses.load(std::memory_order_acquire))
         registerClasses();
+    uint32_t count = g_LibraryRegistrationCount.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < count; ++i)
+        if (auto registerLibrary = g_LibraryRegistrations[i].load(std::memory_order_acquire))
+            registerLibrary();
 }
 
 Ref<System::String> BoxedValueToString(System::Object* box)

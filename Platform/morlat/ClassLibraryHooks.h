@@ -19,7 +19,12 @@ struct ClassLibraryHooks
 
 void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept;
 
-// Runs the installed registration, if any.
+// Libraries built over the class library (Platform/morlat/system) add their own registration,
+// from a static initialiser as well; each runs once inside morlat_init, after the class
+// library's, in the order added. False when the small fixed table is full, which is a build fault.
+bool AddLibraryClassRegistration(void (*registerClasses)() noexcept) noexcept;
+
+// Runs the installed registrations, the class library's first.
 void RegisterClassLibraryClasses() noexcept;
 
 // The text of a boxed value through the installed hook, else its type's name.

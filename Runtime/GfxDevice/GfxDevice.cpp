@@ -16,6 +16,7 @@
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/player/TimeSinceStartup.h"
+#include "Runtime/shaders/GraphicsRequirements.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/vr/VRDevice.h"
 
@@ -403,5 +404,9 @@ void SendGfxVRDeviceEvent(GfxDevice& device, int eventCode, const intptr_t* valu
 
 core::string CheckGraphicsCapabilities() noexcept
 {
-    return core::string();
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (caps == nullptr)
+        return core::string();
+    const std::string message = CheckGraphicsRequirements(*caps);
+    return core::string(message.c_str(), message.size());
 }

@@ -5,6 +5,8 @@
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/platform/SystemInfo.h"
+#include "Runtime/shaders/GraphicsRequirements.h"
 
 GraphicsCaps::GraphicsCaps() noexcept
     : maxTextureSize(256), textureFormatSupport(), supportedVertexChannelMask(0xff),
@@ -48,7 +50,7 @@ bool GraphicsCaps::IsProgramTypeSupported(int32_t type) const noexcept
 
 void FinalizeGraphicsCaps(GraphicsCaps& caps) noexcept
 {
-    (void)caps; // nothing is derived from the device yet; the back ends fill the record directly
+    DeriveRenderLoopCaps(caps, GetSystemMemoryMB());
     GetGlobalCallbacks().graphicsCapsFinalized.Invoke();
 }
 

@@ -1,45 +1,9 @@
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 
 #include <new>
-#include <sched.h>
 
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
-
-void ReadWriteSpinLock::LockWrite() noexcept
-{
-    int64_t expected = 0;
-    while (!m_Word.compare_exchange_weak(expected, kWriteLocked))
-    {
-        expected = 0;
-        sched_yield();
-    }
-}
-
-void ReadWriteSpinLock::UnlockWrite() noexcept
-{
-    m_Word.store(0);
-}
-
-void ReadWriteSpinLock::LockRead() noexcept
-{
-    int64_t observed = 0;
-    for (;;)
-    {
-        if (observed == kWriteLocked)
-        {
-            sched_yield();
-            observed = 0;
-        }
-        if (m_Word.compare_exchange_weak(observed, observed + 1))
-            return;
-    }
-}
-
-void ReadWriteSpinLock::UnlockRead() noexcept
-{
-    m_Word.fetch_sub(1);
-}
 
 namespace
 {

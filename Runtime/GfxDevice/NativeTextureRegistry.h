@@ -7,27 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-
-// A 64-bit lock word: 0 free, the number of readers while read-locked, -15 while write-locked.
-// Waiters yield the processor between attempts.
-class ReadWriteSpinLock
-{
-public:
-    ReadWriteSpinLock() noexcept = default;
-    ReadWriteSpinLock(const ReadWriteSpinLock&) = delete;
-    ReadWriteSpinLock& operator=(const ReadWriteSpinLock&) = delete;
-
-    void LockWrite() noexcept;
-    void UnlockWrite() noexcept;
-    void LockRead() noexcept;
-    void UnlockRead() noexcept;
-    int64_t GetLockWord() const noexcept { return m_Word.load(); }
-
-    static constexpr int64_t kWriteLocked = -15;
-
-private:
-    std::atomic<int64_t> m_Word{0};
-};
+#include "Runtime/core/threads/ReadWriteSpinLock.h"
 
 void CreateNativeTextureRegistry() noexcept;
 void DestroyNativeTextureRegistry() noexcept;

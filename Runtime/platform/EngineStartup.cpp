@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -51,6 +53,8 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -139,7 +143,11 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
     RegisterTextAssetClass();
+    RegisterMonoScriptClass();
+    RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterShaderClass();
+    RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterSceneManagerClasses();

@@ -1,10 +1,21 @@
 #pragma once
-// The state shader passes are applied with. So far only the process-wide default context and the
-// one switch the device reads of it: whether asynchronous render commands may spread over the job
-// workers. Main thread.
+// The state shader passes are applied with: the keywords enabled now, the global property sheet,
+// whether a pass applies its own stencil state, whether render work is recorded for jobs, and
+// whether asynchronous render commands may spread over the job workers. The module's default
+// context is the global one; a render loop copies it into a working context. Main thread, or the
+// job that owns a working copy.
+#include <cstdint>
+
+#include "Runtime/shaders/ShaderKeywordSet.h"
+
+class ShaderPropertySheet;
 
 struct ShaderPassContext
 {
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet* properties = nullptr; // the global sheet; not owned
+    bool applyPassStencil = true;
+    bool jobified = false;
     bool spreadAsyncCommandsOverWorkers = false; // false at creation
 
     // The global default context, made by the shader module's initialisation.

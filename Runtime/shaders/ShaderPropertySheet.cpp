@@ -1,14 +1,55 @@
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
+#include <xxhash.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/core/hash/SpookyV2.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+
+namespace
+{
+const uint32_t kSheetHashSeed = 0x8f37154bu;
+
+float SheetGammaToLinear(float x)
+{
+    if (x <= 0.04045f)
+        return x / 12.92f;
+    if (x < 1.f)
+        return std::pow((x + 0.055f) / 1.055f, 2.4f);
+    if (x == 1.f)
+        return 1.f;
+    return std::pow(x, 2.2f);
+}
+
+float SheetLinearToGamma(float x)
+{
+    if (x <= 0.f)
+        return 0.f;
+    if (x <= 0.0031308f)
+        return 12.92f * x;
+    if (x < 1.f)
+        return 1.055f * std::pow(x, 0.4166667f) - 0.055f;
+    if (x == 1.f)
+        return 1.f;
+    return std::pow(x, 0.45454547f);
+}
+
+bool SheetColorSpaceIsLinear()
+{
+    return GetActiveColorSpace() == 1;
+}
+} // namespace
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label) noexcept
     : ThreadSharedObject(label), m_Names(label), m_Descs(label), m_Values(label), m_KindStart(),
-      m_LayoutHash(0), m_LayoutHashValid(false)
+      m_LayoutHash(0), m_LayoutHashValid(false), m_FullHash(0), m_StoredLayoutHash(0)
 {
 }
 
@@ -34,6 +75,20 @@ uint32_t ShaderPropertySheet::GetElementSize(ShaderPropertyKind kind) noexcept
     default:
         return 0;
     }
+}
+
+void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other) noexcept
+{
+    if (&other == this)
+        return;
+    m_Names = other.m_Names;
+    m_Descs = other.m_Descs;
+    m_Values = other.m_Values;
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+        m_KindStart[k] = other.m_KindStart[k];
+    m_LayoutHashValid = false;
+    m_FullHash = other.m_FullHash;
+    m_StoredLayoutHash = other.m_StoredLayoutHash;
 }
 
 void ShaderPropertySheet::ReserveProperties(size_t count) noexcept
@@ -74,6 +129,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, ui
     const size_t bytes = size_t(GetElementSize(kind)) * elements;
     if (offset + bytes > kShaderPropMaxValueBytes)
     {
+        // A descriptor keeps 20 bits of offset: a property ending further would wrap onto others.
         ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
         return -1;
     }
@@ -87,9 +143,10 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, ui
     return index;
 }
 
-int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept
+int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize,
+                                   uint32_t flags) noexcept
 {
-    const int index = FindPropertyIndex(nameID, kind);
+    const int index = (flags & kShaderPropFlagForceNew) != 0 ? -1 : FindPropertyIndex(nameID, kind);
     if (index < 0)
         return AddProperty(nameID, kind, arraySize);
     if (GetArraySizeAt(index) == arraySize)
@@ -99,9 +156,13 @@ int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint
     const size_t offset = m_Values.size();
     const size_t bytes = size_t(GetElementSize(kind)) * elements;
     if (arraySize > kShaderPropArraySizeMask || offset + bytes > kShaderPropMaxValueBytes)
+    {
+        ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
         return -1;
+    }
     m_Values.resize_initialized(offset + bytes, 0);
-    m_Descs[index] = uint32_t(offset) | (arraySize << kShaderPropArraySizeShift);
+    m_Descs[index] = (m_Descs[index] & (kShaderPropGammaBit | kShaderPropCompanionBit)) | uint32_t(offset) |
+                     (arraySize << kShaderPropArraySizeShift);
     m_LayoutHashValid = false;
     return index;
 }
@@ -124,14 +185,152 @@ void ShaderPropertySheet::SetValues(int32_t nameID, ShaderPropertyKind kind, con
         std::memcpy(GetValueAt(index), values, size_t(GetElementSize(kind)) * count);
 }
 
-void ShaderPropertySheet::SetFloat(int32_t nameID, float value) noexcept
+void ShaderPropertySheet::WriteConverted(int index, const float* values, uint32_t components) noexcept
 {
-    SetValues(nameID, kShaderPropFloat, &value, 1, 0);
+    float converted[4];
+    std::memcpy(converted, values, components * sizeof(float));
+    if (IsGammaColorAt(index) && SheetColorSpaceIsLinear())
+        for (uint32_t c = 0; c < components && c < 3; ++c) // alpha stays linear
+            converted[c] = SheetGammaToLinear(converted[c]);
+    std::memcpy(GetValueAt(index), converted, components * sizeof(float));
 }
 
-void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value) noexcept
+void ShaderPropertySheet::SetFloat(int32_t nameID, float value, uint32_t flags) noexcept
 {
-    SetValues(nameID, kShaderPropVector, &value, 1, 0);
+    const int index = FindOrAdd(nameID, kShaderPropFloat, 0, flags);
+    if (index < 0)
+        return;
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    WriteConverted(index, &value, 1);
+}
+
+void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags) noexcept
+{
+    const int index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+    if (index < 0)
+        return;
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    WriteConverted(index, &value.x, 4);
+}
+
+float ShaderPropertySheet::GetFloat(int index) const noexcept
+{
+    float value;
+    std::memcpy(&value, GetValueAt(index), sizeof(value));
+    return IsGammaColorAt(index) && SheetColorSpaceIsLinear() ? SheetLinearToGamma(value) : value;
+}
+
+Vector4f ShaderPropertySheet::GetVector(int index) const noexcept
+{
+    Vector4f value;
+    std::memcpy(&value, GetValueAt(index), sizeof(value));
+    if (IsGammaColorAt(index) && SheetColorSpaceIsLinear())
+    {
+        value.x = SheetLinearToGamma(value.x);
+        value.y = SheetLinearToGamma(value.y);
+        value.z = SheetLinearToGamma(value.z);
+    }
+    return value;
+}
+
+bool ShaderPropertySheet::HasProperty(int32_t nameID) const noexcept
+{
+    for (int32_t name : m_Names)
+        if (name == nameID)
+            return true;
+    return false;
+}
+
+int ShaderPropertySheet::FindTextureValue(int32_t nameID) const noexcept
+{
+    const int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    return index < 0 ? -1 : int(m_Descs[index] & kShaderPropOffsetMask);
+}
+
+void ShaderPropertySheet::ReserveArray(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept
+{
+    if (count == 0 || FindPropertyIndex(nameID, kind) >= 0)
+        return;
+    if (count > kShaderPropMaxArraySize)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds maximum allowed array size (%d). Cap to (%d).",
+                      ShaderPropertyName::GetName(nameID), int(count), int(kShaderPropMaxArraySize));
+        WarningString(message);
+        count = kShaderPropMaxArraySize;
+    }
+    const int index = AddProperty(nameID, kind, count);
+    (void)index;
+}
+
+void ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, float value,
+                                             const Vector4f& defaultValue, uint32_t flags) noexcept
+{
+    if (component < 0 || component > 3)
+        return;
+    const bool linear = SheetColorSpaceIsLinear();
+    int index = FindPropertyIndex(nameID, kShaderPropVector);
+    Vector4f current;
+    if (index >= 0)
+        std::memcpy(&current, GetValueAt(index), sizeof(current));
+    else
+    {
+        current = defaultValue;
+        if ((flags & kShaderPropFlagGamma) && linear && component != 3)
+        {
+            current.x = SheetGammaToLinear(current.x);
+            current.y = SheetGammaToLinear(current.y);
+            current.z = SheetGammaToLinear(current.z);
+        }
+        index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+        if (index < 0)
+            return;
+    }
+    if (flags & kShaderPropFlagGamma)
+        m_Descs[index] |= kShaderPropGammaBit;
+    (&current.x)[component] =
+        IsGammaColorAt(index) && linear && component != 3 ? SheetGammaToLinear(value) : value;
+    std::memcpy(GetValueAt(index), &current, sizeof(current));
+}
+
+int ShaderPropertySheet::SetArray(int32_t nameID, ShaderPropertyKind kind, const void* values,
+                                  uint32_t count) noexcept
+{
+    if (count == 0)
+        return -1;
+    if (count > kShaderPropMaxArraySize)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds maximum allowed array size (%d). Cap to (%d).",
+                      ShaderPropertyName::GetName(nameID), int(count), int(kShaderPropMaxArraySize));
+        WarningString(message);
+        count = kShaderPropMaxArraySize;
+    }
+    int index = FindPropertyIndex(nameID, kind);
+    if (index < 0)
+        index = AddProperty(nameID, kind, count);
+    if (index < 0)
+        return -1;
+    const uint32_t existing = GetElementCountAt(index);
+    if (existing < count)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Property (%s) exceeds previous array size (%d vs %d). Cap to previous size.",
+                      ShaderPropertyName::GetName(nameID), int(count), int(existing));
+        WarningString(message);
+        count = existing;
+    }
+    const size_t bytes = size_t(GetElementSize(kind)) * count;
+    if (values != nullptr)
+        std::memcpy(GetValueAt(index), values, bytes);
+    else
+        std::memset(GetValueAt(index), 0, bytes);
+    return index;
 }
 
 void ShaderPropertySheet::SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept
@@ -141,17 +340,17 @@ void ShaderPropertySheet::SetMatrix(int32_t nameID, const Matrix4x4f& value) noe
 
 void ShaderPropertySheet::SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropFloat, values, count, count);
+    SetArray(nameID, kShaderPropFloat, values, count);
 }
 
 void ShaderPropertySheet::SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropVector, values, count, count);
+    SetArray(nameID, kShaderPropVector, values, count);
 }
 
 void ShaderPropertySheet::SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept
 {
-    SetValues(nameID, kShaderPropMatrix, values, count, count);
+    SetArray(nameID, kShaderPropMatrix, values, count);
 }
 
 void ShaderPropertySheet::SetTexture(int32_t nameID, const TexEnvValue& value) noexcept
@@ -172,6 +371,118 @@ void ShaderPropertySheet::Clear() noexcept
     for (int32_t& start : m_KindStart)
         start = 0;
     m_LayoutHashValid = false;
+    m_FullHash = 0;
+    m_StoredLayoutHash = 0;
+}
+
+uint32_t ShaderPropertySheet::ComputeHash() noexcept
+{
+    if (m_Names.empty())
+    {
+        m_FullHash = 0;
+        m_StoredLayoutHash = 0;
+        return 0;
+    }
+    uint32_t layout = XXH32(m_Names.data(), m_Names.size() * sizeof(int32_t), kSheetHashSeed);
+    layout = XXH32(m_Descs.data(), m_Descs.size() * sizeof(uint32_t), layout);
+    m_StoredLayoutHash = layout;
+    m_FullHash = XXH32(m_Values.data(), m_Values.size(), layout);
+    return m_FullHash;
+}
+
+namespace
+{
+ShaderPropertyLookup LookupSheetValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                      int32_t nameID, ShaderPropertyKind kind, bool skipZeroHandles)
+{
+    const ShaderPropertySheet* sheets[2] = {local, global};
+    for (int s = 0; s < 2; ++s)
+    {
+        if (sheets[s] == nullptr)
+            continue;
+        const int index = sheets[s]->FindPropertyIndex(nameID, kind);
+        if (index < 0)
+            continue;
+        if (skipZeroHandles)
+        {
+            int32_t handle;
+            std::memcpy(&handle, sheets[s]->GetValueAt(index), sizeof(handle));
+            if (handle == 0)
+                continue;
+        }
+        return ShaderPropertyLookup{sheets[s]->GetValueAt(index), index, sheets[s]->GetElementCountAt(index),
+                                    s == 0 ? kShaderPropSourceLocal : kShaderPropSourceGlobal};
+    }
+    return ShaderPropertyLookup{nullptr, -1, 1, kShaderPropSourceDefault};
+}
+
+const float kSheetDefaultZeros[16] = {};
+const Matrix4x4f& SheetDefaultIdentity()
+{
+    return Matrix4x4f::identity;
+}
+
+ShaderPropertyLookup LookupSheetNumbers(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        const BuiltinShaderParamValues* builtins, int32_t nameID,
+                                        ShaderPropertyKind kind)
+{
+    const void* fallback = kind == kShaderPropMatrix ? static_cast<const void*>(&SheetDefaultIdentity())
+                                                     : static_cast<const void*>(kSheetDefaultZeros);
+    if (nameID == -1)
+        return ShaderPropertyLookup{fallback, -1, 1, kShaderPropSourceNone};
+    if (ShaderPropertyName::IsBuiltin(nameID))
+    {
+        const uint32_t tag = ShaderPropertyName::GetBuiltinTag(nameID);
+        const int index = ShaderPropertyName::GetBuiltinIndex(nameID);
+        if (builtins != nullptr && tag == kShaderPropBuiltinMatrixTag && index < kShaderMatCount)
+            return ShaderPropertyLookup{&builtins->GetMatrix(index), index,
+                                        GetBuiltinMatrixParamArraySize(index), kShaderPropSourceBuiltin};
+        if (builtins != nullptr && tag == kShaderPropBuiltinVectorTag && index < kShaderVecCount)
+            return ShaderPropertyLookup{&builtins->GetVector(index), index,
+                                        GetBuiltinVectorParamArraySize(index), kShaderPropSourceBuiltin};
+        return ShaderPropertyLookup{fallback, -1, 1, kShaderPropSourceDefault};
+    }
+    ShaderPropertyLookup found = LookupSheetValue(local, global, nameID, kind, false);
+    if (found.value == nullptr)
+        found.value = fallback;
+    return found;
+}
+} // namespace
+
+ShaderPropertyLookup ShaderPropertySheet::LookupFloat(const ShaderPropertySheet* local,
+                                                      const ShaderPropertySheet* global,
+                                                      const BuiltinShaderParamValues* builtins,
+                                                      int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropFloat);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupVector(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       const BuiltinShaderParamValues* builtins,
+                                                       int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropVector);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupMatrix(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       const BuiltinShaderParamValues* builtins,
+                                                       int32_t nameID) noexcept
+{
+    return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropMatrix);
+}
+
+ShaderPropertyLookup ShaderPropertySheet::LookupBuffer(const ShaderPropertySheet* local,
+                                                       const ShaderPropertySheet* global,
+                                                       int32_t nameID) noexcept
+{
+    if (nameID == -1)
+        return ShaderPropertyLookup{kSheetDefaultZeros, -1, 1, kShaderPropSourceNone};
+    ShaderPropertyLookup found = LookupSheetValue(local, global, nameID, kShaderPropBuffer, true);
+    if (found.value == nullptr)
+        found.value = kSheetDefaultZeros;
+    return found;
 }
 
 uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
@@ -194,21 +505,19 @@ uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
 
 size_t ShaderPropertySheet::GetSerializedSize() const noexcept
 {
-    return m_Values.size() + 4 * m_Names.size() + 4 * m_Descs.size() + sizeof(ShaderPropertySheetHeader);
+    return m_Values.size() + 8 * m_Names.size() + kShaderPropFlatFixedBytes;
 }
 
 bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexcept
 {
     if (destination == nullptr || size < GetSerializedSize())
         return false;
-    ShaderPropertySheetHeader header;
-    header.propertyCount = uint32_t(m_Names.size());
-    header.valueBytes = uint32_t(m_Values.size());
+    ShaderPropertySheetFlatHead head;
     for (int k = 0; k <= kShaderPropKindCount; ++k)
-        header.kindStart[k] = m_KindStart[k];
+        head.kindStart[k] = m_KindStart[k];
     uint8_t* out = static_cast<uint8_t*>(destination);
-    std::memcpy(out, &header, sizeof(header));
-    out += sizeof(header);
+    std::memcpy(out, &head, sizeof(head));
+    out += sizeof(head);
     if (!m_Names.empty())
     {
         std::memcpy(out, m_Names.data(), 4 * m_Names.size());
@@ -217,7 +526,12 @@ bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexce
         out += 4 * m_Descs.size();
     }
     if (!m_Values.empty())
+    {
         std::memcpy(out, m_Values.data(), m_Values.size());
+        out += m_Values.size();
+    }
+    std::memcpy(out, &m_FullHash, 4);
+    std::memcpy(out + 4, &m_StoredLayoutHash, 4);
     return true;
 }
 
@@ -225,64 +539,65 @@ ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size
                                                          MemLabelIdentifier label) noexcept
 {
     const char kMalformed[] = "ShaderPropertySheet: serialized sheet is malformed";
-    if (bytes == nullptr || size < sizeof(ShaderPropertySheetHeader))
+    if (bytes == nullptr || size < kShaderPropFlatFixedBytes)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    ShaderPropertySheetHeader header;
-    std::memcpy(&header, bytes, sizeof(header));
-    const uint64_t tables = 8ull * header.propertyCount;
-    if (header.valueBytes > kShaderPropMaxValueBytes || header.valueBytes % 4 != 0 ||
-        sizeof(header) + tables + header.valueBytes != size)
+    ShaderPropertySheetFlatHead head;
+    std::memcpy(&head, bytes, sizeof(head));
+    // Boundaries start at 0 and never fall; the last is the property count.
+    bool ordered = head.kindStart[0] == 0;
+    for (int k = 0; k < kShaderPropKindCount && ordered; ++k)
+        ordered = head.kindStart[k] <= head.kindStart[k + 1];
+    const uint64_t count = ordered ? uint64_t(uint32_t(head.kindStart[kShaderPropKindCount])) : 0;
+    const uint64_t tables = 8 * count;
+    if (!ordered || tables > size - kShaderPropFlatFixedBytes)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    // Boundaries start at 0, never fall, and end at the property count.
-    if (header.kindStart[0] != 0 || uint32_t(header.kindStart[kShaderPropKindCount]) != header.propertyCount)
+    const uint64_t valueBytes = size - kShaderPropFlatFixedBytes - tables;
+    if (valueBytes > kShaderPropMaxValueBytes || valueBytes % 4 != 0)
     {
         ErrorString(kMalformed);
         return nullptr;
     }
-    for (int k = 0; k < kShaderPropKindCount; ++k)
-        if (header.kindStart[k] > header.kindStart[k + 1])
-        {
-            ErrorString(kMalformed);
-            return nullptr;
-        }
-    const uint8_t* in = static_cast<const uint8_t*>(bytes) + sizeof(header);
-    const uint8_t* descs = in + 4ull * header.propertyCount;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes) + sizeof(head);
+    const uint8_t* descs = in + 4 * count;
+    const uint8_t* values = descs + 4 * count;
     // Every value must lie inside the value bytes.
-    for (uint32_t i = 0; i < header.propertyCount; ++i)
+    for (uint64_t i = 0; i < count; ++i)
     {
         uint32_t desc;
-        std::memcpy(&desc, descs + 4ull * i, 4);
+        std::memcpy(&desc, descs + 4 * i, 4);
         int kind = 0;
-        while (kind + 1 < kShaderPropKindCount && int32_t(i) >= header.kindStart[kind + 1])
+        while (kind + 1 < kShaderPropKindCount && int64_t(i) >= head.kindStart[kind + 1])
             ++kind;
         const uint32_t arraySize = (desc >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask;
         const uint64_t end =
             uint64_t(desc & kShaderPropOffsetMask) +
             uint64_t(GetElementSize(ShaderPropertyKind(kind))) * (arraySize == 0 ? 1 : arraySize);
-        if ((desc >> 30) != 0 || (desc & 3u) != 0 || end > header.valueBytes)
+        if ((desc & 3u) != 0 || end > valueBytes)
         {
             ErrorString(kMalformed);
             return nullptr;
         }
     }
     ShaderPropertySheet* sheet = Create(label);
-    sheet->m_Names.resize_uninitialized(header.propertyCount);
-    sheet->m_Descs.resize_uninitialized(header.propertyCount);
-    sheet->m_Values.resize_uninitialized(header.valueBytes);
-    if (header.propertyCount != 0)
+    sheet->m_Names.resize_uninitialized(size_t(count));
+    sheet->m_Descs.resize_uninitialized(size_t(count));
+    sheet->m_Values.resize_uninitialized(size_t(valueBytes));
+    if (count != 0)
     {
-        std::memcpy(sheet->m_Names.data(), in, 4ull * header.propertyCount);
-        std::memcpy(sheet->m_Descs.data(), descs, 4ull * header.propertyCount);
+        std::memcpy(sheet->m_Names.data(), in, size_t(4 * count));
+        std::memcpy(sheet->m_Descs.data(), descs, size_t(4 * count));
     }
-    if (header.valueBytes != 0)
-        std::memcpy(sheet->m_Values.data(), descs + 4ull * header.propertyCount, header.valueBytes);
+    if (valueBytes != 0)
+        std::memcpy(sheet->m_Values.data(), values, size_t(valueBytes));
+    std::memcpy(&sheet->m_FullHash, values + valueBytes, 4);
+    std::memcpy(&sheet->m_StoredLayoutHash, values + valueBytes + 4, 4);
     for (int k = 0; k <= kShaderPropKindCount; ++k)
-        sheet->m_KindStart[k] = header.kindStart[k];
+        sheet->m_KindStart[k] = head.kindStart[k];
     return sheet;
 }

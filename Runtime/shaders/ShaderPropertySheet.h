@@ -30,8 +30,39 @@ enum : uint32_t
     kShaderPropOffsetMask = 0xfffffu, // bits 0-19
     kShaderPropArraySizeShift = 20,   // bits 20-29
     kShaderPropArraySizeMask = 0x3ffu,
-    kShaderPropMaxValueBytes = 0x100000u, // offsets must fit in 20 bits
+    kShaderPropMaxValueBytes = 0xfffffu,   // every byte offset, the end included, fits in 20 bits
+    kShaderPropGammaBit = 0x40000000u,     // authored in gamma space, stored linear in linear space
+    kShaderPropCompanionBit = 0x80000000u, // a texture's automatic companion vector
+    kShaderPropMaxArraySize = 1023u,
 };
+
+// Flags of the setters: bit 0 marks a new or existing property as a gamma colour (the mark
+// stays), bit 1 adds a new property without looking for an existing one.
+enum ShaderPropertyFlags : uint32_t
+{
+    kShaderPropFlagGamma = 1u,
+    kShaderPropFlagForceNew = 2u,
+};
+
+// Where a looked-up value came from.
+enum ShaderPropertySource : int32_t
+{
+    kShaderPropSourceLocal = 0,
+    kShaderPropSourceGlobal = 1,
+    kShaderPropSourceBuiltin = 2,
+    kShaderPropSourceNone = 3,    // the name is -1
+    kShaderPropSourceDefault = 4, // no sheet has it
+};
+
+struct ShaderPropertyLookup
+{
+    const void* value;
+    int32_t index;
+    uint32_t arraySize;
+    ShaderPropertySource source;
+};
+
+struct BuiltinShaderParamValues;
 
 class ShaderPropertySheet : public ThreadSharedObject
 {
@@ -41,6 +72,9 @@ public:
     // A new sheet with one reference, under its label.
     static ShaderPropertySheet* Create(MemLabelIdentifier label) noexcept;
 
+    // The same properties, values and hashes as another sheet, in this sheet's storage.
+    void CopyFrom(const ShaderPropertySheet& other) noexcept;
+
     void ReserveProperties(size_t count) noexcept;
     void ReserveValueBytes(size_t bytes) noexcept;
 
@@ -48,15 +82,42 @@ public:
     // elements, or resizes the existing one; returns its index, -1 when it does not fit.
     int AddArrayProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
 
-    void SetFloat(int32_t nameID, float value) noexcept;
-    void SetVector(int32_t nameID, const Vector4f& value) noexcept;
+    void SetFloat(int32_t nameID, float value, uint32_t flags = 0) noexcept;
+    void SetVector(int32_t nameID, const Vector4f& value, uint32_t flags = 0) noexcept;
     void SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept;
+    // Writes count elements (cleared when values is null) into an array property made on first use.
+    // Arrays never grow: a count above 1023 or above the existing size is cut, with a warning.
+    // Returns the property index, -1 for count 0 or a property that does not fit.
+    int SetArray(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count) noexcept;
     void SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept;
     void SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept;
     void SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept;
     void SetTexture(int32_t nameID, const TexEnvValue& value) noexcept;
     void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
     void Clear() noexcept;
+
+    // The stored value, turned back to gamma space for a gamma colour in linear colour space.
+    float GetFloat(int index) const noexcept;
+    Vector4f GetVector(int index) const noexcept;
+    bool IsGammaColorAt(int index) const noexcept { return (m_Descs[index] & kShaderPropGammaBit) != 0; }
+
+    // XXH32 over the names then the descriptors (the layout hash), and over the values seeded with
+    // it (the full hash, returned); an empty sheet hashes to 0. Both are kept for GetHash.
+    uint32_t ComputeHash() noexcept;
+    uint32_t GetHash() const noexcept { return m_FullHash; }
+    uint32_t GetStoredLayoutHash() const noexcept { return m_StoredLayoutHash; }
+
+    // Any kind has the identifier.
+    bool HasProperty(int32_t nameID) const noexcept;
+    // Byte offset of the texture record of the identifier, or -1.
+    int FindTextureValue(int32_t nameID) const noexcept;
+    // Adds an array of count elements (capped at 1023 with a warning) unless the property exists;
+    // count 0 does nothing.
+    void ReserveArray(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
+    // Replaces one component of a vector; a missing vector starts from defaultValue. x, y and z of
+    // gamma colours are converted in a linear colour space, w never.
+    void SetVectorComponent(int32_t nameID, int component, float value, const Vector4f& defaultValue,
+                            uint32_t flags = 0) noexcept;
 
     // Index of the first property of this kind with this identifier, or -1.
     int FindPropertyIndex(int32_t nameID, ShaderPropertyKind kind) const noexcept;
@@ -93,8 +154,8 @@ public:
     // instancing code looks a property up once for a whole run of such sheets.
     uint64_t GetLayoutHash() const noexcept;
 
-    // The serialized form: a 32-byte header (property count, value bytes, kind boundaries), the
-    // identifiers, the descriptors, then the value bytes.
+    // The flattened form: the six kind boundaries (24 bytes), the identifiers, the descriptors, the
+    // value bytes, then the full hash and the layout hash (4 bytes each), as last computed.
     size_t GetSerializedSize() const noexcept;
     // Writes the serialized form into a block of GetSerializedSize bytes; false when it is smaller.
     bool Serialize(void* destination, size_t size) const noexcept;
@@ -105,13 +166,33 @@ public:
 
     static uint32_t GetElementSize(ShaderPropertyKind kind) noexcept;
 
+    // Values for program binding: the local sheet, then the global one, then (for tagged names)
+    // the device's built-in slot, then a static default (zero, or the identity matrix). Either
+    // sheet and the built-ins may be null. Never fails.
+    static ShaderPropertyLookup LookupFloat(const ShaderPropertySheet* local,
+                                            const ShaderPropertySheet* global,
+                                            const BuiltinShaderParamValues* builtins,
+                                            int32_t nameID) noexcept;
+    static ShaderPropertyLookup LookupVector(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global,
+                                             const BuiltinShaderParamValues* builtins,
+                                             int32_t nameID) noexcept;
+    static ShaderPropertyLookup LookupMatrix(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global,
+                                             const BuiltinShaderParamValues* builtins,
+                                             int32_t nameID) noexcept;
+    // No built-in step; a local handle 0 does not count as found.
+    static ShaderPropertyLookup LookupBuffer(const ShaderPropertySheet* local,
+                                             const ShaderPropertySheet* global, int32_t nameID) noexcept;
+
 protected:
     ~ShaderPropertySheet() noexcept override = default;
 
 private:
     // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
     int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
-    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
+    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize, uint32_t flags = 0) noexcept;
+    void WriteConverted(int index, const float* values, uint32_t components) noexcept;
     void SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count,
                    uint32_t arraySize) noexcept;
 
@@ -121,12 +202,17 @@ private:
     int32_t m_KindStart[kShaderPropKindCount + 1];
     mutable uint64_t m_LayoutHash;
     mutable bool m_LayoutHashValid;
+    uint32_t m_FullHash;
+    uint32_t m_StoredLayoutHash;
 };
 
-struct ShaderPropertySheetHeader
+// The flattened form the render-thread command stream carries; the hashes travel with it.
+struct ShaderPropertySheetFlatHead
 {
-    uint32_t propertyCount;
-    uint32_t valueBytes;
-    int32_t kindStart[kShaderPropKindCount + 1];
+    int32_t kindStart[kShaderPropKindCount + 1]; // 6 x 4 bytes; entry 5 is the property count
 };
-static_assert(sizeof(ShaderPropertySheetHeader) == 32, "the serialized header is 32 bytes");
+static_assert(sizeof(ShaderPropertySheetFlatHead) == 24, "six kind boundaries");
+enum : size_t
+{
+    kShaderPropFlatFixedBytes = 24 + 8, // the boundaries, then the full and layout hashes at the end
+};

@@ -2,13 +2,13 @@
 
 #include "Platform/morlat/ClassLibraryHooks.h"
 #include "Platform/morlat/corlib/ArrayList.h"
+#include "Platform/morlat/corlib/AsyncResult.h"
 #include "Platform/morlat/corlib/BinaryReader.h"
 #include "Platform/morlat/corlib/BinaryWriter.h"
 #include "Platform/morlat/corlib/Char.h"
 #include "Platform/morlat/corlib/CultureInfo.h"
 #include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
-#include "Platform/morlat/corlib/FileStream.h"
 #include "Platform/morlat/corlib/Format.h"
 #include "Platform/morlat/corlib/Guid.h"
 #include "Platform/morlat/corlib/Hashtable.h"
@@ -19,7 +19,6 @@
 #include "Platform/morlat/corlib/NumberStyles.h"
 #include "Platform/morlat/corlib/ObjectStack.h"
 #include "Platform/morlat/corlib/Regex.h"
-#include "Platform/morlat/corlib/Stopwatch.h"
 #include "Platform/morlat/corlib/StreamReader.h"
 #include "Platform/morlat/corlib/StreamWriter.h"
 #include "Platform/morlat/corlib/StringBuilder.h"
@@ -27,11 +26,6 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "Platform/morlat/corlib/StringReader.h"
 #include "Platform/morlat/corlib/StringWriter.h"
-#include "Platform/morlat/corlib/SymmetricAlgorithm.h"
-#include "Platform/morlat/corlib/TcpClient.h"
-#include "Platform/morlat/corlib/Uri.h"
-#include "Platform/morlat/corlib/WebRequest.h"
-#include "Platform/morlat/corlib/XmlDocument.h"
 
 namespace morlat::corlib
 {
@@ -114,10 +108,6 @@ constexpr EnumMember kDayOfWeekMembers[] = {
     {"Thursday", 4}, {"Friday", 5}, {"Saturday", 6},
 };
 constexpr EnumMember kSeekOriginMembers[] = {{"Begin", 0}, {"Current", 1}, {"End", 2}};
-constexpr EnumMember kFileModeMembers[] = {{"CreateNew", 1},    {"Create", 2},   {"Open", 3},
-                                           {"OpenOrCreate", 4}, {"Truncate", 5}, {"Append", 6}};
-constexpr EnumMember kFileAccessMembers[] = {{"Read", 1}, {"Write", 2}, {"ReadWrite", 3}};
-constexpr EnumMember kUriKindMembers[] = {{"RelativeOrAbsolute", 0}, {"Absolute", 1}, {"Relative", 2}};
 constexpr EnumMember kRegexOptionsMembers[] = {
     {"None", 0},
     {"IgnoreCase", 1},
@@ -190,15 +180,13 @@ void RegisterLibraryClasses() noexcept
     RegisterLibraryEnum<System::MidpointRounding>(kMidpointRoundingMembers);
     RegisterLibraryEnum<System::Text::RegularExpressions::RegexOptions>(kRegexOptionsMembers);
     RegisterLibraryEnum<System::IO::SeekOrigin>(kSeekOriginMembers);
-    RegisterLibraryEnum<System::IO::FileMode>(kFileModeMembers);
-    RegisterLibraryEnum<System::IO::FileAccess>(kFileAccessMembers);
-    RegisterLibraryEnum<System::UriKind>(kUriKindMembers);
     RegisterLibraryEnum<System::DateTimeKind>(kDateTimeKindMembers);
     RegisterLibraryEnum<System::DayOfWeek>(kDayOfWeekMembers);
     System::IFormatProvider::StaticClass();
     System::IFormattable::StaticClass();
     System::FormatException::StaticClass();
     System::ObjectDisposedException::StaticClass();
+    System::Runtime::InteropServices::ExternalException::StaticClass();
     System::Collections::Generic::KeyNotFoundException::StaticClass();
     System::Globalization::CultureNotFoundException::StaticClass();
     System::Globalization::NumberFormatInfo::StaticClass();
@@ -221,7 +209,6 @@ void RegisterLibraryClasses() noexcept
     System::UnauthorizedAccessException::StaticClass();
     System::IO::FileNotFoundException::StaticClass();
     System::IO::DirectoryNotFoundException::StaticClass();
-    System::IO::FileStream::StaticClass();
     System::IO::MemoryStream::StaticClass();
     System::IO::BinaryReader::StaticClass();
     System::IO::BinaryWriter::StaticClass();
@@ -232,35 +219,8 @@ void RegisterLibraryClasses() noexcept
     System::IO::StreamWriter::StaticClass();
     System::IO::StringReader::StaticClass();
     System::IO::StringWriter::StaticClass();
-    System::Diagnostics::Stopwatch::StaticClass();
-    System::UriFormatException::StaticClass();
-    System::Uri::StaticClass();
     System::IAsyncResult::StaticClass();
     System::AsyncCallback::StaticClass();
-    System::Net::IPAddress::StaticClass();
-    System::Net::Sockets::SocketException::StaticClass();
-    System::Net::Sockets::Socket::StaticClass();
-    System::Net::Sockets::NetworkStream::StaticClass();
-    System::Net::Sockets::ConnectAsyncResult::StaticClass();
-    System::Net::Sockets::TcpClient::StaticClass();
-    System::Security::Cryptography::CryptographicException::StaticClass();
-    System::Security::Cryptography::SymmetricTransform::StaticClass();
-    System::Security::Cryptography::Aes::StaticClass();
-    System::Security::Cryptography::RijndaelManaged::StaticClass();
-    System::Security::Cryptography::RandomNumberGenerator::StaticClass();
-    System::Xml::XmlException::StaticClass();
-    System::Xml::XmlAttribute::StaticClass();
-    System::Xml::XmlElement::StaticClass();
-    System::Xml::XmlCharacterData::StaticClass();
-    System::Xml::XmlDocument::StaticClass();
-    System::Xml::XmlWriterSettings::StaticClass();
-    System::Xml::XmlWriter::StaticClass();
-    System::Net::ProtocolViolationException::StaticClass();
-    System::Net::NetworkCredential::StaticClass();
-    System::Net::FtpWebResponse::StaticClass();
-    System::Net::WebException::StaticClass();
-    System::Net::HttpWebRequest::StaticClass();
-    System::Net::FtpWebRequest::StaticClass();
 }
 
 Ref<System::String> FormatBoxedValue(System::Object* box)

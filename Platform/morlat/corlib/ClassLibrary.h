@@ -2,8 +2,8 @@
 // The class library of the managed runtime: strings and their services, cultures, number text and
 // parsing, composite formatting, StringBuilder, Math, Convert, Regex and the library's exceptions;
 // text encodings, streams with their binary and text readers and writers, GUIDs, dates and time
-// spans; and, on POSIX and Debian libraries, files and folders, the stopwatch, URIs, TCP sockets,
-// AES and random bytes (OpenSSL), XML documents (libxml2) and FTP requests (libcurl).
+// spans. What reaches the operating system through POSIX and other Debian libraries (files,
+// sockets, ciphers, XML, FTP) is a module of its own above this one (Platform/morlat/system).
 //
 // How managed code reaches it: classes the runtime did not have keep their managed names and are
 // managed classes here (System::Globalization::CultureInfo, System::Text::StringBuilder, ...).

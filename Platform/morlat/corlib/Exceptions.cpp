@@ -12,6 +12,12 @@ FormatException::FormatException()
 {
 }
 
+Runtime::InteropServices::ExternalException::ExternalException()
+    : SystemException(MORLAT_LITERAL(u"External component has thrown an exception.")),
+      _errorCode(kDefaultErrorCode)
+{
+}
+
 ObjectDisposedException::ObjectDisposedException(morlat::Ref<String> objectName)
     : InvalidOperationException(MORLAT_LITERAL(u"Cannot access a disposed object.")), _objectName(objectName)
 {

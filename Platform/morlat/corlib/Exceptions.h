@@ -1,6 +1,8 @@
 #pragma once
 // The class library's own exceptions. Their parameterless constructors carry the library's usual
 // messages; ObjectDisposedException names the object in its message.
+#include <cstdint>
+
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/corlib/ClassLibrary.h"
 
@@ -74,6 +76,34 @@ class CultureNotFoundException : public ArgumentException
 };
 
 } // namespace System::Globalization
+
+namespace System::Runtime::InteropServices
+{
+
+// A failure reported by something outside managed code, with that side's error code (E_FAIL
+// unless one is given); derived exceptions may report their own code instead.
+class ExternalException : public SystemException
+{
+    MORLAT_CLASS(ExternalException, SystemException, "mscorlib", "System.Runtime.InteropServices",
+                 "ExternalException")
+    static constexpr int32_t kDefaultErrorCode = static_cast<int32_t>(0x80004005);
+
+    ExternalException(); // "External component has thrown an exception."
+    explicit ExternalException(morlat::Ref<String> message) noexcept
+        : SystemException(message), _errorCode(kDefaultErrorCode)
+    {
+    }
+    ExternalException(morlat::Ref<String> message, int32_t errorCode) noexcept
+        : SystemException(message), _errorCode(errorCode)
+    {
+    }
+
+    virtual int32_t get_ErrorCode() { return _errorCode; }
+
+    int32_t _errorCode;
+};
+
+} // namespace System::Runtime::InteropServices
 
 namespace morlat::corlib
 {

@@ -282,6 +282,20 @@ TEST(Arrays, ElementsStart32BytesIntoTheArray)
     EXPECT_EQ(same->get_Length(), 5);
 }
 
+TEST(Arrays, UnclearedArraysStillHaveTheirClassAndLength)
+{
+    // Leave used memory behind for the uncleared array to land on.
+    for (int i = 0; i < 64; ++i)
+        std::memset(Array<uint8_t>::New(4096)->Elements(), 0xA5, 4096);
+    Ref<Array<uint8_t>> bytes = Array<uint8_t>::NewUncleared(4096);
+    EXPECT_EQ(bytes->GetClass(), Array<uint8_t>::StaticClass());
+    EXPECT_EQ(morlat_array_length(bytes.Get()), 4096u);
+    bytes[4095] = 7;
+    EXPECT_EQ(bytes[4095], 7);
+    EXPECT_THROW(bytes[4096], Thrown<System::IndexOutOfRangeException>);
+    EXPECT_THROW(Array<uint8_t>::NewUncleared(-1), Thrown<System::OverflowException>);
+}
+
 TEST(Arrays, ReferenceArraysHoldReferences)
 {
     Ref<Array<Ref<Zoo::Dog>>> dogs = Array<Ref<Zoo::Dog>>::New(2);

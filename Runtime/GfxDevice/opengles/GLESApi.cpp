@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "Classes/Vemro/GLESContext.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/utilities/CommandLine.h"
 
 namespace
@@ -1018,6 +1020,226 @@ uint32_t GLESApi::CreateTexture(GLenum target, int formatIndex, int mipCount, in
     return texture;
 }
 
+int GLESApi::ReducedMipCount(int formatIndex, GLenum target, int requested) const noexcept
+{
+    if (requested < 2)
+        return requested;
+    int minimumSize = 1;
+    if (formatIndex == 50 || formatIndex == 51 || formatIndex == 54 || formatIndex == 55)
+        minimumSize = 16;
+    else if (formatIndex == 52 || formatIndex == 53 || formatIndex == 56 || formatIndex == 57)
+        minimumSize = target == GL_TEXTURE_2D ? 8 : 16;
+    else if ((m_Translate->GetFormat(formatIndex).flags & kGLFormatETC) != 0)
+        minimumSize = 4;
+    // The levels of a whole chain for a square of the minimum size: those below it are dropped.
+    int chain = 1;
+    for (int size = minimumSize; size > 1; size >>= 1)
+        ++chain;
+    return requested < chain ? 1 : requested - chain + 1;
+}
+
+int GLESApi::TextureStorage(uint32_t name, GLenum target, int formatIndex, int mipCount, int width,
+                            int height, int depth) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const GraphicsCapsGLES& gles = caps.gles;
+    const GLESFormatDesc& format = m_Translate->GetFormat(formatIndex);
+    // More levels than the chain of the largest side has would make the allocation fail.
+    int largest = width > height ? width : height;
+    if (target == GL_TEXTURE_3D && depth > largest)
+        largest = depth;
+    int chain = 1;
+    while (largest > 1)
+        largest >>= 1, ++chain;
+    if (mipCount > chain)
+        mipCount = chain;
+    const int levels = ReducedMipCount(formatIndex, target, mipCount);
+    const int storageLevels = gles.hasTextureMaxLevel ? mipCount : levels;
+    const int unit = m_ActiveUnit >= 0 && m_ActiveUnit < kMaxTextureUnits ? m_ActiveUnit : 0;
+    const uint32_t previousName = m_Units[unit].name;
+    const GLenum previousTarget = m_Units[unit].target;
+    BindTexture(name, target);
+    GLint immutable = 0;
+    if (gles.hasTextureStorage)
+        gl.glGetTexParameteriv(target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    if (immutable != 1)
+    {
+        gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                           mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (gles.isNotES2)
+            gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+        if (caps.hasMipMaxLevel)
+            gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        const bool layered =
+            target == GL_TEXTURE_3D || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+        const bool compressed = (format.flags & kGLFormatCompressed) != 0;
+        if ((format.flags & kGLFormatImmutable) != 0 && gl.glTexStorage2D != nullptr)
+        {
+            if (layered)
+                gl.glTexStorage3D(target, storageLevels, format.internalFormat, width, height, depth);
+            else
+                gl.glTexStorage2D(target, storageLevels, format.internalFormat, width, height);
+        }
+        else if (compressed && layered)
+        {
+            // Compressed volumes and arrays cannot be allocated without immutable storage: the upload
+            // refuses them before this point.
+        }
+        else
+        {
+            const int faces = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+            for (int face = 0; face < faces; ++face)
+            {
+                const GLenum faceTarget = faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+                if (compressed)
+                    gl.glCompressedTexImage2D(faceTarget, 0, format.internalFormat, width, height, 0, 0,
+                                              nullptr);
+                else if (layered)
+                    gl.glTexImage3D(target, 0, TexImageInternalFormat(format), width, height, depth, 0,
+                                    format.externalFormat, format.type, nullptr);
+                else
+                    gl.glTexImage2D(faceTarget, 0, TexImageInternalFormat(format), width, height, 0,
+                                    format.externalFormat, format.type, nullptr);
+            }
+            if (mipCount >= 2)
+                gl.glGenerateMipmap(target);
+        }
+    }
+    // A unit whose texture was deleted has nothing to go back to.
+    if (previousName != kGLESInvalidName)
+        BindTexture(previousName, previousTarget);
+    return levels;
+}
+
+uint32_t GLESApi::CreateSampler(int filter, int wrap, int anisotropy) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    GLuint sampler = 0;
+    gl.glGenSamplers(1, &sampler);
+    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode);
+    if (caps.has3DTextures)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrapMode);
+    const GLint filterMode = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filterMode);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filterMode);
+    if (anisotropy > 0 && caps.hasAnisoFilter)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                               anisotropy < caps.maxAnisoLevel ? anisotropy : caps.maxAnisoLevel);
+    return sampler;
+}
+
+void GLESApi::DeleteSampler(uint32_t& sampler) noexcept
+{
+    if (sampler == 0 || sampler == kGLESInvalidName)
+        return;
+    for (TextureUnit& unit : m_Units)
+        if (unit.sampler == sampler)
+            unit.sampler = kGLESInvalidName;
+    gl.glDeleteSamplers(1, &sampler);
+    sampler = kGLESInvalidName;
+}
+
+bool GLESApi::TexBuffer(uint32_t name, int formatIndex, uint32_t buffer) noexcept
+{
+    if (!GetGraphicsCaps()->gles.hasTextureBuffer || gl.glTexBuffer == nullptr)
+        return false;
+    const int unit = m_ActiveUnit >= 0 && m_ActiveUnit < kMaxTextureUnits ? m_ActiveUnit : 0;
+    const uint32_t previousName = m_Units[unit].name;
+    const GLenum previousTarget = m_Units[unit].target;
+    BindTexture(name, GL_TEXTURE_BUFFER);
+    gl.glTexBuffer(GL_TEXTURE_BUFFER, m_Translate->GetFormat(formatIndex).internalFormat, buffer);
+    // A unit whose texture was deleted has nothing to go back to.
+    if (previousName != kGLESInvalidName)
+        BindTexture(previousName, previousTarget);
+    return true;
+}
+
+bool GLESApi::CreateSparseTexture(GLenum target, int formatIndex, int mipCount, int width, int height,
+                                  int& tileWidth, int& tileHeight, int& mipTailStart) noexcept
+{
+    tileWidth = tileHeight = mipTailStart = 0;
+    // Without the commitment function the driver has no sparse textures, and asking it for page
+    // sizes would only raise GL errors.
+    if (gl.glTexPageCommitment == nullptr || gl.glGetInternalformativ == nullptr)
+        return false;
+    const GLenum internalFormat = m_Translate->GetFormat(formatIndex).internalFormat;
+    GLint pageWidth = 0, pageHeight = 0;
+    gl.glGetInternalformativ(target, internalFormat, GL_VIRTUAL_PAGE_SIZE_X_EXT, 1, &pageWidth);
+    gl.glGetInternalformativ(target, internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_EXT, 1, &pageHeight);
+    tileWidth = pageWidth;
+    tileHeight = pageHeight;
+    if (pageWidth <= 0 || pageHeight <= 0 || width % pageWidth != 0 || height % pageHeight != 0)
+    {
+        char message[200];
+        std::snprintf(message, sizeof(message),
+                      "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
+                      "%ix%i; trying to create texture of size %ix%i",
+                      pageWidth, pageHeight, width, height);
+        ErrorString(message);
+        return false;
+    }
+    gl.glTexParameteri(target, GL_TEXTURE_SPARSE_EXT, 1);
+    gl.glTexStorage2D(target, mipCount, internalFormat, width, height);
+    GLint tail = 0;
+    gl.glGetTexParameteriv(target, GL_NUM_SPARSE_LEVELS_EXT, &tail);
+    mipTailStart = tail;
+    if (tail < mipCount)
+        gl.glTexPageCommitment(target, tail, 0, 0, 0, width >> tail > 0 ? width >> tail : 1,
+                               height >> tail > 0 ? height >> tail : 1, 1, GL_TRUE);
+    return true;
+}
+
+void GLESApi::CommitSparsePages(GLenum target, int level, int x, int y, int z, int width, int height,
+                                int depth, bool commit) noexcept
+{
+    if (gl.glTexPageCommitment != nullptr)
+        gl.glTexPageCommitment(target, level, x, y, z, width, height, depth, commit ? GL_TRUE : GL_FALSE);
+}
+
+void GLESApi::AttachSurfaceTexture(GLenum attachment, uint32_t texture, int dimension, int mipLevel,
+                                   int cubeFace, int slice, int samples) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const GLenum target = m_Translate->GetFramebufferTarget(0);
+    if (mipLevel > 0 && !caps.gles.hasRenderToMipmap)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        mipLevel = 0;
+    }
+    // Layered attachments only mean something to geometry shaders.
+    const bool layeredAvailable = gl.glFramebufferTexture != nullptr && caps.gles.hasGeometryShaders;
+    if (dimension == kTexDimCUBE)
+    {
+        if (slice == -1 && layeredAvailable)
+            gl.glFramebufferTexture(target, attachment, texture, mipLevel);
+        else
+        {
+            const int face = cubeFace < 0 ? 0 : (cubeFace > 5 ? 5 : cubeFace);
+            gl.glFramebufferTexture2D(target, attachment, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                      texture, mipLevel);
+        }
+        return;
+    }
+    if (dimension == kTexDim3D || dimension == kTexDim2DArray || dimension == kTexDimCubeArray)
+    {
+        if (slice == -1 && layeredAvailable)
+        {
+            gl.glFramebufferTexture(target, attachment, texture, mipLevel);
+            return;
+        }
+        gl.glFramebufferTextureLayer(target, attachment, texture, mipLevel, slice < 0 ? 0 : slice);
+        return;
+    }
+    if (samples > 1 && caps.hasMultiSampleAutoResolve && gl.glFramebufferTexture2DMultisampleEXT != nullptr)
+        gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, texture, mipLevel,
+                                                samples);
+    else
+        gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, texture, mipLevel);
+}
+
 uint32_t GLESApi::CreateRenderbuffer(int samples, int formatIndex, int width, int height) noexcept
 {
     GLuint renderbuffer = 0;
@@ -1063,6 +1285,74 @@ void GLESApi::DeleteFramebuffer(uint32_t& framebuffer, uint64_t context) noexcep
 GLenum GLESApi::CheckFramebuffer(int index) noexcept
 {
     return gl.glCheckFramebufferStatus(m_Translate->GetFramebufferTarget(index));
+}
+
+bool GLESApi::CheckFramebufferComplete(uint32_t framebuffer, uint64_t context, bool verbose) noexcept
+{
+    const GLESNameWithContext previous = m_Framebuffers[0];
+    BindFramebuffer(0, framebuffer, context);
+    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE && verbose)
+    {
+        const char* reason = "unknown error";
+        switch (status)
+        {
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+            reason = "INCOMPLETE_ATTACHMENT";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+            reason = "INCOMPLETE_MISSING_ATTACHMENT";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+            reason = "INCOMPLETE_DIMENSIONS";
+            break;
+        case 0x8CDA: // incomplete formats (OpenGL ES 2.0)
+            reason = "INCOMPLETE_FORMATS";
+            break;
+        case 0x8CDB: // incomplete draw buffer (desktop)
+            reason = "INCOMPLETE_DRAW_BUFFER";
+            break;
+        case 0x8CDC: // incomplete read buffer (desktop)
+            reason = "INCOMPLETE_READ_BUFFER";
+            break;
+        case GL_FRAMEBUFFER_UNSUPPORTED:
+            reason = "UNSUPPORTED";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+            reason = "INCOMPLETE_MULTISAMPLE";
+            break;
+        case 0x9633: // incomplete multiview targets
+            reason = "INCOMPLETE_VIEW_TARGETS_OVR";
+            break;
+        default:
+            break;
+        }
+        core::string report = FormatString("Framebuffer fail: %s\nDetailed description:\n", reason);
+        auto describe = [&](GLenum attachment, const core::string& name)
+        {
+            GLint type = GL_NONE, value = 0;
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            if (type == GL_NONE)
+                return;
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &value);
+            report += FormatString("%s Type:%s Value:%d\n", name.c_str(),
+                                   type == GL_RENDERBUFFER ? "GL_RENDERBUFFER"
+                                   : type == GL_TEXTURE    ? "GL_TEXTURE"
+                                                           : "GL_NONE",
+                                   value);
+        };
+        const int targets = GetGraphicsCaps()->maxRenderTargets;
+        for (int i = 0; i < targets && i < 8; ++i)
+            describe(GLenum(GL_COLOR_ATTACHMENT0 + i), FormatString("GL_COLOR_ATTACHMENT%d", i));
+        describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT");
+        describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT");
+        ErrorString(report.c_str());
+    }
+    if (previous.name != kGLESInvalidName)
+        BindFramebuffer(0, previous.name, previous.context);
+    return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GLESApi::QueryFramebufferBits(int& red, int& green, int& blue) noexcept

@@ -194,11 +194,35 @@ public:
     void DeleteTexture(uint32_t& texture) noexcept;
     // Allocates storage for a 2D texture bound at unit 0 (immutable when the format asks for it).
     uint32_t CreateTexture(GLenum target, int formatIndex, int mipCount, int width, int height) noexcept;
+    // The levels a chain keeps once the levels below the format's smallest size are dropped (PVRTC
+    // needs 8 or 16 pixels a side, ETC 4).
+    int ReducedMipCount(int formatIndex, GLenum target, int requested) const noexcept;
+    // Allocates a texture's levels (faces, slices) unless it is already immutable and answers the
+    // levels it holds; the active unit's binding is put back.
+    int TextureStorage(uint32_t name, GLenum target, int formatIndex, int mipCount, int width, int height,
+                       int depth) noexcept;
+    // filter: 0 point, 1 bilinear, 2 trilinear; wrap: 0 repeat, otherwise clamp.
+    uint32_t CreateSampler(int filter, int wrap, int anisotropy) noexcept;
+    void DeleteSampler(uint32_t& sampler) noexcept;
+    // Makes the texture show the buffer's contents; false without buffer textures.
+    bool TexBuffer(uint32_t name, int formatIndex, uint32_t buffer) noexcept;
+    // Sparse storage for the texture bound on the active unit; false (with the tile-size error) when
+    // the size is not made of whole tiles or the driver has no sparse textures.
+    bool CreateSparseTexture(GLenum target, int formatIndex, int mipCount, int width, int height,
+                             int& tileWidth, int& tileHeight, int& mipTailStart) noexcept;
+    void CommitSparsePages(GLenum target, int level, int x, int y, int z, int width, int height, int depth,
+                           bool commit) noexcept;
+    // Attaches a level, face or slice of a texture of the given dimension (slice or face -1: every
+    // layer where the driver can).
+    void AttachSurfaceTexture(GLenum attachment, uint32_t texture, int dimension, int mipLevel, int cubeFace,
+                              int slice, int samples) noexcept;
     uint32_t CreateRenderbuffer(int samples, int formatIndex, int width, int height) noexcept;
     void DeleteRenderbuffer(uint32_t& renderbuffer) noexcept;
     uint32_t CreateFramebuffer() noexcept;
     void DeleteFramebuffer(uint32_t& framebuffer, uint64_t context) noexcept;
     GLenum CheckFramebuffer(int index) noexcept;
+    // Whether the framebuffer is complete; verbose reports a failure with what is attached.
+    bool CheckFramebufferComplete(uint32_t framebuffer, uint64_t context, bool verbose) noexcept;
     // The default framebuffer's red, green and blue bit counts.
     void QueryFramebufferBits(int& red, int& green, int& blue) noexcept;
 

@@ -55,6 +55,10 @@ extern "C"
 #ifndef GL_STEREO
 #define GL_STEREO 0x0C33
 #endif
+#ifndef GL_BACK_LEFT
+#define GL_BACK_LEFT 0x0402
+#define GL_BACK_RIGHT 0x0403
+#endif
 #ifndef GL_MAX_SAMPLES_IMG
 #define GL_MAX_SAMPLES_IMG 0x9135
 #endif

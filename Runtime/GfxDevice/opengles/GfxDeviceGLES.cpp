@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
@@ -199,6 +201,46 @@ private:
     dynamic_array<Chunk> m_Chunks;
 };
 
+// Whether a colour buffer of the first GL base format holds every channel of the second (a copy
+// between them loses nothing the destination has).
+bool ComponentsCover(GLenum source, GLenum destination) noexcept
+{
+    auto classify = [](GLenum base, int& components, bool& alpha)
+    {
+        alpha = false;
+        switch (base)
+        {
+        case GL_RED:
+        case GL_RED_INTEGER:
+            components = 1;
+            return true;
+        case GL_ALPHA:
+            components = 0, alpha = true;
+            return true;
+        case GL_RG:
+        case GL_RG_INTEGER:
+            components = 2;
+            return true;
+        case GL_RGB:
+        case GL_RGB_INTEGER:
+            components = 3;
+            return true;
+        case GL_RGBA:
+        case GL_RGBA_INTEGER:
+            components = 3, alpha = true;
+            return true;
+        default:
+            components = 0;
+            return false;
+        }
+    };
+    int sourceComponents = 0, destinationComponents = 0;
+    bool sourceAlpha = false, destinationAlpha = false;
+    return classify(source, sourceComponents, sourceAlpha) &&
+           classify(destination, destinationComponents, destinationAlpha) &&
+           sourceComponents >= destinationComponents && (sourceAlpha || !destinationAlpha);
+}
+
 template <class T>
 void DeleteGLESStates(dynamic_array<T*>& states)
 {
@@ -247,9 +289,10 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
       m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
       m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
-      m_ActiveFace(-1), m_TargetsChangedContext(false), m_FramebufferPending(true),
+      m_ActiveFace(-1), m_ActiveSlice(0), m_TargetsChangedContext(false), m_FramebufferPending(true),
       m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
-      m_TextureEntries(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_BlitProgram(nullptr),
+      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -287,8 +330,16 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         DeleteWithLabel(entry, kMemGfxDevice);
     }
     m_TextureEntries.clear();
+    if (m_BlitProgram != nullptr)
+    {
+        if (initialised)
+            m_BlitProgram->Release();
+        DeleteWithLabel(m_BlitProgram, kMemGfxDevice);
+    }
     if (initialised)
     {
+        for (uint32_t& sampler : m_DefaultSamplers)
+            m_Api.DeleteSampler(sampler);
         for (FramebufferRecord& record : m_Framebuffers)
             m_Api.DeleteFramebuffer(record.name, record.context);
         m_Api.DeleteFramebuffer(m_MainFramebuffer, m_MainContext);
@@ -391,30 +442,12 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
                                        m_MainDepthRenderbuffer);
     m_Contexts->GetRecord(m_MainContext).defaultFramebuffer = m_MainFramebuffer;
 
-    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(true));
-    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(AllocRenderSurface(false));
-    for (RenderSurfaceGLES* surface : {color, depth})
-    {
-        if (surface == nullptr)
-            continue;
-        surface->backBuffer = true;
-        surface->dim = kTexDim2D;
-        surface->width = m_MainWidth;
-        surface->height = m_MainHeight;
-        surface->samples = 1;
-        surface->refCount = nullptr;
-        surface->stencilRenderbuffer = 0;
-    }
-    if (color != nullptr)
-    {
-        color->renderbuffer = m_MainColorRenderbuffer;
-        color->formatIndex = 3;
-    }
-    if (depth != nullptr)
-    {
-        depth->renderbuffer = m_MainDepthRenderbuffer;
-        depth->formatIndex = 36;
-    }
+    RenderSurfaceBase* color =
+        CreateSurfaceFromNativeGLES(nullptr, true, TextureID(), kTexDim2D, m_MainColorRenderbuffer, GL_RGBA8,
+                                    m_MainWidth, m_MainHeight, 1, 0, true);
+    RenderSurfaceBase* depth =
+        CreateSurfaceFromNativeGLES(nullptr, false, TextureID(), kTexDim2D, m_MainDepthRenderbuffer,
+                                    GL_DEPTH24_STENCIL8, m_MainWidth, m_MainHeight, 1, 0, true);
     SetBackBufferSurfaces(color, depth);
     m_ActiveColor[0] = color;
     m_ActiveDepth = depth;
@@ -737,6 +770,19 @@ void GfxDeviceGLES::DisableScissor() noexcept
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
                           uint32_t stencil) noexcept
 {
+    // A clear of the whole target makes the clear of don't-care contents redundant, but only for
+    // the buffers it clears: depth left out of it must still not show an earlier frame.
+    RenderSurfaceBase* firstColor = m_ActiveColor[0];
+    if (m_FramebufferPending && GetGraphicsCaps()->gles.clearDontCareAttachments && firstColor != nullptr &&
+        m_Viewport.x == 0 && m_Viewport.y == 0 && m_Viewport.width == firstColor->width &&
+        m_Viewport.height == firstColor->height)
+    {
+        if ((clearFlags & kGfxClearColor) != 0)
+            firstColor->loadAction = 0;
+        if (m_ActiveDepth != nullptr &&
+            (clearFlags & (kGfxClearDepth | kGfxClearStencil)) == (kGfxClearDepth | kGfxClearStencil))
+            m_ActiveDepth->loadAction = 0;
+    }
     ApplyPendingFramebuffer();
     GLbitfield bits = 0;
     const bool colorWritable = m_ActiveColor[0] == nullptr || (m_ActiveColor[0]->flags & 0x40) == 0;
@@ -773,11 +819,9 @@ void GfxDeviceGLES::SetTextures(ShaderType stage, int count, const GfxTexturePar
     {
         const TextureEntryGLES* entry = FindTexture(textures[i].textureID);
         if (entry != nullptr)
-            m_Api.BindTextureUnit(textures[i].bindIndex, entry->name, entry->target);
+            BindTextureWithSampler(entry->name, entry->target, textures[i].bindIndex, 4);
         else
-            m_Api.BindTextureUnit(textures[i].bindIndex, 0, GL_TEXTURE_2D);
-        if (GetGraphicsCaps()->gles.hasSamplerObjects)
-            m_Api.BindSampler(textures[i].bindIndex, 0);
+            BindTextureWithSampler(0, GL_TEXTURE_2D, textures[i].bindIndex, 4);
     }
 }
 
@@ -1205,12 +1249,43 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept
 {
+    if (source == nullptr || destination == nullptr || !source->colorSurface || !destination->colorSurface)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    const RenderSurfaceGLES* from = static_cast<const RenderSurfaceGLES*>(source);
+    const TextureEntryGLES* entry = FindTexture(destination->textureID);
+    if (entry == nullptr || entry->name == 0 || entry->name == kGLESInvalidName || from->renderbuffer == 0)
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve || !caps.gles.hasBlitFramebuffer)
+        return;
+    ApplyPendingFramebuffer();
+    // The source is read from a framebuffer of its own: it need not be the bound target.
+    RenderTargetSetup only;
+    only.color[0] = source;
+    only.colorCount = 1;
+    const uint32_t read = GetFramebufferFor(only);
+    const int width = destination->width < source->width ? destination->width : source->width;
+    const int height = destination->height < source->height ? destination->height : source->height;
+    BlitColor(read, GetTextureFramebuffer(destination), 0, 0, width, height);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
 {
-    if (surface != nullptr)
-        surface->loadAction = 2;
+    if (surface == nullptr)
+        return;
+    surface->loadAction = 2;
+    // A discarded target that is bound now is also dropped once rendering leaves it.
+    bool bound = surface == m_ActiveDepth;
+    for (int i = 0; !bound && i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
+        bound = m_ActiveColor[i] == surface;
+    surface->backendByte =
+        bound && GetGraphicsCaps()->gles.hasInvalidateFramebuffer ? kSurfaceStoreInvalidate : 0;
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const noexcept
@@ -1221,95 +1296,94 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const 
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
 {
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    gles->refCount = nullptr;
-    gles->renderbuffer = 0;
-    gles->stencilRenderbuffer = 0;
     gles->formatIndex =
         m_Api.GetTranslation().GetRenderTextureFormatIndex(format, (surface->flags & 0x4) != 0);
-    if (gles->formatIndex <= 0 || surface->width <= 0 || surface->height <= 0)
-        return false;
-    if (surface->textureID.m_ID == 0)
+    if (gles->formatIndex <= 0 && !IsPlaceholderSurface(surface))
     {
-        gles->renderbuffer =
-            m_Api.CreateRenderbuffer(surface->samples, gles->formatIndex, surface->width, surface->height);
-        return true;
-    }
-    TextureEntryGLES* entry = GetOrCreateTexture(surface->textureID, GL_TEXTURE_2D);
-    if (entry == nullptr)
+        gles->refCount = nullptr;
+        gles->renderbuffer = gles->stencilRenderbuffer = 0;
         return false;
-    m_Api.DeleteTexture(entry->name);
-    entry->name = m_Api.CreateTexture(GL_TEXTURE_2D, gles->formatIndex, 1, surface->width, surface->height);
-    entry->formatIndex = gles->formatIndex;
-    entry->width = surface->width;
-    entry->height = surface->height;
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return true;
+    }
+    return CreateSurfaceStorage(gles, true);
 }
 
 bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
 {
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    gles->refCount = nullptr;
-    gles->renderbuffer = 0;
-    gles->stencilRenderbuffer = 0;
     gles->formatIndex = m_Api.GetTranslation().GetDepthFormatIndex(format);
-    if (gles->formatIndex == 0)
-        return true; // no depth buffer asked for
-    if (surface->width <= 0 || surface->height <= 0)
+    if (!CreateSurfaceStorage(gles, false))
         return false;
-    const int maxSamples = GetGraphicsCaps()->gles.maxSamples;
-    if (surface->samples > maxSamples)
-        surface->samples = maxSamples;
-    gles->renderbuffer =
-        m_Api.CreateRenderbuffer(surface->samples, gles->formatIndex, surface->width, surface->height);
+    // Without packed depth-stencil a depth buffer asked for with stencil gets a stencil buffer of
+    // its own (the format table then holds depth alone for it).
+    const GraphicsCapsGLES& caps = GetGraphicsCaps()->gles;
+    const bool wantsStencil = format == 2 || m_Api.GetTranslation().IsDepthStencilFormat(gles->formatIndex);
+    if (gles->renderbuffer != 0 && gles->stencilRenderbuffer == 0 && !caps.noDepthCubeMaps &&
+        !caps.hasPackedDepthStencil && wantsStencil)
+        gles->stencilRenderbuffer =
+            m_Api.CreateRenderbuffer(surface->samples, 37, surface->width, surface->height);
     return true;
 }
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
 {
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    const uint64_t context = m_Api.GetCurrentContext();
+    const bool wasActive =
+        !surface->backBuffer &&
+        (m_ActiveDepth == surface || std::find(m_ActiveColor, m_ActiveColor + kMaxSupportedRenderTargets,
+                                               surface) != m_ActiveColor + kMaxSupportedRenderTargets);
+    bool lostCurrent = false;
     for (size_t i = 0; i < m_Framebuffers.size();)
     {
-        if (m_Framebuffers[i].color == surface || m_Framebuffers[i].depth == surface)
+        FramebufferRecord& record = m_Framebuffers[i];
+        if (surface->backBuffer || !record.desc.Contains(surface))
         {
-            FramebufferRecord& record = m_Framebuffers[i];
-            if (record.context != m_Api.GetCurrentContext())
-                m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
-            else
-            {
-                if (m_CurrentFramebuffer == record.name)
-                {
-                    ErrorString("RenderTexture warning: Destroying active render texture. Switching to main "
-                                "context.");
-                    RenderTargetSetup backBuffer;
-                    backBuffer.color[0] = GetBackBufferColorSurface();
-                    backBuffer.colorCount = 1;
-                    backBuffer.depth = GetBackBufferDepthSurface();
-                    m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
-                    m_ActiveColor[0] = backBuffer.color[0];
-                    m_ActiveDepth = backBuffer.depth;
-                    m_FramebufferPending = true;
-                }
-                m_Api.DeleteFramebuffer(record.name, record.context);
-            }
-            m_Framebuffers.erase(m_Framebuffers.begin() + i);
+            ++i;
+            continue;
         }
+        if (record.context != context)
+            m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
+        else
+        {
+            if (m_CurrentFramebuffer == record.name)
+            {
+                m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
+                lostCurrent = true;
+            }
+            m_Api.DeleteFramebuffer(record.name, record.context);
+        }
+        m_Framebuffers.erase(m_Framebuffers.begin() + i);
+    }
+    // An alias sharing the storage may still be the target: its framebuffer is made again.
+    if (lostCurrent && !wasActive)
+    {
+        m_CurrentFramebuffer = GetFramebufferFor(ActiveSetup());
+        m_FramebufferPending = true;
+    }
+    if (wasActive)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        for (RenderSurfaceBase*& active : m_ActiveColor)
+            active = nullptr;
+        m_ActiveColor[0] = GetBackBufferColorSurface();
+        m_ActiveColorCount = 1;
+        m_ActiveDepth = GetBackBufferDepthSurface();
+        m_ActiveMip = 0;
+        m_ActiveFace = -1;
+        m_ActiveSlice = 0;
+        m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
+        if (m_ActiveColor[0] != nullptr)
+            m_Viewport = RectInt{0, 0, m_ActiveColor[0]->width, m_ActiveColor[0]->height};
+        m_FramebufferPending = true;
+    }
+    for (size_t i = 0; i < m_PendingMipGeneration.size();)
+        if (m_PendingMipGeneration[i] == surface)
+            m_PendingMipGeneration.erase(m_PendingMipGeneration.begin() + i);
         else
             ++i;
-    }
-    for (RenderSurfaceBase*& active : m_ActiveColor)
-        if (active == surface)
-            active = nullptr;
-    if (m_ActiveDepth == surface)
-        m_ActiveDepth = nullptr;
     if (surface->backBuffer)
         return;
-    m_Api.DeleteRenderbuffer(gles->renderbuffer);
-    m_Api.DeleteRenderbuffer(gles->stencilRenderbuffer);
-    if (surface->textureID.m_ID != 0 && surface->colorSurface)
-        DeleteTexture(surface->textureID);
+    ReleaseSurfaceStorage(gles);
 }
 
 TextureEntryGLES* GfxDeviceGLES::FindTexture(TextureID texture) const noexcept
@@ -1375,83 +1449,12 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
                                     size_t dataSize, int width, int height, int format, int mipCount,
                                     uint32_t uploadFlags) noexcept
 {
+    if (width <= 0 || height <= 0 || !IsValidTextureFormat(format))
+        return;
     TextureEntryGLES* entry = GetOrCreateTexture(texture, GL_TEXTURE_2D);
-    if (entry == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format))
+    if (entry == nullptr)
         return;
-    const TranslateGLES& translate = m_Api.GetTranslation();
-    const bool decompress = IsUnsupportedCompressedFormat(format);
-    if (decompress)
-        PrintDecompressionWarning(format);
-    const int uploadFormat = GetUploadFormatGLES(format);
-    const int formatIndex = translate.GetTextureFormatIndex(uploadFormat, false);
-    const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
-    if (formatIndex == 0)
-        return;
-    // Storage is made again: a texture's size and format may change between uploads.
-    m_Api.DeleteTexture(entry->name);
-    entry->name = m_Api.GenTexture();
-    entry->target = GL_TEXTURE_2D;
-    entry->formatIndex = formatIndex;
-    entry->width = width;
-    entry->height = height;
-    entry->mipCount = mipCount > 0 ? mipCount : 1;
-    entry->internalFormat = desc.internalFormat;
-    m_Api.BindTextureUnit(0, entry->name, GL_TEXTURE_2D);
-    const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
-    const bool convert = decompress || uploadFormat != format;
-    dynamic_array<uint8_t> temporary(kMemTempAlloc);
-    if (convert)
-        temporary.resize_uninitialized(
-            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)));
-    size_t offset = 0;
-    for (int mip = 0; mip < entry->mipCount; ++mip)
-    {
-        const int w = width >> mip > 0 ? width >> mip : 1;
-        const int h = height >> mip > 0 ? height >> mip : 1;
-        const size_t bytes = size_t(CalculateImageSize(w, h, format));
-        if (data != nullptr && offset + bytes > dataSize)
-            break;
-        const uint8_t* pixels = data != nullptr ? data + offset : nullptr;
-        if (pixels != nullptr && decompress)
-        {
-            if (!DecompressNativeTextureFormat(format, uploadFormat, w, h, pixels, w, h, temporary.data()))
-                std::memset(temporary.data(), 0, size_t(w) * size_t(h) * 4);
-            else if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
-                for (size_t p = 0; p < size_t(w) * size_t(h); ++p)
-                    std::swap(temporary[p * 4], temporary[p * 4 + 3]),
-                        std::swap(temporary[p * 4 + 1], temporary[p * 4 + 2]);
-            pixels = temporary.data();
-        }
-        else if (pixels != nullptr && convert)
-        {
-            ImageView destination(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat), uploadFormat,
-                                  temporary.data());
-            destination.BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format), format,
-                                            const_cast<uint8_t*>(pixels)));
-            pixels = temporary.data();
-        }
-        if (compressed)
-            m_Api.gl.glCompressedTexImage2D(GL_TEXTURE_2D, mip, desc.internalFormat, w, h, 0,
-                                            GLsizei(CalculateImageSize(w, h, uploadFormat)), pixels);
-        else
-            m_Api.gl.glTexImage2D(GL_TEXTURE_2D, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
-                                  desc.externalFormat, desc.type, pixels);
-        offset += bytes;
-    }
-    if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2 &&
-        (format == kTexFormatAlpha8 || format == kTexFormatBGR24 || format == kTexFormatR16 ||
-         format == kTexFormatBGRA32))
-    {
-        const GLenum* swizzle = TranslateGLES::GetSwizzle(int(desc.swizzle));
-        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GLint(swizzle[0]));
-        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GLint(swizzle[1]));
-        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GLint(swizzle[2]));
-        m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GLint(swizzle[3]));
-    }
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    m_Api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    UploadTextureLevels(*entry, kTexDim2D, format, data, dataSize, 0, width, height, 1, mipCount);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
@@ -1476,6 +1479,16 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data,
                          elementSize, width, height, depth, format, mipCount);
 }
 
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                           int size, int count, int format, int mipCount,
+                                           uint32_t uploadFlags) noexcept
+{
+    // Each cube is six layers; the element size covers one cube.
+    const int layers = count > 0 && count < (1 << 24) ? count * 6 : 0;
+    UploadLayeredTexture(texture, kTexDimCubeArray, data, elementSize * size_t(count > 0 ? count : 0),
+                         elementSize / 6, size, size, layers, format, mipCount);
+}
+
 void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
                                          size_t dataSize, size_t layerBytes, int width, int height,
                                          int layers, int format, int mipCount) noexcept
@@ -1484,93 +1497,146 @@ void GfxDeviceGLES::UploadLayeredTexture(TextureID texture, TextureDimension dim
     if (target == kGLESNoTranslation || width <= 0 || height <= 0 || layers <= 0 ||
         !IsValidTextureFormat(format))
         return;
+    TextureEntryGLES* entry = GetOrCreateTexture(texture, target);
+    if (entry == nullptr)
+        return;
+    UploadTextureLevels(*entry, dimension, format, data, dataSize, layerBytes, width, height, layers,
+                        mipCount);
+}
+
+void GfxDeviceGLES::UploadTextureLevels(TextureEntryGLES& entry, TextureDimension dimension, int format,
+                                        const uint8_t* data, size_t dataSize, size_t layerBytes, int width,
+                                        int height, int layers, int mipCount) noexcept
+{
     const TranslateGLES& translate = m_Api.GetTranslation();
-    const int formatIndex = translate.GetTextureFormatIndex(format, false);
+    const GLenum target = translate.GetTextureTarget(dimension);
+    const bool decompress = IsUnsupportedCompressedFormat(format);
+    const int uploadFormat = GetUploadFormatGLES(format);
+    const int formatIndex = translate.GetTextureFormatIndex(uploadFormat, false);
     const GLESFormatDesc& desc = translate.GetFormat(formatIndex);
     const bool compressed = (desc.flags & kGLFormatCompressed) != 0;
+    const bool volume = dimension == kTexDim3D;
+    const bool cube = dimension == kTexDimCUBE;
+    const bool layered = volume || dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
     const bool immutable = (desc.flags & kGLFormatImmutable) != 0 && m_Api.gl.glTexStorage2D != nullptr;
-    // Compressed volumes and arrays need immutable storage to be allocated at all; conversions of
-    // layered textures are not made here.
-    if (formatIndex == 0 || IsUnsupportedCompressedFormat(format) || GetUploadFormatGLES(format) != format ||
-        (compressed && dimension != kTexDimCUBE && !immutable))
+    // Compressed volumes and arrays can only be allocated as immutable storage.
+    if (formatIndex == 0 || (compressed && layered && !immutable))
     {
         core::string message = FormatString(
             "Texture format %d cannot be uploaded as a cube, volume or array texture here", format);
         ErrorString(message.c_str());
         return;
     }
-    TextureEntryGLES* entry = GetOrCreateTexture(texture, target);
-    if (entry == nullptr)
-        return;
-    m_Api.DeleteTexture(entry->name);
-    entry->name = m_Api.GenTexture();
-    entry->target = target;
-    entry->formatIndex = formatIndex;
-    entry->width = width;
-    entry->height = height;
-    entry->depth = layers;
-    entry->mipCount = mipCount > 0 ? mipCount : 1;
-    entry->internalFormat = desc.internalFormat;
-    m_Api.BindTextureUnit(0, entry->name, target);
-    const bool volume = dimension == kTexDim3D;
-    const bool cube = dimension == kTexDimCUBE;
-    if (immutable)
-    {
-        if (cube)
-            m_Api.gl.glTexStorage2D(target, entry->mipCount, desc.internalFormat, width, height);
-        else
-            m_Api.gl.glTexStorage3D(target, entry->mipCount, desc.internalFormat, width, height, layers);
-    }
-    size_t layerStart = 0;
-    const int faces = volume ? 1 : layers;
+    if (decompress)
+        PrintDecompressionWarning(format);
+    // Storage is made again: a texture's size and format may change between uploads.
+    m_Api.DeleteTexture(entry.name);
+    entry.name = m_Api.GenTexture();
+    entry.target = target;
+    entry.formatIndex = formatIndex;
+    entry.width = width;
+    entry.height = height;
+    entry.depth = cube ? 6 : (layered ? layers : 1);
+    entry.internalFormat = desc.internalFormat;
+    BindTextureWithSampler(entry.name, target, 0, 4);
+    int levels = mipCount > 0 ? mipCount : 1;
+    const bool allocated = immutable || layered;
+    if (allocated)
+        levels = m_Api.TextureStorage(entry.name, target, formatIndex, levels, width, height,
+                                      layered ? layers : 1);
+    entry.mipCount = levels;
+
+    const bool convert = decompress || uploadFormat != format;
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    if (convert)
+        temporary.resize_uninitialized(
+            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)) *
+            size_t(volume ? layers : 1));
+    const int faces = cube ? 6 : (volume ? 1 : layers);
+    size_t running = 0;
     for (int face = 0; face < faces; ++face)
     {
-        size_t offset = layerBytes != 0 ? size_t(face) * layerBytes : layerStart;
-        for (int mip = 0; mip < entry->mipCount; ++mip)
+        size_t offset = layerBytes != 0 ? size_t(face) * layerBytes : running;
+        for (int mip = 0; mip < levels; ++mip)
         {
             const int w = width >> mip > 0 ? width >> mip : 1;
             const int h = height >> mip > 0 ? height >> mip : 1;
             const int d = volume ? (layers >> mip > 0 ? layers >> mip : 1) : 1;
-            const size_t bytes = size_t(CalculateImageSize(w, h, format)) * size_t(d);
-            if (data == nullptr || offset + bytes > dataSize)
+            const size_t sliceBytes = size_t(CalculateImageSize(w, h, format));
+            const size_t uploadSliceBytes = size_t(CalculateImageSize(w, h, uploadFormat));
+            const size_t bytes = sliceBytes * size_t(d);
+            if (data != nullptr && offset + bytes > dataSize)
                 break;
-            const uint8_t* pixels = data + offset;
-            const GLenum faceTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
-            if (cube)
+            const uint8_t* pixels = data != nullptr ? data + offset : nullptr;
+            if (pixels == nullptr && allocated)
+                break; // the storage is there; nothing to fill it with
+            if (pixels != nullptr && convert)
             {
-                if (compressed && immutable)
-                    m_Api.gl.glCompressedTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.internalFormat,
-                                                       GLsizei(bytes), pixels);
-                else if (compressed)
-                    m_Api.gl.glCompressedTexImage2D(faceTarget, mip, desc.internalFormat, w, h, 0,
-                                                    GLsizei(bytes), pixels);
-                else if (immutable)
-                    m_Api.gl.glTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.externalFormat, desc.type,
-                                             pixels);
-                else
-                    m_Api.gl.glTexImage2D(faceTarget, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
-                                          desc.externalFormat, desc.type, pixels);
+                for (int slice = 0; slice < d; ++slice)
+                {
+                    const uint8_t* from = pixels + size_t(slice) * sliceBytes;
+                    uint8_t* to = temporary.data() + size_t(slice) * uploadSliceBytes;
+                    if (decompress)
+                    {
+                        if (!DecompressNativeTextureFormat(format, uploadFormat, w, h, from, w, h, to))
+                            std::memset(to, 0, uploadSliceBytes);
+                        else if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                            for (size_t p = 0; p < size_t(w) * size_t(h); ++p)
+                                std::swap(to[p * 4], to[p * 4 + 3]), std::swap(to[p * 4 + 1], to[p * 4 + 2]);
+                    }
+                    else
+                    {
+                        ImageView destination(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat),
+                                              uploadFormat, to);
+                        destination.BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, format),
+                                                        format, const_cast<uint8_t*>(from)));
+                    }
+                }
+                pixels = temporary.data();
             }
-            else
+            const GLenum faceTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+            const GLsizei size = GLsizei(uploadSliceBytes * size_t(d));
+            const int z = volume ? 0 : face;
+            if (allocated && layered)
             {
-                const int z = volume ? 0 : face;
                 if (compressed)
                     m_Api.gl.glCompressedTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.internalFormat,
-                                                       GLsizei(bytes), pixels);
-                else if (immutable)
+                                                       size, pixels);
+                else
                     m_Api.gl.glTexSubImage3D(target, mip, 0, 0, z, w, h, d, desc.externalFormat, desc.type,
                                              pixels);
-                else if (volume)
-                    m_Api.gl.glTexImage3D(target, mip, m_Api.TexImageInternalFormat(desc), w, h, d, 0,
-                                          desc.externalFormat, desc.type, pixels);
             }
+            else if (allocated)
+            {
+                if (compressed)
+                    m_Api.gl.glCompressedTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.internalFormat, size,
+                                                       pixels);
+                else
+                    m_Api.gl.glTexSubImage2D(faceTarget, mip, 0, 0, w, h, desc.externalFormat, desc.type,
+                                             pixels);
+            }
+            else if (compressed)
+                m_Api.gl.glCompressedTexImage2D(faceTarget, mip, desc.internalFormat, w, h, 0, size, pixels);
+            else
+                m_Api.gl.glTexImage2D(faceTarget, mip, m_Api.TexImageInternalFormat(desc), w, h, 0,
+                                      desc.externalFormat, desc.type, pixels);
             offset += bytes;
         }
-        layerStart = offset;
+        running = offset;
     }
-    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, entry->mipCount - 1);
+    if (GetGraphicsCaps()->gles.textureSwizzleSupport == 2 &&
+        (format == kTexFormatAlpha8 || format == kTexFormatBGR24 || format == kTexFormatR16 ||
+         format == kTexFormatBGRA32))
+    {
+        const GLenum* swizzle = TranslateGLES::GetSwizzle(int(desc.swizzle));
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, GLint(swizzle[0]));
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, GLint(swizzle[1]));
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, GLint(swizzle[2]));
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GLint(swizzle[3]));
+    }
+    m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, entry.mipCount - 1);
     m_Api.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                             entry->mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+                             entry.mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
@@ -1579,16 +1645,45 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                            int format) noexcept
 {
     TextureEntryGLES* entry = FindTexture(texture);
-    if (entry == nullptr || data == nullptr || size_t(CalculateImageSize(width, height, format)) > dataSize)
+    if (entry == nullptr || data == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format) ||
+        size_t(CalculateImageSize(width, height, format)) > dataSize)
         return;
-    const GLESFormatDesc& desc = m_Api.GetTranslation().GetTextureFormat(format, false);
+    // The rectangle goes in the format the texture was uploaded in, converted like the whole was.
+    const bool decompress = IsUnsupportedCompressedFormat(format);
+    const int uploadFormat = GetUploadFormatGLES(format);
+    const GLESFormatDesc& desc = m_Api.GetTranslation().GetTextureFormat(uploadFormat, false);
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    const uint8_t* pixels = data;
+    if (decompress || uploadFormat != format)
+    {
+        temporary.resize_uninitialized(
+            size_t(CalculateImageSize(width < 4 ? 4 : width, height < 4 ? 4 : height, uploadFormat)));
+        if (decompress)
+        {
+            if (!DecompressNativeTextureFormat(format, uploadFormat, width, height, data, width, height,
+                                               temporary.data()))
+                return;
+            if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
+                    std::swap(temporary[p * 4], temporary[p * 4 + 3]),
+                        std::swap(temporary[p * 4 + 1], temporary[p * 4 + 2]);
+        }
+        else
+        {
+            ImageView destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat),
+                                  uploadFormat, temporary.data());
+            destination.BlitImage(ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format),
+                                            format, const_cast<uint8_t*>(data)));
+        }
+        pixels = temporary.data();
+    }
     m_Api.BindTextureUnit(0, entry->name, entry->target);
     if ((desc.flags & kGLFormatCompressed) != 0)
         m_Api.gl.glCompressedTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.internalFormat,
-                                           GLsizei(CalculateImageSize(width, height, format)), data);
+                                           GLsizei(CalculateImageSize(width, height, uploadFormat)), pixels);
     else
         m_Api.gl.glTexSubImage2D(entry->target, mipLevel, x, y, width, height, desc.externalFormat, desc.type,
-                                 data);
+                                 pixels);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
@@ -1596,6 +1691,12 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
     TextureEntryGLES* entry = FindTexture(texture);
     if (entry == nullptr)
         return;
+    for (size_t i = 0; i < m_SparseTextures.size(); ++i)
+        if (m_SparseTextures[i].textureID == texture.m_ID)
+        {
+            m_SparseTextures.erase(m_SparseTextures.begin() + i);
+            break;
+        }
     UnregisterNativeTextureFromRegistry(texture);
     m_Api.DeleteTexture(entry->name);
     for (size_t i = 0; i < m_TextureEntries.size(); ++i)
@@ -1699,6 +1800,14 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination) noexcep
     {
         const int width = from->width >> mip > 0 ? from->width >> mip : 1;
         const int height = from->height >> mip > 0 ? from->height >> mip : 1;
+        // A volume's levels get thinner too: each is copied as one box.
+        if (from->target == GL_TEXTURE_3D)
+        {
+            const int depth = from->depth >> mip > 0 ? from->depth >> mip : 1;
+            m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, 0, to->name, to->target, mip, 0,
+                                        0, 0, width, height, depth);
+            continue;
+        }
         for (int layer = 0; layer < from->depth; ++layer)
             m_Api.gl.glCopyImageSubData(from->name, from->target, mip, 0, 0, layer, to->name, to->target, mip,
                                         0, 0, layer, width, height, 1);
@@ -1764,59 +1873,169 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name) noe
 
 uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexcept
 {
-    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
-    RenderSurfaceBase* depth = setup.depth;
-    if ((color == nullptr || color->backBuffer) && (depth == nullptr || depth->backBuffer))
+    bool backBuffer = setup.depth == nullptr || setup.depth->backBuffer;
+    for (int i = 0; backBuffer && i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        backBuffer = setup.color[i] == nullptr || setup.color[i]->backBuffer;
+    if (backBuffer)
         return m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
     const uint64_t context = m_Api.GetCurrentContext();
+    const RenderTargetDescGLES desc = DescribeTargets(setup);
     for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.color == color && record.depth == depth &&
-            !record.textureOnly)
+        if (record.context == context && !record.textureOnly && record.desc == desc)
             return record.name;
+
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const GLESNameWithContext previous = m_Api.GetFramebufferBinding(0);
     const uint32_t framebuffer = m_Api.CreateFramebuffer();
     m_Api.BindFramebuffer(0, framebuffer, context);
-    const GLenum target = m_Api.GetTranslation().GetFramebufferTarget(0);
-    if (color != nullptr)
+    const GLenum target = translate.GetFramebufferTarget(0);
+    GLenum drawBuffers[kMaxSupportedRenderTargets];
+    for (int i = 0; i < desc.colorCount; ++i)
     {
-        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(color);
-        const TextureEntryGLES* entry = FindTexture(color->textureID);
-        if (entry != nullptr && (surface->renderbuffer == 0 || surface->samples <= 1))
-            m_Api.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry->name, 0);
-        else if (surface->renderbuffer != 0)
-            m_Api.gl.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(setup.color[i]);
+        drawBuffers[i] = GL_NONE;
+        if (surface == nullptr || IsPlaceholderSurface(surface))
+            continue;
+        drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+        const TextureEntryGLES* entry = FindTexture(surface->textureID);
+        // A multisampled surface draws into its renderbuffer and is resolved into its texture.
+        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName &&
+            surface->formatIndex != 0 && surface->renderbuffer == 0)
+            m_Api.AttachSurfaceTexture(GLenum(GL_COLOR_ATTACHMENT0 + i), entry->name, surface->dim,
+                                       setup.mipLevel, setup.cubemapFace, setup.depthSlice, surface->samples);
+        else
+            m_Api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER,
                                                surface->renderbuffer);
     }
-    if (depth != nullptr && static_cast<const RenderSurfaceGLES*>(depth)->renderbuffer != 0)
+    if (desc.hasDepth)
     {
-        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(depth);
-        const bool stencil = m_Api.GetTranslation().IsDepthStencilFormat(surface->formatIndex);
-        m_Api.gl.glFramebufferRenderbuffer(target,
-                                           stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                           GL_RENDERBUFFER, surface->renderbuffer);
+        const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
+        const bool depthStencil = translate.IsDepthStencilFormat(depth->formatIndex);
+        const TextureEntryGLES* entry = depth->renderbuffer == 0 ? FindTexture(depth->textureID) : nullptr;
+        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName)
+        {
+            m_Api.AttachSurfaceTexture(GL_DEPTH_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
+                                       setup.cubemapFace, setup.depthSlice, depth->samples);
+            if (depthStencil && !caps.gles.noDepthCubeMaps)
+            {
+                if (depth->stencilRenderbuffer != 0)
+                    m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                       depth->stencilRenderbuffer);
+                else
+                    m_Api.AttachSurfaceTexture(GL_STENCIL_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
+                                               setup.cubemapFace, setup.depthSlice, depth->samples);
+            }
+            else
+                m_Api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        else if (depth->renderbuffer != 0)
+        {
+            m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                               depth->renderbuffer);
+            const uint32_t stencil = depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer
+                                     : depthStencil                  ? depth->renderbuffer
+                                                                     : 0;
+            m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        }
     }
-    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
+    // Every colour target is drawn to, not only the first; a target without colour draws none.
+    if (caps.gles.hasDrawBuffers && m_Api.gl.glDrawBuffers != nullptr)
+    {
+        if (desc.colorCount > 0)
+        {
+            if (desc.colorCount == 1 && IsGLLevelDesktop(GetContextLevel()) &&
+                m_Api.gl.glDrawBuffer != nullptr)
+                m_Api.gl.glDrawBuffer(drawBuffers[0]);
+            else
+                m_Api.gl.glDrawBuffers(desc.colorCount, drawBuffers);
+        }
+        else
+        {
+            const GLenum none = GL_NONE;
+            m_Api.gl.glDrawBuffers(1, &none);
+        }
+    }
+    if (caps.gles.hasDebugLabel)
+        LabelFramebufferAfterAttachments(framebuffer, setup, desc);
+    // A binding whose framebuffer was deleted is not restored (it would be an error); whoever uses
+    // a framebuffer next binds it.
+    if (previous.name != kGLESInvalidName)
+        m_Api.BindFramebuffer(0, previous.name, previous.context);
+    FramebufferRecord record;
+    record.context = context;
+    record.desc = desc;
+    record.name = framebuffer;
+    record.textureOnly = false;
+    m_Framebuffers.push_back(record);
     return framebuffer;
+}
+
+void GfxDeviceGLES::LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
+                                                     const RenderTargetDescGLES& desc) noexcept
+{
+    // A framebuffer whose attachments all carry one name is shown under that name in GL debuggers.
+    char common[128] = {};
+    bool first = true;
+    auto agree = [&](const RenderSurfaceBase* surface) -> bool
+    {
+        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+        const TextureEntryGLES* entry = gles->renderbuffer == 0 ? FindTexture(surface->textureID) : nullptr;
+        char label[128] = {};
+        int length = 0;
+        if (entry != nullptr)
+            m_Api.GetObjectLabel(7, entry->name, sizeof(label), &length, label);
+        else
+            m_Api.GetObjectLabel(8, gles->renderbuffer, sizeof(label), &length, label);
+        if (first)
+        {
+            std::memcpy(common, label, sizeof(common));
+            first = false;
+            return true;
+        }
+        return std::strncmp(common, label, sizeof(common)) == 0;
+    };
+    for (int i = 0; i < desc.colorCount; ++i)
+        if (setup.color[i] != nullptr && !IsPlaceholderSurface(setup.color[i]) && !agree(setup.color[i]))
+            return;
+    if (desc.hasDepth && !agree(setup.depth))
+        return;
+    if (!first && common[0] != '\0')
+        m_Api.ObjectLabel(9, framebuffer, common);
 }
 
 void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                                 uint32_t framebuffer) noexcept
 {
     const uint64_t context = m_Api.GetCurrentContext();
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    const RenderTargetDescGLES desc = DescribeTargets(setup);
     for (FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.color == color && record.depth == depth &&
-            !record.textureOnly)
+        if (record.context == context && !record.textureOnly && record.desc == desc)
         {
             record.name = framebuffer;
             return;
         }
-    m_Framebuffers.push_back(FramebufferRecord{context, color, depth, framebuffer, false});
+    FramebufferRecord record;
+    record.context = context;
+    record.desc = desc;
+    record.name = framebuffer;
+    record.textureOnly = false;
+    m_Framebuffers.push_back(record);
 }
 
 uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
 {
     const uint64_t context = m_Api.GetCurrentContext();
+    RenderTargetSetup setup;
+    setup.color[0] = surface;
+    setup.colorCount = 1;
+    const RenderTargetDescGLES desc = DescribeTargets(setup);
     for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.color == surface && record.textureOnly)
+        if (record.context == context && record.textureOnly && record.desc == desc)
             return record.name;
     const TextureEntryGLES* entry = FindTexture(surface->textureID);
     if (entry == nullptr)
@@ -1825,7 +2044,12 @@ uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexce
     m_Api.BindFramebuffer(0, framebuffer, context);
     m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
                                     GL_TEXTURE_2D, entry->name, 0);
-    m_Framebuffers.push_back(FramebufferRecord{context, surface, nullptr, framebuffer, true});
+    FramebufferRecord record;
+    record.context = context;
+    record.desc = desc;
+    record.name = framebuffer;
+    record.textureOnly = true;
+    m_Framebuffers.push_back(record);
     m_FramebufferPending = true;
     return framebuffer;
 }
@@ -1842,6 +2066,24 @@ void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int widt
     if (scissor)
         m_Api.Enable(kGLCapScissorTest);
     m_FramebufferPending = true;
+}
+
+uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
+                                             uint32_t& framebuffer) noexcept
+{
+    texture = framebuffer = 0;
+    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(surface);
+    if (source == nullptr || source->backBuffer || source->samples <= 1 || source->renderbuffer == 0 ||
+        !GetGraphicsCaps()->gles.hasBlitFramebuffer)
+        return m_CurrentFramebuffer;
+    const uint64_t context = m_Api.GetCurrentContext();
+    texture = m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
+    framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, context);
+    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                    GL_TEXTURE_2D, texture, 0);
+    BlitColor(m_CurrentFramebuffer, framebuffer, 0, 0, source->width, source->height);
+    return framebuffer;
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
@@ -1870,18 +2112,77 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             return;
         }
         // A part of it resolves into a temporary texture first, and is copied from there.
-        temporaryTexture =
-            m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
-        temporaryFramebuffer = m_Api.CreateFramebuffer();
-        m_Api.BindFramebuffer(0, temporaryFramebuffer, context);
-        m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
-                                        GL_TEXTURE_2D, temporaryTexture, 0);
-        BlitColor(current, temporaryFramebuffer, 0, 0, source->width, source->height);
-        readFrom = temporaryFramebuffer;
+        readFrom = ResolveIntoTemporary(source, temporaryTexture, temporaryFramebuffer);
     }
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const TextureEntryGLES* sourceTexture =
+        source->backBuffer || source->renderbuffer != 0 ? nullptr : FindTexture(source->textureID);
+    if (temporaryFramebuffer == 0 && sourceTexture != nullptr && sourceTexture->target == GL_TEXTURE_2D &&
+        !translate.IsIntegerFormat(source->formatIndex) && !translate.IsIntegerFormat(target->formatIndex))
+    {
+        // A texture is drawn into the destination: that converts between any two colour formats.
+        if (m_BlitProgram == nullptr)
+            m_BlitProgram = VEMRO_NEW(BlitProgramGLES, kMemGfxDevice)();
+        if (m_BlitProgram->Create(*this, 1, 0))
+        {
+            const RenderTargetSetup previous = ActiveSetup();
+            const RectInt viewport = m_Viewport;
+            RenderTargetSetup into;
+            into.color[0] = color;
+            into.colorCount = 1;
+            SetRenderTargets(into);
+            m_BlitProgram->DrawRect(*this, source->width, source->height, source->textureID, x, y, width,
+                                    height, 0, 0, width, height);
+            RenderTargetSetup back = previous;
+            back.flags = 0x10;
+            SetRenderTargets(back);
+            SetViewport(viewport);
+            return;
+        }
+    }
+    // Pixels are copied where GL copies between the two formats, else blitted, else read and
+    // uploaded as 8-bit RGBA.
+    const int from = source->formatIndex != 0 ? source->formatIndex : 3;
+    const int to = target->formatIndex;
+    const bool fromInteger = translate.IsIntegerFormat(from);
+    const bool sameKind = fromInteger == translate.IsIntegerFormat(to);
+    bool copy = from == to;
+    if (!copy && sameKind)
+        copy = IsGLLevelDesktop(GetContextLevel()) ||
+               (!translate.IsFloatFormat(from) && !translate.IsFloatFormat(to) &&
+                ComponentsCover(translate.GetFormat(from).externalFormat,
+                                translate.GetFormat(to).externalFormat));
     m_Api.BindFramebuffer(1, readFrom, context);
-    m_Api.BindTextureUnit(0, destination->name, destination->target);
-    m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    if (copy)
+    {
+        m_Api.BindTextureUnit(0, destination->name, destination->target);
+        m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
+    else if (sameKind && GetGraphicsCaps()->gles.hasBlitFramebuffer)
+    {
+        const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
+        m_Api.Disable(kGLCapScissorTest);
+        m_Api.BindFramebuffer(0, GetTextureFramebuffer(color), context);
+        m_Api.BindFramebuffer(1, readFrom, context);
+        m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                   GL_NEAREST);
+        if (scissor)
+            m_Api.Enable(kGLCapScissorTest);
+    }
+    else if (to == 3 && !fromInteger)
+    {
+        dynamic_array<uint8_t> pixels(kMemTempAlloc);
+        pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
+        m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        m_Api.BindTextureUnit(0, destination->name, destination->target);
+        m_Api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 pixels.data());
+    }
+    else
+    {
+        core::string message = FormatString("Unsupported render texture format :%d", to);
+        ErrorString(message.c_str());
+    }
     if (temporaryFramebuffer != 0)
     {
         m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
@@ -1895,14 +2196,33 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
     // The same targets again change nothing unless flag 0x10 forces them.
     bool same = !m_TargetsChangedContext && (setup.flags & 0x10) == 0 &&
                 setup.colorCount == m_ActiveColorCount && setup.depth == m_ActiveDepth &&
-                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace;
+                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace &&
+                setup.depthSlice == m_ActiveSlice;
     for (int i = 0; same && i < setup.colorCount; ++i)
         same = setup.color[i] == m_ActiveColor[i];
     if (same)
         return;
+    // Contents that were discarded while bound are dropped as the target is left, while its
+    // framebuffer is still the bound one.
+    uint32_t invalidColors = 0;
+    bool invalidDepth = false;
+    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (m_ActiveColor[i] != nullptr && m_ActiveColor[i]->backendByte == kSurfaceStoreInvalidate)
+        {
+            m_ActiveColor[i]->backendByte = 0;
+            invalidColors |= 1u << i;
+        }
+    if (m_ActiveDepth != nullptr && m_ActiveDepth->backendByte == kSurfaceStoreInvalidate)
+    {
+        m_ActiveDepth->backendByte = 0;
+        invalidDepth = true;
+    }
+    if ((invalidColors != 0 || invalidDepth) && !m_FramebufferPending)
+        InvalidateAttachments(invalidColors, invalidDepth);
     m_TargetsChangedContext = false;
     m_ActiveMip = setup.mipLevel;
     m_ActiveFace = setup.cubemapFace;
+    m_ActiveSlice = setup.depthSlice;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
         m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_ActiveColorCount = setup.colorCount;
@@ -1910,7 +2230,12 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
     m_CurrentFramebuffer = GetFramebufferFor(setup);
     RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
     if (color != nullptr)
-        m_Viewport = RectInt{0, 0, color->width, color->height};
+    {
+        // A mip level is smaller than the surface.
+        const int mip = setup.mipLevel > 0 && setup.mipLevel < 31 ? setup.mipLevel : 0;
+        m_Viewport = RectInt{0, 0, color->width >> mip > 0 ? color->width >> mip : 1,
+                             color->height >> mip > 0 ? color->height >> mip : 1};
+    }
     m_FramebufferPending = true;
 }
 
@@ -1923,20 +2248,43 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
     m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
     if (m_ScissorEnabled)
         m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
-    // Contents the frame does not care about are cleared instead of loaded.
-    GLbitfield bits = 0;
-    RenderSurfaceBase* color = m_ActiveColor[0];
-    if (color != nullptr && color->loadAction == 2 && GetGraphicsCaps()->gles.clearDontCareAttachments)
+    // Targets that make their own mips get them once rendering into them has moved on.
+    for (RenderSurfaceBase* surface : m_PendingMipGeneration)
+        GenerateMips(surface->textureID);
+    m_PendingMipGeneration.clear();
+    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (m_ActiveColor[i] != nullptr && (m_ActiveColor[i]->flags & 0x82) == 0x82)
+            m_PendingMipGeneration.push_back(m_ActiveColor[i]);
+    // Contents the frame does not care about are dropped or cleared instead of loaded.
+    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
+    uint32_t dontCareColors = 0;
+    int colorTargets = 0;
+    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
     {
-        bits |= GL_COLOR_BUFFER_BIT;
+        RenderSurfaceBase* color = m_ActiveColor[i];
+        if (color == nullptr || IsPlaceholderSurface(color))
+            continue;
+        ++colorTargets;
+        if (color->loadAction == 2)
+            dontCareColors |= 1u << i;
         color->loadAction = 0;
     }
-    if (m_ActiveDepth != nullptr && m_ActiveDepth->loadAction == 2 &&
-        GetGraphicsCaps()->gles.clearDontCareAttachments)
+    bool dontCareDepth = false;
+    if (m_ActiveDepth != nullptr)
     {
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        dontCareDepth = m_ActiveDepth->loadAction == 2 && !IsPlaceholderSurface(m_ActiveDepth);
         m_ActiveDepth->loadAction = 0;
     }
+    if (gles.invalidateDontCareAttachments && (dontCareColors != 0 || dontCareDepth))
+        InvalidateAttachments(dontCareColors, dontCareDepth);
+    if (!gles.clearDontCareAttachments)
+        return;
+    // One clear reaches every draw buffer, so colour is cleared only when no target keeps contents.
+    GLbitfield bits = 0;
+    if (dontCareColors != 0 && __builtin_popcount(dontCareColors) == colorTargets)
+        bits |= GL_COLOR_BUFFER_BIT;
+    if (dontCareDepth)
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (bits == 0)
         return;
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
@@ -1979,12 +2327,9 @@ void GfxDeviceGLES::BeginFrame() noexcept
 void GfxDeviceGLES::EndFrame() noexcept
 {
     // The back buffer's depth and stencil are not kept from frame to frame.
-    if (GetGraphicsCaps()->gles.hasInvalidateFramebuffer && m_Api.gl.glInvalidateFramebuffer != nullptr &&
-        m_CurrentFramebuffer == m_MainFramebuffer && !m_FramebufferPending)
-    {
-        const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-        m_Api.gl.glInvalidateFramebuffer(m_Api.GetTranslation().GetFramebufferTarget(0), 2, attachments);
-    }
+    if (m_CurrentFramebuffer == m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext()) &&
+        !m_FramebufferPending)
+        InvalidateAttachments(0, true);
     m_BufferPool->EndFrame();
     SetInsideFrame(false);
     FlushPendingVertexDeclarations();
@@ -2113,7 +2458,12 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
         destY + height > image.GetHeight() || image.GetImageData() == nullptr)
         return false;
     ApplyPendingFramebuffer();
-    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    // A multisampled target cannot be read: it is resolved into a temporary texture first.
+    uint32_t temporaryTexture = 0;
+    uint32_t temporaryFramebuffer = 0;
+    const uint32_t readFramebuffer =
+        ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
+    m_Api.BindFramebuffer(1, readFramebuffer, m_Api.GetCurrentContext());
     // Float targets are read as floats and everything else as bytes: both layouts are ones every
     // driver must give, and the pixels are converted from the layout actually read.
     const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
@@ -2184,6 +2534,11 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
                 break;
             }
         }
+    }
+    if (temporaryFramebuffer != 0)
+    {
+        m_Api.DeleteFramebuffer(temporaryFramebuffer, m_Api.GetCurrentContext());
+        m_Api.DeleteTexture(temporaryTexture);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/core/containers/dynamic_array.h"
 
+class BlitProgramGLES;
 class BufferGLES;
 class GLESBufferPool;
 class GLESContextRegistry;
@@ -38,10 +39,12 @@ protected:
     void DestroyVertexDeclaration(VertexDeclaration* declaration) noexcept override;
 };
 
-// The OpenGL ES surface record: the core's fields, then the GL storage.
+// The OpenGL ES surface record: the core's fields, then the GL storage. The core's back-end byte is
+// the store action: 1 invalidates the contents when the surface stops being rendered to. Creation
+// flag 0x40 marks a surface without GL storage (a placeholder for storage someone else owns).
 struct RenderSurfaceGLES : RenderSurfaceBase
 {
-    int32_t* refCount;
+    int32_t* refCount; // shared by every alias of the surface
     uint32_t renderbuffer;
     int32_t formatIndex;
     uint32_t stencilRenderbuffer;
@@ -77,6 +80,37 @@ struct DeviceBlendStateGLES : DeviceBlendState
 };
 struct DeviceRasterStateGLES : DeviceRasterState
 {
+};
+
+enum
+{
+    kSurfacePlaceholder = 0x40,
+    kSurfaceStoreInvalidate = 1,
+};
+
+inline bool IsPlaceholderSurface(const RenderSurfaceBase* surface) noexcept
+{
+    return surface != nullptr && (surface->flags & kSurfacePlaceholder) != 0;
+}
+
+// What a framebuffer is made of: colour count (0 for a lone placeholder), each colour's texture and
+// renderbuffer, the depth surface's (when it has storage), mip level, cube face and slice. Keys
+// the per-context framebuffer cache.
+struct RenderTargetDescGLES
+{
+    int32_t colorCount = 0;
+    uint32_t colorTexture[kMaxSupportedRenderTargets] = {};
+    uint32_t colorRenderbuffer[kMaxSupportedRenderTargets] = {};
+    bool hasDepth = false;
+    uint32_t depthTexture = 0;
+    uint32_t depthRenderbuffer = 0;
+    uint32_t stencilRenderbuffer = 0;
+    int32_t mipLevel = 0;
+    int32_t cubeFace = -1;
+    int32_t slice = 0;
+
+    friend bool operator==(const RenderTargetDescGLES&, const RenderTargetDescGLES&) = default;
+    bool Contains(const RenderSurfaceBase* surface) const noexcept;
 };
 
 class GfxDeviceGLES;
@@ -160,7 +194,12 @@ public:
     void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
     void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) noexcept override;
     void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
+    void SetStereoTarget(int eye) noexcept override;
+    void SetSinglePassStereo(int mode) noexcept override {}
+    // Drops the depth and stencil contents of the current target (the argument is not used).
+    void InvalidateDepthStencil(int unused) noexcept;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_ActiveDepth; }
     int GetActiveRenderTargetCount() const noexcept override { return m_ActiveColorCount; }
@@ -171,6 +210,18 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID sourceTexture) noexcept override;
+    // A surface record that describes storage someone else owns (the platform's own back buffer):
+    // it never gets GL objects. Allocates the record when none is given.
+    RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* surface, bool colorSurface, int width,
+                                                int height, bool backBuffer) noexcept;
+    // Fills a surface record (allocated when none is given) for storage made elsewhere: the texture
+    // under the identifier or a renderbuffer, of a GL internal format. Such storage is never deleted
+    // through the record.
+    RenderSurfaceBase* CreateSurfaceFromNativeGLES(RenderSurfaceBase* surface, bool colorSurface,
+                                                   TextureID texture, int dimension, uint32_t renderbuffer,
+                                                   uint32_t internalFormat, int width, int height,
+                                                   int samples, uint32_t flags, bool backBuffer) noexcept;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
                          int width, int height, int format, int mipCount,
                          uint32_t uploadFlags) noexcept override;
@@ -183,7 +234,13 @@ public:
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
                               int height, int depth, int format, int mipCount,
                               uint32_t uploadFlags) noexcept override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                int count, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void DeleteTexture(TextureID texture) noexcept override;
+    void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                             int& outTileWidth, int& outTileHeight) noexcept override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                 size_t dataSize, int stride) noexcept override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
     void UnregisterNativeTexture(TextureID texture) noexcept override;
     intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
@@ -251,6 +308,13 @@ public:
         m_ProgramParameters = nullptr;
     }
 
+    // Binds a texture at a unit for a draw with a sampler kind: 0 point and 1 bilinear filtering with
+    // clamping, 2 and 3 the same with repeating (objects made on first use), any other value the
+    // texture's own sampling state.
+    void BindTextureWithSampler(uint32_t name, GLenum target, int unit, int samplerKind) noexcept;
+    // Makes the texture of the identifier show a buffer's contents in the texture format given.
+    bool SetTextureBuffer(TextureID texture, int format, uint32_t buffer) noexcept;
+
     // The texture record of an identifier (null when none).
     TextureEntryGLES* FindTexture(TextureID texture) const noexcept;
     TextureEntryGLES* GetOrCreateTexture(TextureID texture, GLenum target) noexcept;
@@ -266,6 +330,22 @@ private:
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
     uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
+    RenderTargetDescGLES DescribeTargets(const RenderTargetSetup& setup) const noexcept;
+    void LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
+                                          const RenderTargetDescGLES& desc) noexcept;
+    RenderTargetSetup ActiveSetup() const noexcept;
+    // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
+    // draw framebuffer.
+    void InvalidateAttachments(uint32_t colorMask, bool depthAndStencil) noexcept;
+    // Creates the GL storage of a render surface of any dimension.
+    bool CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorSurface) noexcept;
+    // Gives up one alias's hold of the storage; the last one deletes it.
+    void ReleaseSurfaceStorage(RenderSurfaceGLES* surface) noexcept;
+    // Uploads every face, slice and level, converting or decompressing when the GPU cannot take the
+    // format as it is.
+    void UploadTextureLevels(TextureEntryGLES& entry, TextureDimension dimension, int format,
+                             const uint8_t* data, size_t dataSize, size_t layerBytes, int width, int height,
+                             int layers, int mipCount) noexcept;
     // The two textures of a copy, or null after the copy's error was logged.
     // Uploads cube faces, volume slices or array layers (each layer's mips follow each other).
     void UploadLayeredTexture(TextureID texture, TextureDimension dimension, const uint8_t* data,
@@ -275,6 +355,10 @@ private:
                           TextureEntryGLES*& outDestination) noexcept;
     // A framebuffer with only the surface's texture attached (what a resolve writes into).
     uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
+    // The framebuffer that holds the current target's pixels readable: the current one, or for a
+    // multisampled surface a temporary texture and framebuffer it is resolved into (0 when none).
+    uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
+                                  uint32_t& framebuffer) noexcept;
     // Blits the multisampled colour of the read framebuffer into the draw framebuffer.
     void BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept;
     template <class Device, class Source>
@@ -318,13 +402,13 @@ private:
     uint32_t m_CurrentFramebuffer;
     int32_t m_ActiveMip;
     int32_t m_ActiveFace;
+    int32_t m_ActiveSlice;
     bool m_TargetsChangedContext;
     bool m_FramebufferPending;
     struct FramebufferRecord
     {
         uint64_t context;
-        RenderSurfaceBase* color;
-        RenderSurfaceBase* depth;
+        RenderTargetDescGLES desc;
         uint32_t name;
         bool textureOnly;
     };
@@ -333,6 +417,14 @@ private:
     // is current again (names of another context must not be deleted from this one).
     dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
+    uint32_t m_DefaultSamplers[4];
+    BlitProgramGLES* m_BlitProgram;                           // draws sampled sources of grabs
+    dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
+    struct SparseTextureGLES
+    {
+        int32_t textureID, width, height, tileWidth, tileHeight, sparseLevels, formatIndex;
+    };
+    dynamic_array<SparseTextureGLES> m_SparseTextures;
 
     VertexDeclarationCacheGLES m_VertexDeclarations;
     struct ConstantBufferGLES

@@ -330,68 +330,49 @@ Record* FindOrAddClientState(Map& map, const Desc& desc, bool& added) noexcept
 }
 } // namespace
 
-const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state) noexcept
+template <class Command, class Record, class Map, class Desc, class MakeReal>
+Record* GfxDeviceClient::CreateClientState(Map& map, const Desc& state, MakeReal makeReal) noexcept
 {
     bool added = false;
-    ClientBlendState* record = FindOrAddClientState<ClientBlendState>(m_BlendStates, state, added);
+    Record* record = FindOrAddClientState<Record>(map, state, added);
     if (!added)
         return record;
     if (m_Serialize)
     {
-        Write(GfxCmd::CreateBlendState{record});
+        Write(Command{record});
         SubmitCommands();
     }
     else
-        record->real = Real().CreateBlendState(state);
+        record->real = makeReal(Real(), state);
     return record;
+}
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state) noexcept
+{
+    return CreateClientState<GfxCmd::CreateBlendState, ClientBlendState>(
+        m_BlendStates, state,
+        [](GfxDevice& real, const GfxBlendState& s) { return real.CreateBlendState(s); });
 }
 
 const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state) noexcept
 {
-    bool added = false;
-    ClientDepthState* record = FindOrAddClientState<ClientDepthState>(m_DepthStates, state, added);
-    if (!added)
-        return record;
-    if (m_Serialize)
-    {
-        Write(GfxCmd::CreateDepthState{record});
-        SubmitCommands();
-    }
-    else
-        record->real = Real().CreateDepthState(state);
-    return record;
+    return CreateClientState<GfxCmd::CreateDepthState, ClientDepthState>(
+        m_DepthStates, state,
+        [](GfxDevice& real, const GfxDepthState& s) { return real.CreateDepthState(s); });
 }
 
 const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state) noexcept
 {
-    bool added = false;
-    ClientStencilState* record = FindOrAddClientState<ClientStencilState>(m_StencilStates, state, added);
-    if (!added)
-        return record;
-    if (m_Serialize)
-    {
-        Write(GfxCmd::CreateStencilState{record});
-        SubmitCommands();
-    }
-    else
-        record->real = Real().CreateStencilState(state);
-    return record;
+    return CreateClientState<GfxCmd::CreateStencilState, ClientStencilState>(
+        m_StencilStates, state,
+        [](GfxDevice& real, const GfxStencilState& s) { return real.CreateStencilState(s); });
 }
 
 const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state) noexcept
 {
-    bool added = false;
-    ClientRasterState* record = FindOrAddClientState<ClientRasterState>(m_RasterStates, state, added);
-    if (!added)
-        return record;
-    if (m_Serialize)
-    {
-        Write(GfxCmd::CreateRasterState{record});
-        SubmitCommands();
-    }
-    else
-        record->real = Real().CreateRasterState(state);
-    return record;
+    return CreateClientState<GfxCmd::CreateRasterState, ClientRasterState>(
+        m_RasterStates, state,
+        [](GfxDevice& real, const GfxRasterState& s) { return real.CreateRasterState(s); });
 }
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state) noexcept

@@ -348,6 +348,9 @@ public:
     VertexDeclaration* GetRealDeclaration(VertexDeclaration* declaration) noexcept;
 
 private:
+    // The four state caches differ only in their types: one path records or creates each.
+    template <class Command, class Record, class Map, class Desc, class MakeReal>
+    Record* CreateClientState(Map& map, const Desc& state, MakeReal makeReal) noexcept;
     template <class Command>
     void Write(const Command& command) noexcept;
     void WriteName(const char* name) noexcept;

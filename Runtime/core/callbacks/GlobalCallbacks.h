@@ -10,6 +10,7 @@
 
 class AwakeFromLoadQueue;
 class BaseRenderer;
+struct MonoScriptCache;
 class Camera;
 class Matrix4x4f;
 class VemroScene;
@@ -18,6 +19,8 @@ struct GarbageCollectorState;
 // Log listeners: (message, listener stack trace, log type, is main thread).
 typedef CallbackArrayWithArgs<const core::string&, const core::string&, LogType, bool>
     LogMessageCallbackArray;
+// (the script cache just built)
+typedef CallbackArrayWithArgs<MonoScriptCache*> ScriptCacheCallbackArray;
 // (paused)
 typedef CallbackArrayWithArgs<bool> PlayerPauseChangedCallbackArray;
 // (renderers, count, camera, the camera's world-to-camera matrix)
@@ -64,9 +67,9 @@ struct GlobalCallbacks
     CallbackArray graphicsCapsFinalized;                // 15
     CallbackArray beforeDestroyAllObjects;              // 16
     CallbackArray destroyNonManagerObjects;             // 17
-    CallbackArray reserved18;                           // 18: an event no current module fires
-    CallbackArray reserved19;                           // 19: an event no current module fires
-    CallbackArray reserved20;                           // 20: an event no current module fires
+    CallbackArray managedDomainSetUp;                   // 18: the script manager's domain is ready
+    ScriptCacheCallbackArray scriptCacheCreated;        // 19: a script's message table was built
+    CallbackArray lazyScriptCacheClear;                 // 20: per-class method look-ups go stale
     CallbackArray reserved21;                           // 21: an event no current module fires
     CallbackArray reserved22;                           // 22: an event no current module fires
     CallbackArray reserved23;                           // 23: an event no current module fires
@@ -103,6 +106,7 @@ static_assert(sizeof(LogMessageCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(ScenePairCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(GarbageCollectorCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(PlayerPauseChangedCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(ScriptCacheCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray),
               "every list has the same layout whatever its arguments");
 static_assert(sizeof(GlobalCallbacks) == kGlobalCallbackArrayCount * sizeof(CallbackArray),

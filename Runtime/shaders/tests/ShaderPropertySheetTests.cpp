@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
 
@@ -48,15 +50,11 @@ TEST(ShaderPropertySheets, GroupPropertiesByKindWithOffsetAndArraySizeDescriptor
     std::memcpy(&second, sheet->GetValueAt(vectors) + 16, 16);
     EXPECT_EQ(second, Vector4f(5.f, 6.f, 7.f, 8.f));
 
-    // A new size for an existing array moves it; the other values stay.
-    const float three[3] = {1.f, 2.f, 3.f};
-    sheet->SetFloatArray(1, three, 3);
-    EXPECT_EQ(sheet->GetArraySizeAt(0), 3u);
-    float last;
-    std::memcpy(&last, sheet->GetValueAt(0) + 8, 4);
-    EXPECT_EQ(last, 3.f);
-    std::memcpy(&second, sheet->GetValueAt(vectors) + 16, 16);
-    EXPECT_EQ(second, Vector4f(5.f, 6.f, 7.f, 8.f));
+    // Adding a float after a vector moves the vector's index up, never its bytes.
+    const uint32_t vectorOffset = sheet->GetDescAt(vectors) & kShaderPropOffsetMask;
+    sheet->SetFloat(6, 2.f);
+    EXPECT_EQ(sheet->FindPropertyIndex(2, kShaderPropVector), vectors + 1);
+    EXPECT_EQ(sheet->GetDescAt(vectors + 1) & kShaderPropOffsetMask, vectorOffset);
     sheet->Release();
 }
 
@@ -109,11 +107,11 @@ TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
     };
     const Case cases[] = {
         {"cut short", SIZE_MAX, 0},
-        {"a property count beyond the bytes", 0, 1000},
-        {"boundaries that fall", 8 + 4 * 2, 0},
-        {"a value offset beyond the values", 32 + 20 + 4 * 2, 0xfff00u},
-        {"a misaligned offset", 32 + 20, 2},
-        {"bits above the array size", 32 + 20, 0xc0000000u},
+        {"a property count beyond the bytes", 20, 1000},
+        {"boundaries that fall", 16, 0},
+        {"boundaries that do not start at 0", 0, 1},
+        {"a value offset beyond the values", 24 + 20 + 4 * 2, 0xfff00u},
+        {"a misaligned offset", 24 + 20, 2},
     };
     for (const Case& c : cases)
     {
@@ -127,5 +125,174 @@ TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
         EXPECT_EQ(ShaderPropertySheet::ReadSerialized(bad.data(), bad.size(), kMemTest), nullptr);
         EXPECT_NE(log.Take().find("malformed"), std::string::npos);
     }
+}
+
+TEST(ShaderPropertySheets, HashCoversLayoutThenValuesAndSurvivesTheFlattenedForm)
+{
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTest);
+    EXPECT_EQ(empty->ComputeHash(), 0u);
+    EXPECT_EQ(empty->GetStoredLayoutHash(), 0u);
+    empty->Release();
+
+    ShaderPropertySheet* sheet = MakeMixedSheet();
+    const uint32_t hash = sheet->ComputeHash();
+    EXPECT_NE(hash, 0u);
+    const uint32_t layout = sheet->GetStoredLayoutHash();
+
+    std::vector<uint8_t> bytes(sheet->GetSerializedSize());
+    ASSERT_TRUE(sheet->Serialize(bytes.data(), bytes.size()));
+    ShaderPropertySheet* copy = ShaderPropertySheet::ReadSerialized(bytes.data(), bytes.size(), kMemTest);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetHash(), hash) << "the hashes travel with the flattened form";
+    EXPECT_EQ(copy->GetStoredLayoutHash(), layout);
+    EXPECT_EQ(copy->ComputeHash(), hash);
+
+    // A changed value moves the full hash only; a new property moves both.
+    copy->SetFloat(1, 0.75f);
+    EXPECT_NE(copy->ComputeHash(), hash);
+    EXPECT_EQ(copy->GetStoredLayoutHash(), layout);
+    copy->SetFloat(77, 0.f);
+    copy->ComputeHash();
+    EXPECT_NE(copy->GetStoredLayoutHash(), layout);
+    copy->Release();
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheets, ArraysAreCappedAtCreationAndNeverGrow)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    const int32_t big = ShaderPropertyName::GetID("_BigArray");
+    std::vector<float> values(2000, 1.f);
+    {
+        LogCapture log;
+        const int index = sheet->SetArray(big, kShaderPropFloat, values.data(), 2000);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(sheet->GetArraySizeAt(index), 1023u) << "capped at 1023, not 1024";
+        EXPECT_NE(
+            log.Take().find("Property (_BigArray) exceeds maximum allowed array size (2000). Cap to (1023)."),
+            std::string::npos);
+    }
+    const int32_t small = ShaderPropertyName::GetID("_SmallArray");
+    sheet->SetArray(small, kShaderPropVector, nullptr, 16);
+    {
+        LogCapture log;
+        std::vector<Vector4f> many(1023, Vector4f(1.f, 2.f, 3.f, 4.f));
+        const int index = sheet->SetArray(small, kShaderPropVector, many.data(), 1023);
+        EXPECT_EQ(sheet->GetArraySizeAt(index), 16u);
+        Vector4f last;
+        std::memcpy(&last, sheet->GetValueAt(index) + 15 * 16, 16);
+        EXPECT_EQ(last, Vector4f(1.f, 2.f, 3.f, 4.f)) << "the first 16 elements are still written";
+        EXPECT_NE(
+            log.Take().find(
+                "Property (_SmallArray) exceeds previous array size (1023 vs 16). Cap to previous size."),
+            std::string::npos);
+    }
+    EXPECT_EQ(sheet->SetArray(ShaderPropertyName::GetID("_NoArray"), kShaderPropFloat, values.data(), 0), -1);
+    EXPECT_EQ(sheet->FindPropertyIndex(ShaderPropertyName::GetID("_NoArray"), kShaderPropFloat), -1);
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheets, ValuesEndingPastTheOffsetLimitAreRefused)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    // 16 arrays of 1023 matrices fill 1,047,552 bytes; the next one cannot start in 20 bits.
+    for (int32_t name = 0; name < 16; ++name)
+        ASSERT_GE(sheet->SetArray(100 + name, kShaderPropMatrix, nullptr, 1023), 0);
+    LogCapture log;
+    EXPECT_EQ(sheet->SetArray(200, kShaderPropMatrix, nullptr, 1023), -1);
+    sheet->SetVector(201, Vector4f(1.f, 1.f, 1.f, 1.f));
+    EXPECT_EQ(sheet->FindPropertyIndex(201, kShaderPropVector), 0) << "small values still fit";
+    sheet->SetFloatArray(202, nullptr, 300);
+    EXPECT_EQ(sheet->FindPropertyIndex(202, kShaderPropFloat), -1);
+    EXPECT_NE(log.Take().find("exceed the sheet's capacity"), std::string::npos);
+    EXPECT_LE(sheet->GetValueByteCount(), size_t(0xfffff));
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheets, LookupsFallBackLocalGlobalBuiltinThenDefault)
+{
+    ShaderPropertySheet* local = ShaderPropertySheet::Create(kMemTest);
+    ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTest);
+    const int32_t both = ShaderPropertyName::GetID("_InBoth");
+    const int32_t globalOnly = ShaderPropertyName::GetID("_GlobalOnly");
+    const int32_t nowhere = ShaderPropertyName::GetID("_Nowhere");
+    const int32_t time = ShaderPropertyName::GetID("_Time");
+    local->SetVector(both, Vector4f(1.f, 0.f, 0.f, 1.f));
+    global->SetVector(both, Vector4f(0.f, 1.f, 0.f, 1.f));
+    global->SetVector(globalOnly, Vector4f(0.f, 0.f, 1.f, 1.f));
+    BuiltinShaderParamValues builtins;
+    builtins.SetVector(ShaderPropertyName::GetBuiltinIndex(time), Vector4f(0.5f, 10.f, 20.f, 30.f));
+
+    struct Case
+    {
+        int32_t name;
+        ShaderPropertySource source;
+        Vector4f value;
+    };
+    const Case cases[] = {
+        {both, kShaderPropSourceLocal, Vector4f(1.f, 0.f, 0.f, 1.f)},
+        {globalOnly, kShaderPropSourceGlobal, Vector4f(0.f, 0.f, 1.f, 1.f)},
+        {time, kShaderPropSourceBuiltin, Vector4f(0.5f, 10.f, 20.f, 30.f)},
+        {nowhere, kShaderPropSourceDefault, Vector4f(0.f, 0.f, 0.f, 0.f)},
+        {-1, kShaderPropSourceNone, Vector4f(0.f, 0.f, 0.f, 0.f)},
+    };
+    for (const Case& c : cases)
+    {
+        const ShaderPropertyLookup found =
+            ShaderPropertySheet::LookupVector(local, global, &builtins, c.name);
+        EXPECT_EQ(found.source, c.source) << ShaderPropertyName::GetName(c.name);
+        Vector4f value;
+        std::memcpy(&value, found.value, sizeof(value));
+        EXPECT_EQ(value, c.value) << ShaderPropertyName::GetName(c.name);
+    }
+    const ShaderPropertyLookup matrix = ShaderPropertySheet::LookupMatrix(local, global, &builtins, nowhere);
+    EXPECT_EQ(std::memcmp(matrix.value, &Matrix4x4f::identity, sizeof(Matrix4x4f)), 0)
+        << "matrices default to identity";
+
+    // A zero buffer handle in the local sheet does not hide the global one.
+    local->SetBuffer(globalOnly, ComputeBufferID(0));
+    global->SetBuffer(globalOnly, ComputeBufferID(7));
+    const ShaderPropertyLookup buffer = ShaderPropertySheet::LookupBuffer(local, global, globalOnly);
+    EXPECT_EQ(buffer.source, kShaderPropSourceGlobal);
+    EXPECT_EQ(*static_cast<const int32_t*>(buffer.value), 7);
+    local->Release();
+    global->Release();
+}
+
+TEST(ShaderPropertySheets, ComponentWritesStartFromTheDefaultAndReservedArraysStayPut)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    const int32_t color = ShaderPropertyName::GetID("_ComponentColor");
+    sheet->SetVectorComponent(color, 1, 0.25f, Vector4f(1.f, 2.f, 3.f, 4.f));
+    const int index = sheet->FindPropertyIndex(color, kShaderPropVector);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 4.f));
+    sheet->SetVectorComponent(color, 3, 9.f, Vector4f(0.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 9.f))
+        << "an existing vector keeps its values";
+    sheet->SetVectorComponent(color, 4, 1.f, Vector4f(0.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(sheet->GetVector(index), Vector4f(1.f, 0.25f, 3.f, 9.f)) << "component 4 does not exist";
+    EXPECT_TRUE(sheet->HasProperty(color));
+    EXPECT_FALSE(sheet->HasProperty(ShaderPropertyName::GetID("_NotInTheSheet")));
+
+    const int32_t reserved = ShaderPropertyName::GetID("_Reserved");
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 0);
+    EXPECT_EQ(sheet->FindPropertyIndex(reserved, kShaderPropMatrix), -1);
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 8);
+    sheet->ReserveArray(reserved, kShaderPropMatrix, 20);
+    EXPECT_EQ(sheet->GetArraySizeAt(sheet->FindPropertyIndex(reserved, kShaderPropMatrix)), 8u);
+
+    TexEnvValue texture;
+    texture.textureID = TextureID(3);
+    sheet->SetTexture(ShaderPropertyName::GetID("_Tex"), texture);
+    const int offset = sheet->FindTextureValue(ShaderPropertyName::GetID("_Tex"));
+    ASSERT_GE(offset, 0);
+    const int texIndex = sheet->FindPropertyIndex(ShaderPropertyName::GetID("_Tex"), kShaderPropTexture);
+    EXPECT_EQ(uint32_t(offset), sheet->GetDescAt(texIndex) & kShaderPropOffsetMask);
+    TexEnvValue stored;
+    std::memcpy(&stored, sheet->GetValueAt(texIndex), sizeof(stored));
+    EXPECT_EQ(stored.textureID.m_ID, 3);
+    EXPECT_EQ(sheet->FindTextureValue(color), -1);
+    sheet->Release();
 }
 } // namespace

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/SceneManagerClasses.h"
@@ -50,6 +53,9 @@ public:
         RegisterGraphicsSettingsClass();
         RegisterQualitySettingsClass();
         RegisterRuntimeInitializeOnLoadManagerClass();
+        RegisterTextAssetClass();
+        RegisterMonoScriptClass();
+        RegisterMonoManagerClass();
         RegisterPreloadDataClass();
         RegisterSceneManagerClasses();
         GetTypeManager().BuildRuntimeTypeIndices();

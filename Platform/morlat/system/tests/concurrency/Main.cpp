@@ -1,0 +1,1 @@
+#include "Platform/morlat/tests/MorlatTestMain.h"

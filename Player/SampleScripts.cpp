@@ -1,0 +1,6 @@
+#include "Player/SampleScripts.h"
+
+void RegisterSampleScriptClasses() noexcept
+{
+    SampleBehaviour::StaticClass();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The component every renderer derives from. It keeps the renderer's node in the renderer scene
+// in step with its enabled switch and its game object's activity, sends "OnBecameVisible" and
+// "OnBecameInvisible" as culling reports visibility, keeps its sort key from its sorting layer and
+// order, and owns the per-renderer property block, copied before it is written when another
+// renderer shares it. Only subclasses are created.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/objects/Component.h"
+
+class LODGroup;
+
+class Renderer : public Vemro::Component, public BaseRenderer
+{
+public:
+    Renderer(MemLabelIdentifier label, RendererType type) noexcept;
+    ~Renderer() noexcept override;
+
+    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    void PrepareDestroy() noexcept override;
+    void AfterLoad(int mode) noexcept override;
+    void CheckConsistency() noexcept override;
+    void Reset() noexcept override;
+    void Deactivate(int operation) noexcept override;
+    bool HasEnabledFlag() const noexcept override { return true; }
+    bool GetEnabled() const noexcept override { return m_Enabled; }
+    void SetEnabled(bool enabled) noexcept override;
+
+    void RendererBecameVisible() noexcept override;
+    void RendererBecameInvisible() noexcept override;
+    int32_t GetLayer() const noexcept override;
+    int32_t GetMaterialCount() const noexcept override { return int32_t(m_Materials.size()); }
+    int32_t GetMaterialInstanceID(int32_t index) const noexcept override;
+    int32_t GetSubsetIndex(int32_t index) const noexcept override;
+
+    // Adds to or removes from the renderer scene so that membership matches "enabled and active".
+    void UpdateSceneMembership() noexcept;
+    bool IsInScene() const noexcept { return m_SceneHandle != kInvalidSceneHandle; }
+    bool IsVisibleInScene() const noexcept { return IsVisibleFlagSet() && IsInScene(); }
+
+    void SetMaterialCount(int32_t count) noexcept;
+    void SetMaterial(int32_t instanceID, int32_t index) noexcept { m_Materials[size_t(index)] = instanceID; }
+    void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept;
+    void ClearStaticBatchInfo() noexcept;
+    void SetShadowCastingMode(int32_t mode) noexcept;
+
+    // Logs an error and changes nothing for a sorting layer the tag manager does not know.
+    void SetSortingLayerID(int32_t uniqueID) noexcept;
+    int32_t GetSortingLayerID() const noexcept;
+    void SetSortingLayerName(const char* name) noexcept;
+    core::string GetSortingLayerName() const noexcept;
+    void SetSortingOrder(int32_t order) noexcept;
+    int32_t GetSortingOrder() const noexcept { return m_SortingOrder; }
+    int32_t GetSortingLayer() const noexcept { return m_SortingLayer; }
+
+    // The block to write into: this renderer's own, a copy of a shared one, or a new one.
+    ShaderPropertySheet* GetWritablePropertyBlock() noexcept;
+    void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
+    void ReleasePropertyBlock() noexcept;
+
+    void SetLODGroup(LODGroup* group) noexcept { m_LODGroup = group; }
+    LODGroup* GetLODGroup() const noexcept { return m_LODGroup; }
+    // Where scene changes reach the subclasses.
+    virtual void OnAddedToScene() noexcept {}
+    virtual void OnRemovedFromScene() noexcept {}
+
+    static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
+    static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
+
+protected:
+    // Shares another renderer's block (one more reference); test and batching code use it.
+    void SharePropertyBlock(ShaderPropertySheet* sheet) noexcept;
+
+private:
+    void AddToScene() noexcept;
+    void RemoveFromScene() noexcept;
+    void UpdateSortingKey() noexcept
+    {
+        m_SortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+    }
+
+    dynamic_array<int32_t> m_Materials; // instance identifiers
+    SceneHandle m_SceneHandle;
+    LODGroup* m_LODGroup;
+    bool m_Enabled;
+    int32_t m_SortingLayerID;
+    int16_t m_SortingOrder;
+    int16_t m_SortingLayer;
+
+    static TypeRTTI ms_Type;
+};
+
+// Registers Renderer (class ID 25, abstract).
+void RegisterRendererClass() noexcept;
+bool IsFiniteAABB(const AABB& bounds) noexcept;

@@ -1,0 +1,87 @@
+// Gamma colours in a linear colour space. The player settings that choose it are process-wide,
+// so these cases have a process of their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+
+namespace
+{
+PlayerSettings* gLinearSettings = nullptr;
+
+class LinearColorSpaceEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ExecuteRuntimeInitializers();
+        ObjectModelRuntimeInitialize();
+        SetRegisterModuleClasses([] { RegisterPlayerSettingsClass(); });
+        RegisterAllClasses();
+        GetTypeManager().BuildRuntimeTypeIndices();
+        InitializeManagerTypeTable();
+        gLinearSettings = static_cast<PlayerSettings*>(
+            Object::Produce(PlayerSettings::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+        SetManagerInTable(ManagerContext::kPlayerSettings, gLinearSettings);
+    }
+    void TearDown() override { ExecuteRuntimeCleanups(); }
+};
+const testing::Environment* const gLinearEnvironment =
+    testing::AddGlobalTestEnvironment(new LinearColorSpaceEnvironment);
+
+float StoredFloat(const ShaderPropertySheet& sheet, int index)
+{
+    float value;
+    std::memcpy(&value, sheet.GetValueAt(index), sizeof(value));
+    return value;
+}
+
+TEST(LinearColorSpaceSheets, GammaColoursAreStoredLinearAndReadBackInGamma)
+{
+    struct Case
+    {
+        int colorSpace;
+        float written;
+        float stored;
+    };
+    const Case cases[] = {
+        {1, 0.5f, 0.21404114f},     {1, 1.f, 1.f},   {1, 2.f, std::pow(2.f, 2.2f)},
+        {1, 0.02f, 0.02f / 12.92f}, {0, 0.5f, 0.5f},
+    };
+    const int32_t name = ShaderPropertyName::GetID("_GammaFloat");
+    for (const Case& c : cases)
+    {
+        gLinearSettings->SetActiveColorSpace(c.colorSpace);
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+        sheet->SetFloat(name, c.written, kShaderPropFlagGamma);
+        const int index = sheet->FindPropertyIndex(name, kShaderPropFloat);
+        EXPECT_FLOAT_EQ(StoredFloat(*sheet, index), c.stored) << c.written << " in space " << c.colorSpace;
+        EXPECT_NEAR(sheet->GetFloat(index), c.written, 1e-5f * std::max(1.f, c.written));
+        sheet->Release();
+    }
+    gLinearSettings->SetActiveColorSpace(1);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    const int32_t color = ShaderPropertyName::GetID("_GammaColor");
+    sheet->SetVector(color, Vector4f(0.5f, 1.f, 0.f, 0.5f), kShaderPropFlagGamma);
+    sheet->SetVector(color, Vector4f(0.5f, 0.5f, 0.5f, 0.5f)); // the mark stays without the flag
+    const int index = sheet->FindPropertyIndex(color, kShaderPropVector);
+    Vector4f stored;
+    std::memcpy(&stored, sheet->GetValueAt(index), sizeof(stored));
+    EXPECT_FLOAT_EQ(stored.x, 0.21404114f);
+    EXPECT_FLOAT_EQ(stored.w, 0.5f) << "alpha is never converted";
+    sheet->SetFloat(ShaderPropertyName::GetID("_PlainFloat"), 0.5f);
+    EXPECT_FLOAT_EQ(StoredFloat(*sheet, sheet->FindPropertyIndex(ShaderPropertyName::GetID("_PlainFloat"),
+                                                                 kShaderPropFloat)),
+                    0.5f);
+    sheet->Release();
+    gLinearSettings->SetActiveColorSpace(0);
+}
+} // namespace

@@ -1,0 +1,404 @@
+#include "ScriptApi/EngineServices.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/morlat/Box.h"
+#include "Platform/morlat/CallStack.h"
+#include "Platform/morlat/Class.h"
+#include "Platform/morlat/Enumerator.h"
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/corlib/StringMethods.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/InternalCallFrame.h"
+
+namespace VemroEngine
+{
+namespace
+{
+WrapperSlot<void (*)(System::String*, System::String*, System::String*)> gNativeUnhandledExceptionSlot(
+    "VemroEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,"
+    "System.String)");
+
+// Every piece of text a stack trace is made of, fixed here once, so that the frames this utility
+// writes and the lines it cleans agree on them.
+namespace StackText
+{
+constexpr std::u16string_view kLineTerminator = u"\n";
+constexpr std::u16string_view kNamespaceSeparator = u".";
+// Between class and method, and between file and line.
+constexpr std::u16string_view kMethodSeparator = u":";
+constexpr std::u16string_view kParamsOpen = u"(";
+// Also closes a source location.
+constexpr std::u16string_view kParamsClose = u")";
+constexpr std::u16string_view kParamSeparator = u", ";
+constexpr std::u16string_view kLocationPrefix = u" (at ";
+constexpr std::u16string_view kBackslash = u"\\";
+constexpr std::u16string_view kSlash = u"/";
+constexpr std::u16string_view kTypeMessageSeparator = u": ";
+constexpr std::u16string_view kInnerExceptionPrefix = u"Rethrow as ";
+
+// A raw frame line as a runtime with source positions writes it:
+//   "at Game.Ball:Fly() [0x0001c] --> /project/Ball.cs:12"
+constexpr std::u16string_view kFramePrefix = u"at ";
+static_assert(kFramePrefix.size() == 3);
+constexpr std::u16string_view kOffsetMarker = u" [0x";
+constexpr std::u16string_view kOffsetOnlyOpen = u"[0x";
+constexpr std::u16string_view kOffsetClose = u"]";
+constexpr std::u16string_view kFileMarker = u" --> ";
+static_assert(kFileMarker.size() == 5);
+// A frame whose source the runtime could not tell says so in place of a position.
+constexpr std::u16string_view kUnknownLocation = u" --> <unknown>:0";
+// The runtime's own call thunks carry no method of the script's.
+constexpr std::u16string_view kThunkPrefix = u"(thunk)";
+// Below the coroutine stepper lies only the engine's way into managed code.
+constexpr std::u16string_view kEngineEntryPrefix = u"VemroEngine.SetupCoroutine:";
+// A class-library frame's position points into the library, not the project: cut it away.
+constexpr std::u16string_view kLibraryCutMarker = kFileMarker;
+// The log's and the utility's own plumbing, never where a message came from.
+constexpr std::u16string_view kPlumbingFrames[] = {u"VemroEngine.StackTraceUtility:", u"VemroEngine.Logger:",
+                                                   u"VemroEngine.DebugLogHandler:"};
+constexpr std::u16string_view kSystemPrefixes[] = {u"System.",   u"Morlat.",  u"Microsoft.",
+                                                   u"Internal.", u"Interop.", u"<Module>"};
+} // namespace StackText
+
+void HandleUncaughtException(MorlatException* exception)
+{
+    morlat::Ref<System::String> type =
+        System::String::FromUtf8(morlat_class_get_name(morlat_object_get_class(exception)));
+    gNativeUnhandledExceptionSlot.Get()(type.Get(), exception->get_Message().Get(),
+                                        exception->_stackTraceString.Get());
+}
+
+std::u16string TextOf(morlat::Ref<System::String> text)
+{
+    return text.IsNull() ? std::u16string() : std::u16string(text->View());
+}
+
+void AppendUtf8(std::u16string& text, const char* utf8)
+{
+    text += System::String::FromUtf8(utf8)->View();
+}
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::u16string TrimmedLine(std::u16string_view line)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && blank(line[begin]))
+        ++begin;
+    while (end > begin && blank(line[end - 1]))
+        --end;
+    return std::u16string(line.substr(begin, end - begin));
+}
+} // namespace
+
+morlat::Ref<System::String> StackTraceUtility::projectFolder;
+
+void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    morlat_install_unhandled_exception_hook(&HandleUncaughtException);
+}
+
+morlat::Ref<System::Type>
+AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type>)
+{
+    return nullptr;
+}
+
+morlat::Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(morlat::Ref<System::Type>)
+{
+    return nullptr;
+}
+
+bool AttributeHelperEngine::CheckIsEditorScript(morlat::Ref<System::Type>)
+{
+    return false;
+}
+
+int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(morlat::Ref<System::Type>)
+{
+    return 0;
+}
+
+void StackTraceUtility::SetProjectFolder(morlat::Ref<System::String> folder)
+{
+    std::u16string text = TextOf(folder);
+    ReplaceAll(text, StackText::kBackslash, StackText::kSlash);
+    projectFolder = System::String::New(text);
+}
+
+morlat::Ref<System::String> StackTraceUtility::ExtractStackTrace()
+{
+    // Its own frame, when native code called it by name, is not part of the caller's stack.
+    return ExtractFormattedStackTrace(1);
+}
+
+morlat::Ref<System::String> StackTraceUtility::ExtractFormattedStackTrace(uint32_t skipFrames)
+{
+    using namespace StackText;
+    std::u16string text;
+    text.reserve(255);
+    const uint32_t depth = morlat::CallStackDepth();
+    for (uint32_t i = skipFrames; i < depth; ++i)
+    {
+        const morlat::Method* method = morlat::CallStackFrame(i);
+        if (method == nullptr || method->klass == nullptr)
+            continue;
+        const morlat::Class* type = method->klass;
+        if (type->namespaze != nullptr && type->namespaze[0] != '\0')
+        {
+            AppendUtf8(text, type->namespaze);
+            text += kNamespaceSeparator;
+        }
+        AppendUtf8(text, type->name);
+        text += kMethodSeparator;
+        AppendUtf8(text, method->name);
+        text += kParamsOpen;
+        for (uint32_t p = 0; p < method->paramCount; ++p)
+        {
+            if (p != 0)
+                text += kParamSeparator;
+            const morlat::Class* parameter = method->params[p].klass;
+            if (parameter != nullptr)
+                AppendUtf8(text, parameter->name);
+            if (method->params[p].byRef)
+                text += u'&';
+        }
+        text += kParamsClose;
+        // The runtime's frames know their method but not the source line they stand on, so no
+        // frame gets a location.
+        text += kLineTerminator;
+    }
+    return System::String::New(text);
+}
+
+void StackTraceUtility::ExtractStringFromExceptionInternal(morlat::Ref<System::Object> exceptionObject,
+                                                           morlat::Ref<System::String>& message,
+                                                           morlat::Ref<System::String>& stackTrace)
+{
+    using namespace StackText;
+    if (exceptionObject.IsNull())
+        morlat::RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"No exception to read a message from."));
+    if (!morlat_class_is_subclass_of(morlat_object_get_class(exceptionObject.Get()),
+                                     System::Exception::StaticClass(), false))
+        morlat::RaiseNew<System::ArgumentException>(
+            MORLAT_LITERAL(u"The object to read a message from is no exception."));
+    System::Exception* exception = static_cast<System::Exception*>(exceptionObject.Get());
+
+    std::u16string messageText;
+    std::u16string trace;
+    for (System::Exception* e = exception; e != nullptr; e = e->get_InnerException().Get())
+    {
+        std::u16string own = TextOf(e->_stackTraceString);
+        if (!trace.empty())
+        {
+            own += kLineTerminator;
+            own += trace;
+        }
+        trace = std::move(own);
+        std::u16string thisMessage(
+            System::String::FromUtf8(morlat_class_get_name(morlat_object_get_class(e)))->View());
+        const std::u16string eMessage = TextOf(e->get_Message());
+        if (!TrimmedLine(eMessage).empty())
+        {
+            thisMessage += kTypeMessageSeparator;
+            thisMessage += eMessage;
+        }
+        messageText = thisMessage;
+        if (!e->get_InnerException().IsNull())
+        {
+            std::u16string rethrown(kInnerExceptionPrefix);
+            rethrown += thisMessage;
+            rethrown += kLineTerminator;
+            rethrown += trace;
+            trace = std::move(rethrown);
+        }
+    }
+    std::u16string text = trace;
+    text += kLineTerminator;
+    text += TextOf(ExtractFormattedStackTrace(1));
+    message = System::String::New(messageText);
+    stackTrace = System::String::New(text);
+}
+
+bool StackTraceUtility::IsSystemStacktraceType(morlat::Ref<System::Object> name)
+{
+    morlat::Ref<System::String> text = morlat::Cast<System::String>(name);
+    const std::u16string_view view = text->View();
+    for (std::u16string_view prefix : StackText::kSystemPrefixes)
+        if (view.starts_with(prefix))
+            return true;
+    return false;
+}
+
+morlat::Ref<System::String> StackTraceUtility::PostprocessStacktrace(morlat::Ref<System::String> oldString,
+                                                                     bool stripEngineInternalInformation)
+{
+    using namespace StackText;
+    if (oldString.IsNull())
+        return System::String::Empty();
+    const std::u16string_view raw = oldString->View();
+    std::vector<std::u16string> lines;
+    for (size_t start = 0;;)
+    {
+        const size_t end = raw.find(u'\n', start);
+        lines.push_back(TrimmedLine(
+            raw.substr(start, end == std::u16string_view::npos ? raw.size() - start : end - start)));
+        if (end == std::u16string_view::npos)
+            break;
+        start = end + 1;
+    }
+    const std::u16string folder = TextOf(projectFolder);
+    const auto isSystemLine = [](const std::u16string& line)
+    { return IsSystemStacktraceType(System::String::New(line)); };
+
+    std::u16string result;
+    result.reserve(raw.size());
+    const bool strip = stripEngineInternalInformation;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::u16string line = lines[i];
+        if (line.empty() || line[0] == u'\n' || line.starts_with(kThunkPrefix))
+            continue;
+        if (strip && line.starts_with(kEngineEntryPrefix))
+            break;
+        if (strip && i + 1 < lines.size() && isSystemLine(line))
+        {
+            // A run of library frames shows only its last one, the one the script called.
+            if (isSystemLine(lines[i + 1]))
+                continue;
+            const size_t cut = line.find(kLibraryCutMarker);
+            if (cut != std::u16string::npos)
+                line.resize(cut);
+        }
+        bool plumbing = false;
+        for (std::u16string_view frame : kPlumbingFrames)
+            plumbing = plumbing || line.find(frame) != std::u16string::npos;
+        if (plumbing)
+            continue;
+        if (strip && line.starts_with(kOffsetOnlyOpen) && line.ends_with(kOffsetClose))
+            continue;
+        if (line.starts_with(kFramePrefix))
+            line.erase(0, kFramePrefix.size());
+        const size_t offset = line.find(kOffsetMarker);
+        if (offset != std::u16string::npos)
+        {
+            const size_t close = line.find(kOffsetClose, offset);
+            if (close != std::u16string::npos)
+                line.erase(offset, close + kOffsetClose.size() - offset);
+        }
+        ReplaceAll(line, kUnknownLocation, u"");
+        ReplaceAll(line, kBackslash, kSlash);
+        // The folder starts empty; an empty text occurs everywhere and nowhere.
+        if (!folder.empty())
+            ReplaceAll(line, folder, u"");
+        const size_t file = line.rfind(kFileMarker);
+        if (file != std::u16string::npos)
+        {
+            line.replace(file, kFileMarker.size(), kLocationPrefix);
+            line += kParamsClose;
+        }
+        result += line;
+        result += kLineTerminator;
+    }
+    return System::String::New(result);
+}
+
+void SetupCoroutine::InvokeMoveNext(morlat::Ref<System::Collections::IEnumerator> enumerator,
+                                    intptr_t returnValueAddress)
+{
+    if (returnValueAddress == 0)
+        morlat::RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Return value address cannot be 0."),
+                                                    MORLAT_LITERAL(u"returnValueAddress"));
+    *reinterpret_cast<uint8_t*>(returnValueAddress) = enumerator->MoveNext() ? 1 : 0;
+}
+
+morlat::Ref<System::Object> SetupCoroutine::InvokeMember(morlat::Ref<System::Object> behaviour,
+                                                         morlat::Ref<System::String> name,
+                                                         morlat::Ref<System::Object> variable)
+{
+    const int argCount = variable.IsNull() ? 0 : 1;
+    const std::string methodName = name->ToUtf8();
+    MorlatMethod* method = nullptr;
+    for (MorlatClass* klass = morlat_object_get_class(behaviour.Get()); klass != nullptr && method == nullptr;
+         klass = morlat_class_get_parent(klass))
+    {
+        void* iter = nullptr;
+        while (MorlatMethod* candidate = morlat_class_get_methods(klass, &iter))
+        {
+            if (morlat_method_is_instance(candidate) && methodName == morlat_method_get_name(candidate) &&
+                morlat_method_get_param_count(candidate) == uint32_t(argCount))
+            {
+                method = candidate;
+                break;
+            }
+        }
+    }
+    if (method == nullptr)
+        morlat::RaiseNew<System::MissingMethodException>(name);
+    MorlatObject* arguments[1] = {variable.Get()};
+    MorlatException* thrown = nullptr;
+    MorlatObject* result =
+        morlat_runtime_invoke_convert_args(method, behaviour.Get(), arguments, argCount, &thrown);
+    if (thrown != nullptr)
+        morlat_raise_exception(thrown);
+    return morlat::Ref<System::Object>(result);
+}
+
+void RegisterScriptApiClasses() noexcept
+{
+    Object::StaticClass();
+    Component::StaticClass();
+    Behaviour::StaticClass();
+    MonoBehaviour::StaticClass();
+    ScriptableObject::StaticClass();
+    GameObject::StaticClass();
+    Transform::StaticClass();
+    SerializeField::StaticClass();
+    VemroException::StaticClass();
+    UnhandledExceptionHandler::StaticClass();
+    AttributeHelperEngine::StaticClass();
+    StackTraceUtility::StaticClass();
+    SetupCoroutine::StaticClass();
+    Debug::StaticClass();
+    DebugLogHandler::StaticClass();
+    Logger::StaticClass();
+}
+
+} // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::UnhandledExceptionHandler, r)
+{
+    r.method("RegisterUECatcher", &UnhandledExceptionHandler::RegisterUECatcher);
+}
+MORLAT_DESCRIBE(VemroEngine::AttributeHelperEngine, r)
+{
+    r.method("GetParentTypeDisallowingMultipleInclusion",
+             &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
+    r.method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
+    r.method("CheckIsEditorScript", &AttributeHelperEngine::CheckIsEditorScript);
+    r.method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
+}
+MORLAT_DESCRIBE(VemroEngine::StackTraceUtility, r)
+{
+    r.method("SetProjectFolder", &StackTraceUtility::SetProjectFolder);
+    r.method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
+    r.method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
+    r.method("PostprocessStacktrace", &StackTraceUtility::PostprocessStacktrace);
+    r.method("IsSystemStacktraceType", &StackTraceUtility::IsSystemStacktraceType);
+}
+MORLAT_DESCRIBE(VemroEngine::SetupCoroutine, r)
+{
+    r.method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
+    r.method("InvokeMember", &SetupCoroutine::InvokeMember);
+}
