@@ -1,10 +1,13 @@
-// vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime] [--events FILE] [device options]
-// [engine options...]: runs the application headless on this machine. The host's own options are
-// taken out; the rest reach the engine's command line unchanged.
+// vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime] [--events FILE]
+// [--print-scene] [device options] [engine options...]: runs the application headless on this
+// machine. The host's own options are taken out; the rest reach the engine's command line
+// unchanged.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/Application.h"
@@ -12,6 +15,10 @@
 #include "Platform/ios/HostOptions.h"
 #include "Player/SampleScripts.h"
 #include "ScriptApi/EngineServices.h"
+#include "Runtime/content/RuntimeSceneManager.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
 
 namespace
 {
@@ -36,6 +43,8 @@ void PrintUsage(FILE* to)
                  "  --events FILE play the scripted input in FILE: touches, rotations, typing,\n"
                  "                sensor readings, controller buttons and life-cycle events, each\n"
                  "                at a frame number (the format is in the README)\n"
+                 "  --print-scene print each root of the first scene with its children and their\n"
+                 "                component classes once it has loaded\n"
                  "  -h, --help    print this and exit\n"
                  "\n"
                  "The device the application runs on (default: a Korean 4.7-inch phone):\n"
@@ -57,6 +66,54 @@ void PrintUsage(FILE* to)
 
 std::chrono::steady_clock::time_point s_Start;
 
+void PrintSceneObject(Transform& transform, int depth)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    std::string classes;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        classes += std::string(i == 0 ? "" : ", ") + gameObject->GetComponentAtIndex(i).GetClassName();
+    std::printf("%*s%s [%s]\n", depth * 2, "", gameObject->GetName(), classes.c_str());
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        PrintSceneObject(transform.GetChild(i), depth + 1);
+}
+
+// Runs once, when the first scene has been woken and before it is reported loaded; its roots are
+// printed in the order they were loaded.
+void PrintFirstScene()
+{
+    GetGlobalCallbacks().afterSingleSceneLoaded.Unregister(&PrintFirstScene);
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    VemroScene* scene = scenes != nullptr ? scenes->GetIntegratingScene() : nullptr;
+    if (scene == nullptr)
+        return;
+    std::printf("Scene '%s' (build index %d):\n", scene->GetPath().c_str(), scene->GetBuildIndex());
+    std::vector<Transform*> roots;
+    for (SceneRootNode& node : scene->GetRootList())
+        roots.insert(roots.begin(), node.GetData());
+    for (Transform* root : roots)
+        PrintSceneObject(*root, 0);
+    std::fflush(stdout);
+}
+
+// Takes the player's own --print-scene out of the arguments; true when it was there.
+bool TakePrintSceneOption(int& argc, char** argv)
+{
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--print-scene") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return found;
+}
+
 // Registered with atexit, so that a run ended by the player's own quit (which exits from inside a
 // frame) or by a failed start-up reports as well as one that returns from main.
 void PrintExitLine()
@@ -75,6 +132,7 @@ void PrintExitLine()
 int main(int argc, char** argv)
 {
     s_Start = std::chrono::steady_clock::now();
+    const bool printScene = TakePrintSceneOption(argc, argv);
     host::HostOptions options;
     std::string error;
     if (!host::ParseHostOptions(argc, argv, options, error))
@@ -98,5 +156,7 @@ int main(int argc, char** argv)
     // After ConfigureHost made the main run loop: handlers registered later run earlier, so the loop
     // the line reads from is still there.
     std::atexit(&PrintExitLine);
+    if (printScene)
+        GetGlobalCallbacks().afterSingleSceneLoaded.Register(&PrintFirstScene);
     return ShellMain(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 
+#include "Runtime/Mono/RuntimeInitializeOnLoadCalls.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -107,7 +108,7 @@ void RegisterRuntimeInitializeOnLoadManagerClass() noexcept
          "RuntimeInitializeOnLoadManager", "", 300, int32_t(sizeof(RuntimeInitializeOnLoadManager)),
          kRuntimeTypeIndexUnassigned, 0, false, false},
         ClassTypeStorage<RuntimeInitializeOnLoadManager>(),
-        {}});
+        {&RegisterRuntimeInitializeOnLoadCallbacks, nullptr, &UnregisterRuntimeInitializeOnLoadCallbacks}});
 }
 
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager() noexcept

@@ -419,9 +419,19 @@ void PreloadManager::WaitForAll() noexcept
     m_Thread.SetPriority(4);
     while (HasPendingOperations())
     {
-        IntegrateStep(kStepWaitingForAll, 2147483647);
-        Thread::Sleep(0.01);
-        Thread::Sleep(0.001);
+        if (IntegrateStep(kStepWaitingForAll, 2147483647))
+            continue;
+        // Only the preload thread can make progress now: an operation whose thread work is done
+        // finishes on the next step, so the main thread sleeps only while that work runs, in short
+        // naps (a scene that must load at once is waited for by the frame that asked for it).
+        bool threadWorkPending = true;
+        {
+            MutexAutoLock lock(m_QueueMutex);
+            if (!m_IntegrationList.empty())
+                threadWorkPending = m_IntegrationList[0]->GetState() == PreloadManagerOperation::kQueued;
+        }
+        if (threadWorkPending)
+            Thread::Sleep(0.001);
     }
     m_Thread.SetPriority(saved);
 }

@@ -717,9 +717,11 @@ struct Vector3fField
 };
 
 // A reference read from data may name an object of another class; only a Transform is taken.
-Transform* ResolveTransform(const PPtr<Transform>& pointer) noexcept
+// On the loading thread a pointer finds the object being loaded (produced empty when it is not read
+// yet): a plain resolve would start a nested read there and leave the link empty.
+Transform* ResolveTransform(const PPtr<Transform>& pointer, bool threaded) noexcept
 {
-    Object* object = Object::ResolveInstanceID(pointer.GetInstanceID());
+    Object* object = InstanceIDToObjectForLoad(pointer.GetInstanceID(), threaded);
     if (object == nullptr || !object->IsDerivedFrom(Transform::GetTypeStatic()))
         return nullptr;
     return static_cast<Transform*>(object);
@@ -758,17 +760,18 @@ void Transform::Transfer(TransferFunction& transfer) noexcept
             if (m_Children.capacity() == 0)
                 m_Children.set_memory_label(GetMemoryLabel());
             m_Children.resize_uninitialized(children.size());
+            const bool threaded = (transfer.GetFlags() & kReadOnLoadingThread) != 0;
             for (size_t i = 0; i < children.size(); ++i)
-                m_Children[i] = ResolveTransform(children[i]);
-            m_Father = ResolveTransform(father);
+                m_Children[i] = ResolveTransform(children[i], threaded);
+            m_Father = ResolveTransform(father, threaded);
         }
         else
         {
             for (size_t i = 0; i < children.size() && i < m_Children.size(); ++i)
                 if (children[i].GetInstanceID() != PPtr<Transform>(m_Children[i]).GetInstanceID())
-                    m_Children[i] = ResolveTransform(children[i]);
+                    m_Children[i] = ResolveTransform(children[i], false);
             if (father.GetInstanceID() != fatherBefore)
-                m_Father = ResolveTransform(father);
+                m_Father = ResolveTransform(father, false);
         }
     }
 }

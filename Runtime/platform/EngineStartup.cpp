@@ -12,7 +12,11 @@
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/content/LoadSceneOperation.h"
 #include "Runtime/content/PreloadManager.h"
+#include "Runtime/content/RuntimeSceneManager.h"
+#include "Runtime/content/SceneManagerClasses.h"
+#include "Runtime/content/SceneObjectUnload.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -28,13 +32,16 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/SceneRoots.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/Screenshot.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
@@ -42,6 +49,7 @@
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/player/ResourceManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
@@ -61,6 +69,8 @@ core::string gDataPath;
 const char kEngineVersion[] = "1.0.0f1";
 const char kGlobalGameManagersFile[] = "globalgamemanagers";
 const char kGlobalGameManagersAssetsFile[] = "globalgamemanagers.assets";
+const char kFirstSceneFile[] = "level0";
+const char kFirstSceneSharedAssetsFile[] = "sharedassets0.assets";
 
 // Object header bits that spare an object from the early destroy passes.
 constexpr int kHideFlagDontUnloadUnused = 4;
@@ -91,6 +101,13 @@ bool HasRootTransform(GameObject& gameObject) noexcept
 {
     const Transform* transform = gameObject.QueryComponent<Transform>();
     return transform != nullptr && transform->GetParent() == nullptr;
+}
+
+// No render job may still read the objects a single scene load destroys.
+void WaitForDeviceBeforeSceneUnload()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().WaitForPendingJobFences();
 }
 
 bool IsHiddenFromUnload(const Object& object) noexcept
@@ -133,6 +150,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
+    RegisterSceneManagerClasses();
+    RegisterResourceManagerClass();
 }
 
 uint64_t GetMainThreadID() noexcept
@@ -226,6 +245,12 @@ bool InitializeEngine() noexcept
 
     GetTypeManager().CallInitializeTypes();
 
+    // Objects made before the first scene loads belong to a scene of their own.
+    CreateRuntimeSceneManager();
+    if (GetRuntimeSceneManager().GetActiveScene() == nullptr)
+        GetRuntimeSceneManager().SetActiveScene(GetRuntimeSceneManager().CreateScene());
+    SetSceneUnloadDeviceWait(&WaitForDeviceBeforeSceneUnload);
+
     InitializePlayerLoopSteps();
     gEngineInitialized = true;
     return true;
@@ -277,6 +302,7 @@ bool InitializeEngineGraphics() noexcept
     CreateJobQueues();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+    GetBuiltinResourceManager().InitializeResources();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();
@@ -314,14 +340,25 @@ bool PlayerInitEngineGraphics() noexcept
 
 AsyncOperation* LoadFirstScene(bool async) noexcept
 {
-    (void)async; // scenes are not loaded from files yet: there is no operation to hand out
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(IsWorldPlaying());
+    const BuildSettings* build = GetBuildSettingsPtr();
+    const core::string path =
+        build != nullptr && !build->GetScenes().empty() ? build->GetScenes()[0] : core::string();
+    if (async)
+        return CreateSceneAndQueueLoad(path, core::string(kFirstSceneFile),
+                                       core::string(kFirstSceneSharedAssetsFile), 0,
+                                       LoadSceneOperation::kLoadFirstScene, false);
+    LoadSceneSync(path, core::string(kFirstSceneFile), core::string(kFirstSceneSharedAssetsFile), 0,
+                  LoadSceneOperation::kLoadFirstScene);
     return nullptr;
 }
 
 AsyncOperation* BeginFirstSceneLoad(bool async) noexcept
 {
+    // What was marked DontDestroyOnLoad before the first scene is an ordinary root again.
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
+        DetachSceneRoots(scenes->GetDontDestroyOnLoadScene());
     GetGlobalCallbacks().beforeFirstSceneLoad.Invoke();
     return LoadFirstScene(async);
 }
@@ -387,6 +424,8 @@ void CleanupEngine() noexcept
         GetGfxDevice().FinishCommands();
 
     DestroyAllObjects();
+    DestroyRuntimeSceneManager();
+    SetSceneUnloadDeviceWait(nullptr);
     StopBatchDeleteThread();
 
     MessageHandler::Get().Cleanup();
@@ -399,7 +438,10 @@ void CleanupEngine() noexcept
     ReleaseScreenManager();
 
     if (gEngineGraphicsInitialized)
+    {
+        GetBuiltinResourceManager().DestroyAllResources();
         gEngineGraphicsInitialized = false;
+    }
 }
 
 bool PlayerShutdown(bool sendQuit) noexcept
@@ -427,7 +469,10 @@ bool PlayerShutdown(bool sendQuit) noexcept
     }
 
     GetGlobalCallbacks().playerQuit.Invoke();
+    WaitForScreenshotWriter();
     ReleasePreloadManager();
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
+        scenes->UnloadLoadingScenes();
     CleanupEngine();
     CleanupScripting();
     DestroyJobQueues();

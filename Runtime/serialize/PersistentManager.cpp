@@ -928,18 +928,28 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& pathName, 
         MutexAutoLock integrationLock(m_IntegrationMutex);
         m_IntegrationTable.resize(m_IntegrationTable.size() + size_t(count));
     }
+    // Objects of a reserved block belong to no file once read, also when the block did not fit and
+    // identifiers were handed out singly: a scene's objects must be destroyable by a scene change.
+    const bool freshObjects = (options & kPreallocateInstanceIDs) != 0;
     for (int i = 0; i < count; ++i)
     {
         progress.Advance();
         if (instanceIDs[i] == 0)
             continue;
         if (Object* object = ReadObjectThreaded(
-                instanceIDs[i], LoadItem{fileIndex, pathIDs[i], instanceIDs[i]}, file, !preallocated))
+                instanceIDs[i], LoadItem{fileIndex, pathIDs[i], instanceIDs[i]}, file, !freshObjects))
             progress.Report(object);
     }
     LoadRemainingProducedObjects();
     if (preallocated)
         m_Remapper->ClearPreallocatedRange();
+    else if (freshObjects)
+    {
+        // A second load of the same file then gets identifiers of its own.
+        for (int i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0)
+                m_Remapper->Remove(instanceIDs[i]);
+    }
     return 0;
 }
 

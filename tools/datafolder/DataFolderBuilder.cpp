@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "tools/sfbuild/FileWriter.h"
 
@@ -178,18 +179,195 @@ TreeNodes InputManagerTree()
     return NumberTree(nodes);
 }
 
+namespace
+{
+void AppendSettingsPointer(TreeNodes& nodes, const char* type, const char* name, uint8_t depth)
+{
+    nodes.push_back(FieldNode(type, name, 12, depth));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, uint8_t(depth + 1), kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, uint8_t(depth + 1), kInternal));
+}
+
+void AppendFloats(TreeNodes& nodes, const char* type, const char* name,
+                  std::initializer_list<const char*> fields, uint32_t flags)
+{
+    nodes.push_back(FieldNode(type, name, int32_t(4 * fields.size()), 1, flags));
+    // Meta flags of a field hold for what it contains.
+    for (const char* field : fields)
+        nodes.push_back(FieldNode("float", field, 4, 2, flags));
+}
+
+// The player settings' splash logos: each a sprite and a duration, aligned after each element.
+void AppendSplashLogos(TreeNodes& nodes)
+{
+    nodes.push_back(FieldNode("vector", "m_SplashScreenLogos", -1, 1, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, 2, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("SplashScreenLogo", "data", 16, 3, kDescendantAligns));
+    AppendSettingsPointer(nodes, "PPtr<Sprite>", "logo", 4);
+    nodes.push_back(FieldNode("float", "duration", 4, 4, kAlignAfter));
+}
+
+void AppendAspectRatios(TreeNodes& nodes)
+{
+    nodes.push_back(FieldNode("AspectRatios", "m_SupportedAspectRatios", 5, 1, kDescendantAligns));
+    for (const char* ratio : {"4:3", "5:4", "16:10", "16:9"})
+        nodes.push_back(FieldNode("bool", ratio, 1, 2));
+    nodes.push_back(FieldNode("bool", "Others", 1, 2, kAlignAfter));
+}
+
+void AppendPointerVector(TreeNodes& nodes, const char* name)
+{
+    nodes.push_back(FieldNode("vector", name, -1, 1));
+    TreeNode array = FieldNode("Array", "Array", -1, 2);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    AppendSettingsPointer(nodes, "PPtr<Object>", "data", 3);
+}
+
+void AppendVRSettings(TreeNodes& nodes)
+{
+    nodes.push_back(FieldNode("VRSettings", "vrSettings", 14, 1, kDescendantAligns | kAlignAfter));
+    nodes.push_back(FieldNode("DeviceNone", "none", 0, 2, kAlignAfter));
+    nodes.push_back(FieldNode("Google", "cardboard", 5, 2, kDescendantAligns | kAlignAfter));
+    nodes.push_back(FieldNode("int", "depthFormat", 4, 3, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "enableTransitionView", 1, 3));
+    nodes.push_back(FieldNode("Google", "daydream", 5, 2, kDescendantAligns | kAlignAfter));
+    nodes.push_back(FieldNode("int", "depthFormat", 4, 3));
+    nodes.push_back(FieldNode("bool", "useSustainedPerformanceMode", 1, 3, kAlignAfter));
+    nodes.push_back(FieldNode("HoloLens", "hololens", 4, 2, kAlignAfter));
+    nodes.push_back(FieldNode("int", "depthFormat", 4, 3));
+}
+
+// Meta flag of the cursor's hotspot: a vector value in text forms.
+constexpr uint32_t kJsonVector = 0x200000;
+} // namespace
+
 TreeNodes PlayerSettingsTree()
 {
     TreeNodes nodes;
     nodes.push_back(FieldNode("PlayerSettings", "Base", -1, 0, kDescendantAligns, 11));
     AppendGUID(nodes, "productGUID", 1);
     nodes.push_back(FieldNode("bool", "AndroidProfiler", 1, 1, kAlignAfter));
-    nodes.push_back(FieldNode("int", "defaultScreenOrientation", 4, 1));
-    nodes.push_back(FieldNode("int", "targetDevice", 4, 1));
+    nodes.push_back(FieldNode("int", "defaultScreenOrientation", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "targetDevice", 4, 1, 0));
     nodes.push_back(FieldNode("bool", "useOnDemandResources", 1, 1, kAlignAfter));
     nodes.push_back(FieldNode("int", "accelerometerFrequency", 4, 1, kAlignAfter));
     AppendString(nodes, "companyName", 1);
     AppendString(nodes, "productName", 1);
+    AppendSettingsPointer(nodes, "PPtr<Texture2D>", "defaultCursor", 1);
+    AppendFloats(nodes, "Vector2f", "cursorHotspot", {"x", "y"}, kJsonVector);
+    AppendFloats(nodes, "ColorRGBA", "m_SplashScreenBackgroundColor", {"r", "g", "b", "a"}, 0);
+    nodes.push_back(FieldNode("bool", "m_ShowVemroSplashScreen", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "m_ShowVemroSplashLogo", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("float", "m_SplashScreenOverlayOpacity", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "m_SplashScreenAnimation", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "m_SplashScreenLogoStyle", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "m_SplashScreenDrawMode", 4, 1, kAlignAfter));
+    nodes.push_back(FieldNode("float", "m_SplashScreenBackgroundAnimationZoom", 4, 1, 0));
+    nodes.push_back(FieldNode("float", "m_SplashScreenLogoAnimationZoom", 4, 1, 0));
+    nodes.push_back(FieldNode("float", "m_SplashScreenBackgroundLandscapeAspect", 4, 1, 0));
+    nodes.push_back(FieldNode("float", "m_SplashScreenBackgroundPortraitAspect", 4, 1, 0));
+    AppendFloats(nodes, "Rectf", "m_SplashScreenBackgroundLandscapeUvs", {"x", "y", "width", "height"}, 0);
+    AppendFloats(nodes, "Rectf", "m_SplashScreenBackgroundPortraitUvs", {"x", "y", "width", "height"}, 0);
+    AppendSplashLogos(nodes);
+    AppendSettingsPointer(nodes, "PPtr<Texture2D>", "m_SplashScreenBackgroundLandscape", 1);
+    AppendSettingsPointer(nodes, "PPtr<Texture2D>", "m_SplashScreenBackgroundPortrait", 1);
+    AppendSettingsPointer(nodes, "PPtr<Texture2D>", "m_VirtualRealitySplashScreen", 1);
+    AppendSettingsPointer(nodes, "PPtr<Texture2D>", "m_HolographicTrackingLossScreen", 1);
+    nodes.push_back(FieldNode("int", "defaultScreenWidth", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "defaultScreenHeight", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "defaultScreenWidthWeb", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "defaultScreenHeightWeb", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "m_StereoRenderingPath", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "m_ActiveColorSpace", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "m_MTRendering", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "m_MobileMTRendering", 1, 1, kAlignAfter));
+    AppendIntVector(nodes, "m_StackTraceTypes", 1);
+    nodes.push_back(FieldNode("int", "iosShowActivityIndicatorOnLoading", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "androidShowActivityIndicatorOnLoading", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "tizenShowActivityIndicatorOnLoading", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "iosAppInBackgroundBehavior", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "displayResolutionDialog", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "iosAllowHTTPDownload", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "allowedAutorotateToPortrait", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "allowedAutorotateToPortraitUpsideDown", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "allowedAutorotateToLandscapeRight", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "allowedAutorotateToLandscapeLeft", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "useOSAutorotation", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "use32BitDisplayBuffer", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "disableDepthAndStencilBuffers", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "defaultIsFullScreen", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "defaultIsNativeResolution", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "runInBackground", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "captureSingleScreen", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "muteOtherAudioSources", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "Prepare IOS For Recording", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "deferSystemGesturesMode", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "hideHomeButton", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "submitAnalytics", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "usePlayerLog", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "bakeCollisionMeshes", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "forceSingleInstance", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "resizableWindow", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "useMacAppStoreValidation", 1, 1, kAlignAfter));
+    AppendString(nodes, "macAppStoreCategory", 1);
+    nodes.push_back(FieldNode("bool", "gpuSkinning", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "graphicsJobs", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxPIXTextureCapture", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxEnableAvatar", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxEnableKinect", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxEnableKinectAutoTracking", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxEnableFitness", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "visibleInBackground", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "allowFullscreenSwitch", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "graphicsJobMode", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "macFullscreenMode", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "d3d9FullscreenMode", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "d3d11FullscreenMode", 4, 1, kAlignAfter));
+    nodes.push_back(FieldNode("unsigned int", "xboxSpeechDB", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxEnableHeadOrientation", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "xboxEnableGuest", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "xboxEnablePIXSampling", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "n3dsDisableStereoscopicView", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "n3dsEnableSharedListOpt", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "n3dsEnableVSync", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "ignoreAlphaClear", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "xboxOneResolution", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "xboxOneSResolution", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "xboxOneXResolution", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "xboxOneMonoLoggingLevel", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "xboxOneLoggingLevel", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "videoMemoryForVertexBuffers", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "psp2PowerMode", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "psp2AcquireBGM", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "wiiUTVResolution", 4, 1, 0));
+    nodes.push_back(FieldNode("int", "wiiUGamePadMSAA", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUSupportsNunchuk", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUSupportsClassicController", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUSupportsBalanceBoard", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUSupportsMotionPlus", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUSupportsProController", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "wiiUAllowScreenCapture", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("int", "wiiUControllerCount", 4, 1, 0));
+    AppendAspectRatios(nodes);
+    AppendString(nodes, "bundleVersion", 1);
+    AppendPointerVector(nodes, "preloadedAssets");
+    nodes.push_back(FieldNode("int", "metroInputSource", 4, 1, 0));
+    nodes.push_back(FieldNode("bool", "m_HolographicPauseOnTrackingLoss", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxOneDisableKinectGpuReservation", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "xboxOneEnable7thCore", 1, 1, kAlignAfter));
+    AppendVRSettings(nodes);
+    nodes.push_back(FieldNode("bool", "protectGraphicsMemory", 1, 1, kAlignAfter));
+    nodes.push_back(FieldNode("bool", "useHDRDisplay", 1, 1, kAlignAfter));
+    AppendString(nodes, "cloudProjectId", 1);
+    AppendString(nodes, "projectName", 1);
+    AppendString(nodes, "organizationId", 1);
+    nodes.push_back(FieldNode("bool", "cloudEnabled", 1, 1, 0));
+    nodes.push_back(FieldNode("bool", "enableNewInputSystem", 1, 1, 0));
     return NumberTree(nodes);
 }
 

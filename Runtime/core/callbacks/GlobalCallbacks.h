@@ -3,14 +3,18 @@
 // The lists sit at fixed positions; a position that no module fires yet keeps a reserved list so
 // that the positions of the others never move.
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/core/callbacks/CallbackArray.h"
 #include "Runtime/core/strings/String.h"
 
+class AwakeFromLoadQueue;
 class BaseRenderer;
 struct MonoScriptCache;
 class Camera;
 class Matrix4x4f;
+class VemroScene;
+struct GarbageCollectorState;
 
 // Log listeners: (message, listener stack trace, log type, is main thread).
 typedef CallbackArrayWithArgs<const core::string&, const core::string&, LogType, bool>
@@ -22,6 +26,14 @@ typedef CallbackArrayWithArgs<bool> PlayerPauseChangedCallbackArray;
 // (renderers, count, camera, the camera's world-to-camera matrix)
 typedef CallbackArrayWithArgs<BaseRenderer* const*, size_t, Camera&, const Matrix4x4f&>
     RendererTypeCallbackArray;
+// (scene handle, the scene's awake queues, load mode)
+typedef CallbackArrayWithArgs<int32_t, AwakeFromLoadQueue&, int> SceneAwakeCallbackArray;
+// (scene handle)
+typedef CallbackArrayWithArgs<int32_t> SceneHandleCallbackArray;
+// (previous scene or null, new scene); (source scene, destination scene)
+typedef CallbackArrayWithArgs<VemroScene*, VemroScene*> ScenePairCallbackArray;
+// (the running collection's marking state)
+typedef CallbackArrayWithArgs<GarbageCollectorState&> GarbageCollectorCallbackArray;
 
 enum
 {
@@ -37,15 +49,15 @@ struct GlobalCallbacks
     GlobalCallbacks(const GlobalCallbacks&) = delete;
     GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
 
-    CallbackArray reserved0;                            // 0: an event no current module fires
-    CallbackArray managedDomainSetUp;                   // 1: the script manager's domain is ready
-    ScriptCacheCallbackArray scriptCacheCreated;        // 2: a script's message table was built
-    CallbackArray lazyScriptCacheClear;                 // 3: per-class method look-ups go stale
-    CallbackArray reserved4;                            // 4: an event no current module fires
-    CallbackArray reserved5;                            // 5: an event no current module fires
-    CallbackArray reserved6;                            // 6: an event no current module fires
-    CallbackArray reserved7;                            // 7: an event no current module fires
-    CallbackArray reserved8;                            // 8: an event no current module fires
+    CallbackArray afterSingleSceneLoaded;               // 0
+    SceneAwakeCallbackArray beforeSceneAwake;           // 1
+    SceneAwakeCallbackArray afterSceneAwake;            // 2
+    SceneHandleCallbackArray sceneUnloaded;             // 3
+    ScenePairCallbackArray activeSceneChanged;          // 4
+    ScenePairCallbackArray scenesMerged;                // 5
+    GarbageCollectorCallbackArray unusedAssetRoots;     // 6
+    CallbackArray afterLevelLoad;                       // 7
+    CallbackArray afterUnloadSceneObjects;              // 8
     CallbackArray beforeLevelLoadCleanup;               // 9
     CallbackArray reserved10;                           // 10: an event no current module fires
     CallbackArray globalManagersLoaded;                 // 11
@@ -55,9 +67,9 @@ struct GlobalCallbacks
     CallbackArray graphicsCapsFinalized;                // 15
     CallbackArray beforeDestroyAllObjects;              // 16
     CallbackArray destroyNonManagerObjects;             // 17
-    CallbackArray reserved18;                           // 18: an event no current module fires
-    CallbackArray reserved19;                           // 19: an event no current module fires
-    CallbackArray reserved20;                           // 20: an event no current module fires
+    CallbackArray managedDomainSetUp;                   // 18: the script manager's domain is ready
+    ScriptCacheCallbackArray scriptCacheCreated;        // 19: a script's message table was built
+    CallbackArray lazyScriptCacheClear;                 // 20: per-class method look-ups go stale
     CallbackArray reserved21;                           // 21: an event no current module fires
     CallbackArray reserved22;                           // 22: an event no current module fires
     CallbackArray reserved23;                           // 23: an event no current module fires
@@ -89,12 +101,18 @@ struct GlobalCallbacks
 GlobalCallbacks& GetGlobalCallbacks() noexcept;
 
 static_assert(sizeof(LogMessageCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(SceneAwakeCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(SceneHandleCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(ScenePairCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(GarbageCollectorCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(PlayerPauseChangedCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(ScriptCacheCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray),
               "every list has the same layout whatever its arguments");
 static_assert(sizeof(GlobalCallbacks) == kGlobalCallbackArrayCount * sizeof(CallbackArray),
               "55 lists, no gaps");
+static_assert(offsetof(GlobalCallbacks, afterUnloadSceneObjects) == 8 * sizeof(CallbackArray),
+              "the scene and collection lists take positions 0 to 8");
 static_assert(offsetof(GlobalCallbacks, beforeLevelLoadCleanup) == 9 * sizeof(CallbackArray),
               "beforeLevelLoadCleanup sits at position 9");
 static_assert(offsetof(GlobalCallbacks, globalManagersLoaded) == 11 * sizeof(CallbackArray),

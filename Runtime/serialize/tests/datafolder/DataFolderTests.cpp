@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
+#include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/GraphicsSettings.h"
@@ -29,6 +32,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
+#include "tools/datafolder/SceneBuilder.h"
 
 namespace
 {
@@ -53,8 +57,12 @@ public:
         RegisterMonoScriptClass();
         RegisterMonoManagerClass();
         RegisterPreloadDataClass();
+        RegisterSceneManagerClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
+        // The classes' initialisation hooks register the older field names converting reads accept.
+        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
+        GetTypeManager().CallInitializeTypes();
         InitPathNamePersistentManager();
     }
     void TearDown() override
@@ -106,6 +114,44 @@ TEST(DataFolder, HandWrittenManagerTreesMatchTheClassesLayouts)
     }
 }
 
+// The same for the objects of a scene file.
+TEST(DataFolder, HandWrittenSceneTreesMatchTheClassesLayouts)
+{
+    const std::pair<int32_t, sfbuild::TreeNodes> trees[] = {
+        {1, datafolder::GameObjectTree()},
+        {4, datafolder::TransformTree()},
+        {29, datafolder::SceneManagerTree("OcclusionCullingSettings")},
+        {104, datafolder::SceneManagerTree("RenderSettings")},
+        {157, datafolder::SceneManagerTree("LightmapSettings")},
+        {196, datafolder::SceneManagerTree("NavMeshSettings")},
+    };
+    for (const auto& [classID, tree] : trees)
+    {
+        Object* object = Object::Produce(ClassIDToRTTI(classID), 0, kMemBaseObject, kCreateOnMainThread);
+        ASSERT_NE(object, nullptr) << classID;
+        EXPECT_EQ(Describe(tree), Describe(Generated(*object))) << object->GetClassName();
+        DeleteObjectInternal(object);
+    }
+}
+
+TEST(DataFolder, SceneDescriptionsNestByTwoSpacesPerLevel)
+{
+    std::vector<datafolder::SceneObject> objects;
+    std::string error;
+    ASSERT_TRUE(datafolder::ParseSceneDescription("# park\nField\n  Mound\n    Rubber\n  Plate\n\nStands\n",
+                                                  objects, error));
+    std::vector<std::pair<std::string, int>> seen;
+    for (const datafolder::SceneObject& object : objects)
+        seen.emplace_back(object.name, object.parent);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
+                        {"Field", -1}, {"Mound", 0}, {"Rubber", 1}, {"Plate", 0}, {"Stands", -1}}));
+    for (const char* bad : {"Field\n    Deep\n", "Field\n Odd\n", "  Orphan\n"})
+    {
+        EXPECT_FALSE(datafolder::ParseSceneDescription(bad, objects, error)) << bad;
+        EXPECT_NE(error.find("line "), std::string::npos);
+    }
+}
+
 TEST(DataFolder, PlayerReadsTheWrittenManagersWithTheirValues)
 {
     const std::string folder = vemro_test::TestTempDir();
@@ -144,6 +190,124 @@ T* LoadManager(const std::string& folder, int slot)
     if (object == nullptr || !object->IsDerivedFrom(T::GetTypeStatic()))
         return nullptr;
     return static_cast<T*>(object);
+}
+
+// The stored player settings as a file may hold them: the current layout with some values changed, or
+// a field renamed to an older name.
+struct StoredPlayerSettingsCase
+{
+    const char* name;
+    std::vector<std::pair<std::string, sfbuild::Value>> values;
+    const char* renameFrom; // a field stored under an older name, or null
+    const char* renameTo;
+    std::function<void(const PlayerSettings&)> check;
+};
+
+TEST(DataFolder, PlayerSettingsAreRepairedAndConvertedAsTheyAreRead)
+{
+    using sfbuild::Value;
+    auto intList = [](int count, int value)
+    {
+        std::vector<Value> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(Value::Int(value + i));
+        return Value::List(list);
+    };
+    const StoredPlayerSettingsCase cases[] = {
+        {"a stored mac full-screen mode of 0 reads as 1",
+         {{"macFullscreenMode", Value::Int(0)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s) { EXPECT_EQ(s.GetMacFullscreenMode(), 1); }},
+        {"an older field name fills the current field",
+         {{"iPhoneBundleVersion", Value::Text("2.3")}},
+         "bundleVersion",
+         "iPhoneBundleVersion",
+         [](const PlayerSettings& s) { EXPECT_EQ(s.GetBundleVersion(), core::string("2.3")); }},
+        {"four stack-trace settings grow to six, the new ones 1",
+         {{"m_StackTraceTypes", intList(4, 0)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s)
+         {
+             ASSERT_EQ(s.GetStackTraceTypes().size(), 6u);
+             EXPECT_EQ(s.GetStackTraceTypes()[3], 3);
+             EXPECT_EQ(s.GetStackTraceTypes()[4], 1);
+             EXPECT_EQ(s.GetStackTraceTypes()[5], 1);
+             // Handed to the log as they are loaded.
+             EXPECT_EQ(GetStackTraceLogType(LogType_Log), 3);
+             EXPECT_EQ(GetStackTraceLogType(LogType_Exception), 1);
+         }},
+        {"eight stack-trace settings keep the first six",
+         {{"m_StackTraceTypes", intList(8, 2)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s)
+         {
+             ASSERT_EQ(s.GetStackTraceTypes().size(), 6u);
+             EXPECT_EQ(s.GetStackTraceTypes()[5], 7);
+         }},
+        {"a colour space of 7 reads as 1",
+         {{"m_ActiveColorSpace", Value::Int(7)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s) { EXPECT_EQ(s.GetActiveColorSpace(), 1); }},
+        {"a colour space of -3 reads as 0",
+         {{"m_ActiveColorSpace", Value::Int(-3)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s) { EXPECT_EQ(s.GetActiveColorSpace(), 0); }},
+        {"a negative overlay opacity is reported as 0",
+         {{"m_SplashScreenOverlayOpacity", Value::Real(-0.5)}},
+         nullptr,
+         nullptr,
+         [](const PlayerSettings& s) { EXPECT_EQ(s.GetSplashScreenOverlayOpacity(), 0.0f); }},
+    };
+    int index = 0;
+    for (const StoredPlayerSettingsCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sfbuild::TreeNodes tree = datafolder::PlayerSettingsTree();
+        if (c.renameFrom != nullptr)
+            for (sfbuild::TreeNode& node : tree)
+                if (node.depth == 1 && node.name == c.renameFrom)
+                    node.name = c.renameTo;
+        std::vector<datafolder::ManagerObject> managers = datafolder::DefaultGlobalManagers();
+        for (datafolder::ManagerObject& manager : managers)
+            if (manager.slot == 0)
+            {
+                manager.tree = tree;
+                for (const auto& field : c.values)
+                    manager.value.fields.push_back(field);
+            }
+        const std::string folder = vemro_test::TestTempDir() + "player_settings_" + std::to_string(index++);
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(datafolder::WriteDataFolder(folder, managers));
+        LogCapture capture;
+        PlayerSettings* settings = LoadManager<PlayerSettings>(folder, 0);
+        ASSERT_NE(settings, nullptr);
+        c.check(*settings);
+        EXPECT_EQ(capture.Take(), "");
+    }
+    SetStackTraceLogTypeAll(StackTraceLogType_ScriptOnly);
+}
+
+TEST(DataFolder, PlayerSettingsAnswerAutorotationOnlyForTheFourOrientations)
+{
+    EXPECT_EQ(GetPlayerSettingsIfLoaded(), nullptr);
+    EXPECT_EQ(GetActiveColorSpace(), -1);
+    auto* settings = static_cast<PlayerSettings*>(
+        Object::Produce(PlayerSettings::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    settings->Reset();
+    EXPECT_EQ(settings->GetBundleVersion(), core::string("1.0"));
+    ASSERT_EQ(settings->GetStackTraceTypes().size(), 6u);
+    LogCapture capture;
+    for (int orientation = 0; orientation < 4; ++orientation)
+        EXPECT_TRUE(settings->GetAutorotationAllowed(orientation)) << orientation;
+    EXPECT_EQ(capture.Take(), "");
+    EXPECT_FALSE(settings->GetAutorotationAllowed(4));
+    EXPECT_NE(capture.Take().find("orientation out of range"), std::string::npos);
+    DeleteObjectInternal(settings);
 }
 
 class SettingsFolder : public testing::TestWithParam<bool>

@@ -167,28 +167,42 @@ TEST_F(PersistentLoading, WholeFileLoadWithReservedBlockComputesIdentifiersFromP
 }
 
 // A path identifier past 32 bits would need a block larger than the identifier space: the objects
-// get ordinary identifiers one by one instead and stay resolvable.
+// get ordinary identifiers one by one instead, stay resolvable, and still belong to no file, so a
+// scene loaded this way can be destroyed and loaded again with identifiers of its own.
 TEST_F(PersistentLoading, WholeFileLoadWhoseBlockWouldNotFitHandsOutIdentifiersOneByOne)
 {
     const int64_t farPathID = int64_t(1) << 40;
     const std::string path =
         Write("far_block", {{1, kPennantClassID, 1, 0, farPathID}, {farPathID, kPennantClassID, 2}});
     const int32_t highestBefore = Manager().GetRemapper().GetHighestInstanceID();
-    LoadProgress progress;
-    EXPECT_EQ(Manager().LoadFileCompletelyThreaded(core::string(path.c_str()), nullptr, nullptr, -1,
-                                                   PersistentManager::kPreallocateInstanceIDs, progress),
-              0);
-    EXPECT_EQ(progress.total, 2.f);
+    const int64_t pathIDs[2] = {1, farPathID};
+    auto load = [&](int32_t(&instanceIDs)[2])
+    {
+        LoadProgress progress;
+        EXPECT_EQ(Manager().LoadFileCompletelyThreaded(core::string(path.c_str()), pathIDs, instanceIDs, 2,
+                                                       PersistentManager::kPreallocateInstanceIDs, progress),
+                  0);
+        Manager().Lock();
+        Manager().IntegrateAllThreadedObjects();
+        Manager().Unlock();
+    };
+    int32_t instanceIDs[2] = {};
+    load(instanceIDs);
     EXPECT_EQ(Manager().GetRemapper().GetHighestInstanceID(), highestBefore + 4);
-    Manager().Lock();
-    Manager().IntegrateAllThreadedObjects();
-    Manager().Unlock();
-    Pennant* first = Resolve<Pennant>(IDOf(path, 1));
+    Pennant* first = Resolve<Pennant>(instanceIDs[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->IsPersistent());
-    EXPECT_EQ(first->partner.GetInstanceID(), IDOf(path, farPathID));
-    ASSERT_NE(Resolve<Pennant>(IDOf(path, farPathID)), nullptr);
-    EXPECT_EQ(Resolve<Pennant>(IDOf(path, farPathID))->value, 2);
+    EXPECT_FALSE(first->IsPersistent());
+    EXPECT_EQ(first->partner.GetInstanceID(), instanceIDs[1]);
+    ASSERT_NE(Resolve<Pennant>(instanceIDs[1]), nullptr);
+    EXPECT_EQ(Resolve<Pennant>(instanceIDs[1])->value, 2);
+    EXPECT_NE(IDOf(path, 1), instanceIDs[0]) << "the file no longer owns the loaded object";
+
+    int32_t again[2] = {};
+    load(again);
+    EXPECT_NE(again[0], instanceIDs[0]);
+    ASSERT_NE(Resolve<Pennant>(again[0]), nullptr);
+    EXPECT_EQ(Resolve<Pennant>(again[0])->partner.GetInstanceID(), again[1]);
+    EXPECT_NE(Resolve<Pennant>(instanceIDs[0]), nullptr) << "the first copy stays";
 }
 
 TEST_F(PersistentLoading, BatchLoadSkipsLoadedObjectsButAdvancesProgressForEach)
