@@ -1,9 +1,26 @@
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 
 GLESContextRegistry::GLESContextRegistry() noexcept : m_Records(kMemGfxDevice) {}
+
+GLESContextRegistry::~GLESContextRegistry() noexcept
+{
+    for (GLESContextRecord& record : m_Records)
+        if (record.framebufferState != nullptr)
+            DeleteWithLabel(record.framebufferState, kMemGfxDevice);
+}
+
+void GLESContextRegistry::ForgetSurfaceInOtherContexts(uint64_t current,
+                                                       const RenderSurfaceBase* surface) noexcept
+{
+    for (GLESContextRecord& record : m_Records)
+        if (record.context != current && record.framebufferState != nullptr)
+            record.framebufferState->ForgetSurface(surface);
+}
 
 GLESContextRecord* GLESContextRegistry::FindRecord(uint64_t context) noexcept
 {

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -290,9 +291,8 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
       m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
       m_ActiveFace(-1), m_ActiveSlice(0), m_TargetsChangedContext(false), m_FramebufferPending(true),
-      m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
-      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_BlitProgram(nullptr),
-      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_PendingMipGeneration(kMemGfxDevice),
+      m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -330,18 +330,16 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         DeleteWithLabel(entry, kMemGfxDevice);
     }
     m_TextureEntries.clear();
-    if (m_BlitProgram != nullptr)
-    {
-        if (initialised)
-            m_BlitProgram->Release();
-        DeleteWithLabel(m_BlitProgram, kMemGfxDevice);
-    }
     if (initialised)
     {
+        m_Contexts->ForEachRecord(
+            [](GLESContextRecord& record)
+            {
+                if (record.framebufferState != nullptr)
+                    record.framebufferState->ReleaseAll();
+            });
         for (uint32_t& sampler : m_DefaultSamplers)
             m_Api.DeleteSampler(sampler);
-        for (FramebufferRecord& record : m_Framebuffers)
-            m_Api.DeleteFramebuffer(record.name, record.context);
         m_Api.DeleteFramebuffer(m_MainFramebuffer, m_MainContext);
         m_Api.DeleteRenderbuffer(m_MainColorRenderbuffer);
         m_Api.DeleteRenderbuffer(m_MainDepthRenderbuffer);
@@ -1269,10 +1267,10 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     RenderTargetSetup only;
     only.color[0] = source;
     only.colorCount = 1;
-    const uint32_t read = GetFramebufferFor(only);
+    const uint32_t read = GetFramebufferState().GetFramebuffer(only);
     const int width = destination->width < source->width ? destination->width : source->width;
     const int height = destination->height < source->height ? destination->height : source->height;
-    BlitColor(read, GetTextureFramebuffer(destination), 0, 0, width, height);
+    BlitColor(read, GetFramebufferState().GetColorFramebuffer(destination), 0, 0, width, height);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
@@ -1333,31 +1331,17 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
         (m_ActiveDepth == surface || std::find(m_ActiveColor, m_ActiveColor + kMaxSupportedRenderTargets,
                                                surface) != m_ActiveColor + kMaxSupportedRenderTargets);
     bool lostCurrent = false;
-    for (size_t i = 0; i < m_Framebuffers.size();)
+    if (!surface->backBuffer)
     {
-        FramebufferRecord& record = m_Framebuffers[i];
-        if (surface->backBuffer || !record.desc.Contains(surface))
-        {
-            ++i;
-            continue;
-        }
-        if (record.context != context)
-            m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
-        else
-        {
-            if (m_CurrentFramebuffer == record.name)
-            {
-                m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
-                lostCurrent = true;
-            }
-            m_Api.DeleteFramebuffer(record.name, record.context);
-        }
-        m_Framebuffers.erase(m_Framebuffers.begin() + i);
+        m_Contexts->ForgetSurfaceInOtherContexts(context, surface);
+        lostCurrent = GetFramebufferState().DestroySurface(surface, m_CurrentFramebuffer);
+        if (lostCurrent)
+            m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
     }
     // An alias sharing the storage may still be the target: its framebuffer is made again.
     if (lostCurrent && !wasActive)
     {
-        m_CurrentFramebuffer = GetFramebufferFor(ActiveSetup());
+        m_CurrentFramebuffer = GetFramebufferState().GetFramebuffer(ActiveSetup());
         m_FramebufferPending = true;
     }
     if (wasActive)
@@ -1871,187 +1855,13 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name) noe
         m_Api.ObjectLabel(2, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram(), name);
 }
 
-uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexcept
+FramebufferStateGLES& GfxDeviceGLES::GetFramebufferState() noexcept
 {
-    bool backBuffer = setup.depth == nullptr || setup.depth->backBuffer;
-    for (int i = 0; backBuffer && i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
-        backBuffer = setup.color[i] == nullptr || setup.color[i]->backBuffer;
-    if (backBuffer)
-        return m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
-    const uint64_t context = m_Api.GetCurrentContext();
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && !record.textureOnly && record.desc == desc)
-            return record.name;
-
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const TranslateGLES& translate = m_Api.GetTranslation();
-    const GLESNameWithContext previous = m_Api.GetFramebufferBinding(0);
-    const uint32_t framebuffer = m_Api.CreateFramebuffer();
-    m_Api.BindFramebuffer(0, framebuffer, context);
-    const GLenum target = translate.GetFramebufferTarget(0);
-    GLenum drawBuffers[kMaxSupportedRenderTargets];
-    for (int i = 0; i < desc.colorCount; ++i)
-    {
-        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(setup.color[i]);
-        drawBuffers[i] = GL_NONE;
-        if (surface == nullptr || IsPlaceholderSurface(surface))
-            continue;
-        drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-        const TextureEntryGLES* entry = FindTexture(surface->textureID);
-        // A multisampled surface draws into its renderbuffer and is resolved into its texture.
-        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName &&
-            surface->formatIndex != 0 && surface->renderbuffer == 0)
-            m_Api.AttachSurfaceTexture(GLenum(GL_COLOR_ATTACHMENT0 + i), entry->name, surface->dim,
-                                       setup.mipLevel, setup.cubemapFace, setup.depthSlice, surface->samples);
-        else
-            m_Api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER,
-                                               surface->renderbuffer);
-    }
-    if (desc.hasDepth)
-    {
-        const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
-        const bool depthStencil = translate.IsDepthStencilFormat(depth->formatIndex);
-        const TextureEntryGLES* entry = depth->renderbuffer == 0 ? FindTexture(depth->textureID) : nullptr;
-        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName)
-        {
-            m_Api.AttachSurfaceTexture(GL_DEPTH_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
-                                       setup.cubemapFace, setup.depthSlice, depth->samples);
-            if (depthStencil && !caps.gles.noDepthCubeMaps)
-            {
-                if (depth->stencilRenderbuffer != 0)
-                    m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                                       depth->stencilRenderbuffer);
-                else
-                    m_Api.AttachSurfaceTexture(GL_STENCIL_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
-                                               setup.cubemapFace, setup.depthSlice, depth->samples);
-            }
-            else
-                m_Api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        }
-        else if (depth->renderbuffer != 0)
-        {
-            m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                               depth->renderbuffer);
-            const uint32_t stencil = depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer
-                                     : depthStencil                  ? depth->renderbuffer
-                                                                     : 0;
-            m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-        }
-    }
-    // Every colour target is drawn to, not only the first; a target without colour draws none.
-    if (caps.gles.hasDrawBuffers && m_Api.gl.glDrawBuffers != nullptr)
-    {
-        if (desc.colorCount > 0)
-        {
-            if (desc.colorCount == 1 && IsGLLevelDesktop(GetContextLevel()) &&
-                m_Api.gl.glDrawBuffer != nullptr)
-                m_Api.gl.glDrawBuffer(drawBuffers[0]);
-            else
-                m_Api.gl.glDrawBuffers(desc.colorCount, drawBuffers);
-        }
-        else
-        {
-            const GLenum none = GL_NONE;
-            m_Api.gl.glDrawBuffers(1, &none);
-        }
-    }
-    if (caps.gles.hasDebugLabel)
-        LabelFramebufferAfterAttachments(framebuffer, setup, desc);
-    // A binding whose framebuffer was deleted is not restored (it would be an error); whoever uses
-    // a framebuffer next binds it.
-    if (previous.name != kGLESInvalidName)
-        m_Api.BindFramebuffer(0, previous.name, previous.context);
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = false;
-    m_Framebuffers.push_back(record);
-    return framebuffer;
-}
-
-void GfxDeviceGLES::LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
-                                                     const RenderTargetDescGLES& desc) noexcept
-{
-    // A framebuffer whose attachments all carry one name is shown under that name in GL debuggers.
-    char common[128] = {};
-    bool first = true;
-    auto agree = [&](const RenderSurfaceBase* surface) -> bool
-    {
-        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
-        const TextureEntryGLES* entry = gles->renderbuffer == 0 ? FindTexture(surface->textureID) : nullptr;
-        char label[128] = {};
-        int length = 0;
-        if (entry != nullptr)
-            m_Api.GetObjectLabel(7, entry->name, sizeof(label), &length, label);
-        else
-            m_Api.GetObjectLabel(8, gles->renderbuffer, sizeof(label), &length, label);
-        if (first)
-        {
-            std::memcpy(common, label, sizeof(common));
-            first = false;
-            return true;
-        }
-        return std::strncmp(common, label, sizeof(common)) == 0;
-    };
-    for (int i = 0; i < desc.colorCount; ++i)
-        if (setup.color[i] != nullptr && !IsPlaceholderSurface(setup.color[i]) && !agree(setup.color[i]))
-            return;
-    if (desc.hasDepth && !agree(setup.depth))
-        return;
-    if (!first && common[0] != '\0')
-        m_Api.ObjectLabel(9, framebuffer, common);
-}
-
-void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                                uint32_t framebuffer) noexcept
-{
-    const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.depth = depth;
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && !record.textureOnly && record.desc == desc)
-        {
-            record.name = framebuffer;
-            return;
-        }
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = false;
-    m_Framebuffers.push_back(record);
-}
-
-uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
-{
-    const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup setup;
-    setup.color[0] = surface;
-    setup.colorCount = 1;
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.textureOnly && record.desc == desc)
-            return record.name;
-    const TextureEntryGLES* entry = FindTexture(surface->textureID);
-    if (entry == nullptr)
-        return 0;
-    const uint32_t framebuffer = m_Api.CreateFramebuffer();
-    m_Api.BindFramebuffer(0, framebuffer, context);
-    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
-                                    GL_TEXTURE_2D, entry->name, 0);
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = true;
-    m_Framebuffers.push_back(record);
-    m_FramebufferPending = true;
-    return framebuffer;
+    GLESContextRecord& record = m_Contexts->GetRecord(m_Api.GetCurrentContext());
+    if (record.framebufferState == nullptr)
+        record.framebufferState =
+            VEMRO_NEW(FramebufferStateGLES, kMemGfxDevice)(*this, m_Api, *m_Contexts, record.context);
+    return *record.framebufferState;
 }
 
 void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
@@ -2108,7 +1918,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             source->formatIndex == target->formatIndex)
         {
             // The whole multisampled target resolves straight into the texture.
-            BlitColor(current, GetTextureFramebuffer(color), 0, 0, width, height);
+            BlitColor(current, GetFramebufferState().GetColorFramebuffer(color), 0, 0, width, height);
             return;
         }
         // A part of it resolves into a temporary texture first, and is copied from there.
@@ -2121,9 +1931,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         !translate.IsIntegerFormat(source->formatIndex) && !translate.IsIntegerFormat(target->formatIndex))
     {
         // A texture is drawn into the destination: that converts between any two colour formats.
-        if (m_BlitProgram == nullptr)
-            m_BlitProgram = VEMRO_NEW(BlitProgramGLES, kMemGfxDevice)();
-        if (m_BlitProgram->Create(*this, 1, 0))
+        BlitProgramGLES& blit = GetFramebufferState().GetBlitProgram();
+        if (blit.Create(*this, 1, 0))
         {
             const RenderTargetSetup previous = ActiveSetup();
             const RectInt viewport = m_Viewport;
@@ -2131,8 +1940,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             into.color[0] = color;
             into.colorCount = 1;
             SetRenderTargets(into);
-            m_BlitProgram->DrawRect(*this, source->width, source->height, source->textureID, x, y, width,
-                                    height, 0, 0, width, height);
+            blit.DrawRect(*this, source->width, source->height, source->textureID, x, y, width, height, 0, 0,
+                          width, height);
             RenderTargetSetup back = previous;
             back.flags = 0x10;
             SetRenderTargets(back);
@@ -2162,7 +1971,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     {
         const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
         m_Api.Disable(kGLCapScissorTest);
-        m_Api.BindFramebuffer(0, GetTextureFramebuffer(color), context);
+        m_Api.BindFramebuffer(0, GetFramebufferState().GetColorFramebuffer(color), context);
         m_Api.BindFramebuffer(1, readFrom, context);
         m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                                    GL_NEAREST);
@@ -2227,7 +2036,7 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
         m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_ActiveColorCount = setup.colorCount;
     m_ActiveDepth = setup.depth;
-    m_CurrentFramebuffer = GetFramebufferFor(setup);
+    m_CurrentFramebuffer = GetFramebufferState().GetFramebuffer(setup);
     RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
     if (color != nullptr)
     {
@@ -2377,17 +2186,7 @@ void GfxDeviceGLES::SetActiveContext(void* context) noexcept
     const uint64_t handle =
         context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
     m_Api.SetCurrentContext(handle);
-    m_Contexts->GetRecord(handle);
-    for (size_t i = 0; i < m_PendingFramebufferDeletes.size();)
-    {
-        if (m_PendingFramebufferDeletes[i].context == handle)
-        {
-            m_Api.DeleteFramebuffer(m_PendingFramebufferDeletes[i].name, handle);
-            m_PendingFramebufferDeletes.erase(m_PendingFramebufferDeletes.begin() + i);
-        }
-        else
-            ++i;
-    }
+    GetFramebufferState().Reset();
     ResetStateCache();
     m_FramebufferPending = true;
     // Framebuffers belong to their context: the next targets are bound in this one whatever they are.

@@ -16,6 +16,7 @@
 
 class BlitProgramGLES;
 class BufferGLES;
+class FramebufferStateGLES;
 class GLESBufferPool;
 class GLESContextRegistry;
 class GlslGpuProgramGLES;
@@ -139,6 +140,8 @@ public:
     GLESApi& GetApi() noexcept { return m_Api; }
     GLESBufferPool& GetBufferPool() noexcept { return *m_BufferPool; }
     GLESContextRegistry& GetContextRegistry() noexcept { return *m_Contexts; }
+    // The framebuffers of the current context (made with the context's record on first use).
+    FramebufferStateGLES& GetFramebufferState() noexcept;
     uint32_t GetMainFramebuffer() const noexcept { return m_MainFramebuffer; }
 
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -294,11 +297,6 @@ public:
                                                                       : nullptr;
     }
 
-    // A framebuffer made by someone else that renders into the pair of surfaces in the current
-    // context (the shell's display surfaces).
-    void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                     uint32_t framebuffer) noexcept;
-
     // Binds the targets set last now (what a draw does first).
     void ApplyPendingFramebufferState() noexcept { ApplyPendingFramebuffer(); }
     // Someone bound another GL program: the next program set is applied again.
@@ -329,10 +327,6 @@ private:
     void SetupVertexAttributes(uint32_t channelMask, const VertexDeclarationGLES& declaration,
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
-    uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
-    RenderTargetDescGLES DescribeTargets(const RenderTargetSetup& setup) const noexcept;
-    void LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
-                                          const RenderTargetDescGLES& desc) noexcept;
     RenderTargetSetup ActiveSetup() const noexcept;
     // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
     // draw framebuffer.
@@ -353,8 +347,6 @@ private:
                               int format, int mipCount) noexcept;
     bool FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
                           TextureEntryGLES*& outDestination) noexcept;
-    // A framebuffer with only the surface's texture attached (what a resolve writes into).
-    uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
     // The framebuffer that holds the current target's pixels readable: the current one, or for a
     // multisampled surface a temporary texture and framebuffer it is resolved into (0 when none).
     uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
@@ -405,20 +397,8 @@ private:
     int32_t m_ActiveSlice;
     bool m_TargetsChangedContext;
     bool m_FramebufferPending;
-    struct FramebufferRecord
-    {
-        uint64_t context;
-        RenderTargetDescGLES desc;
-        uint32_t name;
-        bool textureOnly;
-    };
-    dynamic_array<FramebufferRecord> m_Framebuffers;
-    // Framebuffers of destroyed surfaces that belong to another context: deleted when that context
-    // is current again (names of another context must not be deleted from this one).
-    dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
     uint32_t m_DefaultSamplers[4];
-    BlitProgramGLES* m_BlitProgram;                           // draws sampled sources of grabs
     dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
     struct SparseTextureGLES
     {

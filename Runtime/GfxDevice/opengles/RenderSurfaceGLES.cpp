@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -44,34 +45,6 @@ bool RenderTargetDescGLES::Contains(const RenderSurfaceBase* surface) const noex
             return true;
     return hasDepth && ((texture != 0 && depthTexture == texture) || matchesRenderbuffer(depthRenderbuffer) ||
                         matchesRenderbuffer(stencilRenderbuffer));
-}
-
-RenderTargetDescGLES GfxDeviceGLES::DescribeTargets(const RenderTargetSetup& setup) const noexcept
-{
-    RenderTargetDescGLES desc;
-    desc.colorCount = setup.colorCount < 0                            ? 0
-                      : setup.colorCount > kMaxSupportedRenderTargets ? int32_t(kMaxSupportedRenderTargets)
-                                                                      : setup.colorCount;
-    if (desc.colorCount == 1 && IsPlaceholderSurface(setup.color[0]))
-        desc.colorCount = 0;
-    for (int i = 0; i < desc.colorCount; ++i)
-        if (const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(setup.color[i]))
-        {
-            desc.colorTexture[i] = uint32_t(color->textureID.m_ID);
-            desc.colorRenderbuffer[i] = color->renderbuffer;
-        }
-    const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
-    desc.hasDepth = depth != nullptr && !IsPlaceholderSurface(depth);
-    if (desc.hasDepth)
-    {
-        desc.depthTexture = uint32_t(depth->textureID.m_ID);
-        desc.depthRenderbuffer = depth->renderbuffer;
-        desc.stencilRenderbuffer = depth->stencilRenderbuffer;
-    }
-    desc.mipLevel = setup.mipLevel;
-    desc.cubeFace = setup.cubemapFace;
-    desc.slice = setup.depthSlice;
-    return desc;
 }
 
 RenderTargetSetup GfxDeviceGLES::ActiveSetup() const noexcept
@@ -322,7 +295,7 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSur
     const uint64_t context = m_Api.GetCurrentContext();
     RenderTargetSetup only;
     only.depth = depth;
-    const uint32_t target = GetFramebufferFor(only);
+    const uint32_t target = GetFramebufferState().GetFramebuffer(only);
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
     m_Api.Disable(kGLCapScissorTest);
     m_Api.BindFramebuffer(1, m_CurrentFramebuffer, context);

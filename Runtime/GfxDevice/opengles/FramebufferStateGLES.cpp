@@ -1,0 +1,298 @@
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+
+FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
+                                           uint64_t context) noexcept
+    : m_Cache(kMemGfxDevice), m_Device(device), m_Api(api), m_Contexts(contexts), m_Context(context),
+      m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice), m_ForgottenRenderbuffers(kMemGfxDevice)
+{
+}
+
+FramebufferStateGLES::~FramebufferStateGLES() noexcept
+{
+    if (m_BlitProgram != nullptr)
+        DeleteWithLabel(m_BlitProgram, kMemGfxDevice);
+}
+
+RenderTargetDescGLES FramebufferStateGLES::Describe(const RenderTargetSetup& setup) noexcept
+{
+    RenderTargetDescGLES desc;
+    desc.colorCount = setup.colorCount < 0                            ? 0
+                      : setup.colorCount > kMaxSupportedRenderTargets ? int32_t(kMaxSupportedRenderTargets)
+                                                                      : setup.colorCount;
+    if (desc.colorCount == 1 && IsPlaceholderSurface(setup.color[0]))
+        desc.colorCount = 0;
+    for (int i = 0; i < desc.colorCount; ++i)
+        if (const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(setup.color[i]))
+        {
+            desc.colorTexture[i] = uint32_t(color->textureID.m_ID);
+            desc.colorRenderbuffer[i] = color->renderbuffer;
+        }
+    const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
+    desc.hasDepth = depth != nullptr && !IsPlaceholderSurface(depth);
+    if (desc.hasDepth)
+    {
+        desc.depthTexture = uint32_t(depth->textureID.m_ID);
+        desc.depthRenderbuffer = depth->renderbuffer;
+        desc.stencilRenderbuffer = depth->stencilRenderbuffer;
+    }
+    desc.mipLevel = setup.mipLevel;
+    desc.cubeFace = setup.cubemapFace;
+    desc.slice = setup.depthSlice;
+    return desc;
+}
+
+uint32_t FramebufferStateGLES::GetFramebuffer(const RenderTargetSetup& setup) noexcept
+{
+    bool backBuffer = setup.depth == nullptr || setup.depth->backBuffer;
+    for (int i = 0; backBuffer && i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        backBuffer = setup.color[i] == nullptr || setup.color[i]->backBuffer;
+    if (backBuffer)
+        return m_Contexts.GetDefaultFramebuffer(m_Context);
+    const RenderTargetDescGLES desc = Describe(setup);
+    for (const CachedFramebuffer& cached : m_Cache)
+        if (!cached.colorOnly && cached.desc == desc)
+            return cached.name;
+    return CreateFramebuffer(setup, desc);
+}
+
+uint32_t FramebufferStateGLES::CreateFramebuffer(const RenderTargetSetup& setup,
+                                                 const RenderTargetDescGLES& desc) noexcept
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const TranslateGLES& translate = m_Api.GetTranslation();
+    const GLESNameWithContext previous = m_Api.GetFramebufferBinding(0);
+    const uint32_t framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, m_Context);
+    const GLenum target = translate.GetFramebufferTarget(0);
+    GLenum drawBuffers[kMaxSupportedRenderTargets];
+    for (int i = 0; i < desc.colorCount; ++i)
+    {
+        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(setup.color[i]);
+        drawBuffers[i] = GL_NONE;
+        if (surface == nullptr || IsPlaceholderSurface(surface))
+            continue;
+        drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+        const TextureEntryGLES* entry = m_Device.FindTexture(surface->textureID);
+        // A multisampled surface draws into its renderbuffer and is resolved into its texture.
+        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName &&
+            surface->formatIndex != 0 && surface->renderbuffer == 0)
+            m_Api.AttachSurfaceTexture(GLenum(GL_COLOR_ATTACHMENT0 + i), entry->name, surface->dim,
+                                       setup.mipLevel, setup.cubemapFace, setup.depthSlice, surface->samples);
+        else
+            m_Api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER,
+                                               surface->renderbuffer);
+    }
+    if (desc.hasDepth)
+    {
+        const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
+        const bool depthStencil = translate.IsDepthStencilFormat(depth->formatIndex);
+        const TextureEntryGLES* entry =
+            depth->renderbuffer == 0 ? m_Device.FindTexture(depth->textureID) : nullptr;
+        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName)
+        {
+            m_Api.AttachSurfaceTexture(GL_DEPTH_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
+                                       setup.cubemapFace, setup.depthSlice, depth->samples);
+            if (depthStencil && !caps.gles.noDepthCubeMaps)
+            {
+                if (depth->stencilRenderbuffer != 0)
+                    m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                       depth->stencilRenderbuffer);
+                else
+                    m_Api.AttachSurfaceTexture(GL_STENCIL_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
+                                               setup.cubemapFace, setup.depthSlice, depth->samples);
+            }
+            else
+                m_Api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        else if (depth->renderbuffer != 0)
+        {
+            m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                               depth->renderbuffer);
+            const uint32_t stencil = depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer
+                                     : depthStencil                  ? depth->renderbuffer
+                                                                     : 0;
+            m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        }
+    }
+    // Every colour target is drawn to, not only the first; a target without colour draws none.
+    if (caps.gles.hasDrawBuffers && m_Api.gl.glDrawBuffers != nullptr)
+    {
+        if (desc.colorCount > 0)
+        {
+            if (desc.colorCount == 1 && IsGLLevelDesktop(m_Device.GetContextLevel()) &&
+                m_Api.gl.glDrawBuffer != nullptr)
+                m_Api.gl.glDrawBuffer(drawBuffers[0]);
+            else
+                m_Api.gl.glDrawBuffers(desc.colorCount, drawBuffers);
+        }
+        else
+        {
+            const GLenum none = GL_NONE;
+            m_Api.gl.glDrawBuffers(1, &none);
+        }
+    }
+    if (caps.gles.hasDebugLabel)
+        LabelFramebuffer(framebuffer, setup, desc);
+    // A binding whose framebuffer was deleted is not restored (it would be an error); whoever uses
+    // a framebuffer next binds it.
+    if (previous.name != kGLESInvalidName)
+        m_Api.BindFramebuffer(0, previous.name, previous.context);
+    m_Cache.push_back(CachedFramebuffer{desc, framebuffer, false});
+    return framebuffer;
+}
+
+void FramebufferStateGLES::LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetup& setup,
+                                            const RenderTargetDescGLES& desc) noexcept
+{
+    // A framebuffer whose attachments all carry one name is shown under that name in GL debuggers.
+    char common[128] = {};
+    bool first = true;
+    auto agree = [&](const RenderSurfaceBase* surface) -> bool
+    {
+        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+        const TextureEntryGLES* entry =
+            gles->renderbuffer == 0 ? m_Device.FindTexture(surface->textureID) : nullptr;
+        char label[128] = {};
+        int length = 0;
+        if (entry != nullptr)
+            m_Api.GetObjectLabel(7, entry->name, sizeof(label), &length, label);
+        else
+            m_Api.GetObjectLabel(8, gles->renderbuffer, sizeof(label), &length, label);
+        if (first)
+        {
+            std::memcpy(common, label, sizeof(common));
+            first = false;
+            return true;
+        }
+        return std::strncmp(common, label, sizeof(common)) == 0;
+    };
+    for (int i = 0; i < desc.colorCount; ++i)
+        if (setup.color[i] != nullptr && !IsPlaceholderSurface(setup.color[i]) && !agree(setup.color[i]))
+            return;
+    if (desc.hasDepth && !agree(setup.depth))
+        return;
+    if (!first && common[0] != '\0')
+        m_Api.ObjectLabel(9, framebuffer, common);
+}
+
+uint32_t FramebufferStateGLES::GetColorFramebuffer(RenderSurfaceBase* surface) noexcept
+{
+    RenderTargetSetup setup;
+    setup.color[0] = surface;
+    setup.colorCount = 1;
+    const RenderTargetDescGLES desc = Describe(setup);
+    for (const CachedFramebuffer& cached : m_Cache)
+        if (cached.colorOnly && cached.desc == desc)
+            return cached.name;
+    const TextureEntryGLES* entry = m_Device.FindTexture(surface->textureID);
+    if (entry == nullptr)
+        return 0;
+    const uint32_t framebuffer = m_Api.CreateFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer, m_Context);
+    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
+                                    GL_TEXTURE_2D, entry->name, 0);
+    m_Cache.push_back(CachedFramebuffer{desc, framebuffer, true});
+    return framebuffer;
+}
+
+void FramebufferStateGLES::RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t framebuffer) noexcept
+{
+    const RenderTargetDescGLES desc = Describe(setup);
+    for (CachedFramebuffer& cached : m_Cache)
+        if (!cached.colorOnly && cached.desc == desc)
+        {
+            cached.name = framebuffer;
+            return;
+        }
+    m_Cache.push_back(CachedFramebuffer{desc, framebuffer, false});
+}
+
+bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface, uint32_t bound) noexcept
+{
+    bool lostBound = false;
+    for (size_t i = 0; i < m_Cache.size();)
+    {
+        if (!m_Cache[i].desc.Contains(surface))
+        {
+            ++i;
+            continue;
+        }
+        lostBound = lostBound || m_Cache[i].name == bound;
+        m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
+        m_Cache.erase(m_Cache.begin() + i);
+    }
+    return lostBound;
+}
+
+void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface) noexcept
+{
+    const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+    if (surface->textureID.m_ID != 0)
+        m_ForgottenTextures.push_back(uint32_t(surface->textureID.m_ID));
+    for (uint32_t name : {gles->renderbuffer, gles->stencilRenderbuffer})
+        if (name != 0 && name != kGLESInvalidName)
+            m_ForgottenRenderbuffers.push_back(name);
+}
+
+bool FramebufferStateGLES::HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept
+{
+    auto forgottenTexture = [this](uint32_t texture)
+    {
+        return texture != 0 && std::find(m_ForgottenTextures.begin(), m_ForgottenTextures.end(), texture) !=
+                                   m_ForgottenTextures.end();
+    };
+    auto forgottenRenderbuffer = [this](uint32_t name)
+    {
+        return name != 0 && name != kGLESInvalidName &&
+               std::find(m_ForgottenRenderbuffers.begin(), m_ForgottenRenderbuffers.end(), name) !=
+                   m_ForgottenRenderbuffers.end();
+    };
+    for (int i = 0; i < desc.colorCount; ++i)
+        if (forgottenTexture(desc.colorTexture[i]) || forgottenRenderbuffer(desc.colorRenderbuffer[i]))
+            return true;
+    return desc.hasDepth &&
+           (forgottenTexture(desc.depthTexture) || forgottenRenderbuffer(desc.depthRenderbuffer) ||
+            forgottenRenderbuffer(desc.stencilRenderbuffer));
+}
+
+void FramebufferStateGLES::Reset() noexcept
+{
+    if (m_ForgottenTextures.empty() && m_ForgottenRenderbuffers.empty())
+        return;
+    for (size_t i = 0; i < m_Cache.size();)
+    {
+        if (!HoldsForgotten(m_Cache[i].desc))
+        {
+            ++i;
+            continue;
+        }
+        m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
+        m_Cache.erase(m_Cache.begin() + i);
+    }
+    m_ForgottenTextures.clear();
+    m_ForgottenRenderbuffers.clear();
+}
+
+BlitProgramGLES& FramebufferStateGLES::GetBlitProgram() noexcept
+{
+    if (m_BlitProgram == nullptr)
+        m_BlitProgram = VEMRO_NEW(BlitProgramGLES, kMemGfxDevice)();
+    return *m_BlitProgram;
+}
+
+void FramebufferStateGLES::ReleaseAll() noexcept
+{
+    if (m_BlitProgram != nullptr)
+        m_BlitProgram->Release();
+    for (CachedFramebuffer& cached : m_Cache)
+        m_Api.DeleteFramebuffer(cached.name, m_Context);
+    m_Cache.clear();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The framebuffers of one GL context. Framebuffer objects are not shared between contexts, so each
+// context keeps its own cache from render-target set-ups to framebuffers; surfaces destroyed while
+// another context is current are remembered here and their framebuffers deleted once this context
+// is current again. Used on the GL thread only.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+class BlitProgramGLES;
+
+class FramebufferStateGLES
+{
+public:
+    FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
+                         uint64_t context) noexcept;
+    // Frees the cache only: the framebuffers die with their context (ReleaseAll deletes them first
+    // where the device still can).
+    ~FramebufferStateGLES() noexcept;
+    FramebufferStateGLES(const FramebufferStateGLES&) = delete;
+    FramebufferStateGLES& operator=(const FramebufferStateGLES&) = delete;
+
+    uint64_t GetContext() const noexcept { return m_Context; }
+
+    // The framebuffer that renders into the set-up, made on first use; a set-up of back-buffer
+    // surfaces only is the context's default framebuffer.
+    uint32_t GetFramebuffer(const RenderTargetSetup& setup) noexcept;
+    // A framebuffer with only the surface's texture attached at level 0 (what resolves and copies
+    // write into); 0 when the surface has no texture.
+    uint32_t GetColorFramebuffer(RenderSurfaceBase* surface) noexcept;
+    // Makes the set-up render into a framebuffer someone else made (the platform's display
+    // surfaces), replacing whatever the cache held for it.
+    void RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t framebuffer) noexcept;
+
+    // Deletes every cached framebuffer that renders into the surface (this context must be
+    // current). Answers whether `bound` was one of them.
+    bool DestroySurface(const RenderSurfaceBase* surface, uint32_t bound) noexcept;
+    // The surface is being destroyed while another context is current: its framebuffers here are
+    // deleted by the next Reset.
+    void ForgetSurface(const RenderSurfaceBase* surface) noexcept;
+    // The context is current again: deletes the framebuffers of surfaces destroyed meanwhile.
+    void Reset() noexcept;
+
+    // Draws sampled textures into the bound target; made on first use.
+    BlitProgramGLES& GetBlitProgram() noexcept;
+    // Deletes the cached framebuffers (where they belong to the current context) and the blit
+    // program's GL objects.
+    void ReleaseAll() noexcept;
+
+    static RenderTargetDescGLES Describe(const RenderTargetSetup& setup) noexcept;
+
+private:
+    struct CachedFramebuffer
+    {
+        RenderTargetDescGLES desc;
+        uint32_t name;
+        bool colorOnly; // made by GetColorFramebuffer: the same description means other storage
+    };
+    uint32_t CreateFramebuffer(const RenderTargetSetup& setup, const RenderTargetDescGLES& desc) noexcept;
+    void LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetup& setup,
+                          const RenderTargetDescGLES& desc) noexcept;
+    bool HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept;
+
+    dynamic_array<CachedFramebuffer> m_Cache;
+    GfxDeviceGLES& m_Device;
+    GLESApi& m_Api;
+    GLESContextRegistry& m_Contexts;
+    uint64_t m_Context;
+    BlitProgramGLES* m_BlitProgram;
+    dynamic_array<uint32_t> m_ForgottenTextures;
+    dynamic_array<uint32_t> m_ForgottenRenderbuffers;
+};
