@@ -6,13 +6,19 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
 FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
                                            uint64_t context) noexcept
-    : m_Cache(kMemGfxDevice), m_Device(device), m_Api(api), m_Contexts(contexts), m_Context(context),
-      m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice), m_ForgottenRenderbuffers(kMemGfxDevice)
+    : m_Cache(kMemGfxDevice), m_Active(), m_CurrentFramebuffer(contexts.GetDefaultFramebuffer(context)),
+      m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api), m_Contexts(contexts),
+      m_Context(context), m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice),
+      m_ForgottenRenderbuffers(kMemGfxDevice)
 {
+    m_Active.color[0] = device.GetBackBufferColorSurface();
+    m_Active.colorCount = 1;
+    m_Active.depth = device.GetBackBufferDepthSurface();
 }
 
 FramebufferStateGLES::~FramebufferStateGLES() noexcept
@@ -215,8 +221,137 @@ void FramebufferStateGLES::RegisterFramebuffer(const RenderTargetSetup& setup, u
     m_Cache.push_back(CachedFramebuffer{desc, framebuffer, false});
 }
 
-bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface, uint32_t bound) noexcept
+void FramebufferStateGLES::SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
 {
+    m_Active = RenderTargetSetup();
+    m_Active.color[0] = color;
+    m_Active.colorCount = 1;
+    m_Active.depth = depth;
+    m_CurrentFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
+}
+
+void FramebufferStateGLES::ActivateDefault() noexcept
+{
+    SetDefaultSurfaces(m_Device.GetBackBufferColorSurface(), m_Device.GetBackBufferDepthSurface());
+    m_Dirty = true;
+}
+
+bool FramebufferStateGLES::IsActive(const RenderSurfaceBase* surface) const noexcept
+{
+    if (m_Active.depth == surface)
+        return true;
+    for (RenderSurfaceBase* color : m_Active.color)
+        if (color == surface)
+            return true;
+    return false;
+}
+
+bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup) noexcept
+{
+    bool same = !m_ContextChanged && (setup.flags & 0x10) == 0 && setup.colorCount == m_Active.colorCount &&
+                setup.depth == m_Active.depth && setup.mipLevel == m_Active.mipLevel &&
+                setup.cubemapFace == m_Active.cubemapFace && setup.depthSlice == m_Active.depthSlice;
+    for (int i = 0; same && i < setup.colorCount; ++i)
+        same = setup.color[i] == m_Active.color[i];
+    if (same)
+        return false;
+    // Contents that were discarded while bound are dropped as the target is left, while its
+    // framebuffer is still the bound one.
+    uint32_t invalidColors = 0;
+    bool invalidDepth = false;
+    for (int i = 0; i < m_Active.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (m_Active.color[i] != nullptr && m_Active.color[i]->backendByte == kSurfaceStoreInvalidate)
+        {
+            m_Active.color[i]->backendByte = 0;
+            invalidColors |= 1u << i;
+        }
+    if (m_Active.depth != nullptr && m_Active.depth->backendByte == kSurfaceStoreInvalidate)
+    {
+        m_Active.depth->backendByte = 0;
+        invalidDepth = true;
+    }
+    if ((invalidColors != 0 || invalidDepth) && !m_Dirty)
+        Invalidate(invalidColors, invalidDepth);
+    m_ContextChanged = false;
+    m_Active = RenderTargetSetup();
+    m_Active.mipLevel = setup.mipLevel;
+    m_Active.cubemapFace = setup.cubemapFace;
+    m_Active.depthSlice = setup.depthSlice;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        m_Active.color[i] = i < setup.colorCount ? setup.color[i] : nullptr;
+    m_Active.colorCount = setup.colorCount;
+    m_Active.depth = setup.depth;
+    m_CurrentFramebuffer = GetFramebuffer(setup);
+    m_Dirty = true;
+    return true;
+}
+
+bool FramebufferStateGLES::ApplyPending() noexcept
+{
+    if (!m_Dirty)
+        return false;
+    m_Dirty = false;
+    m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    return true;
+}
+
+void FramebufferStateGLES::Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
+    if (!gles.hasInvalidateFramebuffer || m_Api.gl.glInvalidateFramebuffer == nullptr)
+        return;
+    // GL's own default framebuffer names its buffers, framebuffer objects their attachment points.
+    const bool systemFramebuffer = m_Api.GetFramebufferBinding(0).name == 0;
+    GLenum attachments[kMaxSupportedRenderTargets + 2];
+    int count = 0;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        if ((colorMask & (1u << i)) != 0)
+        {
+            if (systemFramebuffer)
+            {
+                attachments[count++] = GL_COLOR;
+                break;
+            }
+            attachments[count++] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+        }
+    const RenderSurfaceGLES* defaultDepth =
+        static_cast<const RenderSurfaceGLES*>(m_Device.GetBackBufferDepthSurface());
+    if (depthAndStencil &&
+        (!systemFramebuffer || (defaultDepth != nullptr && defaultDepth->formatIndex != 0)))
+    {
+        attachments[count++] = systemFramebuffer ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        attachments[count++] = systemFramebuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    }
+    if (count != 0)
+        m_Api.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+}
+
+void FramebufferStateGLES::InvalidateDepthStencil(bool backBufferOnly) noexcept
+{
+    if (backBufferOnly && (m_Dirty || m_CurrentFramebuffer != m_Contexts.GetDefaultFramebuffer(m_Context)))
+        return;
+    Invalidate(0, true);
+}
+
+void FramebufferStateGLES::DiscardContents(RenderSurfaceBase* surface) noexcept
+{
+    if (surface == nullptr)
+        return;
+    surface->loadAction = 2;
+    // A discarded target that is bound now is also dropped once rendering leaves it.
+    bool bound = surface == m_Active.depth;
+    for (int i = 0; !bound && i < m_Active.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        bound = m_Active.color[i] == surface;
+    surface->backendByte =
+        bound && GetGraphicsCaps()->gles.hasInvalidateFramebuffer ? kSurfaceStoreInvalidate : 0;
+}
+
+bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface) noexcept
+{
+    if (surface->backBuffer)
+        return false;
+    const bool wasActive = IsActive(surface);
+    const uint32_t bound = m_CurrentFramebuffer;
     bool lostBound = false;
     for (size_t i = 0; i < m_Cache.size();)
     {
@@ -229,7 +364,18 @@ bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface, uint
         m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
         m_Cache.erase(m_Cache.begin() + i);
     }
-    return lostBound;
+    if (wasActive)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        ActivateDefault();
+    }
+    else if (lostBound)
+    {
+        // An alias sharing the storage may still be the target: its framebuffer is made again.
+        m_CurrentFramebuffer = GetFramebuffer(m_Active);
+        m_Dirty = true;
+    }
+    return wasActive;
 }
 
 void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface) noexcept
@@ -240,6 +386,8 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface) noexc
     for (uint32_t name : {gles->renderbuffer, gles->stencilRenderbuffer})
         if (name != 0 && name != kGLESInvalidName)
             m_ForgottenRenderbuffers.push_back(name);
+    if (IsActive(surface))
+        ActivateDefault();
 }
 
 bool FramebufferStateGLES::HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept
@@ -265,6 +413,8 @@ bool FramebufferStateGLES::HoldsForgotten(const RenderTargetDescGLES& desc) cons
 
 void FramebufferStateGLES::Reset() noexcept
 {
+    m_Dirty = true;
+    m_ContextChanged = true;
     if (m_ForgottenTextures.empty() && m_ForgottenRenderbuffers.empty())
         return;
     for (size_t i = 0; i < m_Cache.size();)

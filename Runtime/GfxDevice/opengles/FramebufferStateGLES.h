@@ -22,6 +22,37 @@ public:
 
     uint64_t GetContext() const noexcept { return m_Context; }
 
+    // The set-up the device asked for last (bound in GL once dirty is clear) and its framebuffer.
+    const RenderTargetSetup& GetActiveSetup() const noexcept { return m_Active; }
+    RenderSurfaceBase* GetActiveColor(int index) const noexcept
+    {
+        return index >= 0 && index < kMaxSupportedRenderTargets ? m_Active.color[index] : nullptr;
+    }
+    RenderSurfaceBase* GetActiveDepth() const noexcept { return m_Active.depth; }
+    int GetActiveColorCount() const noexcept { return m_Active.colorCount; }
+    uint32_t GetCurrentFramebuffer() const noexcept { return m_CurrentFramebuffer; }
+    bool IsDirty() const noexcept { return m_Dirty; }
+    // Something else bound a framebuffer: the active one is bound again at the next use.
+    void InvalidateShadows() noexcept { m_Dirty = true; }
+
+    // Makes the context's back buffer, rendered through its default framebuffer, the active set-up.
+    void SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
+    // Makes the set-up active; nothing is bound until the next use. False when it was active
+    // already (flag 0x10 forces it, and so does the first set-up after the context was current
+    // again).
+    bool SetRenderTarget(const RenderTargetSetup& setup) noexcept;
+    // Binds the active framebuffer when dirty; true when it did.
+    bool ApplyPending() noexcept;
+    // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
+    // draw framebuffer.
+    void Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept;
+    // Drops depth and stencil of the active target; with backBufferOnly only when that is the
+    // context's default framebuffer.
+    void InvalidateDepthStencil(bool backBufferOnly) noexcept;
+    // The surface's contents need not be loaded at its next use, nor kept when it stops being
+    // rendered to while it is active now.
+    void DiscardContents(RenderSurfaceBase* surface) noexcept;
+
     // The framebuffer that renders into the set-up, made on first use; a set-up of back-buffer
     // surfaces only is the context's default framebuffer.
     uint32_t GetFramebuffer(const RenderTargetSetup& setup) noexcept;
@@ -33,12 +64,13 @@ public:
     void RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t framebuffer) noexcept;
 
     // Deletes every cached framebuffer that renders into the surface (this context must be
-    // current). Answers whether `bound` was one of them.
-    bool DestroySurface(const RenderSurfaceBase* surface, uint32_t bound) noexcept;
+    // current); an active surface leaves the back buffer active. True when the surface was active.
+    bool DestroySurface(const RenderSurfaceBase* surface) noexcept;
     // The surface is being destroyed while another context is current: its framebuffers here are
-    // deleted by the next Reset.
+    // deleted by the next Reset, and an active surface leaves the back buffer active.
     void ForgetSurface(const RenderSurfaceBase* surface) noexcept;
-    // The context is current again: deletes the framebuffers of surfaces destroyed meanwhile.
+    // The context is current again: deletes the framebuffers of surfaces destroyed meanwhile and
+    // binds the active framebuffer again at the next use.
     void Reset() noexcept;
 
     // Draws sampled textures into the bound target; made on first use.
@@ -60,8 +92,14 @@ private:
     void LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetup& setup,
                           const RenderTargetDescGLES& desc) noexcept;
     bool HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept;
+    bool IsActive(const RenderSurfaceBase* surface) const noexcept;
+    void ActivateDefault() noexcept;
 
     dynamic_array<CachedFramebuffer> m_Cache;
+    RenderTargetSetup m_Active;
+    uint32_t m_CurrentFramebuffer;
+    bool m_Dirty;
+    bool m_ContextChanged;
     GfxDeviceGLES& m_Device;
     GLESApi& m_Api;
     GLESContextRegistry& m_Contexts;

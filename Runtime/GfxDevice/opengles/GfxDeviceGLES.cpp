@@ -289,10 +289,8 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_StencilStates(kMemGfxDevice), m_BlendStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice),
       m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
       m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
-      m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
-      m_ActiveFace(-1), m_ActiveSlice(0), m_TargetsChangedContext(false), m_FramebufferPending(true),
-      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_PendingMipGeneration(kMemGfxDevice),
-      m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_FramebufferState(nullptr), m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(),
+      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -447,10 +445,8 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
         CreateSurfaceFromNativeGLES(nullptr, false, TextureID(), kTexDim2D, m_MainDepthRenderbuffer,
                                     GL_DEPTH24_STENCIL8, m_MainWidth, m_MainHeight, 1, 0, true);
     SetBackBufferSurfaces(color, depth);
-    m_ActiveColor[0] = color;
-    m_ActiveDepth = depth;
-    m_ActiveColorCount = 1;
-    m_CurrentFramebuffer = m_MainFramebuffer;
+    m_FramebufferState = &GetFramebufferState();
+    m_FramebufferState->SetDefaultSurfaces(color, depth);
     m_Viewport = RectInt{0, 0, m_MainWidth, m_MainHeight};
 }
 
@@ -497,7 +493,8 @@ void GfxDeviceGLES::InvalidateState() noexcept
     m_ProgramChanged = true;
     ResetStateCache();
     ApplyFrontFace();
-    m_FramebufferPending = true;
+    if (m_FramebufferState != nullptr)
+        m_FramebufferState->InvalidateShadows();
 }
 
 void GfxDeviceGLES::BeforePluginRender() noexcept
@@ -580,7 +577,8 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state) noexcept
 {
     const DeviceDepthStateGLES* next = static_cast<const DeviceDepthStateGLES*>(state);
-    if (m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) != 0)
+    if (m_FramebufferState->GetActiveDepth() != nullptr &&
+        (m_FramebufferState->GetActiveDepth()->flags & 0x40) != 0)
         next = m_DefaultDepth;
     if (next == nullptr || next == m_CurrentDepth)
         return;
@@ -696,7 +694,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state) noexcept
     const DeviceBlendStateGLES* next = static_cast<const DeviceBlendStateGLES*>(state);
     if (next == nullptr)
         return;
-    if (m_ActiveColor[0] != nullptr && (m_ActiveColor[0]->flags & 0x40) != 0)
+    if (m_FramebufferState->GetActiveColor(0) != nullptr &&
+        (m_FramebufferState->GetActiveColor(0)->flags & 0x40) != 0)
     {
         GfxBlendState masked = next->sourceState;
         masked.renderTargetWriteMask = 0;
@@ -747,7 +746,7 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix) noexcept
 void GfxDeviceGLES::SetViewport(const RectInt& rect) noexcept
 {
     m_Viewport = rect;
-    if (!m_FramebufferPending)
+    if (!m_FramebufferState->IsDirty())
         m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
 }
 
@@ -770,21 +769,23 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 {
     // A clear of the whole target makes the clear of don't-care contents redundant, but only for
     // the buffers it clears: depth left out of it must still not show an earlier frame.
-    RenderSurfaceBase* firstColor = m_ActiveColor[0];
-    if (m_FramebufferPending && GetGraphicsCaps()->gles.clearDontCareAttachments && firstColor != nullptr &&
-        m_Viewport.x == 0 && m_Viewport.y == 0 && m_Viewport.width == firstColor->width &&
-        m_Viewport.height == firstColor->height)
+    RenderSurfaceBase* firstColor = m_FramebufferState->GetActiveColor(0);
+    if (m_FramebufferState->IsDirty() && GetGraphicsCaps()->gles.clearDontCareAttachments &&
+        firstColor != nullptr && m_Viewport.x == 0 && m_Viewport.y == 0 &&
+        m_Viewport.width == firstColor->width && m_Viewport.height == firstColor->height)
     {
         if ((clearFlags & kGfxClearColor) != 0)
             firstColor->loadAction = 0;
-        if (m_ActiveDepth != nullptr &&
+        if (m_FramebufferState->GetActiveDepth() != nullptr &&
             (clearFlags & (kGfxClearDepth | kGfxClearStencil)) == (kGfxClearDepth | kGfxClearStencil))
-            m_ActiveDepth->loadAction = 0;
+            m_FramebufferState->GetActiveDepth()->loadAction = 0;
     }
     ApplyPendingFramebuffer();
     GLbitfield bits = 0;
-    const bool colorWritable = m_ActiveColor[0] == nullptr || (m_ActiveColor[0]->flags & 0x40) == 0;
-    const bool depthWritable = m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) == 0;
+    const bool colorWritable = m_FramebufferState->GetActiveColor(0) == nullptr ||
+                               (m_FramebufferState->GetActiveColor(0)->flags & 0x40) == 0;
+    const bool depthWritable = m_FramebufferState->GetActiveDepth() != nullptr &&
+                               (m_FramebufferState->GetActiveDepth()->flags & 0x40) == 0;
     if ((clearFlags & kGfxClearColor) != 0 && colorWritable)
     {
         GfxBlendState all = m_CurrentBlend != nullptr ? m_CurrentBlend->sourceState : GfxBlendState();
@@ -1275,20 +1276,22 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
 {
-    if (surface == nullptr)
-        return;
-    surface->loadAction = 2;
-    // A discarded target that is bound now is also dropped once rendering leaves it.
-    bool bound = surface == m_ActiveDepth;
-    for (int i = 0; !bound && i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        bound = m_ActiveColor[i] == surface;
-    surface->backendByte =
-        bound && GetGraphicsCaps()->gles.hasInvalidateFramebuffer ? kSurfaceStoreInvalidate : 0;
+    m_FramebufferState->DiscardContents(surface);
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const noexcept
 {
-    return index >= 0 && index < kMaxSupportedRenderTargets ? m_ActiveColor[index] : nullptr;
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveColor(index) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveDepth() : nullptr;
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveColorCount() : 1;
 }
 
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
@@ -1325,40 +1328,12 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int f
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
 {
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    const uint64_t context = m_Api.GetCurrentContext();
-    const bool wasActive =
-        !surface->backBuffer &&
-        (m_ActiveDepth == surface || std::find(m_ActiveColor, m_ActiveColor + kMaxSupportedRenderTargets,
-                                               surface) != m_ActiveColor + kMaxSupportedRenderTargets);
-    bool lostCurrent = false;
-    if (!surface->backBuffer)
+    if (m_FramebufferState != nullptr && !surface->backBuffer)
     {
-        m_Contexts->ForgetSurfaceInOtherContexts(context, surface);
-        lostCurrent = GetFramebufferState().DestroySurface(surface, m_CurrentFramebuffer);
-        if (lostCurrent)
-            m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
-    }
-    // An alias sharing the storage may still be the target: its framebuffer is made again.
-    if (lostCurrent && !wasActive)
-    {
-        m_CurrentFramebuffer = GetFramebufferState().GetFramebuffer(ActiveSetup());
-        m_FramebufferPending = true;
-    }
-    if (wasActive)
-    {
-        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        for (RenderSurfaceBase*& active : m_ActiveColor)
-            active = nullptr;
-        m_ActiveColor[0] = GetBackBufferColorSurface();
-        m_ActiveColorCount = 1;
-        m_ActiveDepth = GetBackBufferDepthSurface();
-        m_ActiveMip = 0;
-        m_ActiveFace = -1;
-        m_ActiveSlice = 0;
-        m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
-        if (m_ActiveColor[0] != nullptr)
-            m_Viewport = RectInt{0, 0, m_ActiveColor[0]->width, m_ActiveColor[0]->height};
-        m_FramebufferPending = true;
+        m_Contexts->ForgetSurfaceInOtherContexts(m_Api.GetCurrentContext(), surface);
+        if (m_FramebufferState->DestroySurface(surface))
+            if (RenderSurfaceBase* color = m_FramebufferState->GetActiveColor(0))
+                m_Viewport = RectInt{0, 0, color->width, color->height};
     }
     for (size_t i = 0; i < m_PendingMipGeneration.size();)
         if (m_PendingMipGeneration[i] == surface)
@@ -1875,7 +1850,7 @@ void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int widt
                                GL_NEAREST);
     if (scissor)
         m_Api.Enable(kGLCapScissorTest);
-    m_FramebufferPending = true;
+    m_FramebufferState->InvalidateShadows();
 }
 
 uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
@@ -1885,14 +1860,14 @@ uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_
     const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(surface);
     if (source == nullptr || source->backBuffer || source->samples <= 1 || source->renderbuffer == 0 ||
         !GetGraphicsCaps()->gles.hasBlitFramebuffer)
-        return m_CurrentFramebuffer;
+        return m_FramebufferState->GetCurrentFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
     texture = m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
     framebuffer = m_Api.CreateFramebuffer();
     m_Api.BindFramebuffer(0, framebuffer, context);
     m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
                                     GL_TEXTURE_2D, texture, 0);
-    BlitColor(m_CurrentFramebuffer, framebuffer, 0, 0, source->width, source->height);
+    BlitColor(m_FramebufferState->GetCurrentFramebuffer(), framebuffer, 0, 0, source->width, source->height);
     return framebuffer;
 }
 
@@ -1902,12 +1877,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     if (color == nullptr || color->backBuffer || width <= 0 || height <= 0)
         return;
     TextureEntryGLES* destination = FindTexture(color->textureID);
-    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_ActiveColor[0]);
+    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_FramebufferState->GetActiveColor(0));
     if (destination == nullptr || source == nullptr)
         return;
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
-    const uint32_t current = m_CurrentFramebuffer;
+    const uint32_t current = m_FramebufferState->GetCurrentFramebuffer();
     uint32_t readFrom = current;
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
@@ -1934,7 +1909,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         BlitProgramGLES& blit = GetFramebufferState().GetBlitProgram();
         if (blit.Create(*this, 1, 0))
         {
-            const RenderTargetSetup previous = ActiveSetup();
+            const RenderTargetSetup previous = m_FramebufferState->GetActiveSetup();
             const RectInt viewport = m_Viewport;
             RenderTargetSetup into;
             into.color[0] = color;
@@ -1997,46 +1972,13 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
         m_Api.DeleteTexture(temporaryTexture);
     }
-    m_FramebufferPending = true;
+    m_FramebufferState->InvalidateShadows();
 }
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 {
-    // The same targets again change nothing unless flag 0x10 forces them.
-    bool same = !m_TargetsChangedContext && (setup.flags & 0x10) == 0 &&
-                setup.colorCount == m_ActiveColorCount && setup.depth == m_ActiveDepth &&
-                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace &&
-                setup.depthSlice == m_ActiveSlice;
-    for (int i = 0; same && i < setup.colorCount; ++i)
-        same = setup.color[i] == m_ActiveColor[i];
-    if (same)
+    if (!m_FramebufferState->SetRenderTarget(setup))
         return;
-    // Contents that were discarded while bound are dropped as the target is left, while its
-    // framebuffer is still the bound one.
-    uint32_t invalidColors = 0;
-    bool invalidDepth = false;
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (m_ActiveColor[i] != nullptr && m_ActiveColor[i]->backendByte == kSurfaceStoreInvalidate)
-        {
-            m_ActiveColor[i]->backendByte = 0;
-            invalidColors |= 1u << i;
-        }
-    if (m_ActiveDepth != nullptr && m_ActiveDepth->backendByte == kSurfaceStoreInvalidate)
-    {
-        m_ActiveDepth->backendByte = 0;
-        invalidDepth = true;
-    }
-    if ((invalidColors != 0 || invalidDepth) && !m_FramebufferPending)
-        InvalidateAttachments(invalidColors, invalidDepth);
-    m_TargetsChangedContext = false;
-    m_ActiveMip = setup.mipLevel;
-    m_ActiveFace = setup.cubemapFace;
-    m_ActiveSlice = setup.depthSlice;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
-    m_ActiveColorCount = setup.colorCount;
-    m_ActiveDepth = setup.depth;
-    m_CurrentFramebuffer = GetFramebufferState().GetFramebuffer(setup);
     RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
     if (color != nullptr)
     {
@@ -2045,15 +1987,12 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
         m_Viewport = RectInt{0, 0, color->width >> mip > 0 ? color->width >> mip : 1,
                              color->height >> mip > 0 ? color->height >> mip : 1};
     }
-    m_FramebufferPending = true;
 }
 
 void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 {
-    if (!m_FramebufferPending)
+    if (!m_FramebufferState->ApplyPending())
         return;
-    m_FramebufferPending = false;
-    m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
     m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
     if (m_ScissorEnabled)
         m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
@@ -2061,16 +2000,17 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
     for (RenderSurfaceBase* surface : m_PendingMipGeneration)
         GenerateMips(surface->textureID);
     m_PendingMipGeneration.clear();
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (m_ActiveColor[i] != nullptr && (m_ActiveColor[i]->flags & 0x82) == 0x82)
-            m_PendingMipGeneration.push_back(m_ActiveColor[i]);
+    for (int i = 0; i < m_FramebufferState->GetActiveColorCount() && i < kMaxSupportedRenderTargets; ++i)
+        if (m_FramebufferState->GetActiveColor(i) != nullptr &&
+            (m_FramebufferState->GetActiveColor(i)->flags & 0x82) == 0x82)
+            m_PendingMipGeneration.push_back(m_FramebufferState->GetActiveColor(i));
     // Contents the frame does not care about are dropped or cleared instead of loaded.
     const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
     uint32_t dontCareColors = 0;
     int colorTargets = 0;
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
+    for (int i = 0; i < m_FramebufferState->GetActiveColorCount() && i < kMaxSupportedRenderTargets; ++i)
     {
-        RenderSurfaceBase* color = m_ActiveColor[i];
+        RenderSurfaceBase* color = m_FramebufferState->GetActiveColor(i);
         if (color == nullptr || IsPlaceholderSurface(color))
             continue;
         ++colorTargets;
@@ -2079,13 +2019,14 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
         color->loadAction = 0;
     }
     bool dontCareDepth = false;
-    if (m_ActiveDepth != nullptr)
+    if (m_FramebufferState->GetActiveDepth() != nullptr)
     {
-        dontCareDepth = m_ActiveDepth->loadAction == 2 && !IsPlaceholderSurface(m_ActiveDepth);
-        m_ActiveDepth->loadAction = 0;
+        dontCareDepth = m_FramebufferState->GetActiveDepth()->loadAction == 2 &&
+                        !IsPlaceholderSurface(m_FramebufferState->GetActiveDepth());
+        m_FramebufferState->GetActiveDepth()->loadAction = 0;
     }
     if (gles.invalidateDontCareAttachments && (dontCareColors != 0 || dontCareDepth))
-        InvalidateAttachments(dontCareColors, dontCareDepth);
+        m_FramebufferState->Invalidate(dontCareColors, dontCareDepth);
     if (!gles.clearDontCareAttachments)
         return;
     // One clear reaches every draw buffer, so colour is cleared only when no target keeps contents.
@@ -2136,9 +2077,7 @@ void GfxDeviceGLES::BeginFrame() noexcept
 void GfxDeviceGLES::EndFrame() noexcept
 {
     // The back buffer's depth and stencil are not kept from frame to frame.
-    if (m_CurrentFramebuffer == m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext()) &&
-        !m_FramebufferPending)
-        InvalidateAttachments(0, true);
+    m_FramebufferState->InvalidateDepthStencil(true);
     m_BufferPool->EndFrame();
     SetInsideFrame(false);
     FlushPendingVertexDeclarations();
@@ -2186,11 +2125,9 @@ void GfxDeviceGLES::SetActiveContext(void* context) noexcept
     const uint64_t handle =
         context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
     m_Api.SetCurrentContext(handle);
-    GetFramebufferState().Reset();
+    m_FramebufferState = &GetFramebufferState();
+    m_FramebufferState->Reset();
     ResetStateCache();
-    m_FramebufferPending = true;
-    // Framebuffers belong to their context: the next targets are bound in this one whatever they are.
-    m_TargetsChangedContext = true;
 }
 
 void GfxDeviceGLES::ReloadResources() noexcept
@@ -2219,7 +2156,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     ApplyPendingFramebuffer();
-    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), m_Api.GetCurrentContext());
     m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
@@ -2261,11 +2198,12 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
     const uint32_t readFramebuffer =
-        ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
+        ResolveIntoTemporary(m_FramebufferState->GetActiveColor(0), temporaryTexture, temporaryFramebuffer);
     m_Api.BindFramebuffer(1, readFramebuffer, m_Api.GetCurrentContext());
     // Float targets are read as floats and everything else as bytes: both layouts are ones every
     // driver must give, and the pixels are converted from the layout actually read.
-    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
+    const RenderSurfaceGLES* source =
+        static_cast<const RenderSurfaceGLES*>(m_FramebufferState->GetActiveColor(0));
     const bool floatSource =
         source != nullptr && !source->backBuffer && m_Api.GetTranslation().IsFloatFormat(source->formatIndex);
     const size_t count = size_t(width) * size_t(height);

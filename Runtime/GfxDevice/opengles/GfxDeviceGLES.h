@@ -204,8 +204,8 @@ public:
     // Drops the depth and stencil contents of the current target (the argument is not used).
     void InvalidateDepthStencil(int unused) noexcept;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_ActiveDepth; }
-    int GetActiveRenderTargetCount() const noexcept override { return m_ActiveColorCount; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override;
+    int GetActiveRenderTargetCount() const noexcept override;
     size_t GetRenderSurfaceStructSize(bool colorSurface) const noexcept override
     {
         return sizeof(RenderSurfaceGLES);
@@ -327,10 +327,6 @@ private:
     void SetupVertexAttributes(uint32_t channelMask, const VertexDeclarationGLES& declaration,
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
-    RenderTargetSetup ActiveSetup() const noexcept;
-    // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
-    // draw framebuffer.
-    void InvalidateAttachments(uint32_t colorMask, bool depthAndStencil) noexcept;
     // Creates the GL storage of a render surface of any dimension.
     bool CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorSurface) noexcept;
     // Gives up one alias's hold of the storage; the last one deletes it.
@@ -387,16 +383,7 @@ private:
     bool m_ScissorEnabled;
     bool m_RequestedSRGB;
 
-    // Framebuffer state.
-    RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets];
-    RenderSurfaceBase* m_ActiveDepth;
-    int m_ActiveColorCount;
-    uint32_t m_CurrentFramebuffer;
-    int32_t m_ActiveMip;
-    int32_t m_ActiveFace;
-    int32_t m_ActiveSlice;
-    bool m_TargetsChangedContext;
-    bool m_FramebufferPending;
+    FramebufferStateGLES* m_FramebufferState;          // the current context's, owned by its record
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
     uint32_t m_DefaultSamplers[4];
     dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
