@@ -64,7 +64,7 @@ uint32_t FramebufferStateGLES::GetFramebuffer(const RenderTargetSetup& setup) no
         return m_Contexts.GetDefaultFramebuffer(m_Context);
     const RenderTargetDescGLES desc = Describe(setup);
     for (const CachedFramebuffer& cached : m_Cache)
-        if (!cached.colorOnly && cached.desc == desc)
+        if (!cached.textureOnly && cached.desc == desc)
             return cached.name;
     return CreateFramebuffer(setup, desc);
 }
@@ -189,14 +189,29 @@ void FramebufferStateGLES::LabelFramebuffer(uint32_t framebuffer, const RenderTa
         m_Api.ObjectLabel(9, framebuffer, common);
 }
 
-uint32_t FramebufferStateGLES::GetColorFramebuffer(RenderSurfaceBase* surface) noexcept
+uint32_t FramebufferStateGLES::GetColorFramebuffer(RenderSurfaceBase* color) noexcept
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    return GetFramebuffer(setup);
+}
+
+uint32_t FramebufferStateGLES::GetDepthFramebuffer(RenderSurfaceBase* depth) noexcept
+{
+    RenderTargetSetup setup;
+    setup.depth = depth;
+    return GetFramebuffer(setup);
+}
+
+uint32_t FramebufferStateGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
 {
     RenderTargetSetup setup;
     setup.color[0] = surface;
     setup.colorCount = 1;
     const RenderTargetDescGLES desc = Describe(setup);
     for (const CachedFramebuffer& cached : m_Cache)
-        if (cached.colorOnly && cached.desc == desc)
+        if (cached.textureOnly && cached.desc == desc)
             return cached.name;
     const TextureEntryGLES* entry = m_Device.FindTexture(surface->textureID);
     if (entry == nullptr)
@@ -213,7 +228,7 @@ void FramebufferStateGLES::RegisterFramebuffer(const RenderTargetSetup& setup, u
 {
     const RenderTargetDescGLES desc = Describe(setup);
     for (CachedFramebuffer& cached : m_Cache)
-        if (!cached.colorOnly && cached.desc == desc)
+        if (!cached.textureOnly && cached.desc == desc)
         {
             cached.name = framebuffer;
             return;
@@ -221,18 +236,24 @@ void FramebufferStateGLES::RegisterFramebuffer(const RenderTargetSetup& setup, u
     m_Cache.push_back(CachedFramebuffer{desc, framebuffer, false});
 }
 
-void FramebufferStateGLES::SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
+void FramebufferStateGLES::SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                              uint32_t framebuffer) noexcept
 {
+    m_Contexts.GetRecord(m_Context).defaultFramebuffer = framebuffer;
     m_Active = RenderTargetSetup();
     m_Active.color[0] = color;
     m_Active.colorCount = 1;
     m_Active.depth = depth;
-    m_CurrentFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
+    m_CurrentFramebuffer = framebuffer;
 }
 
 void FramebufferStateGLES::ActivateDefault() noexcept
 {
-    SetDefaultSurfaces(m_Device.GetBackBufferColorSurface(), m_Device.GetBackBufferDepthSurface());
+    m_Active = RenderTargetSetup();
+    m_Active.color[0] = m_Device.GetBackBufferColorSurface();
+    m_Active.colorCount = 1;
+    m_Active.depth = m_Device.GetBackBufferDepthSurface();
+    m_CurrentFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
     m_Dirty = true;
 }
 
@@ -293,6 +314,40 @@ bool FramebufferStateGLES::ApplyPending() noexcept
     m_Dirty = false;
     m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
     return true;
+}
+
+GLbitfield FramebufferStateGLES::ApplyLoadActions() noexcept
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
+    uint32_t dontCareColors = 0;
+    int colorTargets = 0;
+    for (int i = 0; i < m_Active.colorCount && i < kMaxSupportedRenderTargets; ++i)
+    {
+        RenderSurfaceBase* color = m_Active.color[i];
+        if (color == nullptr || IsPlaceholderSurface(color))
+            continue;
+        ++colorTargets;
+        if (color->loadAction == 2)
+            dontCareColors |= 1u << i;
+        color->loadAction = 0;
+    }
+    bool dontCareDepth = false;
+    if (m_Active.depth != nullptr)
+    {
+        dontCareDepth = m_Active.depth->loadAction == 2 && !IsPlaceholderSurface(m_Active.depth);
+        m_Active.depth->loadAction = 0;
+    }
+    if (gles.invalidateDontCareAttachments && (dontCareColors != 0 || dontCareDepth))
+        Invalidate(dontCareColors, dontCareDepth);
+    if (!gles.clearDontCareAttachments)
+        return 0;
+    // One clear reaches every draw buffer, so colour is cleared only when no target keeps contents.
+    GLbitfield bits = 0;
+    if (dontCareColors != 0 && __builtin_popcount(dontCareColors) == colorTargets)
+        bits |= GL_COLOR_BUFFER_BIT;
+    if (dontCareDepth)
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    return bits;
 }
 
 void FramebufferStateGLES::Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept

@@ -35,14 +35,19 @@ public:
     // Something else bound a framebuffer: the active one is bound again at the next use.
     void InvalidateShadows() noexcept { m_Dirty = true; }
 
-    // Makes the context's back buffer, rendered through its default framebuffer, the active set-up.
-    void SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
+    // The context's back buffer is the pair of surfaces, rendered through the framebuffer (the
+    // platform's display framebuffer, or 0 for GL's own); it becomes the active set-up.
+    void SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                            uint32_t framebuffer) noexcept;
     // Makes the set-up active; nothing is bound until the next use. False when it was active
     // already (flag 0x10 forces it, and so does the first set-up after the context was current
     // again).
     bool SetRenderTarget(const RenderTargetSetup& setup) noexcept;
     // Binds the active framebuffer when dirty; true when it did.
     bool ApplyPending() noexcept;
+    // Right after binding: contents of active surfaces that need not be loaded are invalidated
+    // where the device does so; answers the buffers to clear instead (0 for none).
+    GLbitfield ApplyLoadActions() noexcept;
     // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
     // draw framebuffer.
     void Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept;
@@ -56,9 +61,13 @@ public:
     // The framebuffer that renders into the set-up, made on first use; a set-up of back-buffer
     // surfaces only is the context's default framebuffer.
     uint32_t GetFramebuffer(const RenderTargetSetup& setup) noexcept;
+    // A set-up of only the colour surface or only the depth surface (mip level 0, cube face -1):
+    // what copies and resolves read from or write into.
+    uint32_t GetColorFramebuffer(RenderSurfaceBase* color) noexcept;
+    uint32_t GetDepthFramebuffer(RenderSurfaceBase* depth) noexcept;
     // A framebuffer with only the surface's texture attached at level 0 (what resolves and copies
     // write into); 0 when the surface has no texture.
-    uint32_t GetColorFramebuffer(RenderSurfaceBase* surface) noexcept;
+    uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
     // Makes the set-up render into a framebuffer someone else made (the platform's display
     // surfaces), replacing whatever the cache held for it.
     void RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t framebuffer) noexcept;
@@ -86,7 +95,7 @@ private:
     {
         RenderTargetDescGLES desc;
         uint32_t name;
-        bool colorOnly; // made by GetColorFramebuffer: the same description means other storage
+        bool textureOnly; // made by GetTextureFramebuffer: the same description means other storage
     };
     uint32_t CreateFramebuffer(const RenderTargetSetup& setup, const RenderTargetDescGLES& desc) noexcept;
     void LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetup& setup,

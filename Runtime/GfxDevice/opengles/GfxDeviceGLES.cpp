@@ -436,8 +436,6 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
         GetGraphicsCaps()->gles.hasPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER,
                                        m_MainDepthRenderbuffer);
-    m_Contexts->GetRecord(m_MainContext).defaultFramebuffer = m_MainFramebuffer;
-
     RenderSurfaceBase* color =
         CreateSurfaceFromNativeGLES(nullptr, true, TextureID(), kTexDim2D, m_MainColorRenderbuffer, GL_RGBA8,
                                     m_MainWidth, m_MainHeight, 1, 0, true);
@@ -446,7 +444,7 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
                                     GL_DEPTH24_STENCIL8, m_MainWidth, m_MainHeight, 1, 0, true);
     SetBackBufferSurfaces(color, depth);
     m_FramebufferState = &GetFramebufferState();
-    m_FramebufferState->SetDefaultSurfaces(color, depth);
+    m_FramebufferState->SetDefaultSurfaces(color, depth, m_MainFramebuffer);
     m_Viewport = RectInt{0, 0, m_MainWidth, m_MainHeight};
 }
 
@@ -1265,13 +1263,10 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         return;
     ApplyPendingFramebuffer();
     // The source is read from a framebuffer of its own: it need not be the bound target.
-    RenderTargetSetup only;
-    only.color[0] = source;
-    only.colorCount = 1;
-    const uint32_t read = GetFramebufferState().GetFramebuffer(only);
+    const uint32_t read = m_FramebufferState->GetColorFramebuffer(source);
     const int width = destination->width < source->width ? destination->width : source->width;
     const int height = destination->height < source->height ? destination->height : source->height;
-    BlitColor(read, GetFramebufferState().GetColorFramebuffer(destination), 0, 0, width, height);
+    BlitColor(read, m_FramebufferState->GetTextureFramebuffer(destination), 0, 0, width, height);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
@@ -1893,7 +1888,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             source->formatIndex == target->formatIndex)
         {
             // The whole multisampled target resolves straight into the texture.
-            BlitColor(current, GetFramebufferState().GetColorFramebuffer(color), 0, 0, width, height);
+            BlitColor(current, m_FramebufferState->GetTextureFramebuffer(color), 0, 0, width, height);
             return;
         }
         // A part of it resolves into a temporary texture first, and is copied from there.
@@ -1906,7 +1901,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         !translate.IsIntegerFormat(source->formatIndex) && !translate.IsIntegerFormat(target->formatIndex))
     {
         // A texture is drawn into the destination: that converts between any two colour formats.
-        BlitProgramGLES& blit = GetFramebufferState().GetBlitProgram();
+        BlitProgramGLES& blit = m_FramebufferState->GetBlitProgram();
         if (blit.Create(*this, 1, 0))
         {
             const RenderTargetSetup previous = m_FramebufferState->GetActiveSetup();
@@ -1946,7 +1941,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     {
         const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
         m_Api.Disable(kGLCapScissorTest);
-        m_Api.BindFramebuffer(0, GetFramebufferState().GetColorFramebuffer(color), context);
+        m_Api.BindFramebuffer(0, m_FramebufferState->GetTextureFramebuffer(color), context);
         m_Api.BindFramebuffer(1, readFrom, context);
         m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                                    GL_NEAREST);
@@ -2000,41 +1995,11 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
     for (RenderSurfaceBase* surface : m_PendingMipGeneration)
         GenerateMips(surface->textureID);
     m_PendingMipGeneration.clear();
-    for (int i = 0; i < m_FramebufferState->GetActiveColorCount() && i < kMaxSupportedRenderTargets; ++i)
-        if (m_FramebufferState->GetActiveColor(i) != nullptr &&
-            (m_FramebufferState->GetActiveColor(i)->flags & 0x82) == 0x82)
-            m_PendingMipGeneration.push_back(m_FramebufferState->GetActiveColor(i));
-    // Contents the frame does not care about are dropped or cleared instead of loaded.
-    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
-    uint32_t dontCareColors = 0;
-    int colorTargets = 0;
-    for (int i = 0; i < m_FramebufferState->GetActiveColorCount() && i < kMaxSupportedRenderTargets; ++i)
-    {
-        RenderSurfaceBase* color = m_FramebufferState->GetActiveColor(i);
-        if (color == nullptr || IsPlaceholderSurface(color))
-            continue;
-        ++colorTargets;
-        if (color->loadAction == 2)
-            dontCareColors |= 1u << i;
-        color->loadAction = 0;
-    }
-    bool dontCareDepth = false;
-    if (m_FramebufferState->GetActiveDepth() != nullptr)
-    {
-        dontCareDepth = m_FramebufferState->GetActiveDepth()->loadAction == 2 &&
-                        !IsPlaceholderSurface(m_FramebufferState->GetActiveDepth());
-        m_FramebufferState->GetActiveDepth()->loadAction = 0;
-    }
-    if (gles.invalidateDontCareAttachments && (dontCareColors != 0 || dontCareDepth))
-        m_FramebufferState->Invalidate(dontCareColors, dontCareDepth);
-    if (!gles.clearDontCareAttachments)
-        return;
-    // One clear reaches every draw buffer, so colour is cleared only when no target keeps contents.
-    GLbitfield bits = 0;
-    if (dontCareColors != 0 && __builtin_popcount(dontCareColors) == colorTargets)
-        bits |= GL_COLOR_BUFFER_BIT;
-    if (dontCareDepth)
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    const RenderTargetSetup& active = m_FramebufferState->GetActiveSetup();
+    for (int i = 0; i < active.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (active.color[i] != nullptr && (active.color[i]->flags & 0x82) == 0x82)
+            m_PendingMipGeneration.push_back(active.color[i]);
+    const GLbitfield bits = m_FramebufferState->ApplyLoadActions();
     if (bits == 0)
         return;
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);

@@ -249,9 +249,7 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSur
         return;
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup only;
-    only.depth = depth;
-    const uint32_t target = GetFramebufferState().GetFramebuffer(only);
+    const uint32_t target = m_FramebufferState->GetDepthFramebuffer(depth);
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
     m_Api.Disable(kGLCapScissorTest);
     m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), context);
