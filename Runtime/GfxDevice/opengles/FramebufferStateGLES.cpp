@@ -12,13 +12,15 @@
 FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
                                            uint64_t context) noexcept
     : m_Cache(kMemGfxDevice), m_Active(), m_CurrentFramebuffer(contexts.GetDefaultFramebuffer(context)),
-      m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api), m_Contexts(contexts),
-      m_Context(context), m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice),
+      m_Viewport(), m_Scissor(), m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api),
+      m_Contexts(contexts), m_Context(context), m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice),
       m_ForgottenRenderbuffers(kMemGfxDevice)
 {
     m_Active.color[0] = device.GetBackBufferColorSurface();
     m_Active.colorCount = 1;
     m_Active.depth = device.GetBackBufferDepthSurface();
+    if (m_Active.color[0] != nullptr)
+        m_Viewport = RectInt{0, 0, m_Active.color[0]->width, m_Active.color[0]->height};
 }
 
 FramebufferStateGLES::~FramebufferStateGLES() noexcept
@@ -245,6 +247,8 @@ void FramebufferStateGLES::SetDefaultSurfaces(RenderSurfaceBase* color, RenderSu
     m_Active.colorCount = 1;
     m_Active.depth = depth;
     m_CurrentFramebuffer = framebuffer;
+    if (color != nullptr)
+        m_Viewport = RectInt{0, 0, color->width, color->height};
 }
 
 void FramebufferStateGLES::ActivateDefault() noexcept
@@ -254,6 +258,8 @@ void FramebufferStateGLES::ActivateDefault() noexcept
     m_Active.colorCount = 1;
     m_Active.depth = m_Device.GetBackBufferDepthSurface();
     m_CurrentFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
+    if (m_Active.color[0] != nullptr)
+        m_Viewport = RectInt{0, 0, m_Active.color[0]->width, m_Active.color[0]->height};
     m_Dirty = true;
 }
 
@@ -303,17 +309,58 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup) noexc
     m_Active.colorCount = setup.colorCount;
     m_Active.depth = setup.depth;
     m_CurrentFramebuffer = GetFramebuffer(setup);
+    if (RenderSurfaceBase* surface = setup.colorCount > 0 ? setup.color[0] : setup.depth)
+    {
+        // A mip level is smaller than the surface.
+        const int mip = setup.mipLevel > 0 && setup.mipLevel < 31 ? setup.mipLevel : 0;
+        m_Viewport = RectInt{0, 0, surface->width >> mip > 0 ? surface->width >> mip : 1,
+                             surface->height >> mip > 0 ? surface->height >> mip : 1};
+    }
     m_Dirty = true;
     return true;
 }
 
-bool FramebufferStateGLES::ApplyPending() noexcept
+bool FramebufferStateGLES::ApplyPending(bool scissorEnabled) noexcept
 {
     if (!m_Dirty)
         return false;
     m_Dirty = false;
     m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
+    if (scissorEnabled)
+        m_Api.gl.glScissor(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
     return true;
+}
+
+void FramebufferStateGLES::SetViewport(const RectInt& rect) noexcept
+{
+    m_Viewport = rect;
+    if (!m_Dirty)
+        m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+void FramebufferStateGLES::SetScissor(const RectInt& rect) noexcept
+{
+    m_Scissor = rect;
+    if (!m_Dirty)
+        m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void FramebufferStateGLES::BeginFrame(bool discard) noexcept
+{
+    RenderTargetSetup setup;
+    setup.color[0] = m_Device.GetBackBufferColorSurface();
+    setup.colorCount = 1;
+    setup.depth = m_Device.GetBackBufferDepthSurface();
+    setup.flags = 0x10;
+    if (discard)
+    {
+        if (setup.color[0] != nullptr)
+            setup.color[0]->loadAction = 2;
+        if (setup.depth != nullptr)
+            setup.depth->loadAction = 2;
+    }
+    SetRenderTarget(setup);
 }
 
 GLbitfield FramebufferStateGLES::ApplyLoadActions() noexcept

@@ -32,6 +32,14 @@ public:
     int GetActiveColorCount() const noexcept { return m_Active.colorCount; }
     uint32_t GetCurrentFramebuffer() const noexcept { return m_CurrentFramebuffer; }
     bool IsDirty() const noexcept { return m_Dirty; }
+    // The rectangles asked for last: a new active set-up asks for the whole of it. Applied at once
+    // unless the active framebuffer is still to be bound (binding applies them).
+    const RectInt& GetViewport() const noexcept { return m_Viewport; }
+    const RectInt& GetScissor() const noexcept { return m_Scissor; }
+    void SetViewport(const RectInt& rect) noexcept;
+    void SetScissor(const RectInt& rect) noexcept;
+    // A frame starts on the back buffer; with discard its previous contents need not be loaded.
+    void BeginFrame(bool discard) noexcept;
     // Something else bound a framebuffer: the active one is bound again at the next use.
     void InvalidateShadows() noexcept { m_Dirty = true; }
 
@@ -43,8 +51,9 @@ public:
     // already (flag 0x10 forces it, and so does the first set-up after the context was current
     // again).
     bool SetRenderTarget(const RenderTargetSetup& setup) noexcept;
-    // Binds the active framebuffer when dirty; true when it did.
-    bool ApplyPending() noexcept;
+    // Binds the active framebuffer when dirty, with the requested viewport (and scissor when the
+    // scissor test is on); true when it did.
+    bool ApplyPending(bool scissorEnabled) noexcept;
     // Right after binding: contents of active surfaces that need not be loaded are invalidated
     // where the device does so; answers the buffers to clear instead (0 for none).
     GLbitfield ApplyLoadActions() noexcept;
@@ -107,6 +116,8 @@ private:
     dynamic_array<CachedFramebuffer> m_Cache;
     RenderTargetSetup m_Active;
     uint32_t m_CurrentFramebuffer;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
     bool m_Dirty;
     bool m_ContextChanged;
     GfxDeviceGLES& m_Device;

@@ -287,10 +287,10 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_ProgramParameters(nullptr), m_CurrentDepth(nullptr), m_CurrentStencil(nullptr),
       m_CurrentBlend(nullptr), m_CurrentRaster(nullptr), m_DepthStates(kMemGfxDevice),
       m_StencilStates(kMemGfxDevice), m_BlendStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice),
-      m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
-      m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
-      m_FramebufferState(nullptr), m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(),
-      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_StencilReference(-1),
+      m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false), m_FramebufferState(nullptr),
+      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_PendingMipGeneration(kMemGfxDevice),
+      m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -445,7 +445,6 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
     SetBackBufferSurfaces(color, depth);
     m_FramebufferState = &GetFramebufferState();
     m_FramebufferState->SetDefaultSurfaces(color, depth, m_MainFramebuffer);
-    m_Viewport = RectInt{0, 0, m_MainWidth, m_MainHeight};
 }
 
 int GfxDeviceGLES::GetContextLevel() const noexcept
@@ -743,17 +742,24 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix) noexcept
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect) noexcept
 {
-    m_Viewport = rect;
-    if (!m_FramebufferState->IsDirty())
-        m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
+    m_FramebufferState->SetViewport(rect);
+}
+
+RectInt GfxDeviceGLES::GetViewport() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetViewport() : RectInt();
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect) noexcept
 {
     m_Api.Enable(kGLCapScissorTest);
     m_ScissorEnabled = true;
-    m_ScissorRect = rect;
-    m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
+    m_FramebufferState->SetScissor(rect);
+}
+
+RectInt GfxDeviceGLES::GetScissorRect() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetScissor() : RectInt();
 }
 
 void GfxDeviceGLES::DisableScissor() noexcept
@@ -768,9 +774,10 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
     // A clear of the whole target makes the clear of don't-care contents redundant, but only for
     // the buffers it clears: depth left out of it must still not show an earlier frame.
     RenderSurfaceBase* firstColor = m_FramebufferState->GetActiveColor(0);
+    const RectInt& viewport = m_FramebufferState->GetViewport();
     if (m_FramebufferState->IsDirty() && GetGraphicsCaps()->gles.clearDontCareAttachments &&
-        firstColor != nullptr && m_Viewport.x == 0 && m_Viewport.y == 0 &&
-        m_Viewport.width == firstColor->width && m_Viewport.height == firstColor->height)
+        firstColor != nullptr && viewport.x == 0 && viewport.y == 0 && viewport.width == firstColor->width &&
+        viewport.height == firstColor->height)
     {
         if ((clearFlags & kGfxClearColor) != 0)
             firstColor->loadAction = 0;
@@ -1326,9 +1333,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noe
     if (m_FramebufferState != nullptr && !surface->backBuffer)
     {
         m_Contexts->ForgetSurfaceInOtherContexts(m_Api.GetCurrentContext(), surface);
-        if (m_FramebufferState->DestroySurface(surface))
-            if (RenderSurfaceBase* color = m_FramebufferState->GetActiveColor(0))
-                m_Viewport = RectInt{0, 0, color->width, color->height};
+        m_FramebufferState->DestroySurface(surface);
     }
     for (size_t i = 0; i < m_PendingMipGeneration.size();)
         if (m_PendingMipGeneration[i] == surface)
@@ -1905,7 +1910,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         if (blit.Create(*this, 1, 0))
         {
             const RenderTargetSetup previous = m_FramebufferState->GetActiveSetup();
-            const RectInt viewport = m_Viewport;
+            const RectInt viewport = m_FramebufferState->GetViewport();
             RenderTargetSetup into;
             into.color[0] = color;
             into.colorCount = 1;
@@ -1972,25 +1977,13 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 {
-    if (!m_FramebufferState->SetRenderTarget(setup))
-        return;
-    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
-    if (color != nullptr)
-    {
-        // A mip level is smaller than the surface.
-        const int mip = setup.mipLevel > 0 && setup.mipLevel < 31 ? setup.mipLevel : 0;
-        m_Viewport = RectInt{0, 0, color->width >> mip > 0 ? color->width >> mip : 1,
-                             color->height >> mip > 0 ? color->height >> mip : 1};
-    }
+    m_FramebufferState->SetRenderTarget(setup);
 }
 
 void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 {
-    if (!m_FramebufferState->ApplyPending())
+    if (!m_FramebufferState->ApplyPending(m_ScissorEnabled))
         return;
-    m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
-    if (m_ScissorEnabled)
-        m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
     // Targets that make their own mips get them once rendering into them has moved on.
     for (RenderSurfaceBase* surface : m_PendingMipGeneration)
         GenerateMips(surface->textureID);
@@ -2025,18 +2018,7 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 void GfxDeviceGLES::BeginFrame() noexcept
 {
     SetInsideFrame(true);
-    RenderSurfaceBase* color = GetBackBufferColorSurface();
-    RenderSurfaceBase* depth = GetBackBufferDepthSurface();
-    if (color != nullptr)
-        color->loadAction = 2;
-    if (depth != nullptr)
-        depth->loadAction = 2;
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    setup.depth = depth;
-    setup.flags = 0x10;
-    SetRenderTargets(setup);
+    m_FramebufferState->BeginFrame(true);
 }
 
 void GfxDeviceGLES::EndFrame() noexcept

@@ -171,11 +171,11 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) noexcept override;
     void SetWorldWindingFlip(bool flip) noexcept override;
     void SetViewport(const RectInt& rect) noexcept override;
-    RectInt GetViewport() const noexcept override { return m_Viewport; }
+    RectInt GetViewport() const noexcept override;
     void SetScissorRect(const RectInt& rect) noexcept override;
     void DisableScissor() noexcept override;
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
-    RectInt GetScissorRect() const noexcept override { return m_ScissorRect; }
+    RectInt GetScissorRect() const noexcept override;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
                           float mipBias, bool hasMipMap) noexcept override;
@@ -376,8 +376,6 @@ private:
     dynamic_array<DeviceRasterStateGLES*> m_RasterStates;
     const DeviceDepthStateGLES* m_DefaultDepth;
     const DeviceBlendStateGLES* m_NoColorWriteBlend;
-    RectInt m_Viewport;
-    RectInt m_ScissorRect;
     int32_t m_StencilReference;
     bool m_WorldWindingFlip;
     bool m_ScissorEnabled;
