@@ -319,9 +319,31 @@ TEST(GLESContexts, EachContextKeepsItsOwnFramebuffersForTheSameTargets)
     device.SetActiveContext(reinterpret_cast<void*>(1));
     EXPECT_EQ(&device.GetFramebufferState(), &mainState);
     EXPECT_EQ(mainState.GetFramebuffer(setup), mainFramebuffer) << "switching contexts keeps each cache";
-    device.DestroyRenderSurface(target);
+
+    // The active targets and their viewport belong to the context as well.
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.SetViewport(RectInt{1, 1, 5, 5});
     ASSERT_TRUE(host::MakeGLESContextCurrent(second));
     device.SetActiveContext(second);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 16, 16}));
+    ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), target);
+    EXPECT_EQ(device.GetViewport(), (RectInt{1, 1, 5, 5}));
+
+    // Destroyed here while active in both: the other context falls back to its back buffer too.
+    {
+        LogCapture capture;
+        device.DestroyRenderSurface(target);
+        EXPECT_NE(capture.Take().find("Destroying active render texture"), std::string::npos);
+    }
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+    device.SetActiveContext(second);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface())
+        << "no context keeps a destroyed surface as its target";
     ASSERT_TRUE(host::MakeGLESContextCurrent(main));
     device.SetActiveContext(reinterpret_cast<void*>(1));
     host::DestroyGLESContext(second);
