@@ -397,6 +397,32 @@ GLbitfield FramebufferStateGLES::ApplyLoadActions() noexcept
     return bits;
 }
 
+void FramebufferStateGLES::Clear(uint32_t flags, const ColorRGBAf& color, float depth,
+                                 uint32_t stencil) noexcept
+{
+    // A clear of the whole target makes the clear of don't-care contents redundant, but only for
+    // the buffers it clears: depth left out of it must still not show an earlier frame.
+    RenderSurfaceBase* firstColor = m_Active.color[0];
+    if (m_Dirty && GetGraphicsCaps()->gles.clearDontCareAttachments && firstColor != nullptr &&
+        m_Viewport.x == 0 && m_Viewport.y == 0 && m_Viewport.width == firstColor->width &&
+        m_Viewport.height == firstColor->height)
+    {
+        if ((flags & kGfxClearColor) != 0)
+            firstColor->loadAction = 0;
+        if (m_Active.depth != nullptr &&
+            (flags & (kGfxClearDepth | kGfxClearStencil)) == (kGfxClearDepth | kGfxClearStencil))
+            m_Active.depth->loadAction = 0;
+    }
+    m_Device.ApplyPendingFramebufferState();
+    const bool colorWritable = m_Active.color[0] == nullptr || !IsPlaceholderSurface(m_Active.color[0]);
+    const bool depthWritable = m_Active.depth != nullptr && !IsPlaceholderSurface(m_Active.depth);
+    if (!colorWritable)
+        flags &= ~uint32_t(kGfxClearColor);
+    if (!depthWritable)
+        flags &= ~uint32_t(kGfxClearDepth | kGfxClearStencil);
+    m_Device.ClearBoundTargets(flags, color, depth, stencil);
+}
+
 void FramebufferStateGLES::Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;

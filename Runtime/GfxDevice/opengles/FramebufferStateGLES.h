@@ -57,6 +57,8 @@ public:
     // Right after binding: contents of active surfaces that need not be loaded are invalidated
     // where the device does so; answers the buffers to clear instead (0 for none).
     GLbitfield ApplyLoadActions() noexcept;
+    // Clears the active targets (flags 1 colour, 2 depth, 4 stencil); placeholders are left alone.
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept;
     // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
     // draw framebuffer.
     void Invalidate(uint32_t colorMask, bool depthAndStencil) noexcept;

@@ -771,41 +771,28 @@ void GfxDeviceGLES::DisableScissor() noexcept
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
                           uint32_t stencil) noexcept
 {
-    // A clear of the whole target makes the clear of don't-care contents redundant, but only for
-    // the buffers it clears: depth left out of it must still not show an earlier frame.
-    RenderSurfaceBase* firstColor = m_FramebufferState->GetActiveColor(0);
-    const RectInt& viewport = m_FramebufferState->GetViewport();
-    if (m_FramebufferState->IsDirty() && GetGraphicsCaps()->gles.clearDontCareAttachments &&
-        firstColor != nullptr && viewport.x == 0 && viewport.y == 0 && viewport.width == firstColor->width &&
-        viewport.height == firstColor->height)
-    {
-        if ((clearFlags & kGfxClearColor) != 0)
-            firstColor->loadAction = 0;
-        if (m_FramebufferState->GetActiveDepth() != nullptr &&
-            (clearFlags & (kGfxClearDepth | kGfxClearStencil)) == (kGfxClearDepth | kGfxClearStencil))
-            m_FramebufferState->GetActiveDepth()->loadAction = 0;
-    }
-    ApplyPendingFramebuffer();
+    m_FramebufferState->Clear(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearBoundTargets(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                                      uint32_t stencil) noexcept
+{
     GLbitfield bits = 0;
-    const bool colorWritable = m_FramebufferState->GetActiveColor(0) == nullptr ||
-                               (m_FramebufferState->GetActiveColor(0)->flags & 0x40) == 0;
-    const bool depthWritable = m_FramebufferState->GetActiveDepth() != nullptr &&
-                               (m_FramebufferState->GetActiveDepth()->flags & 0x40) == 0;
-    if ((clearFlags & kGfxClearColor) != 0 && colorWritable)
+    if ((clearFlags & kGfxClearColor) != 0)
     {
         GfxBlendState all = m_CurrentBlend != nullptr ? m_CurrentBlend->sourceState : GfxBlendState();
         all.renderTargetWriteMask = 15;
         ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(all)), false);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearDepth) != 0 && depthWritable)
+    if ((clearFlags & kGfxClearDepth) != 0)
     {
         GfxDepthState writing = m_CurrentDepth != nullptr ? m_CurrentDepth->sourceState : GfxDepthState();
         writing.depthWrite = 1;
         SetDepthState(CreateDepthState(writing));
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearStencil) != 0 && depthWritable)
+    if ((clearFlags & kGfxClearStencil) != 0)
     {
         GfxStencilState writing =
             m_CurrentStencil != nullptr ? m_CurrentStencil->sourceState : GfxStencilState();

@@ -297,6 +297,10 @@ public:
                                                                       : nullptr;
     }
 
+    // Clears the buffers of the bound framebuffer that the flags name, whatever the write masks
+    // (the render states are switched to write them).
+    void ClearBoundTargets(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                           uint32_t stencil) noexcept;
     // Binds the targets set last now (what a draw does first).
     void ApplyPendingFramebufferState() noexcept { ApplyPendingFramebuffer(); }
     // Someone bound another GL program: the next program set is applied again.
