@@ -1,8 +1,9 @@
 #pragma once
 // The framebuffers of one GL context. Framebuffer objects are not shared between contexts, so each
-// context keeps its own cache from render-target set-ups to framebuffers; surfaces destroyed while
-// another context is current are remembered here and their framebuffers deleted once this context
-// is current again. Used on the GL thread only.
+// context keeps its own cache from render-target set-ups to framebuffers, its active targets with
+// their viewport and scissor, and defers binding until something draws, reads or clears; surfaces
+// destroyed while another context is current are remembered here and their framebuffers deleted
+// once this context is current again. Used on the GL thread only.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -99,9 +100,8 @@ public:
     // program's GL objects.
     void ReleaseAll() noexcept;
 
-    static RenderTargetDescGLES Describe(const RenderTargetSetup& setup) noexcept;
-
 private:
+    static RenderTargetDescGLES Describe(const RenderTargetSetup& setup) noexcept;
     struct CachedFramebuffer
     {
         RenderTargetDescGLES desc;
