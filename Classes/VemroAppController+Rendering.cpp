@@ -5,11 +5,16 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/VemroView.h"
 #include "Classes/Vemro/DeviceInfo.h"
+#include "Classes/Vemro/DisplayManager.h"
+#include "Classes/Vemro/GlesHelper.h"
+#include "Classes/Vemro/MetalHelper.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/ClassRegistry.h"
 #include "Platform/ios/GLContext.h"
 #include "Platform/ios/RunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
@@ -171,23 +176,26 @@ void VemroAppController::processTouchEvents()
 
 void VemroAppController::callbackGfxInited()
 {
-    // Metal needs no extension checks here; its surfaces always allow multisampling.
     if (s_SelectedRenderingApi == apiMetal)
-        s_MultisampleSupported = true;
+        DetectTextureDescriptorUsage();
+    else if (s_SelectedRenderingApi != apiNone)
+        InitRenderingGLES();
     s_GraphicsReady = true;
     shouldAttachRenderDelegate();
-    // The main display's surface arrives with the display surfaces.
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (m_RenderDelegate)
-        m_RenderDelegate->mainDisplayInited(nullptr);
+        m_RenderDelegate->mainDisplayInited(main != nullptr ? main->surface() : nullptr);
     if (m_VemroView)
         m_VemroView->recreateGLESSurface();
+    if (main != nullptr && main->surface() != nullptr)
+        main->surface()->allowScreenshot = 1;
 }
 
 void VemroAppController::callbackPresent(const VemroFrameStats*)
 {
     if (s_PresentSuppressed || GetShellState().appInactive)
         return;
-    // Nothing is on screen to present to until the display surfaces exist.
+    DisplayManager::Instance().present();
 }
 
 void RunPlayerLoopPass(bool suppressPresent)
@@ -196,6 +204,9 @@ void RunPlayerLoopPass(bool suppressPresent)
     s_PresentSuppressed = wasSuppressed || suppressPresent;
     VemroProcessInput();
     VemroRunFrame();
+    // A render thread presents after the pass returns; the suppression must hold until it has.
+    if (suppressPresent && IsGfxDevice())
+        GetGfxDevice().FinishCommands();
     s_PresentSuppressed = wasSuppressed;
 }
 
@@ -250,6 +261,17 @@ bool IsGraphicsReady() noexcept
 bool IsMultisampleSupported() noexcept
 {
     return s_MultisampleSupported;
+}
+
+void SetMultisampleSupported(bool supported) noexcept
+{
+    s_MultisampleSupported = supported;
+}
+
+void OverrideSelectedRenderingApi(int32_t api, void* metalDevice) noexcept
+{
+    s_SelectedRenderingApi = api;
+    s_MetalSystemDevice = metalDevice;
 }
 
 bool IsPresentSuppressed() noexcept

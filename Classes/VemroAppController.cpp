@@ -7,6 +7,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/VemroView.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/Bundle.h"
@@ -77,6 +78,7 @@ VemroAppController::VemroAppController() = default;
 VemroAppController::~VemroAppController()
 {
     destroyDisplayLink();
+    DisplayManager::Destroy();
 }
 
 VemroAppController* VemroAppController::Shared() noexcept
@@ -112,7 +114,8 @@ bool VemroAppController::applicationDidFinishLaunchingWithOptions(host::Applicat
 
     m_Window = std::make_shared<host::Window>(host::Screen::Main().Bounds());
     m_VemroView = createVemroView();
-    // The display manager and its main display connection come with the display surfaces.
+    DisplayManager::Initialize();
+    DisplayManager::Instance().mainDisplay()->createWithWindowAndView(m_Window, m_VemroView);
     createUI();
 
     preStartVemro();

@@ -218,6 +218,10 @@ bool IsInputPumpedEachFrame() noexcept;
 bool IsGraphicsReady() noexcept;
 // Whether multisampled surfaces may be made (set when graphics start).
 bool IsMultisampleSupported() noexcept;
+void SetMultisampleSupported(bool supported) noexcept;
+// Stages a selected API (and Metal device) without the launch's selection: for shells that stage a
+// device, such as tests of one API's surfaces.
+void OverrideSelectedRenderingApi(int32_t api, void* metalDevice) noexcept;
 // Set while a frame runs from inside view set-up; presenting does nothing meanwhile.
 bool IsPresentSuppressed() noexcept;
 // Forgets the selection and the frame statics (a new application in the same process).

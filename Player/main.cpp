@@ -1,4 +1,4 @@
-// vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE] [device options]
+// vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime] [--events FILE] [device options]
 // [engine options...]: runs the application headless on this machine. The host's own options are
 // taken out; the rest reach the engine's command line unchanged.
 #include <chrono>
@@ -8,20 +8,26 @@
 
 #include "Classes/ShellEntry.h"
 #include "Platform/ios/Application.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
+#include "ScriptApi/EngineServices.h"
 
 namespace
 {
 void PrintUsage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: vemro-player [--bundle DIR] [--frames N] [--realtime] [--events FILE]\n"
+                 "usage: vemro-player [--bundle DIR] [--frames N] [--dump-frames DIR] [--realtime]\n"
+                 "                    [--events FILE]\n"
                  "                    [device options] [engine options...]\n"
                  "\n"
                  "  --bundle DIR  the application bundle to start (default: the sample bundle,\n"
                  "                %s)\n"
                  "  --frames N    terminate the application after N display-link firings\n"
                  "                (default: run until SIGINT or SIGTERM)\n"
+                 "  --dump-frames DIR\n"
+                 "                write each presented frame into DIR as frame-NNNNNN.png, at the\n"
+                 "                screen's pixel size (the folder is made when missing)\n"
                  "  --realtime    pace the display link by the real clock: 60 screen refreshes a\n"
                  "                second, one frame every second refresh (30 frames a second) at the\n"
                  "                default target frame rate; without it a virtual clock runs the\n"
@@ -57,6 +63,10 @@ void PrintExitLine()
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s_Start).count();
     std::printf("vemro-player: %llu frames in %.3f s\n",
                 static_cast<unsigned long long>(host::ApplicationMainFrames()), seconds);
+    if (!host::GetPresentedFrameFolder().empty())
+        std::printf("vemro-player: %llu presented frames written to %s\n",
+                    static_cast<unsigned long long>(host::GetPresentCount()),
+                    host::GetPresentedFrameFolder().c_str());
     std::fflush(stdout);
 }
 } // namespace
@@ -80,6 +90,9 @@ int main(int argc, char** argv)
     if (options.bundlePath.empty())
         options.bundlePath = VEMRO_SAMPLE_BUNDLE;
     host::ConfigureHost(options);
+    // The engine's managed API is compiled in: its classes must exist before the script manager
+    // opens "VemroEngine.dll".
+    VemroEngine::RegisterScriptApiClasses();
     // After ConfigureHost made the main run loop: handlers registered later run earlier, so the loop
     // the line reads from is still there.
     std::atexit(&PrintExitLine);

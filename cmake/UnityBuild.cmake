@@ -21,7 +21,6 @@ set(VEMRO_UNITY_STANDALONE_SOURCES
   Classes/Vemro/DeviceQueries.cpp                           # StartsWith (DeviceGeneration.cpp)
   Classes/VemroAppController.cpp                            # kSourceFile (VemroAppController+Rendering.cpp)
   Runtime/player/tests/loop/PlayerLoopTests.cpp             # gNow, FakeClock (PlayerLoopFrameEntryTests.cpp)
-  Runtime/player/tests/time/TimeManagerTests.cpp            # gNow, FakeClock (TimeManagerInternalCallTests.cpp)
 )
 
 # Marks the listed sources as compiled on their own in every directory of the build: a source's

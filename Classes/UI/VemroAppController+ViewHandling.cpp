@@ -1,11 +1,16 @@
 // The view side of the application delegate: the view-controller hierarchy, showing the game once
 // the engine has started, and the orientation changes the game asks for.
+#include <cstdlib>
+#include <string>
+
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VemroView.h"
 #include "Classes/UI/VemroViewControllerBaseiOS.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
+#include "Platform/ios/Bundle.h"
 #include "Platform/ios/Device.h"
 #include "Platform/ios/RunLoop.h"
 #include "Platform/ios/Screen.h"
@@ -123,10 +128,24 @@ void VemroAppController::createUI()
     if (m_Window)
         m_Window->MakeKeyAndVisible();
     host::View::SetAnimationsEnabled(false);
+    if (!m_Window)
+        return;
+    ShowSplashScreen(*m_Window);
+    int64_t style = -1;
+    const host::PlistNode styleNode =
+        host::Bundle::Main().ObjectForInfoDictionaryKey("Vemro_LoadingActivityIndicatorStyle");
+    std::string styleText;
+    if (!styleNode.GetInteger(style) && styleNode.GetString(styleText))
+        style = std::atoi(styleText.c_str());
+    if (SplashScreen* splash = SplashScreen::Instance())
+        ShowActivityIndicator(std::static_pointer_cast<host::View>(splash->shared_from_this()),
+                              int32_t(style));
 }
 
 void VemroAppController::showGameUI()
 {
+    HideActivityIndicator();
+    HideSplashScreen();
     checkOrientationRequest();
     if (m_VemroView)
         m_VemroView->recreateGLESSurface();

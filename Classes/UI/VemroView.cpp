@@ -4,6 +4,7 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/ClassRegistry.h"
 #include "Platform/ios/Screen.h"
@@ -161,8 +162,9 @@ void VemroView::recreateGLESSurface()
         RenderPluginDelegate* plugin = controller != nullptr ? controller->renderDelegate() : nullptr;
         if (plugin != nullptr && (plugin->RespondsTo() & kOnBeforeMainDisplaySurfaceRecreate) != 0)
             plugin->onBeforeMainDisplaySurfaceRecreate(&params);
-        // The display connection rebuilds its surfaces from this request once it exists.
         m_LastSurfaceRequest = params;
+        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+            main->recreateSurface(params);
         m_HasSurfaceRequest = true;
         ++m_SurfaceRequests;
         if (plugin != nullptr && (plugin->RespondsTo() & kOnAfterMainDisplaySurfaceRecreate) != 0)

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Platform/ios/Bundle.h"
 #include "Platform/ios/Clock.h"
 #include "Platform/ios/Device.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/RunLoop.h"
 #include "Platform/ios/Screen.h"
 
@@ -76,8 +78,8 @@ bool MakeAbsolute(const char* path, std::string& absolute, std::string& error)
 }
 // The options that take a value, as the argument after them.
 const char* const kValueOptions[] = {
-    "--bundle", "--frames",   "--events", "--device-model", "--system-name",  "--system-version",
-    "--idiom",  "--language", "--screen", "--scale",        "--reachability",
+    "--bundle",         "--frames", "--dump-frames", "--events", "--device-model", "--system-name",
+    "--system-version", "--idiom",  "--language",    "--screen", "--scale",        "--reachability",
 };
 
 bool TakesValue(const std::string& name)
@@ -141,6 +143,15 @@ bool TakeValue(const std::string& name, const char* value, HostOptions& parsed, 
             return true;
         error = std::string("--frames needs a positive whole number, not \"") + value + "\"";
         return false;
+    }
+    if (name == "--dump-frames")
+    {
+        if (!*value)
+        {
+            error = "--dump-frames needs a folder";
+            return false;
+        }
+        return MakeAbsolute(value, parsed.dumpFramesPath, error);
     }
     if (name == "--events")
     {
@@ -276,6 +287,9 @@ void ConfigureHost(const HostOptions& options)
     }
     EventQueue::Main().Clear();
     EventQueue::Main().Schedule(options.events);
+    if (!options.dumpFramesPath.empty())
+        mkdir(options.dumpFramesPath.c_str(), 0755);
+    SetPresentedFrameFolder(options.dumpFramesPath);
 }
 
 const HostOptions& GetHostOptions() noexcept

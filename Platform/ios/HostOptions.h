@@ -8,6 +8,7 @@
 //                             process ends
 //   --realtime                run the main run loop on the real clock (default: a virtual 60 Hz
 //                             clock that runs as fast as the machine allows)
+//   --dump-frames DIR         write every presented frame into DIR as a PNG (made when missing)
 //   --events FILE             play the scripted input in FILE (EventScript.h); it is read and
 //                             checked at parsing
 //   --device-model NAME       the device's model (default "iPhone8,1")
@@ -38,8 +39,9 @@ struct HostOptions
     std::string bundlePath; // empty: the default
     uint64_t frames = 0;    // 0: no limit
     bool realtime = false;
-    bool help = false;      // the arguments after the request are not looked at
-    std::string eventsPath; // empty: no scripted input
+    bool help = false;          // the arguments after the request are not looked at
+    std::string eventsPath;     // empty: no scripted input
+    std::string dumpFramesPath; // empty: presented frames are not written
     std::vector<ScriptedEvent> events;
     // The device: empty strings, a negative idiom or reachability and sizes of 0 keep the defaults.
     std::string deviceModel;

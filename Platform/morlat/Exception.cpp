@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/morlat/CallStack.h"
 #include "Platform/morlat/GCHandle.h"
 #include "Platform/morlat/RuntimeInternal.h"
 #include "Platform/morlat/String.h"
@@ -51,6 +52,9 @@ void Raise(Ref<System::Exception> exception)
     System::Exception* e = exception.Get();
     if (e == nullptr)
         RaiseNullReference();
+    // Where it was raised first: a rethrow keeps that.
+    if (e->_stackTraceString.IsNull() && CallStackDepth() != 0)
+        e->_stackTraceString = System::String::FromUtf8(FormatCallStack(0));
     Class* klass = e->GetClass();
     if (klass != nullptr && klass->raise != nullptr)
         klass->raise(e);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/morlat/Box.h"
+#include "Platform/morlat/CallStack.h"
 #include "Platform/morlat/GCHandle.h"
 #include "Platform/morlat/String.h"
 
@@ -350,6 +351,7 @@ System::Object* CallMethod(const Method* method, void* target, void** args)
                            u"ContainsGenericParameters is true."));
     if (!method->IsStatic() && target == nullptr)
         RaiseNullReference();
+    CallFrameScope frame(method);
     return method->invoker(method, target, args);
 }
 

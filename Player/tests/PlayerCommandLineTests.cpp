@@ -2,7 +2,10 @@
 // it and the line it leaves at exit. Each case runs the real executable in a process of its own.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +106,31 @@ TEST(PlayerOptions, TheExitLineCountsTheFramesRun)
     EXPECT_EQ(FramesInExitLine(result.out), 7) << result.out;
     // Last: after the shut-down, not somewhere in the middle.
     EXPECT_LT(result.out.find(kTerminated), result.out.rfind("vemro-player: 7 frames in ")) << result.out;
+}
+
+// Every present leaves one PNG of the screen's pixel size (the sample bundle is played in landscape);
+// the frames the display link fires and the first frame shown with the game's views are presented.
+TEST(PlayerOptions, DumpsEachPresentedFrameAsAPngOfTheScreensSize)
+{
+    vemro_test::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string out = folder.Path("frames");
+    const ChildExit result =
+        ChildProcess::Run(PlayerArgs({"--frames", "3", "--dump-frames", out}), std::string(), kBound);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.out, "vemro-player: 4 presented frames written to " + out)) << result.out;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (out + name).c_str())) << name;
+        EXPECT_EQ(image.width, 1334u);
+        EXPECT_EQ(image.height, 750u);
+        png_image_free(&image);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/frame-000005.png"));
 }
 
 TEST(PlayerOptions, AFailedStartUpStillLeavesTheExitLine)

@@ -57,10 +57,26 @@ struct CommonScriptingClasses
     MorlatMethod* iEnumeratorGetCurrent; // IEnumerator.get_Current
     MorlatMethod* iDisposableDispose;    // System.IDisposable.Dispose
 };
+// Filled by the script manager at its start (again for each new domain); on first use otherwise.
 const CommonScriptingClasses& GetCommonScriptingClasses() noexcept;
+void FillCommonScriptingClasses(MorlatImage* engineImage) noexcept;
+
+// A new object of the class; no constructor runs. Null when the runtime cannot allocate.
+ScriptingObjectPtr* ScriptingObjectNew(ScriptingClass* klass) noexcept;
+ScriptingClass* ScriptingObjectGetClass(ScriptingObjectPtr* object) noexcept;
+// A new object whose parameterless constructor has run. A constructor that throws is logged and
+// the object is returned all the same: its fields hold what the constructor set before it threw.
+ScriptingObjectPtr* ScriptingObjectNewAndConstruct(ScriptingClass* klass) noexcept;
+// Runs the parameterless constructor of an existing object, logging what it throws.
+void ScriptingObjectConstruct(ScriptingObjectPtr* object) noexcept;
+
+// A full collection of the managed heap (after unreferenced assets were unloaded).
+void ScriptingGCCollect() noexcept;
 
 // A boxed copy of the value at `value`, of the value-type class.
 ScriptingObjectPtr* ScriptingValueBox(ScriptingClass* klass, const void* value) noexcept;
+// A managed string from zero-terminated UTF-8.
+ScriptingString* ScriptingStringNew(const char* utf8) noexcept;
 // A managed string from `length` bytes of UTF-8 (no terminator needed).
 ScriptingString* ScriptingStringNewLen(const char* bytes, uint32_t length) noexcept;
 // A string is a managed object like any other; engine code passes it on as one.
@@ -75,3 +91,8 @@ void* ScriptingArrayElementAddress(ScriptingArray* array, uint32_t elementSize, 
 // Stores an object reference into element `index` of an array of references.
 void ScriptingArraySetElementPointer(ScriptingArray* array, uintptr_t index,
                                      ScriptingObjectPtr* element) noexcept;
+ScriptingObjectPtr* ScriptingArrayGetElementPointer(ScriptingArray* array, uintptr_t index) noexcept;
+// A new array of the class holding the references in order; null when the runtime cannot
+// allocate.
+ScriptingArray* ScriptingArrayFromPointers(ScriptingObjectPtr* const* pointers, uintptr_t count,
+                                           ScriptingClass* elementClass) noexcept;

@@ -19,18 +19,18 @@ void ScriptingGCHandle::Acquire(ScriptingObjectPtr* object, int32_t type) noexce
         const uint32_t handle = strong ? table.NewStrong(object, true) : table.NewWeak(object);
         if (handle == 0)
             return;
-        m_Object.store(strong ? object : nullptr, std::memory_order_relaxed);
         m_Handle.store(handle, std::memory_order_relaxed);
+        m_Object.store(strong ? object : nullptr, std::memory_order_release);
     }
     m_Type.store(type, std::memory_order_release);
 }
 
 void ScriptingGCHandle::Release() noexcept
 {
-    // Readers look at the kind first: take it away before the object it vouches for.
+    // Readers look at the cached object first: it goes before the handle that keeps it alive.
+    m_Object.store(nullptr, std::memory_order_release);
     m_Type.store(kScriptingGCHandleNone, std::memory_order_release);
     const int64_t handle = m_Handle.exchange(-1, std::memory_order_acq_rel);
-    m_Object.store(nullptr, std::memory_order_release);
     if (handle != -1)
         morlat::GlobalGCHandles().Free(uint32_t(handle));
 }

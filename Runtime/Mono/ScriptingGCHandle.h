@@ -4,9 +4,10 @@
 // A strong handle pins the object and caches it beside the handle, so resolving an engine
 // object's twin costs one load. A weak handle caches nothing: its object may go at any time and
 // only the runtime's table knows when. Acquire and Release are the writers and run under the
-// caller's lock (the object registry's for twins); Resolve may run on any thread without a lock,
-// so the record is published field by field with the kind stored last (release) and read first
-// (acquire): a reader that sees kind 2 also sees its object.
+// caller's lock (the object registry's for twins); Resolve may run on any thread without a lock.
+// The cached object is set only while a strong handle holds it (stored with release after the
+// handle exists, cleared before the handle is freed), so a reader that finds it may use it at
+// once: resolving a twin is one load. Without a cached object the runtime's table answers.
 #include <atomic>
 #include <cstdint>
 
@@ -46,8 +47,10 @@ public:
     // there is no handle or a weak target is gone.
     ScriptingObjectPtr* Resolve() const noexcept
     {
+        if (ScriptingObjectPtr* cached = m_Object.load(std::memory_order_acquire))
+            return cached;
         if (m_Type.load(std::memory_order_acquire) == kScriptingGCHandleStrong)
-            return m_Object.load(std::memory_order_relaxed);
+            return nullptr;
         return ResolveTarget(m_Handle.load(std::memory_order_acquire));
     }
 

@@ -111,18 +111,6 @@ void ScriptingArguments::CopyFrom(const ScriptingArguments& other) noexcept
     }
 }
 
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodPtr m) noexcept : method(m) {}
-
-ScriptingInvocation::ScriptingInvocation(MorlatObject* receiver, ScriptingMethodPtr m) noexcept
-    : method(m), object(receiver)
-{
-}
-
-ScriptingInvocation::ScriptingInvocation(void* receiver, ScriptingMethodPtr m) noexcept
-    : method(m), valueReceiver(receiver)
-{
-}
-
 ScriptingInvocation::ScriptingInvocation(MorlatObject* receiver, const char* methodName) noexcept
     : object(receiver)
 {
@@ -153,12 +141,6 @@ MorlatObject* ScriptingInvocation::Invoke(MorlatException** exception) noexcept
     if (logException)
         LogManagedException(*exception, objectInstanceIDContextForException, nullptr);
     return nullptr;
-}
-
-MorlatObject* ScriptingInvocation::Invoke() noexcept
-{
-    MorlatException* exception = nullptr;
-    return Invoke(&exception);
 }
 
 MorlatObject* ScriptingInvocation::InvokeIfArgumentsMatch(MorlatException** exception) noexcept

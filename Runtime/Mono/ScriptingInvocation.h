@@ -92,10 +92,13 @@ static_assert(sizeof(ScriptingArguments) == 96 + 96 + 48 + 4 + 4,
 class ScriptingInvocation : public ScriptingArguments
 {
 public:
-    explicit ScriptingInvocation(ScriptingMethodPtr method) noexcept;
-    ScriptingInvocation(MorlatObject* receiver, ScriptingMethodPtr method) noexcept;
+    // Made for every message call: the cheap forms are inline.
+    explicit ScriptingInvocation(ScriptingMethodPtr m) noexcept : method(m) {}
+    ScriptingInvocation(MorlatObject* receiver, ScriptingMethodPtr m) noexcept : method(m), object(receiver)
+    {
+    }
     // An unboxed value-type receiver, used as the receiver while the object receiver is null.
-    ScriptingInvocation(void* valueReceiver, ScriptingMethodPtr method) noexcept;
+    ScriptingInvocation(void* receiver, ScriptingMethodPtr m) noexcept : method(m), valueReceiver(receiver) {}
     // The method of that name, any parameter count, on the receiver's class or its bases.
     ScriptingInvocation(MorlatObject* receiver, const char* methodName) noexcept;
     ScriptingInvocation(MorlatClass* klass, const char* methodName) noexcept;
@@ -106,7 +109,11 @@ public:
     // is then in `exception` and, with logging on, logged against the context object. An empty
     // method handle must not be invoked: callers test it first.
     MorlatObject* Invoke(MorlatException** exception) noexcept;
-    MorlatObject* Invoke() noexcept;
+    MorlatObject* Invoke() noexcept
+    {
+        MorlatException* exception = nullptr;
+        return Invoke(&exception);
+    }
     // Calls only when the argument count equals the method's parameter count; null otherwise.
     MorlatObject* InvokeIfArgumentsMatch(MorlatException** exception) noexcept;
     bool InvokeBool(MorlatException** exception) noexcept;

@@ -144,3 +144,10 @@ MorlatObject* GetOrCreateManagedWrapper(const ScriptingNativeTypeTables& tables,
         klass = NativeTypeToScriptingClass(tables, type);
     return CreateManagedWrapperForClass(klass, native);
 }
+
+MorlatObject* ScriptingWrapperForInstanceID(int32_t instanceID) noexcept
+{
+    if (instanceID == 0)
+        return nullptr;
+    return GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), Object::ResolveInstanceID(instanceID));
+}

@@ -50,3 +50,7 @@ const TypeRTTI* ScriptingClassToEngineType(ScriptingImageList images, ScriptingC
 // maps to; null for null, for a behaviour (whose twin is its script instance) and for a type
 // with no class.
 MorlatObject* GetOrCreateManagedWrapper(const ScriptingNativeTypeTables& tables, Object* native) noexcept;
+
+// The twin of the object with that instance identifier, loading the object when it is not in
+// memory yet; null for 0 and for an identifier that names nothing.
+MorlatObject* ScriptingWrapperForInstanceID(int32_t instanceID) noexcept;

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 
 #include "Platform/morlat/MorlatApi.h"
+#include "Runtime/core/threads/Thread.h"
 
 ScriptingThreadAttachment* PrepareThreadAttach() noexcept
 {
@@ -17,4 +18,12 @@ void DetachThread() noexcept
 {
     if (MorlatThread* thread = morlat_thread_current())
         morlat_thread_detach(thread);
+}
+
+void EnsureThreadAttachedToDomain() noexcept
+{
+    if (Thread::CurrentThreadIsMainThread() || morlat_thread_current() != nullptr)
+        return;
+    if (MorlatDomain* domain = morlat_domain_get())
+        morlat_thread_attach(domain);
 }

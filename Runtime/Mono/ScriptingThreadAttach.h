@@ -10,3 +10,8 @@ ScriptingThreadAttachment* PrepareThreadAttach() noexcept;
 void AttachThread(ScriptingThreadAttachment* attachment) noexcept;
 // On the same thread before it ends; nothing when it is not attached.
 void DetachThread() noexcept;
+
+// Before a callback on a thread the engine did not start (audio mixing, the platform's own
+// threads) enters managed code: attaches that thread to the domain unless it is the main thread
+// or already attached.
+void EnsureThreadAttachedToDomain() noexcept;

@@ -43,3 +43,18 @@ MorlatObject* CreateManagedWrapperForClass(MorlatClass* klass, Object* native) n
         return nullptr;
     return BindManagedTwin(fresh, native);
 }
+
+MorlatObject* GetOrCreateHandleWrapper(ScriptingGCHandle& handle, MorlatClass* klass) noexcept
+{
+    if (MorlatObject* live = handle.Resolve())
+        return live;
+    handle.Release();
+    if (klass == nullptr)
+        return nullptr;
+    MorlatObject* wrapper = morlat_object_new(klass);
+    if (wrapper == nullptr)
+        return nullptr;
+    SetTwinNativePointer(wrapper, &handle);
+    handle.AcquireStrong(wrapper);
+    return wrapper;
+}

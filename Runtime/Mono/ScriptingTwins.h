@@ -28,3 +28,10 @@ inline MorlatObject* GetLiveManagedTwin(Object* native) noexcept
 {
     return native != nullptr ? native->GetManagedTwinHandle().Resolve() : nullptr;
 }
+
+// The wrapper a native item that is no engine object (an animation state) hands out through its
+// own handle record: the handle's live object, or, after releasing a dead handle, a new object of
+// the class (no constructor) held strongly, whose pointer field is the handle record's address.
+// Such items keep the record as their first member, so that address is the item's own. Main
+// thread: the item's record has no lock of its own.
+MorlatObject* GetOrCreateHandleWrapper(ScriptingGCHandle& handle, MorlatClass* klass) noexcept;

@@ -6,6 +6,8 @@ void RegisterAllInternalCalls() noexcept
 {
     const InternalCallTable tables[] = {
         GetDebugBindingsTable(),
+        GetPlayerBindingsTable(),
+        GetTimeBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

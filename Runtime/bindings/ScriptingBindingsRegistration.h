@@ -16,6 +16,9 @@ struct InternalCallTable
 
 // One table per binding module.
 InternalCallTable GetDebugBindingsTable() noexcept;
+// Input, application quit and asynchronous operations.
+InternalCallTable GetPlayerBindingsTable() noexcept;
+InternalCallTable GetTimeBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

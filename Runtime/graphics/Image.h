@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/graphics/TextureFormat.h"
 
 enum ImageBlitMode
 {
-    kImageBlitCopy = 0,     // copy or convert; sizes differing: the common area
-    kImageBlitNearest = 1,  // scale by nearest sampling
-    kImageBlitBilinear = 2, // scale with bilinear filtering
+    kImageBlitCopy = 0,        // copy or convert; sizes differing: the common area
+    kImageBlitNearest = 1,     // scale by nearest sampling
+    kImageBlitBilinear = 2,    // scale with bilinear filtering
+    kImageBlitHighQuality = 3, // resample with the cubic filters
 };
 
 class ImageView
@@ -33,8 +35,19 @@ public:
     // The rectangle at (x, y) of the given size, clamped to this image (a negative start counts from 0);
     // a view without data stays without data.
     ImageView GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const noexcept;
-    // Copies source into this view, converting formats and, by mode, scaling.
+    // Copies source into this view, converting formats and, by mode, scaling (modes 0 to 2; mode 0
+    // copies the common area of images of different sizes).
     void BlitImage(const ImageView& source, int mode = kImageBlitCopy) const noexcept;
+    // Copies src into dst, converting formats; modes 1 and 2 scale by nearest or bilinear sampling,
+    // mode 3 resamples with high-quality filters (sRGB chooses the filter colour space).
+    static void BlitImage(const ImageView& dst, const ImageView& src, bool sRGB, int mode) noexcept;
+    // Reverses the order of the rows.
+    void FlipImageY() const noexcept;
+    // Fills the image with one colour: mask bit 0 writes red, green and blue, bit 1 alpha. Float and
+    // half images are refused with an error.
+    void ClearImage(const ColorRGBA32& color, int channelMask) const noexcept;
+    // Copies the rectangle of this image at (x, y) of dst's size into dst, converting, clipped to both.
+    void BlitImageRect(const ImageView& dst, int32_t x, int32_t y) const noexcept;
 
 protected:
     int32_t m_Format;
@@ -56,17 +69,40 @@ public:
     // Changes the layout; keeps the buffer when it is large enough (with exactSize, when it is exactly
     // the size needed). Pixels are not converted.
     void ReformatImage(int32_t width, int32_t height, int32_t format, bool exactSize = false) noexcept;
+    // Changes the layout and blits the current pixels into a new buffer with blitMode.
+    void ReformatImage(int32_t width, int32_t height, int32_t format, int blitMode) noexcept;
+    // Takes src's layout and a copy of its pixels.
+    void SetImage(const ImageView& src, bool exactSize = false) noexcept;
 
 private:
     void FreeBuffer() noexcept;
 };
 
-// Decodes or encodes one pixel of an image format; other formats read white and write nothing.
-ColorRGBAf ReadPixelFloat(const uint8_t* source, int32_t format) noexcept;
-void WritePixelFloat(uint8_t* destination, const ColorRGBAf& color, int32_t format) noexcept;
+// The pixel layout of an image format as the blitter reads it: per channel (an unused first entry,
+// then alpha, red, green, blue) bit count, shift and mask of integer formats, or presence, component
+// index and 1 << index of float and half formats.
+struct PixelFormatDesc
+{
+    uint8_t isInteger;     // 1 byte
+    uint8_t isFloat;       // 1 byte
+    uint8_t isHalf;        // 1 byte
+    int32_t bytesPerPixel; // 4 bytes
+    int32_t channels[5][3];
+};
+static_assert(sizeof(PixelFormatDesc) == 8 + 5 * 3 * 4,
+              "three flag bytes, the pixel size, five channel entries");
+// Formats without a row of their own get the RGBA32 descriptor.
+const PixelFormatDesc& GetPixelFormatDesc(int32_t format) noexcept;
 
-// Bytes of one 4 x 4 block of a block-compressed format (8 or 16).
-int32_t GetCompressedBlockBytes(int32_t format) noexcept;
+// Rebuilds full normals of 4-byte pixels from the two-channel encoding (x in byte 3, y in byte 1).
+void UnpackNormalMap(const ImageView& image) noexcept;
+
+// Decode or encode one pixel; a format the routine does not know logs an error and reads white or
+// writes nothing.
+ColorRGBAf ReadPixelFloat(const uint8_t* source, int32_t format) noexcept;
+ColorRGBA32 ReadPixel32(const uint8_t* source, int32_t format) noexcept;
+void WritePixelFloat(uint8_t* destination, const ColorRGBAf& color, int32_t format) noexcept;
+void WritePixel32(uint8_t* destination, const ColorRGBA32& color, int32_t format) noexcept;
 // Copies the block rows of a compressed source image into a destination of the same format whose
 // block rows are dstWidth pixels wide, starting at destination; rows and columns beyond the
 // destination are left out.

@@ -1,9 +1,10 @@
 #pragma once
 // The 2D texture asset: pixel data on the CPU in a reference-counted SharedTextureData that the
-// device takes on upload. This is the part the engine needs so far: creation and sizes, image
-// references, extraction, mip rebuilding, copy on write, readability and the upload step; the
-// device upload itself, sampling settings, streaming and serialization come with the graphics
-// device's texture work. A texture that is not readable drops its CPU copy once uploaded.
+// device takes on upload. When the device cannot take the data unchanged (blocks of a side that is
+// not a multiple of 4, or a non-power-of-two size the device cannot use) the upload makes a
+// converted copy at the GPU size and, when the sizes differ, a second, unscaled GPU texture. A
+// texture that is not readable drops its CPU copy once uploaded. Streamed uploads and the
+// serialized layout come with the asynchronous upload work.
 //
 // Main thread. The pixel block may be referenced from the render thread during an upload, so
 // writers unshare it first (GetWriteImageReference, UnshareTextureData).
@@ -85,27 +86,55 @@ public:
     ~Texture2D() noexcept override;
 
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
-    // The upload step of a loaded or created texture; mode bit 0x20 skips it.
+    // Uploads a loaded or created texture; mode bit 0x20 skips it.
     void AfterLoad(int mode) noexcept override;
+    void PrepareDestroy() noexcept override;
+    void Reset() noexcept override;
+    // The object itself; the pixel block is counted where it is allocated.
+    size_t GetOwnedMemorySize() const noexcept override { return sizeof(Texture2D); }
 
-    // Prepares CPU storage of that size and format: mipCount -1 means the full chain when flags ask
-    // for mip maps and one level otherwise. Refuses sides above 16384, formats that are not valid
-    // and float formats the device cannot hold, with an error each.
-    bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
-                     int32_t mipCount) noexcept;
+    // Prepares CPU storage of that size and format: mipCount -1 means the full chain of the GPU size
+    // when flags ask for mip maps and one level otherwise. Refuses sides above 16384, formats that
+    // are not valid and float formats the device cannot hold, with an error each.
+    virtual bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags,
+                             int32_t imageCount, int32_t mipCount, intptr_t nativeTex = 0) noexcept;
+    virtual void UpdateImageData() noexcept;
+    virtual void UpdateImageDataDontTouchMipmap() noexcept;
+    // Recomputes levels 1 and up of every image from level 0.
+    virtual void RebuildMipMap() noexcept;
+    // Uploads the CPU data, converted where the device cannot take it unchanged; a texture that is
+    // not readable drops its CPU copy afterwards.
+    virtual void UploadTexture() noexcept;
 
+    void ApplySettings() noexcept override;
+    TextureID GetUnscaledTextureID() const noexcept override;
+    int32_t GetGPUWidth() const noexcept override { return m_GPUWidth; }
+    int32_t GetGPUHeight() const noexcept override { return m_GPUHeight; }
+    void GetTexelSize(float& x, float& y) const noexcept override;
+    bool IsNonPowerOfTwoUsable() const noexcept override;
+    bool CanReload() const noexcept override;
     int32_t GetDataWidth() const noexcept override { return m_DataWidth; }
     int32_t GetDataHeight() const noexcept override { return m_DataHeight; }
-    int32_t GetGPUWidth() const noexcept { return m_GPUWidth; }
-    int32_t GetGPUHeight() const noexcept { return m_GPUHeight; }
+    int32_t GetDimension() const noexcept override { return m_Dimension; }
+    bool IsReadable() const noexcept override { return m_IsReadable; }
+    void UnloadFromGfxDevice(bool forceUnloadAll) noexcept override;
+    void UploadToGfxDevice() noexcept override;
+    bool ExtractImage(const ImageView& dst, int blitMode, bool pickMipBySize,
+                      int image) const noexcept override;
+
     // The format field; -1 until the texture has one.
     int32_t GetTextureFormat() const noexcept { return m_Format; }
-    int32_t GetImageCount() const noexcept { return m_ImageCount; }
-    bool IsReadable() const noexcept override { return m_IsReadable; }
+    int32_t GetImageCount() const noexcept override { return m_ImageCount; }
     // Marks the texture readable or not; a texture that is not readable drops its CPU copy on upload.
     void SetIsReadable(bool readable) noexcept { m_IsReadable = readable; }
     bool IsUploaded() const noexcept { return m_Uploaded; }
+    bool HasUnscaledTexture() const noexcept { return m_HasUnscaled; }
     bool HasCPUData() const noexcept { return m_TexData != nullptr; }
+
+    // Uploads (rebuilding mips when asked); makeNoLongerReadable frees the CPU copy for good.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable) noexcept;
+    // A new size and uncompressed format, refused for textures that are not readable.
+    bool Resize(int32_t width, int32_t height, int32_t format, bool mipmap) noexcept;
 
     // A view of one level of one image of the CPU data; false without data or for compressed formats.
     bool GetImageReference(ImageView& out, int32_t frame, int32_t mip) const noexcept;
@@ -119,20 +148,35 @@ public:
     void UnshareTextureData() noexcept;
     // The pixel block, for owners that hold a reference of their own (the device during an upload).
     SharedTextureData* GetSharedTextureData() const noexcept { return m_TexData; }
-    // Recomputes levels 1 and up of every image from level 0.
-    void RebuildMipMap() noexcept;
-    void UploadTexture() noexcept;
-    bool ExtractImage(const ImageView& dst, int blitMode, bool pickMipBySize,
-                      int image) const noexcept override;
+    // The full mip chain of the GPU size with mip maps, else 1.
+    int32_t CountMipsForGPUSize() const noexcept;
 
     // The padded size of one axis the device holds.
-    static int32_t GetGPUSize(int32_t size, int32_t format) noexcept;
+    static int32_t GetGPUSize(int32_t size, bool mipmap, int32_t format) noexcept;
 
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
+    // Version 2 of the layout: sizes, format, mips, readability, settings, then the pixel bytes.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
+
 private:
+    template <class TransferFunction>
+    void WriteTextureFields(TransferFunction& transfer) noexcept;
+    template <class TransferFunction>
+    void ReadTextureFields(TransferFunction& transfer) noexcept;
     void ReleaseTextureData() noexcept;
+    void ReleaseGPUTextures() noexcept;
+    // The data the device gets: the texture's own, or converted copies at the GPU size.
+    void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled) noexcept;
+    void UploadWithLimit(TextureID id, const SharedTextureData& data, uint32_t uploadFlags) noexcept;
 
     int32_t m_Dimension;
     int32_t m_DataWidth;
@@ -145,11 +189,26 @@ private:
     uint32_t m_CreationFlags;
     bool m_IsPowerOfTwo;
     bool m_Uploaded;
+    bool m_HasUnscaled;
     bool m_IsReadable;
+    bool m_Unreloadable;
+    TextureID m_UnscaledTexID;
     SharedTextureData* m_TexData;
 
     static TypeRTTI ms_Type;
 };
+
+// The upload of one texture's data with the master texture limit: top levels are skipped while the
+// smaller sides stay at least 8, then while the size exceeds the device maximum; when nothing fits,
+// a 1 x 1 placeholder is uploaded instead.
+void UploadTexture2DWithLimit(GfxDevice& device, TextureID id, const uint8_t* data, int64_t imageSize,
+                              int32_t width, int32_t height, int32_t mipCount, int32_t format,
+                              uint32_t uploadFlags, int32_t masterLimit) noexcept;
+
+// Copies one level of source into the matching image of destination: scaled bilinearly, or unscaled
+// with the last column and row repeated; compressed blocks are copied when allowed, else decoded.
+void CopyImageIntoSharedData(const SharedTextureData& source, SharedTextureData& destination, int32_t image,
+                             int32_t mip, bool allowCompressedCopy, bool scale) noexcept;
 
 // Registers the class with the type registry, on top of the class table's stand-in.
 void RegisterTexture2DClass() noexcept;

@@ -1,19 +1,32 @@
 #pragma once
-// Compressed texture formats the GPU cannot take are decompressed on the CPU before upload. The
-// decoders here cover DXT1 and DXT5 (the formats this player ships); the others report that they
-// cannot be decoded. Pure functions, any thread.
+// Compressed texture formats the GPU cannot take are decoded on the CPU before upload, and the same
+// decoders serve pixel reads of compressed images. ETC1, ETC2 (with punch-through or EAC alpha) and
+// PVRTC 1 are decoded here; DXT1 and DXT5 as well, which the OpenGL ES device relies on without the
+// S3TC extension. ASTC, the BC formats, ATC, the single-channel EAC formats and Crunch have no
+// decoder. Pure functions keeping their state on the stack: any thread.
 #include <cstddef>
 #include <cstdint>
 
 // A compressed format that the capabilities' format support does not list.
-bool IsUnsupportedCompressedFormat(int32_t format) noexcept;
+bool IsCompressedFormatUnsupported(int32_t format) noexcept;
+inline bool IsUnsupportedCompressedFormat(int32_t format) noexcept
+{
+    return IsCompressedFormatUnsupported(format);
+}
 // Prints the family's "WARNING: ... texture format is not supported, decompressing texture" line.
 void PrintDecompressionWarning(int32_t format) noexcept;
-// Decodes one image of a compressed format into destination (destinationWidth x destinationHeight,
-// rounded up to whole blocks). DXT1 writes RGBA32; DXT3 and DXT5 write the bytes of each pixel in
-// reverse order (A, B, G, R), which the uploader turns around. False for formats without a decoder.
+// Decodes one image (one mip level) of width x height pixels into 32-bit pixels, rows
+// destinationWidth pixels apart. ETC writes whole 4 x 4 tiles when both sides are multiples of 4,
+// else the tiles clipped to destinationWidth x destinationHeight; PVRTC writes width x height pixels.
+// DXT1 writes RGBA32; DXT5 writes the bytes of each pixel in reverse order (A, B, G, R), which the
+// uploader turns around. The source holds CalculateImageSize(width, height, sourceFormat) bytes and
+// nothing past them is read. False, writing nothing, for formats without a decoder.
 bool DecompressNativeTextureFormat(int32_t sourceFormat, int32_t destinationFormat, int width, int height,
                                    const uint8_t* source, int destinationWidth, int destinationHeight,
                                    uint8_t* destination) noexcept;
+// The same for a source of sourceBytes bytes: blocks past them read as zeroes.
+bool DecompressNativeTextureFormatBounded(int32_t sourceFormat, int width, int height, const uint8_t* source,
+                                          size_t sourceBytes, int destinationWidth, int destinationHeight,
+                                          uint8_t* destination) noexcept;
 // The side of a compression block: 16, 8 or 4 for block formats, 1 otherwise.
 int GetBlockSize(int32_t format) noexcept;

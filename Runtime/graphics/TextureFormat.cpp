@@ -1,6 +1,7 @@
 #include "Runtime/graphics/TextureFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 int32_t GetBytesFromTextureFormat(int32_t format) noexcept
 {
@@ -23,6 +24,11 @@ int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t format) noexcept
     return width * GetBytesFromTextureFormat(format);
 }
 
+int32_t GetBytesPerPixelUncompressed(int32_t format) noexcept
+{
+    return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
+}
+
 bool IsCompressedTextureFormat(int32_t format) noexcept
 {
     return (format >= 10 && format <= 12) || (format >= 24 && format <= 36) || (format >= 41 && format <= 59);
@@ -37,6 +43,82 @@ bool IsImageFormat(int32_t format) noexcept
 {
     return (format >= 1 && format <= 8) || (format >= 13 && format <= 23) || format == 62 || format == 63 ||
            format == kTexFormatABGR32;
+}
+
+bool IsFloatTextureFormat(int32_t format) noexcept
+{
+    return format == 6 || format == 18 || format == 19 || format == 20 || format == 23;
+}
+
+bool IsHalfTextureFormat(int32_t format) noexcept
+{
+    return format >= 15 && format <= 17;
+}
+
+bool IsHDRTextureFormat(int32_t format) noexcept
+{
+    return IsHalfTextureFormat(format) || IsFloatTextureFormat(format) || format == 22 || format == 24;
+}
+
+bool HasAlphaTextureFormat(int32_t format) noexcept
+{
+    switch (format)
+    {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 20:
+    case 25:
+    case 31:
+    case 33:
+    case 36:
+    case 46:
+    case 47:
+    case 61:
+        return true;
+    default:
+        return format >= 54 && format <= 59;
+    }
+}
+
+int32_t GetTextureFormatBlockMultiple(int32_t format) noexcept
+{
+    return (format >= 10 && format <= 12) || (format >= 24 && format <= 29) ||
+                   (format >= 34 && format <= 36) || (format >= 41 && format <= 47)
+               ? 4
+               : 1;
+}
+
+int32_t GetCompressedBlockBytes(int32_t format) noexcept
+{
+    switch (format)
+    {
+    case 10:
+    case 26:
+    case 34:
+    case 35:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+        return 8;
+    default:
+        return 16;
+    }
+}
+
+int32_t GetCompressedBlockSide(int32_t format) noexcept
+{
+    static const int32_t kAstcSides[6] = {4, 5, 6, 8, 10, 12};
+    return format >= 48 && format <= 59 ? kAstcSides[(format - 48) % 6] : 4;
 }
 
 int64_t CalculateImageSize(int32_t width, int32_t height, int32_t format) noexcept
@@ -84,8 +166,7 @@ int64_t CalculateImageSize(int32_t width, int32_t height, int32_t format) noexce
     }
     if (format >= 48 && format <= 59)
     {
-        static const int64_t kSides[6] = {4, 5, 6, 8, 10, 12};
-        const int64_t side = kSides[(format - 48) % 6];
+        const int64_t side = GetCompressedBlockSide(format);
         return ((w + side - 1) / side) * ((h + side - 1) / side) * 16;
     }
     return h * int64_t(GetRowBytesFromWidthAndFormat(width, format));
@@ -111,4 +192,70 @@ int64_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format, 
     for (int32_t level = 0; level < levelCount; ++level)
         total += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
     return total;
+}
+
+int64_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format) noexcept
+{
+    return CalculateImageMipMapSize(width, height, format, CalculateMipMapCount3D(width, height, 1));
+}
+
+int64_t CalculateMipLevelSize(int32_t width, int32_t height, int32_t format, int32_t level) noexcept
+{
+    return CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
+}
+
+namespace
+{
+float TextureDecodeGammaToLinear(float v) noexcept
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+} // namespace
+
+TextureDecodeValues GetTextureDecodeValues(int32_t usageMode, bool linear) noexcept
+{
+    switch (usageMode)
+    {
+    case 1:
+    case 7:
+        return linear ? TextureDecodeValues{4.594794f, 1, 0, 0} : TextureDecodeValues{2, 1, 0, 0};
+    case 2:
+    case 5:
+        return linear ? TextureDecodeValues{34.493244f, 2.2f, 0, 1} : TextureDecodeValues{5, 1, 0, 1};
+    case 4:
+        return TextureDecodeValues{2, 1, -1, 0};
+    default:
+        return TextureDecodeValues{1, 1, 0, 0};
+    }
+}
+
+TextureDecodeValues GetTextureDecodeValuesScaled(int32_t usageMode, int32_t textureColorSpace,
+                                                 int32_t activeColorSpace, float intensity) noexcept
+{
+    const float i = activeColorSpace == 1 ? TextureDecodeGammaToLinear(intensity) : intensity;
+    switch (usageMode)
+    {
+    case 0:
+        return TextureDecodeValues{i, 1, 0, 0};
+    case 1:
+    case 7:
+        return TextureDecodeValues{textureColorSpace != 0 ? TextureDecodeGammaToLinear(2.0f * intensity)
+                                                          : 2.0f * intensity,
+                                   1, 0, 0};
+    case 2:
+    case 5:
+        return textureColorSpace == 0
+                   ? TextureDecodeValues{5.0f * i, 1, 0, 1}
+                   : TextureDecodeValues{TextureDecodeGammaToLinear(intensity) * 34.493244f, 2.2f, 0, 1};
+    case 4:
+        return TextureDecodeValues{2, 1, -1, 0};
+    default:
+        return TextureDecodeValues{1, 1, 0, 0};
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -122,6 +124,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
     RegisterTextAssetClass();
+    RegisterMonoScriptClass();
+    RegisterMonoManagerClass();
     RegisterTexture2DClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();

@@ -5,6 +5,8 @@
 #include "Classes/Vemro/DeviceQueries.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/platform/ApplicationIdentity.h"
+#include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
 
@@ -38,5 +40,7 @@ void RegisterPlatformInternalCalls() noexcept
     RegisterScreenManagerInternalCalls();
     RegisterTouchInputInternalCalls();
     RegisterSensorInternalCalls();
+    RegisterPlayerPrefsInternalCalls();
+    RegisterApplicationIdentityInternalCalls();
     morlat::RegisterInternalCalls(kDeviceQueryCalls, std::size(kDeviceQueryCalls));
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/UI/Keyboard.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -20,6 +21,7 @@
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlatformInternalCalls.h"
+#include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/SensorInput.h"
 #include "Runtime/platform/TouchInput.h"
@@ -222,6 +224,8 @@ void VemroPause(int pause)
         BroadcastApplicationPause(pause == 1);
     gPauseEventQueued = false;
     SetPlayerPause(pause != 0 ? kPlayerPaused : kPlayerRunning, true);
+    // The application may be ended at any moment once it is in the background.
+    PlayerPrefs::Sync();
 }
 
 bool VemroIsPaused()
@@ -272,6 +276,9 @@ void VemroShutdown()
     // a quit during a frame already took everything down.
     if (IsEngineInitialized())
         PlayerShutdown(true);
+    PlayerPrefs::Sync();
+    // The displays' engine records belong to the device.
+    ReleaseDisplaysEngineSurfaces();
     DestroyGfxDevice();
     RuntimeCleanup();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
+#include "Runtime/platform/StreamedBundleDownload.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/InputSteps.h"
@@ -288,6 +289,7 @@ void InitializePlayerLoopSteps() noexcept
     table[13] = &UpdateCursorInsideScreen;
     table[16] = &PresentBeforeUpdate;
     table[17] = &ResetFrameStatsBeforeUpdate;
+    table[18] = &UpdateStreamedBundleDownloads;
     table[19] = &UpdatePreloadIntegration;
     table[21] = &CollectTemporaryRenderTextures;
     table[24] = &PlayerLoopStep::ProcessInput;

@@ -196,6 +196,22 @@ void DelayedCallManager::CancelCallDelayed(int32_t target, DelayedCall callback,
     RunDelayedCallCleanups(cleanups);
 }
 
+void DelayedCallManager::ClearCallsWithMode(int32_t modeMask) noexcept
+{
+    dynamic_array<PendingDelayedCallCleanup> cleanups(kMemTempAlloc);
+    for (Container::iterator it = m_CallObjects.begin(); it != m_CallObjects.end();)
+    {
+        if ((it->second.mode & modeMask) == 0)
+        {
+            ++it;
+            continue;
+        }
+        cleanups.push_back(PendingDelayedCallCleanup{it->second.cleanup, it->second.userData});
+        it = Remove(it);
+    }
+    RunDelayedCallCleanups(cleanups);
+}
+
 void DelayedCallManager::CancelCallDelayedEither(int32_t target, DelayedCall first,
                                                  DelayedCall second) noexcept
 {

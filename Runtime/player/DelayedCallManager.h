@@ -61,6 +61,8 @@ public:
                         void* userData) const noexcept;
     // Runs the pending calls marked to run on clear whose target lives, then every clean-up.
     void ClearAll() noexcept;
+    // Drops the pending calls whose mode shares a bit with the mask, running their clean-ups.
+    void ClearCallsWithMode(int32_t modeMask) noexcept;
     size_t GetCallCount() const noexcept { return m_CallObjects.size(); }
 
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }

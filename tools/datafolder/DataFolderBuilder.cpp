@@ -340,6 +340,22 @@ TreeNodes RuntimeInitializeOnLoadManagerTree()
     return NumberTree(nodes);
 }
 
+TreeNodes MonoManagerTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("MonoManager", "Base", -1, 0, kDescendantAligns, 2));
+    nodes.push_back(FieldNode("set", "m_Scripts", -1, 1));
+    TreeNode array = FieldNode("Array", "Array", -1, 2);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, 3));
+    nodes.push_back(FieldNode("PPtr<MonoScript>", "data", 12, 3));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, 4, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 4, kInternal));
+    AppendStringVector(nodes, "m_AssemblyNames", 1);
+    return NumberTree(nodes);
+}
+
 TreeNodes PreloadDataTree()
 {
     TreeNodes nodes;
@@ -465,6 +481,17 @@ std::vector<ManagerObject> DefaultGlobalManagers()
     delayedCalls.classID = 98;
     delayedCalls.tree = DelayedCallManagerTree();
     managers.push_back(delayedCalls);
+
+    // The engine's managed API first: the engine takes its own exception class from it.
+    ManagerObject scripts;
+    scripts.slot = 5;
+    scripts.classID = 116;
+    scripts.tree = MonoManagerTree();
+    scripts.value = Value::Fields({
+        {"m_Scripts", Value::List({})},
+        {"m_AssemblyNames", Value::List({Value::Text("VemroEngine.dll")})},
+    });
+    managers.push_back(scripts);
 
     ManagerObject initializeOnLoad;
     initializeOnLoad.slot = 19;

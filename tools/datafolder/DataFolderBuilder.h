@@ -36,6 +36,7 @@ sfbuild::TreeNodes BuildSettingsTree();
 sfbuild::TreeNodes GraphicsSettingsTree();
 sfbuild::TreeNodes QualitySettingsTree();
 sfbuild::TreeNodes RuntimeInitializeOnLoadManagerTree();
+sfbuild::TreeNodes MonoManagerTree();
 sfbuild::TreeNodes PreloadDataTree();
 
 // The managers whose classes exist, with the values a new project starts with.

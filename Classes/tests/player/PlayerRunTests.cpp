@@ -67,11 +67,10 @@ TEST_F(PlayerRun, PrintsTheLifeCycleLinesInOrderRunsTheFramesAndEndsWithStatusZe
     ASSERT_NE(terminated, std::string::npos) << out;
     EXPECT_LT(launched, active);
     EXPECT_LT(active, terminated);
-    // Showing the game UI runs three frames, then one runs per display-link firing: the first with its
-    // present suppressed; a second, also suppressed, because the surface made when the device told
-    // the shell graphics were ready had no size yet and is made again at the reported one; then the
-    // first one presented.
-    EXPECT_NE(out.find("passes 13 "), std::string::npos) << out;
+    // Showing the game UI runs two frames, then one runs per display-link firing: the first with its
+    // present suppressed, then the first one presented. The splash reported the screen's size at
+    // launch, so the surface made when the device told the shell graphics were ready already has it.
+    EXPECT_NE(out.find("passes 12 "), std::string::npos) << out;
 }
 
 TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
@@ -97,7 +96,7 @@ TEST_F(PlayerRun, ScreenRefreshesPerFrameFollowTheTargetFrameRate)
         ASSERT_EQ(std::sscanf(result.output.c_str() + at, "passes %d refreshes %lld status %d", &passes,
                               &refreshes, &status),
                   3);
-        EXPECT_EQ(passes, 13);
+        EXPECT_EQ(passes, 12);
         // The link is created at refresh 0 of the virtual clock and first fires on the next refresh;
         // the other nine firings follow `interval` refreshes apart.
         EXPECT_EQ(refreshes, 1 + 9LL * c.interval);
@@ -132,6 +131,6 @@ TEST_F(PlayerRun, CreatesTheSelectedAPIsDeviceHooksTheFrameAndDestroysItAtShutDo
         NotedLines(result.output),
         (std::vector<std::string>{"device up renderer 8 mode 0 step66 hooked", "after down step66 empty"}))
         << result.output;
-    EXPECT_NE(result.output.find("passes 13 "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("passes 12 "), std::string::npos) << result.output;
 }
 } // namespace

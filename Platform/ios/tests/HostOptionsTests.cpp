@@ -40,10 +40,12 @@ Parsed Parse(std::vector<std::string> args)
 
 TEST(HostOptionsParsing, TakesTheHostsOptionsAndPassesTheEnginesThrough)
 {
-    const Parsed parsed = Parse({"vemro-player", "-batchmode", "--frames", "120", "-force-gfx-st", "--bundle",
-                                 "/tmp/app", "--realtime", "-logFile", "-other"});
+    const Parsed parsed =
+        Parse({"vemro-player", "-batchmode", "--frames", "120", "-force-gfx-st", "--bundle", "/tmp/app",
+               "--realtime", "--dump-frames", "/tmp/out", "-logFile", "-other"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.options.frames, 120u);
+    EXPECT_EQ(parsed.options.dumpFramesPath, "/tmp/out");
     EXPECT_EQ(parsed.options.bundlePath, "/tmp/app");
     EXPECT_TRUE(parsed.options.realtime);
     EXPECT_EQ(parsed.rest, (std::vector<std::string>{"vemro-player", "-batchmode", "-force-gfx-st",
@@ -56,6 +58,7 @@ TEST(HostOptionsParsing, DefaultsWhenAbsent)
     ASSERT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.options.frames, 0u);
     EXPECT_TRUE(parsed.options.bundlePath.empty());
+    EXPECT_TRUE(parsed.options.dumpFramesPath.empty());
     EXPECT_FALSE(parsed.options.realtime);
     EXPECT_EQ(parsed.rest.size(), 2u);
 }
@@ -63,9 +66,10 @@ TEST(HostOptionsParsing, DefaultsWhenAbsent)
 TEST(HostOptionsParsing, RejectsMissingOrMalformedValuesAndLeavesArgumentsAlone)
 {
     const std::vector<std::string> bad[] = {
-        {"p", "--frames"},        {"p", "--frames", "0"}, {"p", "--frames", "-3"},
-        {"p", "--frames", "12x"}, {"p", "--frames", ""},  {"p", "--frames", "99999999999999999999999"},
-        {"p", "--bundle"},        {"p", "--bundle", ""},  {"p", "--frames", " 5"},
+        {"p", "--frames"},        {"p", "--frames", "0"},     {"p", "--frames", "-3"},
+        {"p", "--frames", "12x"}, {"p", "--frames", ""},      {"p", "--frames", "99999999999999999999999"},
+        {"p", "--bundle"},        {"p", "--bundle", ""},      {"p", "--frames", " 5"},
+        {"p", "--dump-frames"},   {"p", "--dump-frames", ""},
     };
     for (const std::vector<std::string>& args : bad)
     {

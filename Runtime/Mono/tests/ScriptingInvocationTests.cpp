@@ -59,7 +59,25 @@ class Target : public System::Object
     int32_t pings;
 };
 
+// A value struct whose instance method runs on the unboxed value.
+struct Count
+{
+    MORLAT_MEMBERS(Count);
+    int32_t value;
+    int32_t Add(int32_t more)
+    {
+        value += more;
+        return value;
+    }
+};
+
 } // namespace InvokeFixture
+
+MORLAT_VALUE_TYPE_WITH_MEMBERS(InvokeFixture::Count, "InvokeScripts.dll", "Calls", "Count", true);
+MORLAT_DESCRIBE(InvokeFixture::Count, r)
+{
+    r.method("Add", &Count::Add);
+}
 
 MORLAT_DESCRIBE(InvokeFixture::Target, r)
 {
@@ -303,6 +321,20 @@ TEST(ScriptingRaise, NullGuardsAndTheEmptyNullReference)
             std::string(ScriptingStringToCoreString(e.Get()->get_Message().Get()).c_str()).find("target"),
             std::string::npos);
     }
+}
+
+TEST_F(ScriptingInvoke, AValueTypeReceiverIsCalledInPlace)
+{
+    InvokeFixture::Count count{40};
+    ScriptingMethodPtr add;
+    add.method = FindMethodInClassHierarchy(morlat::ValueClass<InvokeFixture::Count>::Get(), "Add", 1, 0);
+    ASSERT_FALSE(add.IsNull());
+    ScriptingInvocation invocation(static_cast<void*>(&count), add);
+    invocation.AddInt(2);
+    MorlatException* exception = nullptr;
+    EXPECT_EQ(invocation.InvokeInt(&exception), 42);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(count.value, 42) << "the caller's value, not a copy";
 }
 
 } // namespace

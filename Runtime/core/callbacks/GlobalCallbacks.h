@@ -8,12 +8,15 @@
 #include "Runtime/core/strings/String.h"
 
 class BaseRenderer;
+struct MonoScriptCache;
 class Camera;
 class Matrix4x4f;
 
 // Log listeners: (message, listener stack trace, log type, is main thread).
 typedef CallbackArrayWithArgs<const core::string&, const core::string&, LogType, bool>
     LogMessageCallbackArray;
+// (the script cache just built)
+typedef CallbackArrayWithArgs<MonoScriptCache*> ScriptCacheCallbackArray;
 // (paused)
 typedef CallbackArrayWithArgs<bool> PlayerPauseChangedCallbackArray;
 // (renderers, count, camera, the camera's world-to-camera matrix)
@@ -35,9 +38,9 @@ struct GlobalCallbacks
     GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
 
     CallbackArray reserved0;                            // 0: an event no current module fires
-    CallbackArray reserved1;                            // 1: an event no current module fires
-    CallbackArray reserved2;                            // 2: an event no current module fires
-    CallbackArray reserved3;                            // 3: an event no current module fires
+    CallbackArray managedDomainSetUp;                   // 1: the script manager's domain is ready
+    ScriptCacheCallbackArray scriptCacheCreated;        // 2: a script's message table was built
+    CallbackArray lazyScriptCacheClear;                 // 3: per-class method look-ups go stale
     CallbackArray reserved4;                            // 4: an event no current module fires
     CallbackArray reserved5;                            // 5: an event no current module fires
     CallbackArray reserved6;                            // 6: an event no current module fires
@@ -87,6 +90,7 @@ GlobalCallbacks& GetGlobalCallbacks() noexcept;
 
 static_assert(sizeof(LogMessageCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(PlayerPauseChangedCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(ScriptCacheCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray),
               "every list has the same layout whatever its arguments");
 static_assert(sizeof(GlobalCallbacks) == kGlobalCallbackArrayCount * sizeof(CallbackArray),

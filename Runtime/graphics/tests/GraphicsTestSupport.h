@@ -42,11 +42,15 @@ public:
     ScopedCaps() : m_Caps(*GetGraphicsCaps())
     {
         m_MaxTextureSize = m_Caps.maxTextureSize;
+        m_Npot = m_Caps.npotTextureSupport;
+        m_TextureStorage = m_Caps.gles.hasTextureStorage;
         std::memcpy(m_Support, m_Caps.textureFormatSupport, sizeof(m_Support));
     }
     ~ScopedCaps()
     {
         m_Caps.maxTextureSize = m_MaxTextureSize;
+        m_Caps.npotTextureSupport = m_Npot;
+        m_Caps.gles.hasTextureStorage = m_TextureStorage;
         std::memcpy(m_Caps.textureFormatSupport, m_Support, sizeof(m_Support));
     }
     GraphicsCaps* operator->() { return &m_Caps; }
@@ -54,5 +58,7 @@ public:
 private:
     GraphicsCaps& m_Caps;
     int32_t m_MaxTextureSize;
+    int32_t m_Npot;
+    bool m_TextureStorage;
     bool m_Support[kGraphicsCapsTextureFormatCount];
 };

@@ -78,6 +78,8 @@ TEST(Texture2D, NewStorageHoldsTheFillPatternAndTheMipChain)
 
     TestTexture plain(8, 4, kTexFormatRGBA32);
     EXPECT_EQ(plain->GetMipmapCount(), 1);
+    ScopedCaps caps;
+    caps->npotTextureSupport = 2;
     TestTexture compressed(10, 6, kTexFormatDXT1);
     EXPECT_EQ(compressed->GetGPUWidth(), 12);
     EXPECT_EQ(compressed->GetGPUHeight(), 8);

@@ -138,6 +138,23 @@ TEST_F(NativeTypeTables, WrappersAreMadeOnceFromTheMappedClass)
     DeleteObjectInternal(gameObject);
 }
 
+TEST_F(NativeTypeTables, AnInstanceIdentifierGivesItsObjectsTwin)
+{
+    BuildScriptingNativeTypeTables(images, GetScriptingNativeTypeTables());
+    ::Object* gameObject =
+        ::Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread);
+    MorlatObject* twin = ScriptingWrapperForInstanceID(gameObject->GetInstanceID());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(morlat_object_get_class(twin), VemroEngine::GameObject::StaticClass());
+    EXPECT_EQ(ScriptingWrapperForInstanceID(gameObject->GetInstanceID()), twin);
+    EXPECT_EQ(ScriptingWrapperForInstanceID(0), nullptr);
+    const int32_t gone = gameObject->GetInstanceID();
+    DeleteObjectInternal(gameObject);
+    EXPECT_EQ(ScriptingWrapperForInstanceID(gone), nullptr);
+    GetScriptingNativeTypeTables().classByTypeIndex.clear();
+    GetScriptingNativeTypeTables().nativeTypeByClass.clear();
+}
+
 TEST_F(NativeTypeTables, ManagedClassesFindTheirEngineTypes)
 {
     const TypeRTTI* behaviour = GetTypeManager().FindTypeByName("MonoBehaviour", false);

@@ -98,6 +98,31 @@ TEST(ManagedTwinBinding, ThreadsBindingOneObjectAgreeOnOneTwin)
     }
 }
 
+TEST(HandleWrapper, TheHandlesLiveObjectIsReusedAndADeadOneReplaced)
+{
+    // Stands for a native item that keeps its handle record first.
+    struct Item
+    {
+        ScriptingGCHandle handle;
+    } item;
+    MorlatObject* wrapper = GetOrCreateHandleWrapper(item.handle, Probe::StaticClass());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(static_cast<Probe*>(wrapper)->nativePointer, &item);
+    EXPECT_EQ(item.handle.GetType(), kScriptingGCHandleStrong);
+    EXPECT_EQ(GetOrCreateHandleWrapper(item.handle, Probe::StaticClass()), wrapper);
+
+    // A weak handle whose target is gone: released, then replaced by a strong one.
+    item.handle.Release();
+    item.handle.AcquireWeak(nullptr);
+    MorlatObject* fresh = GetOrCreateHandleWrapper(item.handle, Probe::StaticClass());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, wrapper);
+    EXPECT_EQ(item.handle.Resolve(), fresh);
+    EXPECT_EQ(item.handle.GetType(), kScriptingGCHandleStrong);
+    item.handle.Release();
+    EXPECT_EQ(GetOrCreateHandleWrapper(item.handle, nullptr), nullptr);
+}
+
 } // namespace
 
 #include "TestSupport/ManagedObjectModelMain.h"

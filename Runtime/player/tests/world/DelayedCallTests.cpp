@@ -223,3 +223,15 @@ TEST_F(DelayedCalls, CancellingAndQueryingMatchTargetCallbackAndPredicate)
     EXPECT_EQ(m_Calls->GetCallCount(), 0u);
 }
 } // namespace
+
+TEST_F(DelayedCalls, ClearingByModeDropsOnlyTheMatchingCallsWithoutRunningThem)
+{
+    Tag afterLoad{"after-load"}, mixed{"mixed"}, update{"update"};
+    Add(afterLoad, 0.0f, DelayedCallManager::kAfterLoadingCompleted);
+    Add(mixed, 0.0f, DelayedCallManager::kAfterLoadingCompleted | DelayedCallManager::kRunOnClearAll | 2);
+    Add(update, 0.0f, 2);
+    m_Calls->ClearCallsWithMode(DelayedCallManager::kAfterLoadingCompleted);
+    EXPECT_THAT(Log(), ElementsAre("cleanup:after-load", "cleanup:mixed"));
+    EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+    m_Calls->ClearAll(); // while the tags still live
+}

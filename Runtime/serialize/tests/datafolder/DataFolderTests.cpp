@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/core/threads/Thread.h"
@@ -46,6 +49,9 @@ public:
         RegisterGraphicsSettingsClass();
         RegisterQualitySettingsClass();
         RegisterRuntimeInitializeOnLoadManagerClass();
+        RegisterTextAssetClass();
+        RegisterMonoScriptClass();
+        RegisterMonoManagerClass();
         RegisterPreloadDataClass();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();

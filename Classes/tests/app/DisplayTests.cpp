@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/Vemro/DisplayManager.h"
+#include "Classes/Vemro/DisplaySurfaceBridge.h"
+#include "Classes/tests/app/RunningApp.h"
+#include "Platform/ios/GLContext.h"
+#include "Platform/ios/GLLayer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+using namespace app_test;
+
+namespace
+{
+struct DisplayImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+DisplayImage ReadDisplayPng(const std::string& path)
+{
+    DisplayImage image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return image;
+    png.format = PNG_FORMAT_RGBA;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
+        return DisplayImage();
+    image.width = int(png.width);
+    image.height = int(png.height);
+    return image;
+}
+
+// Presents frames into a folder of their own, and puts the main display back as the app made it.
+class DisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vemro-display-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        host::SetPresentedFrameFolder(m_Folder);
+        m_Frame = EngineView().Frame();
+        m_Multisample = IsMultisampleSupported();
+    }
+    void TearDown() override
+    {
+        host::SetPresentedFrameFolder(std::string());
+        // With multisampling allowed, so that a multisampled buffer a test made goes away.
+        SetMultisampleSupported(true);
+        EngineView().SetFrame(m_Frame);
+        Main().recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+        SetMultisampleSupported(m_Multisample);
+        std::system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    static DisplayConnection& Main() { return *DisplayManager::Instance().mainDisplay(); }
+
+    // Clears the back buffer through the device and presents it; answers the presented PNG.
+    DisplayImage ClearAndPresent(const ColorRGBAf& color)
+    {
+        GfxDevice& device = GetGfxDevice();
+        const uint64_t before = host::GetPresentCount();
+        device.BeginFrame();
+        device.Clear(kGfxClearAll, color, 1.f, 0);
+        device.EndFrame();
+        device.PresentFrame();
+        device.FinishCommands();
+        EXPECT_EQ(host::GetPresentCount(), before + 1);
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%06llu.png", static_cast<unsigned long long>(before + 1));
+        return ReadDisplayPng(m_Folder + name);
+    }
+
+    static void ExpectEveryPixel(const DisplayImage& image, int r, int g, int b, int a)
+    {
+        ASSERT_FALSE(image.rgba.empty());
+        int wrong = 0;
+        for (size_t i = 0; i < image.rgba.size(); i += 4)
+            if (std::abs(image.rgba[i] - r) > 1 || std::abs(image.rgba[i + 1] - g) > 1 ||
+                std::abs(image.rgba[i + 2] - b) > 1 || std::abs(image.rgba[i + 3] - a) > 1)
+                ++wrong;
+        EXPECT_EQ(wrong, 0) << "first pixel " << int(image.rgba[0]) << " " << int(image.rgba[1]) << " "
+                            << int(image.rgba[2]) << " " << int(image.rgba[3]);
+    }
+
+    std::string m_Folder;
+    host::Rect m_Frame;
+    bool m_Multisample = false;
+};
+
+TEST_F(DisplayTest, PresentWritesTheClearedBackBufferAtTheScreensPixelSize)
+{
+    const VemroDisplaySurfaceGLES* surface = Main().surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    const DisplayImage image = ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+    EXPECT_EQ(image.width, int(surface->systemWidth));
+    EXPECT_EQ(image.height, int(surface->systemHeight));
+    EXPECT_EQ(uint32_t(image.width * image.height), 1334u * 750u);
+    ExpectEveryPixel(image, 64, 128, 191, 255);
+}
+
+// Each change of the request rebuilds what it needs and keeps the rest: the objects of each piece
+// are labelled before the change, and a rebuilt piece comes back without its label.
+TEST_F(DisplayTest, EachChangeOfTheRequestRebuildsWhatItNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        RenderingSurfaceParams change;
+        bool resize;
+        bool screen, target, depth;
+    };
+    const RenderingSurfaceParams base{0, 200, 100, 0, 0, 0};
+    const Case cases[] = {
+        {"size", base, true, true, true, true},
+        {"multisampling", {4, 200, 100, 0, 0, 0}, false, false, true, true},
+        {"target", {0, 300, 150, 0, 0, 0}, false, false, true, true},
+        {"cache", {0, 200, 100, 0, 0, 1}, false, false, true, false},
+        {"depth", {0, 200, 100, 0, 1, 0}, false, false, false, true},
+    };
+    SetMultisampleSupported(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineView().SetFrame(m_Frame);
+        Main().recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+        Main().recreateSurface(base);
+        VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+        GfxDeviceGLES* device = GetDisplayDeviceGLES();
+        ASSERT_NE(device, nullptr);
+        GLESEntryPoints& gl = device->GetApi().gl;
+        ASSERT_NE(gl.glObjectLabel, nullptr);
+        {
+            DeviceThreadScope hold;
+            EaglContextScope scope(s->context);
+            gl.glObjectLabel(GL_RENDERBUFFER, s->systemColorRenderbuffer, -1, "kept");
+            gl.glObjectLabel(GL_TEXTURE, s->targetTexture, -1, "kept");
+            gl.glObjectLabel(GL_RENDERBUFFER, s->depthRenderbuffer, -1, "kept");
+        }
+        if (c.resize)
+            EngineView().SetFrame(host::Rect{0, 0, m_Frame.width / 2, m_Frame.height / 2});
+        Main().recreateSurface(c.change);
+        const auto rebuilt = [&](GLenum kind, uint32_t name)
+        {
+            if (name == 0)
+                return true;
+            DeviceThreadScope hold;
+            EaglContextScope scope(s->context);
+            char label[16] = {};
+            GLsizei length = 0;
+            gl.glGetObjectLabel(kind, name, sizeof(label), &length, label);
+            return std::string(label) != "kept";
+        };
+        EXPECT_EQ(rebuilt(GL_RENDERBUFFER, s->systemColorRenderbuffer), c.screen);
+        EXPECT_EQ(rebuilt(GL_TEXTURE, s->targetTexture), c.target);
+        EXPECT_EQ(rebuilt(GL_RENDERBUFFER, s->depthRenderbuffer), c.depth);
+    }
+}
+
+TEST_F(DisplayTest, ARequestedResolutionTakesEffectAfterTheNextPresentAndStillFillsTheScreen)
+{
+    EngineView().SetFrame(host::Rect{0, 0, 960, 540});
+    Main().recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+    Main().requestRenderingResolution(host::Size{1280, 720});
+    EXPECT_EQ(Main().surface()->targetWidth, 1920u);
+    ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
+    const VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+    EXPECT_EQ(s->targetWidth, 1280u);
+    EXPECT_EQ(s->targetHeight, 720u);
+    EXPECT_EQ(s->systemWidth, 1920u);
+    EXPECT_EQ(s->systemHeight, 1080u);
+    EXPECT_EQ(Main().requestedRenderingSize().width, 1280.0);
+    EXPECT_EQ(Main().requestedRenderingSize().height, 720.0);
+    EXPECT_NE(s->targetFramebuffer, 0u);
+
+    const DisplayImage image = ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+    EXPECT_EQ(image.width, 1920);
+    EXPECT_EQ(image.height, 1080);
+    ExpectEveryPixel(image, 64, 128, 191, 255);
+
+    // The blit texture got its record with the first copy and keeps it.
+    const TextureID blit = GetLowerResBlitTexture().textureID;
+    EXPECT_NE(blit.m_ID, 0);
+    EXPECT_EQ(GetLowerResBlitTexture().width, 1280);
+    EXPECT_FLOAT_EQ(GetLowerResBlitTexture().texelSizeY, 1.0f / 720.0f);
+    ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(GetLowerResBlitTexture().textureID, blit);
+
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(host::Screen::Main(), width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    GetDisplaySystemSize(host::Screen::Main(), width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+}
+
+TEST_F(DisplayTest, TheBlitProgramIsBuiltOnceAndKept)
+{
+    DeviceThreadScope hold;
+    EaglContextScope scope(GetMainDisplayEaglContext());
+    BlitProgramGLES* first = GLESGetBlitProgram();
+    ASSERT_NE(first, nullptr);
+    const uint32_t program = first->GetProgram();
+    EXPECT_NE(program, 0u);
+    EXPECT_EQ(GLESGetBlitProgram(), first);
+    EXPECT_EQ(first->GetProgram(), program);
+}
+
+// A second release finds every name cleared: objects made meanwhile (which may reuse the names) stay.
+TEST_F(DisplayTest, ReleasingASurfaceTwiceDeletesNothingTheSecondTime)
+{
+    SetMultisampleSupported(true);
+    DisplayConnection other(host::Screen::Main());
+    other.createWithWindowAndView(nullptr, std::make_shared<host::View>(host::Rect{0, 0, 100, 50}));
+    other.recreateSurface(RenderingSurfaceParams{4, 60, 30, 0, 0, 0});
+    VemroDisplaySurfaceGLES* s = other.surfaceGLES();
+    ASSERT_NE(s->msaaFramebuffer, 0u);
+    ASSERT_NE(s->targetTexture, 0u);
+    GfxDeviceGLES* device = GetDisplayDeviceGLES();
+    ASSERT_NE(device, nullptr);
+    GLESEntryPoints& gl = device->GetApi().gl;
+    DeviceThreadScope hold;
+    EaglContextScope scope(s->context);
+    const auto releaseAll = [s]
+    {
+        ReleaseScreenBuffersGLES(s);
+        ReleaseOffscreenTargetGLES(s);
+        ReleaseDepthBufferGLES(s);
+        ReleaseEngineSurfacesGLES(s);
+    };
+    releaseAll();
+    EXPECT_EQ(s->systemColorRenderbuffer, 0u);
+    EXPECT_EQ(s->depthRenderbuffer, 0u);
+    EXPECT_EQ(s->targetTexture, 0u);
+    EXPECT_EQ(s->engineColorBuffer, nullptr);
+    GLuint renderbuffers[3] = {};
+    GLuint textures[2] = {};
+    gl.glGenRenderbuffers(3, renderbuffers);
+    gl.glGenTextures(2, textures);
+    for (GLuint name : renderbuffers)
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
+    for (GLuint name : textures)
+        gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    releaseAll();
+    GLboolean alive = GL_TRUE;
+    const auto isRenderbuffer =
+        reinterpret_cast<GLboolean (*)(GLuint)>(host::GetGLESProcAddress("glIsRenderbuffer"));
+    const auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(host::GetGLESProcAddress("glIsTexture"));
+    ASSERT_NE(isRenderbuffer, nullptr);
+    ASSERT_NE(isTexture, nullptr);
+    for (GLuint name : renderbuffers)
+        alive = alive && isRenderbuffer(name);
+    for (GLuint name : textures)
+        alive = alive && isTexture(name);
+    EXPECT_TRUE(alive);
+    gl.glDeleteRenderbuffers(3, renderbuffers);
+    gl.glDeleteTextures(2, textures);
+}
+
+TEST_F(DisplayTest, FourSamplesOnASameSizeTargetAreResolvedBeforePresent)
+{
+    SetMultisampleSupported(true);
+    Main().recreateSurface(RenderingSurfaceParams{4, -1, -1, 0, 0, 0});
+    const VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+    EXPECT_NE(s->msaaFramebuffer, 0u);
+    EXPECT_EQ(s->targetFramebuffer, 0u);
+    EXPECT_EQ(s->resolvedColorBuffer, nullptr);
+    EXPECT_EQ(GetDisplayFramebuffer(s->engineColorBuffer, s->engineDepthBuffer), s->msaaFramebuffer);
+    ExpectEveryPixel(ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f)), 64, 128, 191, 255);
+}
+
+TEST_F(DisplayTest, WithoutMultisamplingTheSamplesAreStoredAsZero)
+{
+    SetMultisampleSupported(false);
+    Main().recreateSurface(RenderingSurfaceParams{4, -1, -1, 0, 0, 0});
+    EXPECT_EQ(Main().surface()->msaaSamples, 0);
+    EXPECT_EQ(Main().surfaceGLES()->msaaFramebuffer, 0u);
+}
+
+TEST_F(DisplayTest, SameSizeWithoutCacheDrawsIntoTheSystemFramebuffer)
+{
+    Main().recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 1, 0});
+    const VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+    EXPECT_EQ(s->targetFramebuffer, 0u);
+    EXPECT_EQ(s->systemColorBuffer, nullptr);
+    EXPECT_EQ(s->systemDepthBuffer, nullptr);
+    EXPECT_EQ(s->depthRenderbuffer, 0u);
+    ASSERT_NE(s->engineDepthBuffer, nullptr);
+    EXPECT_EQ(GetDisplayFramebuffer(s->engineColorBuffer, s->engineDepthBuffer), s->systemFramebuffer);
+}
+} // namespace

@@ -1,0 +1,355 @@
+// 4 x 4 textures created as Texture2D objects, uploaded to the OpenGL ES device on Mesa, drawn
+// point-filtered over the back buffer with a test program and read back: every texel must come
+// back as the colour this test computes itself from the format's layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/core/jobs/JobQueue.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/TempFolder.h"
+#include "tools/sfbuild/SerializedFileBuilder.h"
+
+namespace
+{
+class TextureDrawEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        ExecuteRuntimeInitializers();
+        if (!JobQueueExists())
+            CreateJobQueue("Vemro Job System", "Worker Thread", 2);
+        CreateNativeTextureRegistry();
+        InitializeCommonStringTable();
+        ObjectModelRuntimeInitialize();
+        CreateFileSystem();
+        CreateAsyncReadManager();
+        SetRegisterModuleClasses(&RegisterTexture2DClass);
+        RegisterAllClasses();
+        GetTypeManager().BuildRuntimeTypeIndices();
+        InitializeManagerTypeTable();
+        InitPathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        CleanupPersistentManager();
+        DestroyAsyncReadManager();
+        ObjectModelRuntimeCleanup();
+        DestroyNativeTextureRegistry();
+        if (JobQueueExists())
+            DestroyJobQueue();
+        ExecuteRuntimeCleanups();
+    }
+};
+const testing::Environment* const gTextureDrawEnvironment =
+    testing::AddGlobalTestEnvironment(new TextureDrawEnvironment);
+
+const char* const kTextureDrawProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nout vec2 uv;\n"
+    "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform sampler2D _MainTex;\nin vec2 uv;\n"
+    "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, uv); }\n#endif\n";
+
+using Texel = std::vector<uint8_t>;
+
+class TextureDrawScene
+{
+public:
+    TextureDrawScene()
+    {
+        device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        ready = device->InitAtLevel(4);
+        if (!ready)
+            return;
+        SetGfxDevice(device);
+        program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kTextureDrawProgram, output);
+        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
+        vertices =
+            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
+        VertexChannelLayout layout{};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration = device->GetVertexDeclaration(layout);
+    }
+    ~TextureDrawScene()
+    {
+        if (ready)
+        {
+            device->DeleteBuffer(vertices);
+            device->DestroyGpuProgram(program);
+            DeleteWithLabel(output.parameters, kMemShader);
+        }
+        SetGfxDevice(nullptr);
+        DeleteWithLabel(device, kMemGfxDevice);
+    }
+
+    // Draws the texture over the back buffer and reads the centre of each of its 4 x 4 texels.
+    std::vector<Texel> DrawTexels(TextureID texture)
+    {
+        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
+        device->BeginFrame();
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        device->SetRasterState(device->CreateRasterState(noCull));
+        device->SetShadersThreadable(programs, parameters, buffers);
+        VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
+        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
+        std::vector<uint8_t> frame(size_t(back->width) * size_t(back->height) * 4);
+        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
+        device->GetApi().gl.glReadPixels(0, 0, back->width, back->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                         frame.data());
+        device->EndFrame();
+        std::vector<Texel> texels;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const size_t px = size_t(back->width) * size_t(2 * x + 1) / 8;
+                const size_t py = size_t(back->height) * size_t(2 * y + 1) / 8;
+                const uint8_t* p = &frame[(py * size_t(back->width) + px) * 4];
+                texels.push_back(Texel(p, p + 4));
+            }
+        return texels;
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    bool ready = false;
+    GlslGpuProgramGLES* program = nullptr;
+    CreateGpuProgramOutput output;
+    GfxBuffer* vertices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
+
+// A point-filtered 4 x 4 texture holding the given bytes, uploaded as a loaded texture is.
+Texture2D* MakeDrawTexture(int32_t format, const std::vector<uint8_t>& bytes)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    if (!texture->InitTexture(4, 4, format, 0, 1, -1))
+        return texture;
+    texture->SetFilterMode(kTexFilterNearest);
+    std::memcpy(texture->GetWriteRawImageData(), bytes.data(),
+                std::min(bytes.size(), texture->GetRawImageDataSize()));
+    texture->AfterLoad(kAfterLoadDefault);
+    return texture;
+}
+
+// A file of one Texture2D (path identifier 1) in its serialized layout, written by the builder.
+std::string WriteTextureFile(int32_t format, const std::vector<uint8_t>& pixels, bool readable = true)
+{
+    sfbuild::SerializedFileBuilder builder;
+    builder.hasTypeTrees = false;
+    sfbuild::TypeRecord type;
+    type.classID = Texture2D::kClassID;
+    builder.types.push_back(type);
+    sfbuild::ByteWriter data(false);
+    data.U32(5).Bytes("Board", 5).AlignTo(4);
+    data.U32(4).U32(4).U32(uint32_t(pixels.size())).U32(uint32_t(format)).U32(1); // sizes, format, mips
+    data.U8(readable ? 1 : 0).AlignTo(4);                                         // readable
+    data.U32(1).U32(2);                                                           // images, dimension
+    data.U32(0).U32(1).U32(0).U32(1); // point, aniso 1, bias 0, clamp
+    data.U32(0).U32(0);               // usage, colour space
+    data.U32(uint32_t(pixels.size())).Bytes(pixels.data(), pixels.size()).AlignTo(4);
+    data.U32(0).U32(0).U32(0); // no stream file
+    sfbuild::ObjectRecord object;
+    object.pathID = 1;
+    object.type = 0;
+    object.data = data.Data();
+    builder.objects.push_back(object);
+    const std::vector<uint8_t> bytes = builder.Build();
+    static int serial = 0;
+    const std::string path = vemro_test::TestTempDir() + "texture_" + std::to_string(serial++);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr)
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+TEST(TextureDraws, ATextureLoadedFromAFileUploadsInAfterLoadAndDrawsItsTexels)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> pixels;
+    std::vector<Texel> expected;
+    for (int i = 0; i < 16; ++i)
+    {
+        const Texel t = {uint8_t(255 - 15 * i), uint8_t(11 * i), uint8_t(i % 2 == 0 ? 40 : 220), 255};
+        pixels.insert(pixels.end(), t.begin(), t.end());
+        expected.push_back(t);
+    }
+    const std::string path = WriteTextureFile(kTexFormatRGBA32, pixels);
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(path.c_str()), 1);
+    Object* object = PPtr<Object>(id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->IsDerivedFrom(Texture2D::GetTypeStatic()));
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    EXPECT_STREQ(texture->GetName(), "Board");
+    EXPECT_TRUE(texture->IsUploaded()) << "AfterLoad uploads";
+    const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], expected[i]) << "texel " << i % 4 << ", " << i / 4;
+    // Its GPU texture belongs to this test's device: it goes before the device does.
+    DeleteObjectInternal(texture);
+}
+
+TEST(TextureDraws, AnUnreadableTextureComesBackFromItsFileWithTheSettingsScriptsGaveIt)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {uint8_t(i * 16), 7, uint8_t(200 - i), 255});
+    const std::string path = WriteTextureFile(kTexFormatRGBA32, pixels, false);
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(path.c_str()), 1);
+    Texture2D* texture = static_cast<Texture2D*>(static_cast<Object*>(PPtr<Object>(id)));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->IsReadable());
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_FALSE(texture->HasCPUData()) << "an unreadable texture keeps no pixels once uploaded";
+    EXPECT_TRUE(texture->CanReload());
+    texture->SetWrapMode(0);
+    texture->SetAnisoLevel(3);
+
+    Texture::ReloadAll(true, true, false);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_FALSE(texture->HasCPUData());
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 0) << "the script's wrap mode, not the file's clamp";
+    EXPECT_EQ(texture->GetSettings().m_Aniso, 3);
+    const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], Texel(pixels.begin() + i * 4, pixels.begin() + i * 4 + 4)) << i;
+    DeleteObjectInternal(texture);
+}
+
+struct DrawCase
+{
+    const char* name;
+    int32_t format;
+    std::vector<uint8_t> bytes;
+    std::vector<Texel> expected; // rows bottom first
+};
+
+std::vector<Texel> Uniform(const Texel& t)
+{
+    return std::vector<Texel>(16, t);
+}
+
+TEST(TextureDraws, EveryTexelReadsBackAsTheTestComputesIt)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<DrawCase> cases;
+    {
+        DrawCase rgba{"RGBA32 of sixteen texels", kTexFormatRGBA32, {}, {}};
+        for (int i = 0; i < 16; ++i)
+        {
+            const Texel t = {uint8_t(16 * i), uint8_t(255 - 16 * i), uint8_t(i * 37 % 256), 255};
+            rgba.bytes.insert(rgba.bytes.end(), t.begin(), t.end());
+            rgba.expected.push_back(t);
+        }
+        cases.push_back(rgba);
+    }
+    {
+        // RGB565: red 31, green 32, blue 1 widen by bit replication to 255, 130, 8.
+        DrawCase c{"RGB565", kTexFormatRGB565, {}, Uniform({255, 130, 8, 255})};
+        const uint16_t v = uint16_t(31 << 11 | 32 << 5 | 1);
+        for (int i = 0; i < 16; ++i)
+            c.bytes.push_back(uint8_t(v)), c.bytes.push_back(uint8_t(v >> 8));
+        cases.push_back(c);
+    }
+    {
+        // RGBA4444 0x4A7F: red 4, green 10, blue 7, alpha 15, each times 17.
+        DrawCase c{"RGBA4444", kTexFormatRGBA4444, {}, Uniform({68, 170, 119, 255})};
+        for (int i = 0; i < 16; ++i)
+            c.bytes.push_back(0x7F), c.bytes.push_back(0x4A);
+        cases.push_back(c);
+    }
+    {
+        // ARGB4444 0xF4A7: alpha 15, red 4, green 10, blue 7; converted to RGBA4444 for the device.
+        DrawCase c{"ARGB4444", kTexFormatARGB4444, {}, Uniform({68, 170, 119, 255})};
+        for (int i = 0; i < 16; ++i)
+            c.bytes.push_back(0xA7), c.bytes.push_back(0xF4);
+        cases.push_back(c);
+    }
+    // ETC individual mode, both bases 8 (136) on table 0: index 0 adds 2, pixel (1, 0) index 3 takes 8.
+    const std::vector<uint8_t> etcBlock = {0x88, 0x88, 0x88, 0x00, 0x00, 0x10, 0x00, 0x10};
+    std::vector<Texel> etcTexels = Uniform({138, 138, 138, 255});
+    etcTexels[1] = {128, 128, 128, 255};
+    cases.push_back(DrawCase{"ETC1", kTexFormatETC_RGB4, etcBlock, etcTexels});
+    cases.push_back(DrawCase{"ETC2 RGB", kTexFormatETC2_RGB, etcBlock, etcTexels});
+    {
+        // ETC2 RGBA8: alpha word with base 0x60 and multiplier 0, then the colour word.
+        DrawCase c{
+            "ETC2 RGBA8", kTexFormatETC2_RGBA8, {0x60, 0x0B, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, etcTexels};
+        c.bytes.insert(c.bytes.end(), etcBlock.begin(), etcBlock.end());
+        for (Texel& t : c.expected)
+            t[3] = 0x60;
+        cases.push_back(c);
+    }
+    // ASTC void-extent block: one colour of 16-bit channels (red and blue full, alpha full).
+    cases.push_back(DrawCase{
+        "ASTC RGBA 4x4",
+        kTexFormatASTC_RGBA_4x4,
+        {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+        Uniform({255, 0, 255, 255})});
+    {
+        // PVRTC 4-bpp: Mesa has no decoder, so ours decodes it; every block weight 3 of opaque
+        // green (first colour) towards opaque red (second).
+        DrawCase c{"PVRTC RGB4", kTexFormatPVRTC_RGB4, {}, Uniform({255 * 3 / 8, 255 * 5 / 8, 0, 255})};
+        for (int b = 0; b < 4; ++b)
+        {
+            const uint8_t block[8] = {0x55, 0x55, 0x55, 0x55, 0xE0, 0x83, 0x00, 0xFC};
+            c.bytes.insert(c.bytes.end(), block, block + 8);
+        }
+        cases.push_back(c);
+    }
+
+    for (const DrawCase& c : cases)
+    {
+        LogCapture log;
+        Texture2D* texture = MakeDrawTexture(c.format, c.bytes);
+        const std::vector<Texel> texels = scene.DrawTexels(texture->GetTextureID());
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(texels[i], c.expected[i]) << c.name << " texel " << i % 4 << ", " << i / 4;
+        if (c.format == kTexFormatPVRTC_RGB4)
+        {
+            EXPECT_NE(
+                log.Take().find("WARNING: PVRTC texture format is not supported, decompressing texture"),
+                std::string::npos);
+        }
+        DeleteObjectInternal(texture);
+    }
+}
+} // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/morlat/Exception.h"
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/EngineServices.h"
+#include "ScriptApi/InternalCallFrame.h"
+#include "TestSupport/LogCapture.h"
+
+namespace FrameTeam
+{
+// Asks for the stack the way native code does: by name, from inside a call by name.
+class Batter final : public System::Object
+{
+    MORLAT_CLASS(Batter, System::Object, "FrameTests.dll", "Team", "Batter")
+    MORLAT_MEMBERS(Batter);
+    Batter() = default;
+    void Swing(int32_t)
+    {
+        MorlatMethod* extract = morlat_class_get_method_from_name(
+            VemroEngine::StackTraceUtility::StaticClass(), "ExtractStackTrace", 0);
+        MorlatException* exception = nullptr;
+        seen = static_cast<System::String*>(morlat_runtime_invoke(extract, nullptr, nullptr, &exception))
+                   ->ToUtf8();
+    }
+    static inline std::string seen;
+};
+} // namespace FrameTeam
+
+MORLAT_DESCRIBE(FrameTeam::Batter, r)
+{
+    r.method("Swing", &Batter::Swing);
+}
+
+namespace
+{
+
+struct Vector3
+{
+    float x, y, z;
+};
+
+int gFirstCalls = 0;
+void FrameTestFirst()
+{
+    ++gFirstCalls;
+}
+void FrameTestSecond() {}
+void FrameTestWritesNothing(void*, Vector3*) {}
+void FrameTestLeavesHandle(const char*, intptr_t*) {}
+void FrameTestKeepsArgument(void*, Vector3* value)
+{
+    value->x = 99.0f; // must not reach the caller's value
+}
+
+std::string MissingMethodText(void (*call)())
+{
+    try
+    {
+        call();
+    }
+    catch (const morlat::Thrown<System::MissingMethodException>& thrown)
+    {
+        return ScriptingStringToCoreString(thrown.Exception()->get_Message().Get()).c_str();
+    }
+    return "no exception";
+}
+
+VemroEngine::WrapperSlot<void (*)()> gResolvedOnce("FrameTests.Slot::Resolve()");
+VemroEngine::WrapperSlot<void (*)()> gMissing("FrameTests.Slot::Missing(System.Int32,VemroEngine.Vector3&)");
+VemroEngine::WrapperSlot<void (*)(void*, Vector3*)>
+    gValueGetter("FrameTests.Slot::INTERNAL_get_position(VemroEngine.Vector3&)");
+VemroEngine::WrapperSlot<void (*)(void*, Vector3*)>
+    gValueSetter("FrameTests.Slot::INTERNAL_set_position(VemroEngine.Vector3&)");
+VemroEngine::WrapperSlot<void (*)(const char*, intptr_t*)>
+    gHandle("FrameTests.Slot::INTERNAL_CALL_FindClass(System.String,System.IntPtr&)");
+
+TEST(InternalCallFrame, ResolvesOnceByItsShortNameAndRaisesForAMissingNameOnEveryCall)
+{
+    morlat_add_internal_call("FrameTests.Slot::Resolve", reinterpret_cast<const void*>(&FrameTestFirst));
+    gResolvedOnce.Get()();
+    // The slot keeps what the first call found: a later registration is not looked up again.
+    morlat_add_internal_call("FrameTests.Slot::Resolve", reinterpret_cast<const void*>(&FrameTestSecond));
+    gResolvedOnce.Get()();
+    EXPECT_EQ(gFirstCalls, 2);
+
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(MissingMethodText([] { gMissing.Get()(); }),
+                  "FrameTests.Slot::Missing(System.Int32,VemroEngine.Vector3&)")
+            << call;
+}
+
+TEST(InternalCallFrame, ValueAndHandleResultsStartAtZeroAndArgumentsTravelAsCopies)
+{
+    morlat_add_internal_call("FrameTests.Slot::INTERNAL_get_position",
+                             reinterpret_cast<const void*>(&FrameTestWritesNothing));
+    morlat_add_internal_call("FrameTests.Slot::INTERNAL_set_position",
+                             reinterpret_cast<const void*>(&FrameTestKeepsArgument));
+    morlat_add_internal_call("FrameTests.Slot::INTERNAL_CALL_FindClass",
+                             reinterpret_cast<const void*>(&FrameTestLeavesHandle));
+    const Vector3 read = VemroEngine::CallWithValueResult<Vector3>(gValueGetter, static_cast<void*>(nullptr));
+    EXPECT_EQ(read.x, 0.0f);
+    EXPECT_EQ(read.y, 0.0f);
+    EXPECT_EQ(read.z, 0.0f);
+    const Vector3 position{1.0f, 2.0f, 3.0f};
+    VemroEngine::CallWithValueArgument(gValueSetter, static_cast<void*>(nullptr), position);
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(VemroEngine::CallWithHandleResult(gHandle, "java/lang/Object"), 0);
+}
+
+TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
+{
+    RegisterAllInternalCalls();
+    std::set<std::string> seen;
+    size_t count = 0;
+    for (const VemroEngine::InternalCallSlotRecord* slot = VemroEngine::FirstInternalCallSlot();
+         slot != nullptr; slot = slot->next)
+    {
+        const std::string name = slot->fullName;
+        if (name.rfind("FrameTests.", 0) == 0)
+            continue;
+        ++count;
+        EXPECT_TRUE(seen.insert(name).second) << "two slots for " << name;
+        EXPECT_NE(morlat_codegen_resolve_icall(slot->fullName), nullptr) << name;
+    }
+    EXPECT_GE(count, 4u);
+    EXPECT_EQ(seen.count("VemroEngine.DebugLogHandler::Internal_Log(VemroEngine.LogType,System.String,"
+                         "VemroEngine.Object)"),
+              1u);
+}
+
+std::vector<int> gLogTypes;
+std::string gLogText;
+void RecordLogType(const core::string& message, const core::string&, LogType type, bool)
+{
+    gLogTypes.push_back(int(type));
+    gLogText += message.c_str();
+}
+
+TEST(ScriptApiDebug, TheThreeLogMethodsLogWithTheirTypes)
+{
+    RegisterAllInternalCalls();
+    GetGlobalCallbacks().logMessage.Register(&RecordLogType);
+    LogCapture log;
+    gLogTypes.clear();
+    gLogText.clear();
+    VemroEngine::Debug::Log(morlat::Ref<System::Object>(System::String::FromUtf8("pitch").Get()));
+    VemroEngine::Debug::LogWarning(morlat::Ref<System::Object>(System::String::FromUtf8("balk").Get()));
+    VemroEngine::Debug::LogError(nullptr);
+    GetGlobalCallbacks().logMessage.Unregister(&RecordLogType);
+    EXPECT_EQ(gLogTypes, (std::vector<int>{LogType_Log, LogType_Warning, LogType_Error}));
+    const std::string text = gLogText;
+    EXPECT_NE(text.find("pitch"), std::string::npos);
+    EXPECT_NE(text.find("balk"), std::string::npos);
+    EXPECT_NE(text.find("Null"), std::string::npos);
+}
+
+TEST(StackTraceUtility, TheInnermostExceptionGivesTheMessageAndItsTraceComesFirst)
+{
+    auto innermost = morlat::New<System::InvalidOperationException>(MORLAT_LITERAL(u"   "));
+    innermost->_stackTraceString = MORLAT_LITERAL(u"Game.Ball:Fly()");
+    auto middle = morlat::New<System::ArgumentException>(MORLAT_LITERAL(u"bad pitch"), innermost);
+    middle->_stackTraceString = MORLAT_LITERAL(u"Game.Pitcher:Throw()");
+    auto outer = morlat::New<VemroEngine::VemroException>(MORLAT_LITERAL(u"inning over"), middle);
+    morlat::Ref<System::String> message;
+    morlat::Ref<System::String> stack;
+    VemroEngine::StackTraceUtility::ExtractStringFromExceptionInternal(outer, message, stack);
+    EXPECT_EQ(message->ToUtf8(), "InvalidOperationException");
+    // Innermost trace first; each outer level follows the line that names what it rethrew.
+    EXPECT_EQ(stack->ToUtf8(),
+              "Game.Ball:Fly()\nRethrow as ArgumentException: bad pitch\nGame.Pitcher:Throw()\n"
+              "Rethrow as VemroException: inning over\n\n");
+
+    EXPECT_EQ(VemroEngine::StackTraceUtility::PostprocessStacktrace(nullptr, true)->ToUtf8(), "");
+
+    // The current stack leaves out the utility's own frame.
+    morlat::Ref<FrameTeam::Batter> batter = morlat::New<FrameTeam::Batter>();
+    int32_t count = 3;
+    void* args[] = {&count};
+    MorlatException* exception = nullptr;
+    morlat_runtime_invoke(morlat_class_get_method_from_name(FrameTeam::Batter::StaticClass(), "Swing", 1),
+                          batter.Get(), args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(FrameTeam::Batter::seen, "Team.Batter:Swing(Int32)\n");
+    EXPECT_EQ(
+        VemroEngine::StackTraceUtility::PostprocessStacktrace(MORLAT_LITERAL(u"  \n \n"), true)->ToUtf8(),
+        "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        return 1;
+    VemroEngine::RegisterScriptApiClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
