@@ -5,11 +5,11 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
-FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
+FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextManager& contexts,
                                            uint64_t context) noexcept
     : m_Cache(kMemGfxDevice), m_Active(), m_CurrentFramebuffer(contexts.GetDefaultFramebuffer(context)),
       m_Viewport(), m_Scissor(), m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api),

@@ -13,7 +13,7 @@ class BlitProgramGLES;
 class FramebufferStateGLES
 {
 public:
-    FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextRegistry& contexts,
+    FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextManager& contexts,
                          uint64_t context) noexcept;
     // Frees the cache only: the framebuffers die with their context (ReleaseAll deletes them first
     // where the device still can).
@@ -124,7 +124,7 @@ private:
     bool m_ContextChanged;
     GfxDeviceGLES& m_Device;
     GLESApi& m_Api;
-    GLESContextRegistry& m_Contexts;
+    GLESContextManager& m_Contexts;
     uint64_t m_Context;
     BlitProgramGLES* m_BlitProgram;
     dynamic_array<uint32_t> m_ForgottenTextures;

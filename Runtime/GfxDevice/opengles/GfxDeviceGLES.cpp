@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/FloatToHalfTables.h"
@@ -392,7 +392,7 @@ bool GfxDeviceGLES::InitAtLevel(int level) noexcept
     else if (level >= 5 && level <= 12)
         SetRenderer(kGfxRendererOpenGLESExtra);
 
-    m_Contexts = VEMRO_NEW(GLESContextRegistry, kMemGfxDevice)();
+    m_Contexts = VEMRO_NEW(GLESContextManager, kMemGfxDevice)();
     m_Api.Init(m_Contexts, level);
     if (GraphicsCaps* caps = GetGraphicsCaps())
         caps->gles.contextLevel = level;

@@ -18,7 +18,7 @@ class BlitProgramGLES;
 class BufferGLES;
 class FramebufferStateGLES;
 class GLESBufferPool;
-class GLESContextRegistry;
+class GLESContextManager;
 class GlslGpuProgramGLES;
 
 class VertexDeclarationGLES : public VertexDeclaration
@@ -139,7 +139,7 @@ public:
     int GetContextLevel() const noexcept;
     GLESApi& GetApi() noexcept { return m_Api; }
     GLESBufferPool& GetBufferPool() noexcept { return *m_BufferPool; }
-    GLESContextRegistry& GetContextRegistry() noexcept { return *m_Contexts; }
+    GLESContextManager& GetContextManager() noexcept { return *m_Contexts; }
     // The framebuffers of the current context (made with the context's record on first use).
     FramebufferStateGLES& GetFramebufferState() noexcept;
     uint32_t GetMainFramebuffer() const noexcept { return m_MainFramebuffer; }
@@ -357,7 +357,7 @@ private:
     Device* FindOrCreateState(dynamic_array<Device*>& cache, const Source& source, bool& created) noexcept;
 
     GLESApi m_Api;
-    GLESContextRegistry* m_Contexts;
+    GLESContextManager* m_Contexts;
     GLESBufferPool* m_BufferPool;
     uint64_t m_MainContext;
     uint32_t m_MainFramebuffer;

@@ -18,13 +18,13 @@ struct GLESContextRecord
     FramebufferStateGLES* framebufferState = nullptr; // owned; made by the device on first use
 };
 
-class GLESContextRegistry
+class GLESContextManager
 {
 public:
-    GLESContextRegistry() noexcept;
-    ~GLESContextRegistry() noexcept;
-    GLESContextRegistry(const GLESContextRegistry&) = delete;
-    GLESContextRegistry& operator=(const GLESContextRegistry&) = delete;
+    GLESContextManager() noexcept;
+    ~GLESContextManager() noexcept;
+    GLESContextManager(const GLESContextManager&) = delete;
+    GLESContextManager& operator=(const GLESContextManager&) = delete;
 
     // The record of the context, made on first use.
     GLESContextRecord& GetRecord(uint64_t context) noexcept;

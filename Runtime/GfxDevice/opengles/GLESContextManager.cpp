@@ -1,28 +1,28 @@
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
-GLESContextRegistry::GLESContextRegistry() noexcept : m_Records(kMemGfxDevice) {}
+GLESContextManager::GLESContextManager() noexcept : m_Records(kMemGfxDevice) {}
 
-GLESContextRegistry::~GLESContextRegistry() noexcept
+GLESContextManager::~GLESContextManager() noexcept
 {
     for (GLESContextRecord& record : m_Records)
         if (record.framebufferState != nullptr)
             DeleteWithLabel(record.framebufferState, kMemGfxDevice);
 }
 
-void GLESContextRegistry::ForgetSurfaceInOtherContexts(uint64_t current,
-                                                       const RenderSurfaceBase* surface) noexcept
+void GLESContextManager::ForgetSurfaceInOtherContexts(uint64_t current,
+                                                      const RenderSurfaceBase* surface) noexcept
 {
     for (GLESContextRecord& record : m_Records)
         if (record.context != current && record.framebufferState != nullptr)
             record.framebufferState->ForgetSurface(surface);
 }
 
-GLESContextRecord* GLESContextRegistry::FindRecord(uint64_t context) noexcept
+GLESContextRecord* GLESContextManager::FindRecord(uint64_t context) noexcept
 {
     for (GLESContextRecord& record : m_Records)
         if (record.context == context)
@@ -30,7 +30,7 @@ GLESContextRecord* GLESContextRegistry::FindRecord(uint64_t context) noexcept
     return nullptr;
 }
 
-GLESContextRecord& GLESContextRegistry::GetRecord(uint64_t context) noexcept
+GLESContextRecord& GLESContextManager::GetRecord(uint64_t context) noexcept
 {
     if (GLESContextRecord* record = FindRecord(context))
         return *record;
@@ -40,13 +40,13 @@ GLESContextRecord& GLESContextRegistry::GetRecord(uint64_t context) noexcept
     return m_Records.back();
 }
 
-uint32_t GLESContextRegistry::GetDefaultFramebuffer(uint64_t context) noexcept
+uint32_t GLESContextManager::GetDefaultFramebuffer(uint64_t context) noexcept
 {
     GLESContextRecord* record = FindRecord(context);
     return record != nullptr ? record->defaultFramebuffer : 0;
 }
 
-uint32_t GLESContextRegistry::GetDefaultVertexArray(GLESApi& api, uint64_t context) noexcept
+uint32_t GLESContextManager::GetDefaultVertexArray(GLESApi& api, uint64_t context) noexcept
 {
     if (api.gl.glGenVertexArrays == nullptr || api.gl.glIsVertexArray == nullptr)
         return 0;
