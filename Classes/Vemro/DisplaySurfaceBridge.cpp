@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -356,7 +356,7 @@ void SetRenderTargetToDefault(RenderSurfaceBase* color, RenderSurfaceBase* depth
         return;
     const uint32_t framebuffer = GetDisplayFramebuffer(color, depth);
     const uint64_t context = device->GetApi().GetCurrentContext();
-    GLESContextRecord& record = device->GetContextRegistry().GetRecord(context);
+    GLESContextRecord& record = device->GetContextManager().GetRecord(context);
     if (s_DeviceDefault.device != device)
     {
         s_DeviceDefault.device = device;
@@ -382,7 +382,7 @@ void ResetRenderTargetToDeviceDefault() noexcept
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
     if (device == nullptr || s_DeviceDefault.device != device)
         return;
-    device->GetContextRegistry().GetRecord(s_DeviceDefault.context).defaultFramebuffer =
+    device->GetContextManager().GetRecord(s_DeviceDefault.context).defaultFramebuffer =
         s_DeviceDefault.framebuffer;
     ResizeBackBufferRecords(*device, s_DeviceDefault.width, s_DeviceDefault.height, 1);
     s_DeviceDefault = DeviceDefaultTarget();

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -90,7 +90,7 @@ GLESApi::~GLESApi() noexcept
         gCurrentGLESApi = nullptr;
 }
 
-void GLESApi::Init(GLESContextRegistry* registry, int& level) noexcept
+void GLESApi::Init(GLESContextManager* registry, int& level) noexcept
 {
     void* native = GLESGetCurrentContext();
     m_CurrentContext = native != nullptr ? uint64_t(uintptr_t(native)) : kGLESNoContext;
@@ -370,7 +370,7 @@ GLenum GLESApi::TranslatedCapability(GLESCapability cap) const noexcept
     return TranslateGLES::GetCapability(cap);
 }
 
-void GLESApi::ResetState(GLESContextRegistry* registry) noexcept
+void GLESApi::ResetState(GLESContextManager* registry) noexcept
 {
     const GraphicsCaps& caps = *GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;

@@ -48,7 +48,7 @@ struct GLESNameWithContext
 constexpr uint64_t kGLESNoContext = 0xDEADDEADDEADDEADull;
 constexpr uint32_t kGLESInvalidName = 0xFFFFFFFFu;
 
-class GLESContextRegistry;
+class GLESContextManager;
 struct GraphicsCaps;
 
 // The indices of the capability table (bit n of the enabled mask).
@@ -117,7 +117,7 @@ public:
     // Records the current context, loads the entry points, lets the capabilities be detected,
     // builds the translation tables and probes the render-texture formats. The level is in and
     // out: the effective one on return.
-    void Init(GLESContextRegistry* registry, int& level) noexcept;
+    void Init(GLESContextManager* registry, int& level) noexcept;
     void LoadEntryPoints(int level) noexcept;
     // Tests drive the detection with a scripted driver: the table is used as given.
     void SetEntryPoints(const GLESEntryPoints& table, int level) noexcept
@@ -138,7 +138,7 @@ public:
     uint64_t GetCurrentContext() const noexcept { return m_CurrentContext; }
     bool SetCurrentContext(uint64_t context) noexcept;
     bool IsCacheValid() const noexcept { return m_CacheValid; }
-    void ResetState(GLESContextRegistry* registry) noexcept;
+    void ResetState(GLESContextManager* registry) noexcept;
     bool CheckError(const char* what, const char* file, int line) noexcept;
 
     // State operations; each skips the GL call when the shadow already holds the value.

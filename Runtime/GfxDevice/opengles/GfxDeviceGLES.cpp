@@ -14,8 +14,9 @@
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/FloatToHalfTables.h"
@@ -286,13 +287,10 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) noexcept
       m_ProgramParameters(nullptr), m_CurrentDepth(nullptr), m_CurrentStencil(nullptr),
       m_CurrentBlend(nullptr), m_CurrentRaster(nullptr), m_DepthStates(kMemGfxDevice),
       m_StencilStates(kMemGfxDevice), m_BlendStates(kMemGfxDevice), m_RasterStates(kMemGfxDevice),
-      m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_Viewport(), m_ScissorRect(),
-      m_StencilReference(-1), m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false),
-      m_ActiveColor(), m_ActiveDepth(nullptr), m_ActiveColorCount(1), m_CurrentFramebuffer(0), m_ActiveMip(0),
-      m_ActiveFace(-1), m_ActiveSlice(0), m_TargetsChangedContext(false), m_FramebufferPending(true),
-      m_Framebuffers(kMemGfxDevice), m_PendingFramebufferDeletes(kMemGfxDevice),
-      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_BlitProgram(nullptr),
-      m_PendingMipGeneration(kMemGfxDevice), m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
+      m_DefaultDepth(nullptr), m_NoColorWriteBlend(nullptr), m_StencilReference(-1),
+      m_WorldWindingFlip(false), m_ScissorEnabled(false), m_RequestedSRGB(false), m_FramebufferState(nullptr),
+      m_TextureEntries(kMemGfxDevice), m_DefaultSamplers(), m_PendingMipGeneration(kMemGfxDevice),
+      m_SparseTextures(kMemGfxDevice), m_ConstantBuffers(kMemGfxDevice)
 {
     SetRenderer(renderer);
     SetBackendInteger(0);
@@ -330,18 +328,16 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         DeleteWithLabel(entry, kMemGfxDevice);
     }
     m_TextureEntries.clear();
-    if (m_BlitProgram != nullptr)
-    {
-        if (initialised)
-            m_BlitProgram->Release();
-        DeleteWithLabel(m_BlitProgram, kMemGfxDevice);
-    }
     if (initialised)
     {
+        m_Contexts->ForEachRecord(
+            [](GLESContextRecord& record)
+            {
+                if (record.framebufferState != nullptr)
+                    record.framebufferState->ReleaseAll();
+            });
         for (uint32_t& sampler : m_DefaultSamplers)
             m_Api.DeleteSampler(sampler);
-        for (FramebufferRecord& record : m_Framebuffers)
-            m_Api.DeleteFramebuffer(record.name, record.context);
         m_Api.DeleteFramebuffer(m_MainFramebuffer, m_MainContext);
         m_Api.DeleteRenderbuffer(m_MainColorRenderbuffer);
         m_Api.DeleteRenderbuffer(m_MainDepthRenderbuffer);
@@ -396,7 +392,7 @@ bool GfxDeviceGLES::InitAtLevel(int level) noexcept
     else if (level >= 5 && level <= 12)
         SetRenderer(kGfxRendererOpenGLESExtra);
 
-    m_Contexts = VEMRO_NEW(GLESContextRegistry, kMemGfxDevice)();
+    m_Contexts = VEMRO_NEW(GLESContextManager, kMemGfxDevice)();
     m_Api.Init(m_Contexts, level);
     if (GraphicsCaps* caps = GetGraphicsCaps())
         caps->gles.contextLevel = level;
@@ -440,8 +436,6 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
         GetGraphicsCaps()->gles.hasPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER,
                                        m_MainDepthRenderbuffer);
-    m_Contexts->GetRecord(m_MainContext).defaultFramebuffer = m_MainFramebuffer;
-
     RenderSurfaceBase* color =
         CreateSurfaceFromNativeGLES(nullptr, true, TextureID(), kTexDim2D, m_MainColorRenderbuffer, GL_RGBA8,
                                     m_MainWidth, m_MainHeight, 1, 0, true);
@@ -449,11 +443,8 @@ void GfxDeviceGLES::CreateMainFramebuffer() noexcept
         CreateSurfaceFromNativeGLES(nullptr, false, TextureID(), kTexDim2D, m_MainDepthRenderbuffer,
                                     GL_DEPTH24_STENCIL8, m_MainWidth, m_MainHeight, 1, 0, true);
     SetBackBufferSurfaces(color, depth);
-    m_ActiveColor[0] = color;
-    m_ActiveDepth = depth;
-    m_ActiveColorCount = 1;
-    m_CurrentFramebuffer = m_MainFramebuffer;
-    m_Viewport = RectInt{0, 0, m_MainWidth, m_MainHeight};
+    m_FramebufferState = &GetFramebufferState();
+    m_FramebufferState->SetDefaultSurfaces(color, depth, m_MainFramebuffer);
 }
 
 int GfxDeviceGLES::GetContextLevel() const noexcept
@@ -499,7 +490,8 @@ void GfxDeviceGLES::InvalidateState() noexcept
     m_ProgramChanged = true;
     ResetStateCache();
     ApplyFrontFace();
-    m_FramebufferPending = true;
+    if (m_FramebufferState != nullptr)
+        m_FramebufferState->InvalidateShadows();
 }
 
 void GfxDeviceGLES::BeforePluginRender() noexcept
@@ -582,7 +574,8 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state) noexcept
 {
     const DeviceDepthStateGLES* next = static_cast<const DeviceDepthStateGLES*>(state);
-    if (m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) != 0)
+    if (m_FramebufferState->GetActiveDepth() != nullptr &&
+        (m_FramebufferState->GetActiveDepth()->flags & 0x40) != 0)
         next = m_DefaultDepth;
     if (next == nullptr || next == m_CurrentDepth)
         return;
@@ -698,7 +691,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state) noexcept
     const DeviceBlendStateGLES* next = static_cast<const DeviceBlendStateGLES*>(state);
     if (next == nullptr)
         return;
-    if (m_ActiveColor[0] != nullptr && (m_ActiveColor[0]->flags & 0x40) != 0)
+    if (m_FramebufferState->GetActiveColor(0) != nullptr &&
+        (m_FramebufferState->GetActiveColor(0)->flags & 0x40) != 0)
     {
         GfxBlendState masked = next->sourceState;
         masked.renderTargetWriteMask = 0;
@@ -748,17 +742,24 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix) noexcept
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect) noexcept
 {
-    m_Viewport = rect;
-    if (!m_FramebufferPending)
-        m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
+    m_FramebufferState->SetViewport(rect);
+}
+
+RectInt GfxDeviceGLES::GetViewport() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetViewport() : RectInt();
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect) noexcept
 {
     m_Api.Enable(kGLCapScissorTest);
     m_ScissorEnabled = true;
-    m_ScissorRect = rect;
-    m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
+    m_FramebufferState->SetScissor(rect);
+}
+
+RectInt GfxDeviceGLES::GetScissorRect() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetScissor() : RectInt();
 }
 
 void GfxDeviceGLES::DisableScissor() noexcept
@@ -770,38 +771,28 @@ void GfxDeviceGLES::DisableScissor() noexcept
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
                           uint32_t stencil) noexcept
 {
-    // A clear of the whole target makes the clear of don't-care contents redundant, but only for
-    // the buffers it clears: depth left out of it must still not show an earlier frame.
-    RenderSurfaceBase* firstColor = m_ActiveColor[0];
-    if (m_FramebufferPending && GetGraphicsCaps()->gles.clearDontCareAttachments && firstColor != nullptr &&
-        m_Viewport.x == 0 && m_Viewport.y == 0 && m_Viewport.width == firstColor->width &&
-        m_Viewport.height == firstColor->height)
-    {
-        if ((clearFlags & kGfxClearColor) != 0)
-            firstColor->loadAction = 0;
-        if (m_ActiveDepth != nullptr &&
-            (clearFlags & (kGfxClearDepth | kGfxClearStencil)) == (kGfxClearDepth | kGfxClearStencil))
-            m_ActiveDepth->loadAction = 0;
-    }
-    ApplyPendingFramebuffer();
+    m_FramebufferState->Clear(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearBoundTargets(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                                      uint32_t stencil) noexcept
+{
     GLbitfield bits = 0;
-    const bool colorWritable = m_ActiveColor[0] == nullptr || (m_ActiveColor[0]->flags & 0x40) == 0;
-    const bool depthWritable = m_ActiveDepth != nullptr && (m_ActiveDepth->flags & 0x40) == 0;
-    if ((clearFlags & kGfxClearColor) != 0 && colorWritable)
+    if ((clearFlags & kGfxClearColor) != 0)
     {
         GfxBlendState all = m_CurrentBlend != nullptr ? m_CurrentBlend->sourceState : GfxBlendState();
         all.renderTargetWriteMask = 15;
         ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(all)), false);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearDepth) != 0 && depthWritable)
+    if ((clearFlags & kGfxClearDepth) != 0)
     {
         GfxDepthState writing = m_CurrentDepth != nullptr ? m_CurrentDepth->sourceState : GfxDepthState();
         writing.depthWrite = 1;
         SetDepthState(CreateDepthState(writing));
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearStencil) != 0 && depthWritable)
+    if ((clearFlags & kGfxClearStencil) != 0)
     {
         GfxStencilState writing =
             m_CurrentStencil != nullptr ? m_CurrentStencil->sourceState : GfxStencilState();
@@ -1266,31 +1257,30 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         return;
     ApplyPendingFramebuffer();
     // The source is read from a framebuffer of its own: it need not be the bound target.
-    RenderTargetSetup only;
-    only.color[0] = source;
-    only.colorCount = 1;
-    const uint32_t read = GetFramebufferFor(only);
+    const uint32_t read = m_FramebufferState->GetColorFramebuffer(source);
     const int width = destination->width < source->width ? destination->width : source->width;
     const int height = destination->height < source->height ? destination->height : source->height;
-    BlitColor(read, GetTextureFramebuffer(destination), 0, 0, width, height);
+    BlitColor(read, m_FramebufferState->GetTextureFramebuffer(destination), 0, 0, width, height);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface) noexcept
 {
-    if (surface == nullptr)
-        return;
-    surface->loadAction = 2;
-    // A discarded target that is bound now is also dropped once rendering leaves it.
-    bool bound = surface == m_ActiveDepth;
-    for (int i = 0; !bound && i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        bound = m_ActiveColor[i] == surface;
-    surface->backendByte =
-        bound && GetGraphicsCaps()->gles.hasInvalidateFramebuffer ? kSurfaceStoreInvalidate : 0;
+    m_FramebufferState->DiscardContents(surface);
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const noexcept
 {
-    return index >= 0 && index < kMaxSupportedRenderTargets ? m_ActiveColor[index] : nullptr;
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveColor(index) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveDepth() : nullptr;
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount() const noexcept
+{
+    return m_FramebufferState != nullptr ? m_FramebufferState->GetActiveColorCount() : 1;
 }
 
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept
@@ -1327,54 +1317,10 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int f
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
 {
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    const uint64_t context = m_Api.GetCurrentContext();
-    const bool wasActive =
-        !surface->backBuffer &&
-        (m_ActiveDepth == surface || std::find(m_ActiveColor, m_ActiveColor + kMaxSupportedRenderTargets,
-                                               surface) != m_ActiveColor + kMaxSupportedRenderTargets);
-    bool lostCurrent = false;
-    for (size_t i = 0; i < m_Framebuffers.size();)
+    if (m_FramebufferState != nullptr && !surface->backBuffer)
     {
-        FramebufferRecord& record = m_Framebuffers[i];
-        if (surface->backBuffer || !record.desc.Contains(surface))
-        {
-            ++i;
-            continue;
-        }
-        if (record.context != context)
-            m_PendingFramebufferDeletes.push_back(GLESNameWithContext{record.name, record.context});
-        else
-        {
-            if (m_CurrentFramebuffer == record.name)
-            {
-                m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
-                lostCurrent = true;
-            }
-            m_Api.DeleteFramebuffer(record.name, record.context);
-        }
-        m_Framebuffers.erase(m_Framebuffers.begin() + i);
-    }
-    // An alias sharing the storage may still be the target: its framebuffer is made again.
-    if (lostCurrent && !wasActive)
-    {
-        m_CurrentFramebuffer = GetFramebufferFor(ActiveSetup());
-        m_FramebufferPending = true;
-    }
-    if (wasActive)
-    {
-        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        for (RenderSurfaceBase*& active : m_ActiveColor)
-            active = nullptr;
-        m_ActiveColor[0] = GetBackBufferColorSurface();
-        m_ActiveColorCount = 1;
-        m_ActiveDepth = GetBackBufferDepthSurface();
-        m_ActiveMip = 0;
-        m_ActiveFace = -1;
-        m_ActiveSlice = 0;
-        m_CurrentFramebuffer = m_Contexts->GetDefaultFramebuffer(context);
-        if (m_ActiveColor[0] != nullptr)
-            m_Viewport = RectInt{0, 0, m_ActiveColor[0]->width, m_ActiveColor[0]->height};
-        m_FramebufferPending = true;
+        m_Contexts->ForgetSurfaceInOtherContexts(m_Api.GetCurrentContext(), surface);
+        m_FramebufferState->DestroySurface(surface);
     }
     for (size_t i = 0; i < m_PendingMipGeneration.size();)
         if (m_PendingMipGeneration[i] == surface)
@@ -1871,187 +1817,13 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name) noe
         m_Api.ObjectLabel(2, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram(), name);
 }
 
-uint32_t GfxDeviceGLES::GetFramebufferFor(const RenderTargetSetup& setup) noexcept
+FramebufferStateGLES& GfxDeviceGLES::GetFramebufferState() noexcept
 {
-    bool backBuffer = setup.depth == nullptr || setup.depth->backBuffer;
-    for (int i = 0; backBuffer && i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
-        backBuffer = setup.color[i] == nullptr || setup.color[i]->backBuffer;
-    if (backBuffer)
-        return m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext());
-    const uint64_t context = m_Api.GetCurrentContext();
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && !record.textureOnly && record.desc == desc)
-            return record.name;
-
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const TranslateGLES& translate = m_Api.GetTranslation();
-    const GLESNameWithContext previous = m_Api.GetFramebufferBinding(0);
-    const uint32_t framebuffer = m_Api.CreateFramebuffer();
-    m_Api.BindFramebuffer(0, framebuffer, context);
-    const GLenum target = translate.GetFramebufferTarget(0);
-    GLenum drawBuffers[kMaxSupportedRenderTargets];
-    for (int i = 0; i < desc.colorCount; ++i)
-    {
-        const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(setup.color[i]);
-        drawBuffers[i] = GL_NONE;
-        if (surface == nullptr || IsPlaceholderSurface(surface))
-            continue;
-        drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-        const TextureEntryGLES* entry = FindTexture(surface->textureID);
-        // A multisampled surface draws into its renderbuffer and is resolved into its texture.
-        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName &&
-            surface->formatIndex != 0 && surface->renderbuffer == 0)
-            m_Api.AttachSurfaceTexture(GLenum(GL_COLOR_ATTACHMENT0 + i), entry->name, surface->dim,
-                                       setup.mipLevel, setup.cubemapFace, setup.depthSlice, surface->samples);
-        else
-            m_Api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER,
-                                               surface->renderbuffer);
-    }
-    if (desc.hasDepth)
-    {
-        const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
-        const bool depthStencil = translate.IsDepthStencilFormat(depth->formatIndex);
-        const TextureEntryGLES* entry = depth->renderbuffer == 0 ? FindTexture(depth->textureID) : nullptr;
-        if (entry != nullptr && entry->name != 0 && entry->name != kGLESInvalidName)
-        {
-            m_Api.AttachSurfaceTexture(GL_DEPTH_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
-                                       setup.cubemapFace, setup.depthSlice, depth->samples);
-            if (depthStencil && !caps.gles.noDepthCubeMaps)
-            {
-                if (depth->stencilRenderbuffer != 0)
-                    m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                                       depth->stencilRenderbuffer);
-                else
-                    m_Api.AttachSurfaceTexture(GL_STENCIL_ATTACHMENT, entry->name, depth->dim, setup.mipLevel,
-                                               setup.cubemapFace, setup.depthSlice, depth->samples);
-            }
-            else
-                m_Api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        }
-        else if (depth->renderbuffer != 0)
-        {
-            m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                               depth->renderbuffer);
-            const uint32_t stencil = depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer
-                                     : depthStencil                  ? depth->renderbuffer
-                                                                     : 0;
-            m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-        }
-    }
-    // Every colour target is drawn to, not only the first; a target without colour draws none.
-    if (caps.gles.hasDrawBuffers && m_Api.gl.glDrawBuffers != nullptr)
-    {
-        if (desc.colorCount > 0)
-        {
-            if (desc.colorCount == 1 && IsGLLevelDesktop(GetContextLevel()) &&
-                m_Api.gl.glDrawBuffer != nullptr)
-                m_Api.gl.glDrawBuffer(drawBuffers[0]);
-            else
-                m_Api.gl.glDrawBuffers(desc.colorCount, drawBuffers);
-        }
-        else
-        {
-            const GLenum none = GL_NONE;
-            m_Api.gl.glDrawBuffers(1, &none);
-        }
-    }
-    if (caps.gles.hasDebugLabel)
-        LabelFramebufferAfterAttachments(framebuffer, setup, desc);
-    // A binding whose framebuffer was deleted is not restored (it would be an error); whoever uses
-    // a framebuffer next binds it.
-    if (previous.name != kGLESInvalidName)
-        m_Api.BindFramebuffer(0, previous.name, previous.context);
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = false;
-    m_Framebuffers.push_back(record);
-    return framebuffer;
-}
-
-void GfxDeviceGLES::LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
-                                                     const RenderTargetDescGLES& desc) noexcept
-{
-    // A framebuffer whose attachments all carry one name is shown under that name in GL debuggers.
-    char common[128] = {};
-    bool first = true;
-    auto agree = [&](const RenderSurfaceBase* surface) -> bool
-    {
-        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
-        const TextureEntryGLES* entry = gles->renderbuffer == 0 ? FindTexture(surface->textureID) : nullptr;
-        char label[128] = {};
-        int length = 0;
-        if (entry != nullptr)
-            m_Api.GetObjectLabel(7, entry->name, sizeof(label), &length, label);
-        else
-            m_Api.GetObjectLabel(8, gles->renderbuffer, sizeof(label), &length, label);
-        if (first)
-        {
-            std::memcpy(common, label, sizeof(common));
-            first = false;
-            return true;
-        }
-        return std::strncmp(common, label, sizeof(common)) == 0;
-    };
-    for (int i = 0; i < desc.colorCount; ++i)
-        if (setup.color[i] != nullptr && !IsPlaceholderSurface(setup.color[i]) && !agree(setup.color[i]))
-            return;
-    if (desc.hasDepth && !agree(setup.depth))
-        return;
-    if (!first && common[0] != '\0')
-        m_Api.ObjectLabel(9, framebuffer, common);
-}
-
-void GfxDeviceGLES::RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                                uint32_t framebuffer) noexcept
-{
-    const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.depth = depth;
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && !record.textureOnly && record.desc == desc)
-        {
-            record.name = framebuffer;
-            return;
-        }
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = false;
-    m_Framebuffers.push_back(record);
-}
-
-uint32_t GfxDeviceGLES::GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept
-{
-    const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup setup;
-    setup.color[0] = surface;
-    setup.colorCount = 1;
-    const RenderTargetDescGLES desc = DescribeTargets(setup);
-    for (const FramebufferRecord& record : m_Framebuffers)
-        if (record.context == context && record.textureOnly && record.desc == desc)
-            return record.name;
-    const TextureEntryGLES* entry = FindTexture(surface->textureID);
-    if (entry == nullptr)
-        return 0;
-    const uint32_t framebuffer = m_Api.CreateFramebuffer();
-    m_Api.BindFramebuffer(0, framebuffer, context);
-    m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
-                                    GL_TEXTURE_2D, entry->name, 0);
-    FramebufferRecord record;
-    record.context = context;
-    record.desc = desc;
-    record.name = framebuffer;
-    record.textureOnly = true;
-    m_Framebuffers.push_back(record);
-    m_FramebufferPending = true;
-    return framebuffer;
+    GLESContextRecord& record = m_Contexts->GetRecord(m_Api.GetCurrentContext());
+    if (record.framebufferState == nullptr)
+        record.framebufferState =
+            VEMRO_NEW(FramebufferStateGLES, kMemGfxDevice)(*this, m_Api, *m_Contexts, record.context);
+    return *record.framebufferState;
 }
 
 void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
@@ -2065,7 +1837,7 @@ void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int widt
                                GL_NEAREST);
     if (scissor)
         m_Api.Enable(kGLCapScissorTest);
-    m_FramebufferPending = true;
+    m_FramebufferState->InvalidateShadows();
 }
 
 uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
@@ -2075,14 +1847,14 @@ uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_
     const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(surface);
     if (source == nullptr || source->backBuffer || source->samples <= 1 || source->renderbuffer == 0 ||
         !GetGraphicsCaps()->gles.hasBlitFramebuffer)
-        return m_CurrentFramebuffer;
+        return m_FramebufferState->GetCurrentFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
     texture = m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
     framebuffer = m_Api.CreateFramebuffer();
     m_Api.BindFramebuffer(0, framebuffer, context);
     m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
                                     GL_TEXTURE_2D, texture, 0);
-    BlitColor(m_CurrentFramebuffer, framebuffer, 0, 0, source->width, source->height);
+    BlitColor(m_FramebufferState->GetCurrentFramebuffer(), framebuffer, 0, 0, source->width, source->height);
     return framebuffer;
 }
 
@@ -2092,12 +1864,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     if (color == nullptr || color->backBuffer || width <= 0 || height <= 0)
         return;
     TextureEntryGLES* destination = FindTexture(color->textureID);
-    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_ActiveColor[0]);
+    RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(m_FramebufferState->GetActiveColor(0));
     if (destination == nullptr || source == nullptr)
         return;
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
-    const uint32_t current = m_CurrentFramebuffer;
+    const uint32_t current = m_FramebufferState->GetCurrentFramebuffer();
     uint32_t readFrom = current;
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
@@ -2108,7 +1880,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             source->formatIndex == target->formatIndex)
         {
             // The whole multisampled target resolves straight into the texture.
-            BlitColor(current, GetTextureFramebuffer(color), 0, 0, width, height);
+            BlitColor(current, m_FramebufferState->GetTextureFramebuffer(color), 0, 0, width, height);
             return;
         }
         // A part of it resolves into a temporary texture first, and is copied from there.
@@ -2121,18 +1893,17 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         !translate.IsIntegerFormat(source->formatIndex) && !translate.IsIntegerFormat(target->formatIndex))
     {
         // A texture is drawn into the destination: that converts between any two colour formats.
-        if (m_BlitProgram == nullptr)
-            m_BlitProgram = VEMRO_NEW(BlitProgramGLES, kMemGfxDevice)();
-        if (m_BlitProgram->Create(*this, 1, 0))
+        BlitProgramGLES& blit = m_FramebufferState->GetBlitProgram();
+        if (blit.Create(*this, 1, 0))
         {
-            const RenderTargetSetup previous = ActiveSetup();
-            const RectInt viewport = m_Viewport;
+            const RenderTargetSetup previous = m_FramebufferState->GetActiveSetup();
+            const RectInt viewport = m_FramebufferState->GetViewport();
             RenderTargetSetup into;
             into.color[0] = color;
             into.colorCount = 1;
             SetRenderTargets(into);
-            m_BlitProgram->DrawRect(*this, source->width, source->height, source->textureID, x, y, width,
-                                    height, 0, 0, width, height);
+            blit.DrawRect(*this, source->width, source->height, source->textureID, x, y, width, height, 0, 0,
+                          width, height);
             RenderTargetSetup back = previous;
             back.flags = 0x10;
             SetRenderTargets(back);
@@ -2162,7 +1933,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     {
         const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
         m_Api.Disable(kGLCapScissorTest);
-        m_Api.BindFramebuffer(0, GetTextureFramebuffer(color), context);
+        m_Api.BindFramebuffer(0, m_FramebufferState->GetTextureFramebuffer(color), context);
         m_Api.BindFramebuffer(1, readFrom, context);
         m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                                    GL_NEAREST);
@@ -2188,103 +1959,27 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         m_Api.DeleteFramebuffer(temporaryFramebuffer, context);
         m_Api.DeleteTexture(temporaryTexture);
     }
-    m_FramebufferPending = true;
+    m_FramebufferState->InvalidateShadows();
 }
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 {
-    // The same targets again change nothing unless flag 0x10 forces them.
-    bool same = !m_TargetsChangedContext && (setup.flags & 0x10) == 0 &&
-                setup.colorCount == m_ActiveColorCount && setup.depth == m_ActiveDepth &&
-                setup.mipLevel == m_ActiveMip && setup.cubemapFace == m_ActiveFace &&
-                setup.depthSlice == m_ActiveSlice;
-    for (int i = 0; same && i < setup.colorCount; ++i)
-        same = setup.color[i] == m_ActiveColor[i];
-    if (same)
-        return;
-    // Contents that were discarded while bound are dropped as the target is left, while its
-    // framebuffer is still the bound one.
-    uint32_t invalidColors = 0;
-    bool invalidDepth = false;
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (m_ActiveColor[i] != nullptr && m_ActiveColor[i]->backendByte == kSurfaceStoreInvalidate)
-        {
-            m_ActiveColor[i]->backendByte = 0;
-            invalidColors |= 1u << i;
-        }
-    if (m_ActiveDepth != nullptr && m_ActiveDepth->backendByte == kSurfaceStoreInvalidate)
-    {
-        m_ActiveDepth->backendByte = 0;
-        invalidDepth = true;
-    }
-    if ((invalidColors != 0 || invalidDepth) && !m_FramebufferPending)
-        InvalidateAttachments(invalidColors, invalidDepth);
-    m_TargetsChangedContext = false;
-    m_ActiveMip = setup.mipLevel;
-    m_ActiveFace = setup.cubemapFace;
-    m_ActiveSlice = setup.depthSlice;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
-    m_ActiveColorCount = setup.colorCount;
-    m_ActiveDepth = setup.depth;
-    m_CurrentFramebuffer = GetFramebufferFor(setup);
-    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : setup.depth;
-    if (color != nullptr)
-    {
-        // A mip level is smaller than the surface.
-        const int mip = setup.mipLevel > 0 && setup.mipLevel < 31 ? setup.mipLevel : 0;
-        m_Viewport = RectInt{0, 0, color->width >> mip > 0 ? color->width >> mip : 1,
-                             color->height >> mip > 0 ? color->height >> mip : 1};
-    }
-    m_FramebufferPending = true;
+    m_FramebufferState->SetRenderTarget(setup);
 }
 
 void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 {
-    if (!m_FramebufferPending)
+    if (!m_FramebufferState->ApplyPending(m_ScissorEnabled))
         return;
-    m_FramebufferPending = false;
-    m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
-    m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
-    if (m_ScissorEnabled)
-        m_Api.gl.glScissor(m_ScissorRect.x, m_ScissorRect.y, m_ScissorRect.width, m_ScissorRect.height);
     // Targets that make their own mips get them once rendering into them has moved on.
     for (RenderSurfaceBase* surface : m_PendingMipGeneration)
         GenerateMips(surface->textureID);
     m_PendingMipGeneration.clear();
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (m_ActiveColor[i] != nullptr && (m_ActiveColor[i]->flags & 0x82) == 0x82)
-            m_PendingMipGeneration.push_back(m_ActiveColor[i]);
-    // Contents the frame does not care about are dropped or cleared instead of loaded.
-    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
-    uint32_t dontCareColors = 0;
-    int colorTargets = 0;
-    for (int i = 0; i < m_ActiveColorCount && i < kMaxSupportedRenderTargets; ++i)
-    {
-        RenderSurfaceBase* color = m_ActiveColor[i];
-        if (color == nullptr || IsPlaceholderSurface(color))
-            continue;
-        ++colorTargets;
-        if (color->loadAction == 2)
-            dontCareColors |= 1u << i;
-        color->loadAction = 0;
-    }
-    bool dontCareDepth = false;
-    if (m_ActiveDepth != nullptr)
-    {
-        dontCareDepth = m_ActiveDepth->loadAction == 2 && !IsPlaceholderSurface(m_ActiveDepth);
-        m_ActiveDepth->loadAction = 0;
-    }
-    if (gles.invalidateDontCareAttachments && (dontCareColors != 0 || dontCareDepth))
-        InvalidateAttachments(dontCareColors, dontCareDepth);
-    if (!gles.clearDontCareAttachments)
-        return;
-    // One clear reaches every draw buffer, so colour is cleared only when no target keeps contents.
-    GLbitfield bits = 0;
-    if (dontCareColors != 0 && __builtin_popcount(dontCareColors) == colorTargets)
-        bits |= GL_COLOR_BUFFER_BIT;
-    if (dontCareDepth)
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    const RenderTargetSetup& active = m_FramebufferState->GetActiveSetup();
+    for (int i = 0; i < active.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (active.color[i] != nullptr && (active.color[i]->flags & 0x82) == 0x82)
+            m_PendingMipGeneration.push_back(active.color[i]);
+    const GLbitfield bits = m_FramebufferState->ApplyLoadActions();
     if (bits == 0)
         return;
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
@@ -2310,26 +2005,13 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 void GfxDeviceGLES::BeginFrame() noexcept
 {
     SetInsideFrame(true);
-    RenderSurfaceBase* color = GetBackBufferColorSurface();
-    RenderSurfaceBase* depth = GetBackBufferDepthSurface();
-    if (color != nullptr)
-        color->loadAction = 2;
-    if (depth != nullptr)
-        depth->loadAction = 2;
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    setup.depth = depth;
-    setup.flags = 0x10;
-    SetRenderTargets(setup);
+    m_FramebufferState->BeginFrame(true);
 }
 
 void GfxDeviceGLES::EndFrame() noexcept
 {
     // The back buffer's depth and stencil are not kept from frame to frame.
-    if (m_CurrentFramebuffer == m_Contexts->GetDefaultFramebuffer(m_Api.GetCurrentContext()) &&
-        !m_FramebufferPending)
-        InvalidateAttachments(0, true);
+    m_FramebufferState->InvalidateDepthStencil(true);
     m_BufferPool->EndFrame();
     SetInsideFrame(false);
     FlushPendingVertexDeclarations();
@@ -2377,21 +2059,9 @@ void GfxDeviceGLES::SetActiveContext(void* context) noexcept
     const uint64_t handle =
         context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
     m_Api.SetCurrentContext(handle);
-    m_Contexts->GetRecord(handle);
-    for (size_t i = 0; i < m_PendingFramebufferDeletes.size();)
-    {
-        if (m_PendingFramebufferDeletes[i].context == handle)
-        {
-            m_Api.DeleteFramebuffer(m_PendingFramebufferDeletes[i].name, handle);
-            m_PendingFramebufferDeletes.erase(m_PendingFramebufferDeletes.begin() + i);
-        }
-        else
-            ++i;
-    }
+    m_FramebufferState = &GetFramebufferState();
+    m_FramebufferState->Reset();
     ResetStateCache();
-    m_FramebufferPending = true;
-    // Framebuffers belong to their context: the next targets are bound in this one whatever they are.
-    m_TargetsChangedContext = true;
 }
 
 void GfxDeviceGLES::ReloadResources() noexcept
@@ -2420,7 +2090,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     ApplyPendingFramebuffer();
-    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, m_Api.GetCurrentContext());
+    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), m_Api.GetCurrentContext());
     m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
@@ -2462,11 +2132,12 @@ bool GfxDeviceGLES::ReadbackImage(const ImageView& image, int left, int bottom, 
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
     const uint32_t readFramebuffer =
-        ResolveIntoTemporary(m_ActiveColor[0], temporaryTexture, temporaryFramebuffer);
+        ResolveIntoTemporary(m_FramebufferState->GetActiveColor(0), temporaryTexture, temporaryFramebuffer);
     m_Api.BindFramebuffer(1, readFramebuffer, m_Api.GetCurrentContext());
     // Float targets are read as floats and everything else as bytes: both layouts are ones every
     // driver must give, and the pixels are converted from the layout actually read.
-    const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(m_ActiveColor[0]);
+    const RenderSurfaceGLES* source =
+        static_cast<const RenderSurfaceGLES*>(m_FramebufferState->GetActiveColor(0));
     const bool floatSource =
         source != nullptr && !source->backBuffer && m_Api.GetTranslation().IsFloatFormat(source->formatIndex);
     const size_t count = size_t(width) * size_t(height);

@@ -16,8 +16,9 @@
 
 class BlitProgramGLES;
 class BufferGLES;
+class FramebufferStateGLES;
 class GLESBufferPool;
-class GLESContextRegistry;
+class GLESContextManager;
 class GlslGpuProgramGLES;
 
 class VertexDeclarationGLES : public VertexDeclaration
@@ -138,7 +139,9 @@ public:
     int GetContextLevel() const noexcept;
     GLESApi& GetApi() noexcept { return m_Api; }
     GLESBufferPool& GetBufferPool() noexcept { return *m_BufferPool; }
-    GLESContextRegistry& GetContextRegistry() noexcept { return *m_Contexts; }
+    GLESContextManager& GetContextManager() noexcept { return *m_Contexts; }
+    // The framebuffers of the current context (made with the context's record on first use).
+    FramebufferStateGLES& GetFramebufferState() noexcept;
     uint32_t GetMainFramebuffer() const noexcept { return m_MainFramebuffer; }
 
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -168,11 +171,11 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) noexcept override;
     void SetWorldWindingFlip(bool flip) noexcept override;
     void SetViewport(const RectInt& rect) noexcept override;
-    RectInt GetViewport() const noexcept override { return m_Viewport; }
+    RectInt GetViewport() const noexcept override;
     void SetScissorRect(const RectInt& rect) noexcept override;
     void DisableScissor() noexcept override;
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
-    RectInt GetScissorRect() const noexcept override { return m_ScissorRect; }
+    RectInt GetScissorRect() const noexcept override;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
                           float mipBias, bool hasMipMap) noexcept override;
@@ -201,8 +204,8 @@ public:
     // Drops the depth and stencil contents of the current target (the argument is not used).
     void InvalidateDepthStencil(int unused) noexcept;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_ActiveDepth; }
-    int GetActiveRenderTargetCount() const noexcept override { return m_ActiveColorCount; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override;
+    int GetActiveRenderTargetCount() const noexcept override;
     size_t GetRenderSurfaceStructSize(bool colorSurface) const noexcept override
     {
         return sizeof(RenderSurfaceGLES);
@@ -294,11 +297,10 @@ public:
                                                                       : nullptr;
     }
 
-    // A framebuffer made by someone else that renders into the pair of surfaces in the current
-    // context (the shell's display surfaces).
-    void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                     uint32_t framebuffer) noexcept;
-
+    // Clears the buffers of the bound framebuffer that the flags name, whatever the write masks
+    // (the render states are switched to write them).
+    void ClearBoundTargets(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                           uint32_t stencil) noexcept;
     // Binds the targets set last now (what a draw does first).
     void ApplyPendingFramebufferState() noexcept { ApplyPendingFramebuffer(); }
     // Someone bound another GL program: the next program set is applied again.
@@ -329,14 +331,6 @@ private:
     void SetupVertexAttributes(uint32_t channelMask, const VertexDeclarationGLES& declaration,
                                const VertexStreamSource* streams, int streamCount, int baseVertex,
                                uint32_t vertexCount) noexcept;
-    uint32_t GetFramebufferFor(const RenderTargetSetup& setup) noexcept;
-    RenderTargetDescGLES DescribeTargets(const RenderTargetSetup& setup) const noexcept;
-    void LabelFramebufferAfterAttachments(uint32_t framebuffer, const RenderTargetSetup& setup,
-                                          const RenderTargetDescGLES& desc) noexcept;
-    RenderTargetSetup ActiveSetup() const noexcept;
-    // Drops the contents of flagged colour attachments (bit i) and of depth and stencil in the bound
-    // draw framebuffer.
-    void InvalidateAttachments(uint32_t colorMask, bool depthAndStencil) noexcept;
     // Creates the GL storage of a render surface of any dimension.
     bool CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorSurface) noexcept;
     // Gives up one alias's hold of the storage; the last one deletes it.
@@ -353,8 +347,6 @@ private:
                               int format, int mipCount) noexcept;
     bool FindCopyTextures(TextureID source, TextureID destination, TextureEntryGLES*& outSource,
                           TextureEntryGLES*& outDestination) noexcept;
-    // A framebuffer with only the surface's texture attached (what a resolve writes into).
-    uint32_t GetTextureFramebuffer(RenderSurfaceBase* surface) noexcept;
     // The framebuffer that holds the current target's pixels readable: the current one, or for a
     // multisampled surface a temporary texture and framebuffer it is resolved into (0 when none).
     uint32_t ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_t& texture,
@@ -365,7 +357,7 @@ private:
     Device* FindOrCreateState(dynamic_array<Device*>& cache, const Source& source, bool& created) noexcept;
 
     GLESApi m_Api;
-    GLESContextRegistry* m_Contexts;
+    GLESContextManager* m_Contexts;
     GLESBufferPool* m_BufferPool;
     uint64_t m_MainContext;
     uint32_t m_MainFramebuffer;
@@ -388,37 +380,14 @@ private:
     dynamic_array<DeviceRasterStateGLES*> m_RasterStates;
     const DeviceDepthStateGLES* m_DefaultDepth;
     const DeviceBlendStateGLES* m_NoColorWriteBlend;
-    RectInt m_Viewport;
-    RectInt m_ScissorRect;
     int32_t m_StencilReference;
     bool m_WorldWindingFlip;
     bool m_ScissorEnabled;
     bool m_RequestedSRGB;
 
-    // Framebuffer state.
-    RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets];
-    RenderSurfaceBase* m_ActiveDepth;
-    int m_ActiveColorCount;
-    uint32_t m_CurrentFramebuffer;
-    int32_t m_ActiveMip;
-    int32_t m_ActiveFace;
-    int32_t m_ActiveSlice;
-    bool m_TargetsChangedContext;
-    bool m_FramebufferPending;
-    struct FramebufferRecord
-    {
-        uint64_t context;
-        RenderTargetDescGLES desc;
-        uint32_t name;
-        bool textureOnly;
-    };
-    dynamic_array<FramebufferRecord> m_Framebuffers;
-    // Framebuffers of destroyed surfaces that belong to another context: deleted when that context
-    // is current again (names of another context must not be deleted from this one).
-    dynamic_array<GLESNameWithContext> m_PendingFramebufferDeletes;
+    FramebufferStateGLES* m_FramebufferState;          // the current context's, owned by its record
     dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
     uint32_t m_DefaultSamplers[4];
-    BlitProgramGLES* m_BlitProgram;                           // draws sampled sources of grabs
     dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
     struct SparseTextureGLES
     {

@@ -7,7 +7,8 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -44,78 +45,6 @@ bool RenderTargetDescGLES::Contains(const RenderSurfaceBase* surface) const noex
             return true;
     return hasDepth && ((texture != 0 && depthTexture == texture) || matchesRenderbuffer(depthRenderbuffer) ||
                         matchesRenderbuffer(stencilRenderbuffer));
-}
-
-RenderTargetDescGLES GfxDeviceGLES::DescribeTargets(const RenderTargetSetup& setup) const noexcept
-{
-    RenderTargetDescGLES desc;
-    desc.colorCount = setup.colorCount < 0                            ? 0
-                      : setup.colorCount > kMaxSupportedRenderTargets ? int32_t(kMaxSupportedRenderTargets)
-                                                                      : setup.colorCount;
-    if (desc.colorCount == 1 && IsPlaceholderSurface(setup.color[0]))
-        desc.colorCount = 0;
-    for (int i = 0; i < desc.colorCount; ++i)
-        if (const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(setup.color[i]))
-        {
-            desc.colorTexture[i] = uint32_t(color->textureID.m_ID);
-            desc.colorRenderbuffer[i] = color->renderbuffer;
-        }
-    const RenderSurfaceGLES* depth = static_cast<const RenderSurfaceGLES*>(setup.depth);
-    desc.hasDepth = depth != nullptr && !IsPlaceholderSurface(depth);
-    if (desc.hasDepth)
-    {
-        desc.depthTexture = uint32_t(depth->textureID.m_ID);
-        desc.depthRenderbuffer = depth->renderbuffer;
-        desc.stencilRenderbuffer = depth->stencilRenderbuffer;
-    }
-    desc.mipLevel = setup.mipLevel;
-    desc.cubeFace = setup.cubemapFace;
-    desc.slice = setup.depthSlice;
-    return desc;
-}
-
-RenderTargetSetup GfxDeviceGLES::ActiveSetup() const noexcept
-{
-    RenderTargetSetup setup;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        setup.color[i] = m_ActiveColor[i];
-    setup.colorCount = m_ActiveColorCount;
-    setup.depth = m_ActiveDepth;
-    setup.mipLevel = m_ActiveMip;
-    setup.cubemapFace = m_ActiveFace;
-    setup.depthSlice = m_ActiveSlice;
-    return setup;
-}
-
-void GfxDeviceGLES::InvalidateAttachments(uint32_t colorMask, bool depthAndStencil) noexcept
-{
-    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
-    if (!gles.hasInvalidateFramebuffer || m_Api.gl.glInvalidateFramebuffer == nullptr)
-        return;
-    // GL's own default framebuffer names its buffers, framebuffer objects their attachment points.
-    const bool systemFramebuffer = m_Api.GetFramebufferBinding(0).name == 0;
-    GLenum attachments[kMaxSupportedRenderTargets + 2];
-    int count = 0;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        if ((colorMask & (1u << i)) != 0)
-        {
-            if (systemFramebuffer)
-            {
-                attachments[count++] = GL_COLOR;
-                break;
-            }
-            attachments[count++] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-        }
-    const RenderSurfaceGLES* defaultDepth =
-        static_cast<const RenderSurfaceGLES*>(GetBackBufferDepthSurface());
-    if (depthAndStencil &&
-        (!systemFramebuffer || (defaultDepth != nullptr && defaultDepth->formatIndex != 0)))
-    {
-        attachments[count++] = systemFramebuffer ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
-        attachments[count++] = systemFramebuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
-    }
-    if (count != 0)
-        m_Api.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
 }
 
 bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES* surface, bool colorSurface) noexcept
@@ -320,18 +249,16 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSur
         return;
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
-    RenderTargetSetup only;
-    only.depth = depth;
-    const uint32_t target = GetFramebufferFor(only);
+    const uint32_t target = m_FramebufferState->GetDepthFramebuffer(depth);
     const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
     m_Api.Disable(kGLCapScissorTest);
-    m_Api.BindFramebuffer(1, m_CurrentFramebuffer, context);
+    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), context);
     m_Api.BindFramebuffer(0, target, context);
     m_Api.gl.glBlitFramebuffer(0, 0, destination->width, destination->height, 0, 0, destination->width,
                                destination->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     if (scissor)
         m_Api.Enable(kGLCapScissorTest);
-    m_FramebufferPending = true;
+    m_FramebufferState->InvalidateShadows();
 }
 
 void GfxDeviceGLES::SetStereoTarget(int eye) noexcept
@@ -351,7 +278,7 @@ void GfxDeviceGLES::SetStereoTarget(int eye) noexcept
 void GfxDeviceGLES::InvalidateDepthStencil(int) noexcept
 {
     ApplyPendingFramebuffer();
-    InvalidateAttachments(0, true);
+    m_FramebufferState->InvalidateDepthStencil(false);
 }
 
 void GfxDeviceGLES::BindTextureWithSampler(uint32_t name, GLenum target, int unit, int samplerKind) noexcept

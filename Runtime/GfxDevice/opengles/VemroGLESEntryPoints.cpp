@@ -1,5 +1,6 @@
 // The shell's entry points into the OpenGL ES device, declared with the other player entry points.
 #include "Classes/Vemro/GLESContext.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 
@@ -28,6 +29,12 @@ void VemroGLESBindFramebuffer(int slot, uint32_t framebuffer)
 
 void VemroGLESCreateRenderSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
-        device->RegisterExternalFramebuffer(color, depth, framebuffer);
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    device->GetFramebufferState().RegisterFramebuffer(setup, framebuffer);
 }

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/opengles/GLESContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -452,7 +452,7 @@ TEST(GLESStereo, EyesSelectBackBuffersOnlyInGLsOwnDefaultFramebuffer)
     GfxDeviceGLES& device = *scene.device;
     device.BeginFrame();
     device.BeforeDrawCall();
-    GLESContextRecord& record = device.GetContextRegistry().GetRecord(device.GetApi().GetCurrentContext());
+    GLESContextRecord& record = device.GetContextManager().GetRecord(device.GetApi().GetCurrentContext());
     const uint32_t ownDefault = record.defaultFramebuffer;
     {
         DrawBufferRecorder recorder(device.GetApi());
@@ -628,7 +628,7 @@ TEST(GLESFramebuffers, AttachmentRulesLabelsAndStatusReports)
         EXPECT_STREQ(label, "Minimap");
     }
     // GL's own default framebuffer names its buffers, not attachment points.
-    GLESContextRecord& record = device.GetContextRegistry().GetRecord(api.GetCurrentContext());
+    GLESContextRecord& record = device.GetContextManager().GetRecord(api.GetCurrentContext());
     const uint32_t ownDefault = record.defaultFramebuffer;
     record.defaultFramebuffer = 0;
     {

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -291,6 +292,100 @@ TEST(GLESContexts, ASurfaceDestroyedUnderOneContextKeepsTheOthersFramebufferUnti
     }
     device.EndFrame();
     host::DestroyGLESContext(second);
+}
+
+TEST(GLESContexts, EachContextKeepsItsOwnFramebuffersForTheSameTargets)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    void* main = GetMainRenderingContext();
+    void* second = host::CreateGLESContext(3, main);
+    ASSERT_NE(second, nullptr);
+    RenderSurfaceHandle target =
+        device.CreateRenderColorSurface(TextureID(410), 16, 16, 1, 1, kTexDim2D, 0, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    FramebufferStateGLES& mainState = device.GetFramebufferState();
+    const uint32_t mainFramebuffer = mainState.GetFramebuffer(setup);
+    ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+    device.SetActiveContext(second);
+    FramebufferStateGLES& secondState = device.GetFramebufferState();
+    EXPECT_NE(&secondState, &mainState);
+    EXPECT_EQ(secondState.GetContext(), uint64_t(uintptr_t(second)));
+    const uint32_t secondFramebuffer = secondState.GetFramebuffer(setup);
+    EXPECT_EQ(secondState.GetFramebuffer(setup), secondFramebuffer);
+    ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    EXPECT_EQ(&device.GetFramebufferState(), &mainState);
+    EXPECT_EQ(mainState.GetFramebuffer(setup), mainFramebuffer) << "switching contexts keeps each cache";
+
+    // The active targets and their viewport belong to the context as well.
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.SetViewport(RectInt{1, 1, 5, 5});
+    ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+    device.SetActiveContext(second);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    EXPECT_EQ(device.GetViewport(), (RectInt{0, 0, 16, 16}));
+    ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), target);
+    EXPECT_EQ(device.GetViewport(), (RectInt{1, 1, 5, 5}));
+
+    // Destroyed here while active in both: the other context falls back to its back buffer too.
+    {
+        LogCapture capture;
+        device.DestroyRenderSurface(target);
+        EXPECT_NE(capture.Take().find("Destroying active render texture"), std::string::npos);
+    }
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+    device.SetActiveContext(second);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface())
+        << "no context keeps a destroyed surface as its target";
+    ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    host::DestroyGLESContext(second);
+}
+
+TEST(GLESFramebufferRegistration, ARegisteredFramebufferReplacesTheStoredOneForItsTargets)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    GLESApi& api = device.GetApi();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(TextureID(420), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(0), 8, 8, 1, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(depth, nullptr);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    FramebufferStateGLES& state = device.GetFramebufferState();
+    const uint32_t made = state.GetFramebuffer(setup);
+    GLuint external[2] = {};
+    api.gl.glGenFramebuffers(2, external);
+    for (GLuint framebuffer : external)
+    {
+        state.RegisterFramebuffer(setup, framebuffer);
+        EXPECT_EQ(state.GetFramebuffer(setup), framebuffer) << "the last registration wins";
+    }
+    ASSERT_TRUE(SetRenderTargets(device, setup));
+    device.ApplyPendingFramebufferState();
+    EXPECT_EQ(api.GetFramebufferBinding(0).name, external[1]) << "drawing binds the registered framebuffer";
+    RenderTargetSetup colorOnly;
+    colorOnly.color[0] = color;
+    colorOnly.colorCount = 1;
+    EXPECT_NE(state.GetFramebuffer(colorOnly), external[1]) << "other targets keep their own framebuffers";
+    RenderTargetSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.colorCount = 1;
+    back.depth = device.GetBackBufferDepthSurface();
+    ASSERT_TRUE(SetRenderTargets(device, back));
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    api.gl.glDeleteFramebuffers(1, &external[0]);
+    api.gl.glDeleteFramebuffers(1, &made);
 }
 } // namespace
 

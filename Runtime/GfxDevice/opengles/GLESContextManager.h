@@ -6,21 +6,25 @@
 
 #include "Runtime/core/containers/dynamic_array.h"
 
+class FramebufferStateGLES;
 class GLESApi;
+struct RenderSurfaceBase;
 
 struct GLESContextRecord
 {
     uint64_t context = 0;
     uint32_t defaultFramebuffer = 0;
     uint32_t defaultVertexArray = 0;
+    FramebufferStateGLES* framebufferState = nullptr; // owned; made by the device on first use
 };
 
-class GLESContextRegistry
+class GLESContextManager
 {
 public:
-    GLESContextRegistry() noexcept;
-    GLESContextRegistry(const GLESContextRegistry&) = delete;
-    GLESContextRegistry& operator=(const GLESContextRegistry&) = delete;
+    GLESContextManager() noexcept;
+    ~GLESContextManager() noexcept;
+    GLESContextManager(const GLESContextManager&) = delete;
+    GLESContextManager& operator=(const GLESContextManager&) = delete;
 
     // The record of the context, made on first use.
     GLESContextRecord& GetRecord(uint64_t context) noexcept;
@@ -30,6 +34,16 @@ public:
     // The context's default vertex array; made again when GL no longer knows it (0 without vertex
     // array support).
     uint32_t GetDefaultVertexArray(GLESApi& api, uint64_t context) noexcept;
+
+    // A surface is being destroyed: every context but the current one drops its framebuffers the
+    // next time it is current.
+    void ForgetSurfaceInOtherContexts(uint64_t current, const RenderSurfaceBase* surface) noexcept;
+    template <class Function>
+    void ForEachRecord(Function&& function) noexcept
+    {
+        for (GLESContextRecord& record : m_Records)
+            function(record);
+    }
 
 private:
     dynamic_array<GLESContextRecord> m_Records;
