@@ -413,3 +413,14 @@ TEST_F(ExternalScreenTest, TheNextLookupAfterTheSurfaceWasRebuiltReadsTheNewRend
     EXPECT_EQ(record->renderingWidth, 1280);
     EXPECT_EQ(record->renderingHeight, 720);
 }
+
+TEST_F(ExternalScreenTest, ScreensBeyondEightAreNotHandedToThePlayer)
+{
+    for (int i = 0; i < 9; ++i)
+        host::Screen::Connect(640, 360, 1);
+    EXPECT_EQ(DisplayManager::Instance().displayCount(), 10u);
+    const std::vector<host::Screen*> list = PlayerList();
+    ASSERT_EQ(list.size(), size_t(kMaxVemroDisplays));
+    EXPECT_EQ(list[0], &host::Screen::Main());
+    EXPECT_EQ(std::count(list.begin(), list.end(), nullptr), 0);
+}
