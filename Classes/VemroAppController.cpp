@@ -131,6 +131,7 @@ void VemroAppController::startVemro(host::Application& application)
             "[VemroAppController startVemro:] called after Vemro has been initialized");
 
     VemroInitGraphics(false);
+    DisplayManager::Instance().updateDisplayListInVemro();
     VemroLoadFirstScene();
     showGameUI();
     createDisplayLink();

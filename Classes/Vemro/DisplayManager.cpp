@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/Vemro/DisplaySurfaceBridge.h"
@@ -9,9 +10,11 @@
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/GLContext.h"
+#include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/View.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 
 namespace
 {
@@ -208,6 +211,7 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
             BuildDepthBufferMTL(surface);
         if (rebuildScreen || rebuildTarget)
             BuildEngineSurfacesMTL(surface);
+        VemroDisplaySurfaceLost(m_Screen);
         return;
     }
     VemroDisplaySurfaceGLES* surface = surfaceGLES();
@@ -222,6 +226,7 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
         BuildEngineSurfacesGLES(surface);
     if (s_DisplayManager != nullptr && s_DisplayManager->mainDisplay() == this)
         BindMainScreenRenderTargets();
+    VemroDisplaySurfaceLost(m_Screen);
 }
 
 void DisplayConnection::present()
@@ -272,9 +277,31 @@ host::Size DisplayConnection::requestedRenderingSize() const
 
 DisplayManager::DisplayManager()
 {
-    // The host has one screen; it never connects or disconnects others.
-    registerScreen(host::Screen::Main());
+    host::NotificationCenter& center = host::NotificationCenter::Default();
+    center.AddObserver(this, host::kScreenDidConnectNotification, nullptr,
+                       [this](const host::Notification& notification)
+                       {
+                           host::Screen* screen =
+                               static_cast<host::Screen*>(const_cast<void*>(notification.object));
+                           if (screen != nullptr)
+                               screenDidConnect(*screen);
+                       });
+    center.AddObserver(this, host::kScreenDidDisconnectNotification, nullptr,
+                       [this](const host::Notification& notification)
+                       {
+                           host::Screen* screen =
+                               static_cast<host::Screen*>(const_cast<void*>(notification.object));
+                           if (screen != nullptr)
+                               screenDidDisconnect(*screen);
+                       });
+    for (host::Screen* screen : host::Screen::Screens())
+        registerScreen(*screen);
     m_MainDisplay = display(&host::Screen::Main());
+}
+
+DisplayManager::~DisplayManager()
+{
+    host::NotificationCenter::Default().RemoveObserver(this);
 }
 
 void DisplayManager::Initialize()
@@ -308,7 +335,10 @@ bool DisplayManager::Exists() noexcept
 
 void DisplayManager::registerScreen(host::Screen& screen)
 {
-    m_Connections[&screen] = std::make_unique<DisplayConnection>(screen);
+    // A screen announced twice keeps its connection, which others may already hold.
+    std::unique_ptr<DisplayConnection>& connection = m_Connections[&screen];
+    if (!connection)
+        connection = std::make_unique<DisplayConnection>(screen);
 }
 
 DisplayConnection* DisplayManager::display(const host::Screen* screen) const noexcept
@@ -351,6 +381,41 @@ void DisplayManager::endFrameRendering()
 void DisplayManager::present()
 {
     enumerateDisplays([](DisplayConnection& connection) { connection.present(); });
+}
+
+void DisplayManager::updateDisplayListInVemro()
+{
+    std::vector<host::Screen*> screens;
+    if (m_MainDisplay != nullptr)
+        screens.push_back(&m_MainDisplay->screen());
+    for (const auto& entry : m_Connections)
+    {
+        if (screens.size() == size_t(kMaxVemroDisplays))
+            break;
+        if (entry.second.get() != m_MainDisplay)
+            screens.push_back(&entry.second->screen());
+    }
+    VemroUpdateDisplayList(screens.data(), int(screens.size()));
+}
+
+void DisplayManager::screenDidConnect(host::Screen& screen)
+{
+    registerScreen(screen);
+    updateDisplayListInVemro();
+}
+
+void DisplayManager::screenDidDisconnect(host::Screen& screen)
+{
+    const auto found = m_Connections.find(&screen);
+    if (found == m_Connections.end())
+        return;
+    if (const VemroDisplaySurfaceBase* surface = found->second->surface())
+        DisplayDisconnected(surface->engineColorBuffer, surface->engineDepthBuffer);
+    // Leaves no main display rather than a dangling one.
+    if (found->second.get() == m_MainDisplay)
+        m_MainDisplay = nullptr;
+    m_Connections.erase(found);
+    updateDisplayListInVemro();
 }
 
 int GetDisplayCount() noexcept

@@ -79,6 +79,7 @@ public:
     static void Destroy() noexcept;
     static bool Exists() noexcept;
 
+    ~DisplayManager();
     DisplayManager(const DisplayManager&) = delete;
     DisplayManager& operator=(const DisplayManager&) = delete;
 
@@ -90,6 +91,11 @@ public:
     void startFrameRendering();
     void endFrameRendering();
     void present();
+    // The main screen first, then the others, at most eight.
+    void updateDisplayListInVemro();
+    void screenDidConnect(host::Screen& screen);
+    // Cameras drawing into the screen go back to the back buffer before its surface goes.
+    void screenDidDisconnect(host::Screen& screen);
 
 private:
     DisplayManager();

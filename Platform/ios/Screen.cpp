@@ -1,12 +1,63 @@
 #include "Platform/ios/Screen.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "Platform/ios/NotificationCenter.h"
+
 namespace host
 {
+
+const char* const kScreenDidConnectNotification = "ScreenDidConnectNotification";
+const char* const kScreenDidDisconnectNotification = "ScreenDidDisconnectNotification";
+
+namespace
+{
+std::vector<std::unique_ptr<Screen>>& ExternalScreens()
+{
+    static std::vector<std::unique_ptr<Screen>> screens;
+    return screens;
+}
+} // namespace
 
 Screen& Screen::Main() noexcept
 {
     static Screen screen;
     return screen;
+}
+
+std::vector<Screen*> Screen::Screens()
+{
+    std::vector<Screen*> screens{&Main()};
+    for (const std::unique_ptr<Screen>& screen : ExternalScreens())
+        screens.push_back(screen.get());
+    return screens;
+}
+
+Screen& Screen::Connect(double width, double height, double scale)
+{
+    ExternalScreens().push_back(std::unique_ptr<Screen>(new Screen()));
+    Screen& screen = *ExternalScreens().back();
+    screen.SetSize(width, height, scale);
+    NotificationCenter::Default().Post(kScreenDidConnectNotification, &screen);
+    return screen;
+}
+
+void Screen::Disconnect(Screen& screen)
+{
+    std::vector<std::unique_ptr<Screen>>& screens = ExternalScreens();
+    const auto found =
+        std::find_if(screens.begin(), screens.end(),
+                     [&screen](const std::unique_ptr<Screen>& s) { return s.get() == &screen; });
+    if (found == screens.end())
+        return;
+    NotificationCenter::Default().Post(kScreenDidDisconnectNotification, &screen);
+    // Found again: an observer may have connected or pulled out screens meanwhile.
+    const auto again =
+        std::find_if(screens.begin(), screens.end(),
+                     [&screen](const std::unique_ptr<Screen>& s) { return s.get() == &screen; });
+    if (again != screens.end())
+        screens.erase(again);
 }
 
 Rect Screen::Bounds() const noexcept

@@ -4,15 +4,29 @@
 // orientation: a landscape interface swaps the width and the height of the upright screen.
 //
 // Main thread only.
+#include <vector>
+
 #include "Platform/ios/Geometry.h"
 
 namespace host
 {
 
+// Posted with the screen as the object when a second screen is plugged in or pulled out.
+extern const char* const kScreenDidConnectNotification;
+extern const char* const kScreenDidDisconnectNotification;
+
 class Screen
 {
 public:
     static Screen& Main() noexcept;
+    // The screens connected now, the main one first, the others in the order they came.
+    static std::vector<Screen*> Screens();
+    // Plugs in another screen of that upright size in points and scale (values that are not
+    // positive keep the phone's) and posts its connection.
+    static Screen& Connect(double width, double height, double scale);
+    // Posts the disconnection of a screen that Connect made, then destroys it; observers must let
+    // go of it while the notification is delivered. The main screen cannot be pulled out.
+    static void Disconnect(Screen& screen);
 
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;

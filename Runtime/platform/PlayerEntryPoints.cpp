@@ -1,14 +1,21 @@
 #include "Runtime/platform/PlayerEntryPoints.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Platform/ios/AutoreleasePool.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/content/AssetCatalogFileSystem.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
@@ -42,6 +49,33 @@ bool gResumePending = false;
 bool gKeyboardShowPending = false;
 bool gDisplaysChangedPending = false;
 bool gInputStarted = false;
+
+VemroDisplayRecord gDisplays[kMaxVemroDisplays] = {};
+int gDisplayCount = 0;
+bool gDisplayRenderingInitialized[kMaxVemroDisplays] = {};
+
+// Scripts learn of the new list when the engine's display class is there to hear it.
+void SendDisplayListToScripts()
+{
+    if (!ScriptingIsAvailable())
+        return;
+    const ScriptingMethodPtr method = GetCoreScriptingClasses().recreateDisplayList;
+    ScriptingClass* intptr = GetCommonScriptingClasses().intptr;
+    if (method.IsNull() || intptr == nullptr)
+        return;
+    MorlatArray* array = morlat_array_new(intptr, uintptr_t(gDisplayCount));
+    if (array == nullptr)
+        return;
+    for (int i = 0; i < gDisplayCount; ++i)
+    {
+        void* element = gDisplays[i].display;
+        std::memcpy(morlat_array_addr_with_size(array, int32_t(sizeof(void*)), uintptr_t(i)), &element,
+                    sizeof(void*));
+    }
+    ScriptingInvocation invocation(method);
+    invocation.AddArray(array);
+    invocation.Invoke();
+}
 
 void QuitProcess()
 {
@@ -107,6 +141,10 @@ bool IsKeyboardShowPending() noexcept
 void SetDisplaysChangedPending(bool pending) noexcept
 {
     gDisplaysChangedPending = pending;
+}
+bool IsDisplaysChangedPending() noexcept
+{
+    return gDisplaysChangedPending;
 }
 
 void SetPlayerQuitPaths(PlayerQuitPathFunction quit, PlayerQuitPathFunction stop) noexcept
@@ -335,6 +373,76 @@ void VemroSetLogHook(bool (*hook)(int consoleType, const char* format, va_list a
 bool VemroIsDisplayActive(int index)
 {
     return index == 0;
+}
+
+void VemroUpdateDisplayList(host::Screen* const* displays, int count)
+{
+    gDisplaysChangedPending = true;
+    if (displays == nullptr || count < 0)
+        count = 0;
+    for (int slot = 0; slot < gDisplayCount; ++slot)
+    {
+        if (gDisplays[slot].display == nullptr)
+            continue;
+        if (std::find(displays, displays + count, gDisplays[slot].display) == displays + count)
+            gDisplays[slot] = VemroDisplayRecord{};
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        host::Screen* display = displays[i];
+        if (display == nullptr)
+            continue;
+        const auto listed = [display](const VemroDisplayRecord& record) { return record.display == display; };
+        if (std::any_of(gDisplays, gDisplays + gDisplayCount, listed))
+            continue;
+        const auto empty = [](const VemroDisplayRecord& record) { return record.display == nullptr; };
+        VemroDisplayRecord* slot = std::find_if(gDisplays, gDisplays + gDisplayCount, empty);
+        if (slot == gDisplays + gDisplayCount)
+        {
+            if (gDisplayCount == kMaxVemroDisplays)
+                continue;
+            ++gDisplayCount;
+        }
+        *slot = VemroDisplayRecord{display, 0, 0};
+    }
+    for (int slot = 0; slot < gDisplayCount; ++slot)
+        gDisplayRenderingInitialized[slot] = false;
+    SendDisplayListToScripts();
+}
+
+VemroDisplayRecord* VemroGetDisplay(int index)
+{
+    if (index < 0 || index >= gDisplayCount || gDisplays[index].display == nullptr)
+        return nullptr;
+    VemroDisplayRecord& record = gDisplays[index];
+    if (!gDisplayRenderingInitialized[index])
+    {
+        gDisplayRenderingInitialized[index] = true;
+        GetDisplayRenderingSize(*record.display, record.renderingWidth, record.renderingHeight);
+    }
+    return &record;
+}
+
+void VemroDisplaySurfaceLost(host::Screen* display)
+{
+    if (display == nullptr)
+        return;
+    for (int slot = 0; slot < gDisplayCount; ++slot)
+        if (gDisplays[slot].display == display)
+            gDisplayRenderingInitialized[slot] = false;
+}
+
+void VemroClearDisplayList()
+{
+    AutoreleasePoolScope pool;
+    gDisplayCount = 0;
+    for (VemroDisplayRecord& record : gDisplays)
+        record = VemroDisplayRecord{};
+}
+
+int VemroDisplayListCount() noexcept
+{
+    return gDisplayCount;
 }
 
 void VemroSetJoystickAxis(int joystick, int axis, float value)

@@ -58,6 +58,34 @@ void VemroGLESCreateRenderSurface(RenderSurfaceBase* color, RenderSurfaceBase* d
 void VemroSetLogHook(bool (*hook)(int consoleType, const char* format, va_list args), void* unused = nullptr);
 // Only the main display (0) is rendered.
 bool VemroIsDisplayActive(int index);
+
+// The player's display list: the shell's screens, each keeping its slot while it stays connected.
+namespace host
+{
+class Screen;
+}
+enum
+{
+    kMaxVemroDisplays = 8
+};
+struct VemroDisplayRecord
+{
+    host::Screen* display;
+    int32_t renderingWidth;
+    int32_t renderingHeight;
+};
+// A screen gone from `displays` leaves its slot empty (still counted); a new one takes the first
+// empty slot, else is appended while fewer than eight are listed. Every counted display sets up its
+// rendering again on next use; scripts get the new list and, in the next pass, the change event.
+void VemroUpdateDisplayList(host::Screen* const* displays, int count);
+// Null for an index outside the list or an empty slot. The first use after a list update or a lost
+// surface sets the display's rendering up and fills in its rendering size.
+VemroDisplayRecord* VemroGetDisplay(int index);
+// The display's surface was rebuilt: its rendering is set up again on next use.
+void VemroDisplaySurfaceLost(host::Screen* display);
+// Empties the list; the displays' set-up state stays until the next update.
+void VemroClearDisplayList();
+int VemroDisplayListCount() noexcept;
 // Forwarded to the input manager when one is loaded.
 void VemroSetJoystickAxis(int joystick, int axis, float value);
 void VemroSetJoystickButton(int buttonCode, bool pressed);
@@ -104,6 +132,7 @@ bool IsPauseEventQueued() noexcept;
 void SetKeyboardShowPending(bool pending) noexcept;
 bool IsKeyboardShowPending() noexcept;
 void SetDisplaysChangedPending(bool pending) noexcept;
+bool IsDisplaysChangedPending() noexcept;
 
 // The frame render of the render step: skips the frame (with a log entry) when the graphics
 // device is lost and cannot be restored; presents at the end when presentAfter.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,10 +13,12 @@
 #include "Classes/tests/app/RunningApp.h"
 #include "Platform/ios/GLContext.h"
 #include "Platform/ios/GLLayer.h"
+#include "Platform/ios/Screen.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 
 using namespace app_test;
 
@@ -307,3 +310,117 @@ TEST_F(DisplayTest, SameSizeWithoutCacheDrawsIntoTheSystemFramebuffer)
     EXPECT_EQ(GetDisplayFramebuffer(s->engineColorBuffer, s->engineDepthBuffer), s->systemFramebuffer);
 }
 } // namespace
+
+// A second screen plugged into the running application, pulled out again at the end.
+class ExternalScreenTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (host::Screen* screen : host::Screen::Screens())
+            if (screen != &host::Screen::Main())
+                host::Screen::Disconnect(*screen);
+        // An external screen's window was made key when it was shown; touches go to the key window.
+        if (host::Window* window = DisplayManager::Instance().mainDisplay()->window())
+            window->MakeKeyAndVisible();
+    }
+
+    // The screens of the player's display list by slot; an empty slot is null.
+    static std::vector<host::Screen*> PlayerList()
+    {
+        std::vector<host::Screen*> list;
+        for (int i = 0; i < VemroDisplayListCount(); ++i)
+        {
+            const VemroDisplayRecord* record = VemroGetDisplay(i);
+            list.push_back(record != nullptr ? record->display : nullptr);
+        }
+        return list;
+    }
+};
+
+TEST_F(ExternalScreenTest, TheFirstRenderingSizeBuildsTheViewAndSurfaceAtTheScreensFullSize)
+{
+    host::Screen& tv = host::Screen::Connect(960, 540, 2);
+    DisplayConnection* connection = DisplayManager::Instance().display(&tv);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->view(), nullptr);
+    EXPECT_EQ(connection->surface(), nullptr);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    GetDisplayRenderingSize(tv, width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    EXPECT_NE(dynamic_cast<VemroRenderingView*>(connection->view()), nullptr);
+    EXPECT_NE(connection->window(), nullptr);
+    const VemroDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->systemWidth, 1920u);
+    EXPECT_EQ(surface->systemHeight, 1080u);
+    EXPECT_NE(surface->systemFramebuffer, 0u);
+    EXPECT_NE(surface->engineColorBuffer, nullptr);
+
+    // The player lists it after the main screen, its record carrying the same size.
+    const std::vector<host::Screen*> list = PlayerList();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0], &host::Screen::Main());
+    const auto slot = std::find(list.begin(), list.end(), &tv);
+    ASSERT_NE(slot, list.end());
+    const VemroDisplayRecord* record = VemroGetDisplay(int(slot - list.begin()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->renderingWidth, 1920);
+    EXPECT_EQ(record->renderingHeight, 1080);
+}
+
+TEST_F(ExternalScreenTest, DisconnectingHandsTheShortenedListWithTheMainScreenFirst)
+{
+    host::Screen& first = host::Screen::Connect(960, 540, 2);
+    host::Screen& second = host::Screen::Connect(640, 360, 1);
+    const size_t before = DisplayManager::Instance().displayCount();
+    // The first one renders, so its surface goes with it.
+    int32_t width = 0;
+    int32_t height = 0;
+    GetDisplayRenderingSize(first, width, height);
+    ASSERT_NE(DisplayManager::Instance().display(&first)->surface(), nullptr);
+
+    host::Screen::Disconnect(first);
+    EXPECT_EQ(DisplayManager::Instance().displayCount(), before - 1);
+    EXPECT_FALSE(DisplayManager::Instance().displayAvailable(&first));
+    const std::vector<host::Screen*> list = PlayerList();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0], &host::Screen::Main());
+    // The one still connected stays listed; the pulled-out one is gone.
+    EXPECT_EQ(std::count(list.begin(), list.end(), &second), 1);
+    EXPECT_EQ(std::count(list.begin(), list.end(), &first), 0);
+
+    // The main display still renders and presents.
+    EXPECT_NE(DisplayManager::Instance().mainDisplay(), nullptr);
+    DisplayManager::Instance().present();
+}
+
+TEST_F(ExternalScreenTest, TheNextLookupAfterTheSurfaceWasRebuiltReadsTheNewRenderingSize)
+{
+    host::Screen& tv = host::Screen::Connect(960, 540, 2);
+    const std::vector<host::Screen*> list = PlayerList();
+    const int slot = int(std::find(list.begin(), list.end(), &tv) - list.begin());
+    ASSERT_LT(slot, int(list.size()));
+    ASSERT_EQ(VemroGetDisplay(slot)->renderingWidth, 1920);
+
+    DisplayConnection* connection = DisplayManager::Instance().display(&tv);
+    connection->requestRenderingResolution(host::Size{1280, 720});
+    connection->present();
+    const VemroDisplayRecord* record = VemroGetDisplay(slot);
+    EXPECT_EQ(record->renderingWidth, 1280);
+    EXPECT_EQ(record->renderingHeight, 720);
+}
+
+TEST_F(ExternalScreenTest, ScreensBeyondEightAreNotHandedToThePlayer)
+{
+    for (int i = 0; i < 9; ++i)
+        host::Screen::Connect(640, 360, 1);
+    EXPECT_EQ(DisplayManager::Instance().displayCount(), 10u);
+    const std::vector<host::Screen*> list = PlayerList();
+    ASSERT_EQ(list.size(), size_t(kMaxVemroDisplays));
+    EXPECT_EQ(list[0], &host::Screen::Main());
+    EXPECT_EQ(std::count(list.begin(), list.end(), nullptr), 0);
+}
