@@ -137,9 +137,10 @@ WebError HeaderHelper::ValidateValue(const char* value, size_t length) noexcept
             // An escape outside quotes, or one that ends the value, cannot be quoted text.
             if (!quoted || i + 1 >= length)
                 return kWebErrorHeaderValueContainsInvalidCharacters;
+            // Even quoted, a control byte would reach the wire: a line break ends the header
+            // line, a NUL cuts the value short.
             const unsigned char next = static_cast<unsigned char>(value[i + 1]);
-            // Even quoted, a line break would end the header line on the wire.
-            if (next == '\r' || next == '\n')
+            if ((next < 0x20 && next != '\t') || next == 0x7F)
                 return kWebErrorHeaderValueContainsInvalidCharacters;
             ++i;
             continue;

@@ -47,6 +47,8 @@ TEST(WebRequestHeaders, ScriptHeadersAreCheckedInOrder)
         // A quoted escape must not carry a line break onto the wire.
         {"X-Custom", "\"a\\\r\nInjected: yes\"", kWebErrorHeaderValueContainsInvalidCharacters},
         {"X-Custom", std::string("nul\0byte", 8), kWebErrorHeaderValueContainsInvalidCharacters},
+        {"X-Custom", std::string("\"a\\\0b\"", 6), kWebErrorHeaderValueContainsInvalidCharacters},
+        {"X-Custom", "\"a\\\tb\"", kWebErrorOK},
     };
     for (const HeaderCase& c : cases)
     {
