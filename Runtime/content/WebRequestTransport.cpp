@@ -122,21 +122,14 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
     m_Result = kWebErrorOK;
     m_ErrorText.clear();
 
-    m_Connection = WWWConnectionCreate(this, GetWebRequestMethodName(method, customMethod),
-                                       headers != nullptr ? &fields : nullptr, url.c_str());
-    if (m_Connection == nullptr)
-    {
-        m_Result = kWebErrorMalformattedUrl;
-        return m_Result;
-    }
-
     std::vector<uint8_t> body;
     if (upload != nullptr)
     {
         const size_t n = upload->GetRemainingBytes();
         body.resize(n);
         size_t done = 0;
-        while (done < n)
+        // Read at least once: a handler that holds no data answers that even when nothing remains.
+        do
         {
             const size_t read = upload->ReadData(body.data() + done, 1, n - done);
             if (read == UploadHandler::kNoData)
@@ -147,8 +140,16 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
             if (read == 0)
                 break;
             done += read;
-        }
+        } while (done < n);
         body.resize(done);
+    }
+
+    m_Connection = WWWConnectionCreate(this, GetWebRequestMethodName(method, customMethod),
+                                       headers != nullptr ? &fields : nullptr, url.c_str());
+    if (m_Connection == nullptr)
+    {
+        m_Result = kWebErrorMalformattedUrl;
+        return m_Result;
     }
 
     const uint64_t seconds = timeoutMs == kNoTimeout ? kWWWNoTimeout
@@ -161,12 +162,13 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
 
 void WebRequestTransport::Abort()
 {
+    // The code is set before the waiter wakes, so that the waiter reads it.
+    m_Result = kWebErrorAborted;
     if (m_Connection != nullptr)
     {
         m_Aborted = true;
         WWWConnectionAbort(m_Connection);
     }
-    m_Result = kWebErrorAborted;
 }
 
 WebError WebRequestTransport::Wait()
@@ -207,9 +209,10 @@ bool WebRequestTransport::TimedOut()
     if (m_Timeout <= 0.0 || GetTimeSinceStartup() - m_StartTime < m_Timeout)
         return false;
     m_Aborted = true;
-    if (m_Connection != nullptr)
-        m_Connection->cancelConnection();
+    // Recorded before the waiter wakes, so that the waiter reads it.
     OnError(-1001, "The connection timed out.");
+    if (m_Connection != nullptr)
+        WWWConnectionAbort(m_Connection);
     return true;
 }
 
