@@ -126,6 +126,29 @@ VemroWebRequest::~VemroWebRequest()
     m_Transport.Close();
 }
 
+VemroWebRequestAsyncOperation::VemroWebRequestAsyncOperation(VemroWebRequest* request) noexcept
+    : AsyncOperation(kMemWebRequest), m_Request(request)
+{
+    m_Request->Retain();
+}
+
+VemroWebRequestAsyncOperation::~VemroWebRequestAsyncOperation() noexcept
+{
+    m_Request->Release();
+}
+
+float VemroWebRequestAsyncOperation::GetProgress() const noexcept
+{
+    if (m_Request->IsDone())
+        return 1.0f;
+    const int handlers = (m_Request->GetUploadHandler() != nullptr ? 1 : 0) +
+                         (m_Request->GetDownloadHandler() != nullptr ? 1 : 0);
+    if (handlers == 0)
+        return 0.0f;
+    const float progress = (m_Request->GetUploadProgress() + m_Request->GetDownloadProgress()) / handlers;
+    return progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
+}
+
 void VemroWebRequest::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
@@ -173,6 +196,15 @@ WebError VemroWebRequest::SetRedirectLimit(int32_t limit)
         return kWebErrorRedirectLimitInvalid;
     m_RedirectLimit = limit < 0 ? -1 : limit;
     return kWebErrorOK;
+}
+
+void VemroWebRequest::SetAsyncOperation(VemroWebRequestAsyncOperation* operation)
+{
+    if (operation != nullptr)
+        operation->AddRef();
+    if (m_Operation != nullptr)
+        m_Operation->Release();
+    m_Operation = operation;
 }
 
 WebError VemroWebRequest::Begin()
@@ -420,4 +452,17 @@ void VemroWebRequest::CompleteStage()
     }
     m_State.store(result == kWebErrorOK || result == kWebErrorOKCached ? kWebRequestDone : kWebRequestFailed,
                   std::memory_order_release);
+    if (m_Operation != nullptr)
+    {
+        // The slot's reference travels with the callback, which releases it.
+        GetBackgroundJobQueue()->ScheduleMainThreadJob(CompleteOperationOnMainThread, m_Operation);
+        m_Operation = nullptr;
+    }
+}
+
+void VemroWebRequest::CompleteOperationOnMainThread(void* operation)
+{
+    VemroWebRequestAsyncOperation* self = static_cast<VemroWebRequestAsyncOperation*>(operation);
+    self->InvokeFinishedCallback();
+    self->Release();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/content/WebRequestTransport.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/player/AsyncOperation.h"
 
 enum WebRequestState : int32_t
 {
@@ -29,6 +30,8 @@ void InitializeWebRequestSystem() noexcept;
 void ShutdownWebRequestSystem() noexcept;
 // The engine version every request sends in "X-Vemro-Version".
 const char* GetWebRequestEngineVersion() noexcept;
+
+class VemroWebRequestAsyncOperation;
 
 class VemroWebRequest
 {
@@ -63,6 +66,9 @@ public:
     WebError SetRedirectLimit(int32_t limit);
     int32_t GetRedirectLimit() const { return m_RedirectLimit; }
 
+    // The operation that reports completion on the main thread; the request keeps a reference
+    // until then. Set before Begin.
+    void SetAsyncOperation(VemroWebRequestAsyncOperation* operation);
     WebError Begin();
     void Abort();
 
@@ -98,6 +104,7 @@ private:
     static void RunStagesJob(void* request);
     static void CompleteContentOnMainThread(void* request);
     static void RedirectOnMainThread(void* request);
+    static void CompleteOperationOnMainThread(void* operation);
     void ScheduleStages();
     void RunStages();
     void PrepareStage();
@@ -122,6 +129,7 @@ private:
     std::atomic<int32_t> m_State{kWebRequestCreated};
     std::vector<Stage> m_Stages;
     std::mutex m_StageMutex;
+    VemroWebRequestAsyncOperation* m_Operation = nullptr;
     JobFence m_Fence;
     uint64_t m_TimeoutMs = 0;
     std::atomic<bool> m_RedirectRefused{false};
@@ -129,4 +137,19 @@ private:
     friend struct WebRequestRegistry;
     VemroWebRequest* m_RegistryPrev = nullptr;
     VemroWebRequest* m_RegistryNext = nullptr;
+};
+
+class VemroWebRequestAsyncOperation : public AsyncOperation
+{
+public:
+    explicit VemroWebRequestAsyncOperation(VemroWebRequest* request) noexcept;
+    ~VemroWebRequestAsyncOperation() noexcept override;
+
+    bool IsDone() const noexcept override { return m_Request->IsDone(); }
+    // The mean of the handlers' progress; 1 once done.
+    float GetProgress() const noexcept override;
+    VemroWebRequest* GetRequest() const noexcept { return m_Request; }
+
+private:
+    VemroWebRequest* m_Request;
 };

@@ -210,6 +210,55 @@ TEST_F(WebRequestServerTest, RedirectsToOtherSchemesAreNotFollowed)
     EXPECT_EQ("", Body(*r->GetDownloadHandler()));
 }
 
+TEST_F(WebRequestServerTest, AbortWhileSendingFailsTheRequest)
+{
+    HttpTestResponse slow;
+    slow.body = std::string(4096, 's');
+    slow.pieceSize = 64;
+    slow.pieceDelayMilliseconds = 50;
+    m_Server.Route("/slow", slow);
+
+    Request r;
+    r->SetUrl(m_Server.Url("/slow").c_str());
+    ASSERT_EQ(kWebErrorOK, r->Begin());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (r->GetDownloadedBytes() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kWebRequestSending, r->GetState());
+    r->Abort();
+    while (!r->IsDone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(kWebRequestFailed, r->GetState());
+    EXPECT_STREQ("Request aborted", r->GetError());
+    EXPECT_LT(r->GetDownloadedBytes(), slow.body.size());
+}
+
+TEST_F(WebRequestServerTest, OperationProgressIsTheMeanOfItsHandlersAndCompletesOnTheMainThread)
+{
+    m_Server.Route("/page", HttpTestResponse());
+    Request r;
+    r->SetUrl(m_Server.Url("/page").c_str());
+    auto* operation = new VemroWebRequestAsyncOperation(r.request);
+    r->SetAsyncOperation(operation);
+    EXPECT_EQ(0.0f, operation->GetProgress());
+
+    auto* upload = new UploadHandlerRaw("0123456789", 10);
+    char sink[5];
+    upload->ReadData(sink, 1, 5);
+    r->SetUploadHandler(upload);
+    upload->Release();
+    EXPECT_FLOAT_EQ(0.25f, operation->GetProgress());
+    r->SetDownloadHandler(nullptr);
+    EXPECT_FLOAT_EQ(0.5f, operation->GetProgress());
+
+    ASSERT_TRUE(RunToEnd(*r.request));
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    // The request's own reference went with the main-thread completion.
+    EXPECT_EQ(1, operation->GetRefCount());
+    operation->Release();
+}
+
 TEST_F(WebRequestServerTest, ConfigurationRules)
 {
     Request r;
