@@ -142,6 +142,7 @@ private:
 class VemroWebRequestAsyncOperation : public AsyncOperation
 {
 public:
+    // Allocate with VEMRO_NEW under "WebRequest": the last release frees it under that label.
     explicit VemroWebRequestAsyncOperation(VemroWebRequest* request) noexcept;
     ~VemroWebRequestAsyncOperation() noexcept override;
 

@@ -8,6 +8,7 @@
 #include "Runtime/content/WebRequest.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/jobs/Jobs.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "TestSupport/HttpTestServer.h"
 
 namespace
@@ -238,7 +239,7 @@ TEST_F(WebRequestServerTest, OperationProgressIsTheMeanOfItsHandlersAndCompletes
     m_Server.Route("/page", HttpTestResponse());
     Request r;
     r->SetUrl(m_Server.Url("/page").c_str());
-    auto* operation = new VemroWebRequestAsyncOperation(r.request);
+    auto* operation = VEMRO_NEW(VemroWebRequestAsyncOperation, kMemWebRequest)(r.request);
     r->SetAsyncOperation(operation);
     EXPECT_EQ(0.0f, operation->GetProgress());
 
@@ -254,7 +255,13 @@ TEST_F(WebRequestServerTest, OperationProgressIsTheMeanOfItsHandlersAndCompletes
     ASSERT_TRUE(RunToEnd(*r.request));
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1.0f, operation->GetProgress());
-    // The request's own reference went with the main-thread completion.
+    // The request's own reference goes with the main-thread completion.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (operation->GetRefCount() != 1 && std::chrono::steady_clock::now() < deadline)
+    {
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(1, operation->GetRefCount());
     operation->Release();
 }
