@@ -7,6 +7,7 @@
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/player/ModuleCallbacks.h"
 
 struct WebRequestRegistry
 {
@@ -93,6 +94,12 @@ void ShutdownWebRequestSystem() noexcept
 {
     WebRequestRegistry::AbortSending();
     WebRequestRegistry::Get().initialized.store(false);
+}
+
+void RegisterWebRequestModuleCallbacks(ModuleCallbacks& callbacks) noexcept
+{
+    callbacks.initialize.Register(InitializeWebRequestSystem);
+    callbacks.cleanup.Register(ShutdownWebRequestSystem);
 }
 
 const char* GetWebRequestEngineVersion() noexcept

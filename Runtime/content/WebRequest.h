@@ -28,6 +28,9 @@ enum WebRequestState : int32_t
 // every request still sending.
 void InitializeWebRequestSystem() noexcept;
 void ShutdownWebRequestSystem() noexcept;
+struct ModuleCallbacks;
+// Puts the system's set-up and tear-down into the engine's module lists.
+void RegisterWebRequestModuleCallbacks(ModuleCallbacks& callbacks) noexcept;
 // The engine version every request sends in "X-Vemro-Version".
 const char* GetWebRequestEngineVersion() noexcept;
 

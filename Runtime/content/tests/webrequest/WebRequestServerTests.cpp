@@ -9,6 +9,7 @@
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/player/ModuleCallbacks.h"
 #include "TestSupport/HttpTestServer.h"
 
 namespace
@@ -278,6 +279,16 @@ TEST_F(WebRequestServerTest, ConfigurationRules)
     EXPECT_EQ(0.0f, r->GetUploadProgress());
 
     ShutdownWebRequestSystem();
+    EXPECT_EQ(nullptr, VemroWebRequest::Create());
+
+    // The engine's module lists set the system up and tear it down.
+    ModuleCallbacks callbacks;
+    RegisterWebRequestModuleCallbacks(callbacks);
+    callbacks.initialize.Invoke();
+    VemroWebRequest* created = VemroWebRequest::Create();
+    ASSERT_NE(nullptr, created);
+    created->Release();
+    callbacks.cleanup.Invoke();
     EXPECT_EQ(nullptr, VemroWebRequest::Create());
     InitializeWebRequestSystem();
 }
