@@ -231,6 +231,7 @@ WebError VemroWebRequest::Begin()
 
 void VemroWebRequest::Abort()
 {
+    m_AbortRequested.store(true);
     m_Transport.Abort();
     if (m_Download != nullptr)
         m_Download->OnAbort();
@@ -339,6 +340,11 @@ void VemroWebRequest::SendStage()
     }
     // The previous hop's connection is over; its record may move once it is closed.
     m_Transport.Close();
+    if (m_AbortRequested.load())
+    {
+        m_Result.store(kWebErrorAborted);
+        return;
+    }
     ResponseRecord& record = m_Responses.AddResponse();
     m_State.store(kWebRequestSending, std::memory_order_release);
     const WebError started =

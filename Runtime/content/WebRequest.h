@@ -136,6 +136,8 @@ private:
     JobFence m_Fence;
     uint64_t m_TimeoutMs = 0;
     std::atomic<bool> m_RedirectRefused{false};
+    // Set by Abort: between two hops the transport holds no connection to remember it.
+    std::atomic<bool> m_AbortRequested{false};
 
     friend struct WebRequestRegistry;
     VemroWebRequest* m_RegistryPrev = nullptr;
