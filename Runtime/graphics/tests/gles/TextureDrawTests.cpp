@@ -26,22 +26,19 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "TestSupport/GLESDrawHarness.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
 {
-class TextureDrawEnvironment : public testing::Environment
+class TextureDrawEnvironment : public vemro_test::GLESDrawEnvironment
 {
 public:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        ExecuteRuntimeInitializers();
-        if (!JobQueueExists())
-            CreateJobQueue("Vemro Job System", "Worker Thread", 2);
-        CreateNativeTextureRegistry();
+        vemro_test::GLESDrawEnvironment::SetUp();
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
         CreateFileSystem();
@@ -57,10 +54,7 @@ public:
         CleanupPersistentManager();
         DestroyAsyncReadManager();
         ObjectModelRuntimeCleanup();
-        DestroyNativeTextureRegistry();
-        if (JobQueueExists())
-            DestroyJobQueue();
-        ExecuteRuntimeCleanups();
+        vemro_test::GLESDrawEnvironment::TearDown();
     }
 };
 const testing::Environment* const gTextureDrawEnvironment =
@@ -85,18 +79,13 @@ public:
             return;
         SetGfxDevice(device);
         program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kTextureDrawProgram, output);
-        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
-        vertices =
-            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        declaration = device->GetVertexDeclaration(layout);
+        triangle.Create(*device);
     }
     ~TextureDrawScene()
     {
         if (ready)
         {
-            device->DeleteBuffer(vertices);
+            triangle.Release(*device);
             device->DestroyGpuProgram(program);
             DeleteWithLabel(output.parameters, kMemShader);
         }
@@ -107,32 +96,15 @@ public:
     // Draws the texture over the back buffer and reads the centre of each of its 4 x 4 texels.
     std::vector<Texel> DrawTexels(TextureID texture)
     {
-        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-        device->BeginFrame();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        device->SetShadersThreadable(programs, parameters, buffers);
-        VertexStreamSource stream{vertices, 12};
-        DrawBuffersRange range;
-        range.vertexCount = 3;
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
-        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
-        std::vector<uint8_t> frame(size_t(back->width) * size_t(back->height) * 4);
-        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
-        device->GetApi().gl.glReadPixels(0, 0, back->width, back->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                         frame.data());
-        device->EndFrame();
+        const vemro_test::BackBufferPixels frame =
+            vemro_test::DrawTexturedFrame(*device, program, output.parameters, texture, triangle);
         std::vector<Texel> texels;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
-                const size_t px = size_t(back->width) * size_t(2 * x + 1) / 8;
-                const size_t py = size_t(back->height) * size_t(2 * y + 1) / 8;
-                const uint8_t* p = &frame[(py * size_t(back->width) + px) * 4];
+                const int px = int(size_t(frame.width) * size_t(2 * x + 1) / 8);
+                const int py = int(size_t(frame.height) * size_t(2 * y + 1) / 8);
+                const uint8_t* p = frame.At(px, py);
                 texels.push_back(Texel(p, p + 4));
             }
         return texels;
@@ -142,8 +114,7 @@ public:
     bool ready = false;
     GlslGpuProgramGLES* program = nullptr;
     CreateGpuProgramOutput output;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
+    vemro_test::FullScreenTriangle triangle;
 };
 
 // A point-filtered 4 x 4 texture holding the given bytes, uploaded as a loaded texture is.
