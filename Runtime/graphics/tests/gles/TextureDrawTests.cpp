@@ -3,6 +3,8 @@
 // back as the colour this test computes itself from the format's layout.
 #include <gtest/gtest.h>
 
+#include <astcenc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
@@ -321,6 +324,69 @@ TEST(TextureDraws, EveryTexelReadsBackAsTheTestComputesIt)
                 std::string::npos);
         }
         DeleteObjectInternal(texture);
+    }
+}
+// A 4 x 4 texture of sixteen texels in one ASTC block, encoded by the codec library.
+std::vector<uint8_t> EncodeAstcDrawBlock(int32_t format, const std::vector<uint8_t>& rgba)
+{
+    const int side = GetCompressedBlockSide(format);
+    astcenc_config config;
+    astcenc_context* context = nullptr;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_THOROUGH, 0,
+                            &config) != ASTCENC_SUCCESS ||
+        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+        return {};
+    std::vector<uint8_t> copy = rgba;
+    void* slices[1] = {copy.data()};
+    astcenc_image image{4, 4, 1, ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    std::vector<uint8_t> block(16);
+    const astcenc_error result = astcenc_compress_image(context, &image, &identity, block.data(), 16, 0);
+    astcenc_context_free(context);
+    return result == ASTCENC_SUCCESS ? block : std::vector<uint8_t>{};
+}
+
+TEST(TextureDraws, AstcTheDeviceCannotSampleIsDecodedOnUploadAndDrawsAsMesaDrawsIt)
+{
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i)
+        rgba.insert(rgba.end(),
+                    {uint8_t(17 * i), uint8_t(255 - 13 * i), uint8_t(i % 3 * 100), uint8_t(120 + 8 * i)});
+    // 6 x 6 blocks cover more than the 4 x 4 image: the decoder keeps only its part.
+    for (int32_t format : {kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGB_6x6})
+    {
+        const std::vector<uint8_t> block = EncodeAstcDrawBlock(format, rgba);
+        ASSERT_EQ(block.size(), 16u);
+        std::vector<Texel> native;
+        {
+            TextureDrawScene scene;
+            if (!scene.ready)
+                GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+            if (!GetGraphicsCaps()->IsFormatSupported(format))
+                GTEST_SKIP() << "Mesa here does not sample ASTC";
+            Texture2D* texture = MakeDrawTexture(format, block);
+            native = scene.DrawTexels(texture->GetTextureID());
+            DeleteObjectInternal(texture);
+        }
+        static const char* const noExtensions[] = {"tests", "-no-extensions"};
+        SetupArgv(2, noExtensions);
+        {
+            TextureDrawScene scene;
+            ASSERT_TRUE(scene.ready);
+            EXPECT_FALSE(GetGraphicsCaps()->IsFormatSupported(format));
+            LogCapture log;
+            Texture2D* texture = MakeDrawTexture(format, block);
+            const std::vector<Texel> decoded = scene.DrawTexels(texture->GetTextureID());
+            EXPECT_NE(log.Take().find("WARNING: ASTC texture format is not supported, decompressing texture"),
+                      std::string::npos);
+            for (size_t i = 0; i < 16; ++i)
+                for (size_t c = 0; c < 4; ++c)
+                    EXPECT_NEAR(int(decoded[i][c]), int(native[i][c]), 1)
+                        << "format " << format << " texel " << i % 4 << ", " << i / 4 << " channel " << c;
+            DeleteObjectInternal(texture);
+        }
+        static const char* const plain[] = {"tests"};
+        SetupArgv(1, plain);
     }
 }
 } // namespace
