@@ -12,10 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const int32_t kFormats[] = {kTexFormatDXT1,        kTexFormatDXT5,        kTexFormatETC_RGB4,
-                                       kTexFormatETC2_RGB,    kTexFormatETC2_RGBA1,  kTexFormatETC2_RGBA8,
-                                       kTexFormatPVRTC_RGB2,  kTexFormatPVRTC_RGBA2, kTexFormatPVRTC_RGB4,
-                                       kTexFormatPVRTC_RGBA4, kTexFormatASTC_RGB_6x6};
+    static const int32_t kFormats[] = {
+        kTexFormatDXT1,          kTexFormatDXT5,        kTexFormatETC_RGB4,     kTexFormatETC2_RGB,
+        kTexFormatETC2_RGBA1,    kTexFormatETC2_RGBA8,  kTexFormatPVRTC_RGB2,   kTexFormatPVRTC_RGBA2,
+        kTexFormatPVRTC_RGB4,    kTexFormatPVRTC_RGBA4, kTexFormatASTC_RGB_6x6, kTexFormatASTC_RGBA_4x4,
+        kTexFormatASTC_RGB_12x12};
     if (size < 5)
         return 0;
     const int32_t format = kFormats[data[0] % (sizeof(kFormats) / sizeof(kFormats[0]))];

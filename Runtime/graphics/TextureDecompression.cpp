@@ -1,7 +1,12 @@
 #include "Runtime/graphics/TextureDecompression.h"
 
+#include <astcenc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -482,6 +487,106 @@ void DecodePvrtcImage(bool twoBit, int width, int height, const uint8_t* source,
                 out[3] = 0;
         }
 }
+// ASTC contexts are costly to build (tables of every block mode), so one decompress-only context per
+// block side lives for the process; they are made on first use under this mutex.
+struct AstcDecoderSlot
+{
+    std::atomic<astcenc_context*> context{nullptr};
+    // A context decodes one image at a time.
+    std::mutex use;
+};
+
+std::mutex g_AstcCreationMutex;
+struct AstcDecoderSlots
+{
+    AstcDecoderSlot slot[6];
+    ~AstcDecoderSlots()
+    {
+        for (AstcDecoderSlot& entry : slot)
+            if (astcenc_context* context = entry.context.exchange(nullptr))
+                astcenc_context_free(context);
+    }
+} g_AstcDecoders;
+AstcDecoderSlot (&g_AstcSlots)[6] = g_AstcDecoders.slot;
+
+void PrintAstcInternalError(const char* file, int line) noexcept
+{
+    PrintfConsole("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
+}
+
+astcenc_context* AstcContextFor(int slot, int side) noexcept
+{
+    AstcDecoderSlot& entry = g_AstcSlots[slot];
+    astcenc_context* context = entry.context.load(std::memory_order_acquire);
+    if (context != nullptr)
+        return context;
+    std::lock_guard<std::mutex> lock(g_AstcCreationMutex);
+    context = entry.context.load(std::memory_order_acquire);
+    if (context != nullptr)
+        return context;
+    astcenc_config config;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_FASTEST,
+                            ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
+        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+    {
+        PrintAstcInternalError(__FILE__, __LINE__);
+        return nullptr;
+    }
+    entry.context.store(context, std::memory_order_release);
+    return context;
+}
+
+// Decodes the whole grid of blocks covering width x height into one temporary image, then copies
+// min(height, destinationHeight) rows. Blocks past sourceBytes read as zeroes.
+bool DecodeAstcImage(int32_t format, int width, int height, const uint8_t* source, size_t sourceBytes,
+                     int destinationWidth, int destinationHeight, uint8_t* destination) noexcept
+{
+    const int slot = (format - kTexFormatASTC_RGB_4x4) % 6;
+    const int side = GetCompressedBlockSide(format);
+    astcenc_context* context = AstcContextFor(slot, side);
+    if (context == nullptr)
+        return false;
+    const size_t blocks = size_t((width + side - 1) / side) * size_t((height + side - 1) / side);
+    const size_t blockBytes = blocks * 16;
+    const uint8_t* blockData = source;
+    const size_t imageBytes = size_t(width) * size_t(height) * 4;
+    // One allocation a call: the image, with room behind it for a zero-filled copy of short input.
+    const size_t extra = sourceBytes < blockBytes ? blockBytes : 0;
+    std::unique_ptr<uint8_t[]> storage(new (std::nothrow) uint8_t[imageBytes + extra]);
+    if (storage == nullptr)
+        return false;
+    if (extra != 0)
+    {
+        uint8_t* copy = storage.get() + imageBytes;
+        std::memcpy(copy, source, sourceBytes);
+        std::memset(copy + sourceBytes, 0, blockBytes - sourceBytes);
+        blockData = copy;
+    }
+    void* slices[1] = {storage.get()};
+    astcenc_image image;
+    image.dim_x = unsigned(width);
+    image.dim_y = unsigned(height);
+    image.dim_z = 1;
+    image.data_type = ASTCENC_TYPE_U8;
+    image.data = slices;
+    const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    {
+        std::lock_guard<std::mutex> lock(g_AstcSlots[slot].use);
+        const astcenc_error result =
+            astcenc_decompress_image(context, blockData, blockBytes, &image, &identity, 0);
+        astcenc_decompress_reset(context);
+        if (result != ASTCENC_SUCCESS)
+        {
+            PrintAstcInternalError(__FILE__, __LINE__);
+            return false;
+        }
+    }
+    const int rows = std::min(height, destinationHeight);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(destination + size_t(y) * size_t(destinationWidth) * 4,
+                    storage.get() + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+    return true;
+}
 } // namespace
 
 bool IsCompressedFormatUnsupported(int32_t format) noexcept
@@ -576,6 +681,9 @@ bool DecompressNativeTextureFormatBounded(int32_t sourceFormat, int width, int h
     case kTexFormatDXT5:
         break;
     default:
+        if (sourceFormat >= kTexFormatASTC_RGB_4x4 && sourceFormat <= kTexFormatASTC_RGBA_12x12)
+            return DecodeAstcImage(sourceFormat, width, height, source, sourceBytes, destinationWidth,
+                                   destinationHeight, destination);
         return false;
     }
     if (CalculateImageSize(width, height, sourceFormat) > int64_t(sourceBytes))

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "TestSupport/GLESDrawHarness.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -41,31 +42,11 @@ struct StorageScene
         CreateGpuProgramOutput output;
         GlslGpuProgramGLES* program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, source.c_str(), output);
         EXPECT_TRUE(program->IsSupported());
-        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
-        GfxBuffer* vertices =
-            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-        device->BeginFrame();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        device->SetShadersThreadable(programs, parameters, buffers);
-        VertexStreamSource stream{vertices, 12};
-        DrawBuffersRange range;
-        range.vertexCount = 3;
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), 1u);
-        std::array<uint8_t, 4> pixel{};
-        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
-        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
-        device->GetApi().gl.glReadPixels(back->width / 2, back->height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                         pixel.data());
-        device->EndFrame();
-        device->DeleteBuffer(vertices);
+        vemro_test::FullScreenTriangle triangle;
+        triangle.Create(*device);
+        const std::array<uint8_t, 4> pixel =
+            vemro_test::DrawTexturedFrame(*device, program, output.parameters, texture, triangle).Centre();
+        triangle.Release(*device);
         device->DestroyGpuProgram(program);
         DeleteWithLabel(output.parameters, kMemShader);
         return pixel;

@@ -21,6 +21,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "TestSupport/GLESDrawHarness.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -36,25 +37,19 @@ struct TexturedScene
     GfxDeviceGLES* device = nullptr;
     GlslGpuProgramGLES* program = nullptr;
     CreateGpuProgramOutput output;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
+    vemro_test::FullScreenTriangle triangle;
 
     explicit TexturedScene(int level)
     {
         device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
         EXPECT_TRUE(device->InitAtLevel(level));
         program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kTexturedProgram, output);
-        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
-        vertices =
-            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        declaration = device->GetVertexDeclaration(layout);
+        triangle.Create(*device);
     }
     ~TexturedScene()
     {
         EXPECT_TRUE(device->GetApi().CheckError("scene", "", 0)) << "the scene's GL calls were all valid";
-        device->DeleteBuffer(vertices);
+        triangle.Release(*device);
         device->DestroyGpuProgram(program);
         DeleteWithLabel(output.parameters, kMemShader);
         DeleteWithLabel(device, kMemGfxDevice);
@@ -63,26 +58,7 @@ struct TexturedScene
     // Draws the texture over the whole back buffer and answers the centre pixel as GL reads it.
     std::array<uint8_t, 4> DrawAndReadCentre(TextureID texture)
     {
-        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-        device->BeginFrame();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        device->SetShadersThreadable(programs, parameters, buffers);
-        VertexStreamSource stream{vertices, 12};
-        DrawBuffersRange range;
-        range.vertexCount = 3;
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
-        std::array<uint8_t, 4> pixel{};
-        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
-        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
-        device->GetApi().gl.glReadPixels(back->width / 2, back->height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                         pixel.data());
-        device->EndFrame();
-        return pixel;
+        return vemro_test::DrawTexturedFrame(*device, program, output.parameters, texture, triangle).Centre();
     }
 };
 

@@ -3,6 +3,8 @@
 // back as the colour this test computes itself from the format's layout.
 #include <gtest/gtest.h>
 
+#include <astcenc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,28 +22,26 @@
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "TestSupport/GLESDrawHarness.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
 {
-class TextureDrawEnvironment : public testing::Environment
+class TextureDrawEnvironment : public vemro_test::GLESDrawEnvironment
 {
 public:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        ExecuteRuntimeInitializers();
-        if (!JobQueueExists())
-            CreateJobQueue("Vemro Job System", "Worker Thread", 2);
-        CreateNativeTextureRegistry();
+        vemro_test::GLESDrawEnvironment::SetUp();
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
         CreateFileSystem();
@@ -57,10 +57,7 @@ public:
         CleanupPersistentManager();
         DestroyAsyncReadManager();
         ObjectModelRuntimeCleanup();
-        DestroyNativeTextureRegistry();
-        if (JobQueueExists())
-            DestroyJobQueue();
-        ExecuteRuntimeCleanups();
+        vemro_test::GLESDrawEnvironment::TearDown();
     }
 };
 const testing::Environment* const gTextureDrawEnvironment =
@@ -85,18 +82,13 @@ public:
             return;
         SetGfxDevice(device);
         program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kTextureDrawProgram, output);
-        const float positions[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
-        vertices =
-            device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        declaration = device->GetVertexDeclaration(layout);
+        triangle.Create(*device);
     }
     ~TextureDrawScene()
     {
         if (ready)
         {
-            device->DeleteBuffer(vertices);
+            triangle.Release(*device);
             device->DestroyGpuProgram(program);
             DeleteWithLabel(output.parameters, kMemShader);
         }
@@ -107,32 +99,15 @@ public:
     // Draws the texture over the back buffer and reads the centre of each of its 4 x 4 texels.
     std::vector<Texel> DrawTexels(TextureID texture)
     {
-        const uint32_t values[] = {kValuesScopeEnd, 1, 0, 0, uint32_t(texture.m_ID), kValuesEnd};
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, output.parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-        device->BeginFrame();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        device->SetShadersThreadable(programs, parameters, buffers);
-        VertexStreamSource stream{vertices, 12};
-        DrawBuffersRange range;
-        range.vertexCount = 3;
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
-        const RenderSurfaceBase* back = device->GetBackBufferColorSurface();
-        std::vector<uint8_t> frame(size_t(back->width) * size_t(back->height) * 4);
-        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
-        device->GetApi().gl.glReadPixels(0, 0, back->width, back->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                         frame.data());
-        device->EndFrame();
+        const vemro_test::BackBufferPixels frame =
+            vemro_test::DrawTexturedFrame(*device, program, output.parameters, texture, triangle);
         std::vector<Texel> texels;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
-                const size_t px = size_t(back->width) * size_t(2 * x + 1) / 8;
-                const size_t py = size_t(back->height) * size_t(2 * y + 1) / 8;
-                const uint8_t* p = &frame[(py * size_t(back->width) + px) * 4];
+                const int px = int(size_t(frame.width) * size_t(2 * x + 1) / 8);
+                const int py = int(size_t(frame.height) * size_t(2 * y + 1) / 8);
+                const uint8_t* p = frame.At(px, py);
                 texels.push_back(Texel(p, p + 4));
             }
         return texels;
@@ -142,8 +117,7 @@ public:
     bool ready = false;
     GlslGpuProgramGLES* program = nullptr;
     CreateGpuProgramOutput output;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
+    vemro_test::FullScreenTriangle triangle;
 };
 
 // A point-filtered 4 x 4 texture holding the given bytes, uploaded as a loaded texture is.
@@ -350,6 +324,69 @@ TEST(TextureDraws, EveryTexelReadsBackAsTheTestComputesIt)
                 std::string::npos);
         }
         DeleteObjectInternal(texture);
+    }
+}
+// A 4 x 4 texture of sixteen texels in one ASTC block, encoded by the codec library.
+std::vector<uint8_t> EncodeAstcDrawBlock(int32_t format, const std::vector<uint8_t>& rgba)
+{
+    const int side = GetCompressedBlockSide(format);
+    astcenc_config config;
+    astcenc_context* context = nullptr;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_THOROUGH, 0,
+                            &config) != ASTCENC_SUCCESS ||
+        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+        return {};
+    std::vector<uint8_t> copy = rgba;
+    void* slices[1] = {copy.data()};
+    astcenc_image image{4, 4, 1, ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    std::vector<uint8_t> block(16);
+    const astcenc_error result = astcenc_compress_image(context, &image, &identity, block.data(), 16, 0);
+    astcenc_context_free(context);
+    return result == ASTCENC_SUCCESS ? block : std::vector<uint8_t>{};
+}
+
+TEST(TextureDraws, AstcTheDeviceCannotSampleIsDecodedOnUploadAndDrawsAsMesaDrawsIt)
+{
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i)
+        rgba.insert(rgba.end(),
+                    {uint8_t(17 * i), uint8_t(255 - 13 * i), uint8_t(i % 3 * 100), uint8_t(120 + 8 * i)});
+    // 6 x 6 blocks cover more than the 4 x 4 image: the decoder keeps only its part.
+    for (int32_t format : {kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGB_6x6})
+    {
+        const std::vector<uint8_t> block = EncodeAstcDrawBlock(format, rgba);
+        ASSERT_EQ(block.size(), 16u);
+        std::vector<Texel> native;
+        {
+            TextureDrawScene scene;
+            if (!scene.ready)
+                GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+            if (!GetGraphicsCaps()->IsFormatSupported(format))
+                GTEST_SKIP() << "Mesa here does not sample ASTC";
+            Texture2D* texture = MakeDrawTexture(format, block);
+            native = scene.DrawTexels(texture->GetTextureID());
+            DeleteObjectInternal(texture);
+        }
+        static const char* const noExtensions[] = {"tests", "-no-extensions"};
+        SetupArgv(2, noExtensions);
+        {
+            TextureDrawScene scene;
+            ASSERT_TRUE(scene.ready);
+            EXPECT_FALSE(GetGraphicsCaps()->IsFormatSupported(format));
+            LogCapture log;
+            Texture2D* texture = MakeDrawTexture(format, block);
+            const std::vector<Texel> decoded = scene.DrawTexels(texture->GetTextureID());
+            EXPECT_NE(log.Take().find("WARNING: ASTC texture format is not supported, decompressing texture"),
+                      std::string::npos);
+            for (size_t i = 0; i < 16; ++i)
+                for (size_t c = 0; c < 4; ++c)
+                    EXPECT_NEAR(int(decoded[i][c]), int(native[i][c]), 1)
+                        << "format " << format << " texel " << i % 4 << ", " << i / 4 << " channel " << c;
+            DeleteObjectInternal(texture);
+        }
+        static const char* const plain[] = {"tests"};
+        SetupArgv(1, plain);
     }
 }
 } // namespace

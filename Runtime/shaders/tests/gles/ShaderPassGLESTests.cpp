@@ -23,30 +23,12 @@
 #include "Runtime/shaders/ShaderProgram.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "TestSupport/GLESDrawHarness.h"
 
 namespace
 {
-class ShaderGLESEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        ExecuteRuntimeInitializers();
-        if (!JobQueueExists())
-            CreateJobQueue("Vemro Job System", "Worker Thread", 2);
-        CreateNativeTextureRegistry();
-    }
-    void TearDown() override
-    {
-        DestroyNativeTextureRegistry();
-        if (JobQueueExists())
-            DestroyJobQueue();
-        ExecuteRuntimeCleanups();
-    }
-};
 const testing::Environment* const gShaderGLESEnvironment =
-    testing::AddGlobalTestEnvironment(new ShaderGLESEnvironment);
+    testing::AddGlobalTestEnvironment(new vemro_test::GLESDrawEnvironment);
 
 int32_t Id(const char* name)
 {
@@ -63,14 +45,13 @@ std::string ColourProgram(const char* colour)
            colour + "; }\n#endif\n";
 }
 
-const float kFullScreen[] = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
+const float* const kFullScreen = vemro_test::FullScreenTriangle::kPositions;
 const float kLeftHalf[] = {-1.f, -1.f, 0.f, 0.f, -1.f, 0.f, -1.f, 1.f, 0.f};
 
 struct PassScene
 {
     GfxDeviceGLES* device = nullptr;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
+    vemro_test::FullScreenTriangle triangle;
     ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
     ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTempAlloc);
     ShaderPassContext context;
@@ -79,11 +60,7 @@ struct PassScene
     {
         device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
         EXPECT_TRUE(device->InitAtLevel(4));
-        vertices = device->CreateBuffer(
-            GfxBufferDesc{uint32_t(sizeof(kFullScreen)), kGfxBufferTargetVertex, 1}, kFullScreen);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        declaration = device->GetVertexDeclaration(layout);
+        triangle.Create(*device);
         device->BeginFrame();
         context.properties = global;
     }
@@ -94,7 +71,7 @@ struct PassScene
         material->Release();
         global->Release();
         device->EndFrame();
-        device->DeleteBuffer(vertices);
+        triangle.Release(*device);
         DeleteWithLabel(device, kMemGfxDevice);
     }
 
@@ -127,21 +104,17 @@ struct PassScene
     }
     void Draw(Pass& pass, const float* positions = kFullScreen, const IntShader* shader = nullptr)
     {
-        device->UpdateBuffer(vertices, positions, sizeof(kFullScreen));
+        device->UpdateBuffer(triangle.vertices, positions,
+                             sizeof(vemro_test::FullScreenTriangle::kPositions));
         pass.GetState().CollectStateProperties(nullptr, stateIDs);
         const int32_t key = pass.GetState().ComputeStateKey(material, global);
         pass.GetState().PrepareStates(*device, key, material, global);
         pass.ApplyPass(*device, material, key, context, shader, nullptr);
-        DrawBuffersRange range;
-        range.vertexCount = 3;
-        VertexStreamSource stream{vertices, 12};
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
+        triangle.Draw(*device);
     }
     std::array<int, 4> Read(int x, int y)
     {
-        std::array<uint8_t, 4> pixel{};
-        device->GetApi().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, device->GetMainFramebuffer());
-        device->GetApi().gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        const std::array<uint8_t, 4> pixel = vemro_test::ReadMainFramebufferPixel(*device, x, y);
         return {pixel[0], pixel[1], pixel[2], pixel[3]};
     }
     std::array<int, 4> Centre() { return Read(Width() / 2, Height() / 2); }
