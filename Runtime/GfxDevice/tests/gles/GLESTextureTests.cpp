@@ -451,6 +451,15 @@ TEST(GLESRenderTargets, TheSameTargetsAgainMakeNoGLCalls)
     device.GetApi().gl.glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
               (std::array<GLint, 4>{1, 1, 4, 4}));
+    // An empty viewport asked for right after a reset is not mistaken for the cleared shadow.
+    device.SetViewport(RectInt{0, 0, 0, 0});
+    device.InvalidateState();
+    s_Viewports = 0;
+    device.BeforeDrawCall();
+    EXPECT_EQ(s_Viewports, 1);
+    device.GetApi().gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 0, 0, 0}));
     device.GetApi().gl.glViewport = s_RealViewport;
     device.EndFrame();
     device.DestroyRenderSurface(target);
