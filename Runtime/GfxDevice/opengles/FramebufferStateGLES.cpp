@@ -11,16 +11,51 @@
 
 FramebufferStateGLES::FramebufferStateGLES(GfxDeviceGLES& device, GLESApi& api, GLESContextManager& contexts,
                                            uint64_t context) noexcept
-    : m_Cache(kMemGfxDevice), m_Active(), m_CurrentFramebuffer(contexts.GetDefaultFramebuffer(context)),
-      m_Viewport(), m_Scissor(), m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api),
+    : m_Cache(kMemGfxDevice), m_Default(), m_Current(),
+      m_CurrentFramebuffer(contexts.GetDefaultFramebuffer(context)), m_ViewportShadow(), m_ScissorShadow(),
+      m_Bound(false), m_Active(), m_ActiveFramebuffer(m_CurrentFramebuffer), m_Viewport(), m_Scissor(),
+      m_ActiveValid(true), m_Dirty(true), m_ContextChanged(false), m_Device(device), m_Api(api),
       m_Contexts(contexts), m_Context(context), m_BlitProgram(nullptr), m_ForgottenTextures(kMemGfxDevice),
       m_ForgottenRenderbuffers(kMemGfxDevice)
 {
-    m_Active.color[0] = device.GetBackBufferColorSurface();
-    m_Active.colorCount = 1;
-    m_Active.depth = device.GetBackBufferDepthSurface();
+    MakeDefaultSetup(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    m_Current = m_Default;
+    m_Active = m_Default;
     if (m_Active.color[0] != nullptr)
         m_Viewport = RectInt{0, 0, m_Active.color[0]->width, m_Active.color[0]->height};
+    ClearShadows();
+}
+
+void FramebufferStateGLES::MakeDefaultSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
+{
+    m_Default = RenderTargetSetup();
+    m_Default.color[0] = color;
+    m_Default.colorCount = 1;
+    m_Default.depth = depth;
+}
+
+void FramebufferStateGLES::ClearShadows() noexcept
+{
+    // GL refuses negative sizes, so no request matches the cleared shadow: even an empty rectangle
+    // asked for right after a reset reaches GL.
+    m_ViewportShadow = RectInt{0, 0, -1, -1};
+    m_ScissorShadow = RectInt{0, 0, -1, -1};
+}
+
+void FramebufferStateGLES::ApplyViewport(const RectInt& rect) noexcept
+{
+    if (rect == m_ViewportShadow)
+        return;
+    m_ViewportShadow = rect;
+    m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+void FramebufferStateGLES::ApplyScissor(const RectInt& rect) noexcept
+{
+    if (rect == m_ScissorShadow)
+        return;
+    m_ScissorShadow = rect;
+    m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
 }
 
 FramebufferStateGLES::~FramebufferStateGLES() noexcept
@@ -242,42 +277,88 @@ void FramebufferStateGLES::SetDefaultSurfaces(RenderSurfaceBase* color, RenderSu
                                               uint32_t framebuffer) noexcept
 {
     m_Contexts.GetRecord(m_Context).defaultFramebuffer = framebuffer;
-    m_Active = RenderTargetSetup();
-    m_Active.color[0] = color;
-    m_Active.colorCount = 1;
-    m_Active.depth = depth;
-    m_CurrentFramebuffer = framebuffer;
-    if (color != nullptr)
-        m_Viewport = RectInt{0, 0, color->width, color->height};
+    MakeDefaultSetup(color, depth);
+    ActivateDefault();
+}
+
+void FramebufferStateGLES::SetDefaultFramebuffer(uint32_t framebuffer) noexcept
+{
+    SetDefaultSurfaces(m_Default.color[0], m_Default.depth, framebuffer);
+}
+
+void FramebufferStateGLES::SetDefaultSurfacesOffscreen(RenderSurfaceBase* color,
+                                                       RenderSurfaceBase* depth) noexcept
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    // Made here even for surfaces flagged as the back buffer: the lookup would answer the old
+    // default framebuffer for them.
+    const RenderTargetDescGLES desc = Describe(setup);
+    uint32_t framebuffer = 0;
+    bool cached = false;
+    for (const CachedFramebuffer& entry : m_Cache)
+        if (!entry.textureOnly && entry.desc == desc)
+        {
+            framebuffer = entry.name;
+            cached = true;
+            break;
+        }
+    if (!cached)
+        framebuffer = CreateFramebuffer(setup, desc);
+    SetDefaultSurfaces(color, depth, framebuffer);
 }
 
 void FramebufferStateGLES::ActivateDefault() noexcept
 {
-    m_Active = RenderTargetSetup();
-    m_Active.color[0] = m_Device.GetBackBufferColorSurface();
-    m_Active.colorCount = 1;
-    m_Active.depth = m_Device.GetBackBufferDepthSurface();
-    m_CurrentFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
+    m_Active = m_Default;
+    m_ActiveFramebuffer = m_Contexts.GetDefaultFramebuffer(m_Context);
+    m_ActiveValid = true;
     if (m_Active.color[0] != nullptr)
         m_Viewport = RectInt{0, 0, m_Active.color[0]->width, m_Active.color[0]->height};
     m_Dirty = true;
 }
 
-bool FramebufferStateGLES::IsActive(const RenderSurfaceBase* surface) const noexcept
+bool FramebufferStateGLES::SetupHolds(const RenderTargetSetup& setup,
+                                      const RenderSurfaceBase* surface) noexcept
 {
-    if (m_Active.depth == surface)
+    if (surface == nullptr)
+        return false;
+    if (setup.depth == surface)
         return true;
-    for (RenderSurfaceBase* color : m_Active.color)
+    for (RenderSurfaceBase* color : setup.color)
         if (color == surface)
             return true;
     return false;
 }
 
+bool FramebufferStateGLES::IsActive(const RenderSurfaceBase* surface) const noexcept
+{
+    return SetupHolds(m_Active, surface);
+}
+
+void FramebufferStateGLES::EnsureBound() noexcept
+{
+    if (!m_Bound)
+    {
+        if (!m_ActiveValid)
+            ActivateDefault();
+        m_Api.BindFramebuffer(0, m_ActiveFramebuffer, m_Api.GetCurrentContext());
+        m_Current = m_Active;
+        m_CurrentFramebuffer = m_ActiveFramebuffer;
+        m_Bound = true;
+    }
+    else if (!m_ActiveValid)
+        ActivateDefault();
+}
+
 bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup) noexcept
 {
-    bool same = !m_ContextChanged && (setup.flags & 0x10) == 0 && setup.colorCount == m_Active.colorCount &&
-                setup.depth == m_Active.depth && setup.mipLevel == m_Active.mipLevel &&
-                setup.cubemapFace == m_Active.cubemapFace && setup.depthSlice == m_Active.depthSlice;
+    bool same = m_ActiveValid && !m_ContextChanged && (setup.flags & 0x10) == 0 &&
+                setup.colorCount == m_Active.colorCount && setup.depth == m_Active.depth &&
+                setup.mipLevel == m_Active.mipLevel && setup.cubemapFace == m_Active.cubemapFace &&
+                setup.depthSlice == m_Active.depthSlice;
     for (int i = 0; same && i < setup.colorCount; ++i)
         same = setup.color[i] == m_Active.color[i];
     if (same)
@@ -286,18 +367,19 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup) noexc
     // framebuffer is still the bound one.
     uint32_t invalidColors = 0;
     bool invalidDepth = false;
-    for (int i = 0; i < m_Active.colorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (m_Active.color[i] != nullptr && m_Active.color[i]->backendByte == kSurfaceStoreInvalidate)
+    for (int i = 0; i < m_Current.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (m_Current.color[i] != nullptr && m_Current.color[i]->backendByte == kSurfaceStoreInvalidate)
         {
-            m_Active.color[i]->backendByte = 0;
+            m_Current.color[i]->backendByte = 0;
             invalidColors |= 1u << i;
         }
-    if (m_Active.depth != nullptr && m_Active.depth->backendByte == kSurfaceStoreInvalidate)
+    if (m_Current.depth != nullptr && m_Current.depth->backendByte == kSurfaceStoreInvalidate)
     {
-        m_Active.depth->backendByte = 0;
+        m_Current.depth->backendByte = 0;
         invalidDepth = true;
     }
-    if ((invalidColors != 0 || invalidDepth) && !m_Dirty)
+    if ((invalidColors != 0 || invalidDepth) && m_Bound &&
+        m_Api.GetFramebufferBinding(0).name == m_CurrentFramebuffer)
         Invalidate(invalidColors, invalidDepth);
     m_ContextChanged = false;
     m_Active = RenderTargetSetup();
@@ -308,7 +390,8 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup) noexc
         m_Active.color[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_Active.colorCount = setup.colorCount;
     m_Active.depth = setup.depth;
-    m_CurrentFramebuffer = GetFramebuffer(setup);
+    m_ActiveValid = true;
+    m_ActiveFramebuffer = GetFramebuffer(setup);
     if (RenderSurfaceBase* surface = setup.colorCount > 0 ? setup.color[0] : setup.depth)
     {
         // A mip level is smaller than the surface.
@@ -325,10 +408,13 @@ bool FramebufferStateGLES::ApplyPending(bool scissorEnabled) noexcept
     if (!m_Dirty)
         return false;
     m_Dirty = false;
+    m_Current = m_Active;
+    m_CurrentFramebuffer = m_ActiveFramebuffer;
+    m_Bound = true;
     m_Api.BindFramebuffer(0, m_CurrentFramebuffer, m_Api.GetCurrentContext());
-    m_Api.gl.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
+    ApplyViewport(m_Viewport);
     if (scissorEnabled)
-        m_Api.gl.glScissor(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
+        ApplyScissor(m_Scissor);
     return true;
 }
 
@@ -336,23 +422,31 @@ void FramebufferStateGLES::SetViewport(const RectInt& rect) noexcept
 {
     m_Viewport = rect;
     if (!m_Dirty)
-        m_Api.gl.glViewport(rect.x, rect.y, rect.width, rect.height);
+        ApplyViewport(rect);
 }
 
 void FramebufferStateGLES::SetScissor(const RectInt& rect) noexcept
 {
     m_Scissor = rect;
     if (!m_Dirty)
-        m_Api.gl.glScissor(rect.x, rect.y, rect.width, rect.height);
+        ApplyScissor(rect);
 }
 
-void FramebufferStateGLES::BeginFrame(bool discard) noexcept
+void FramebufferStateGLES::InvalidateShadows() noexcept
 {
-    RenderTargetSetup setup;
-    setup.color[0] = m_Device.GetBackBufferColorSurface();
-    setup.colorCount = 1;
-    setup.depth = m_Device.GetBackBufferDepthSurface();
-    setup.flags = 0x10;
+    m_Dirty = true;
+    const GLESNameWithContext binding = m_Api.GetFramebufferBinding(0);
+    if (binding.name != kGLESInvalidName)
+        m_CurrentFramebuffer = binding.name;
+    ClearShadows();
+}
+
+void FramebufferStateGLES::BeginFrame(FrameSetup which, bool discard) noexcept
+{
+    RenderTargetSetup setup = which == kFrameActive    ? m_Active
+                              : which == kFrameCurrent ? m_Current
+                                                       : m_Default;
+    setup.flags |= 0x10;
     if (discard)
     {
         if (setup.color[0] != nullptr)
@@ -456,7 +550,7 @@ void FramebufferStateGLES::Invalidate(uint32_t colorMask, bool depthAndStencil) 
 
 void FramebufferStateGLES::InvalidateDepthStencil(bool backBufferOnly) noexcept
 {
-    if (backBufferOnly && (m_Dirty || m_CurrentFramebuffer != m_Contexts.GetDefaultFramebuffer(m_Context)))
+    if (backBufferOnly && m_CurrentFramebuffer != m_Contexts.GetDefaultFramebuffer(m_Context))
         return;
     Invalidate(0, true);
 }
@@ -478,9 +572,10 @@ bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface) noex
 {
     if (surface->backBuffer)
         return false;
-    const bool wasActive = IsActive(surface);
+    const bool wasActive = m_ActiveValid && IsActive(surface);
     const uint32_t bound = m_CurrentFramebuffer;
     bool lostBound = false;
+    bool lostActive = false;
     for (size_t i = 0; i < m_Cache.size();)
     {
         if (!m_Cache[i].desc.Contains(surface))
@@ -489,33 +584,71 @@ bool FramebufferStateGLES::DestroySurface(const RenderSurfaceBase* surface) noex
             continue;
         }
         lostBound = lostBound || m_Cache[i].name == bound;
+        lostActive = lostActive || m_Cache[i].name == m_ActiveFramebuffer;
         m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
         m_Cache.erase(m_Cache.begin() + i);
     }
+    m_CurrentFramebuffer = m_Api.GetFramebufferBinding(0).name;
+    if (lostBound || SetupHolds(m_Current, surface))
+        m_Bound = false;
     if (wasActive)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        ActivateDefault();
+        m_ActiveValid = false;
     }
-    else if (lostBound)
+    else if (lostActive)
     {
         // An alias sharing the storage may still be the target: its framebuffer is made again.
-        m_CurrentFramebuffer = GetFramebuffer(m_Active);
+        m_ActiveFramebuffer = GetFramebuffer(m_Active);
         m_Dirty = true;
     }
+    EnsureBound();
     return wasActive;
+}
+
+// Takes the surface out of the set-up, moving later colour surfaces up; true when it was in it.
+static bool RemoveSurfaceFromFramebufferSetup(RenderTargetSetup& setup,
+                                              const RenderSurfaceBase* surface) noexcept
+{
+    bool changed = false;
+    if (setup.depth == surface)
+    {
+        setup.depth = nullptr;
+        changed = true;
+    }
+    int kept = 0;
+    const int count =
+        setup.colorCount < kMaxSupportedRenderTargets ? setup.colorCount : kMaxSupportedRenderTargets;
+    for (int i = 0; i < count; ++i)
+    {
+        if (setup.color[i] == surface)
+        {
+            changed = true;
+            continue;
+        }
+        setup.color[kept++] = setup.color[i];
+    }
+    for (int i = kept; i < kMaxSupportedRenderTargets; ++i)
+        setup.color[i] = nullptr;
+    if (count > 0)
+        setup.colorCount = kept;
+    return changed;
 }
 
 void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface) noexcept
 {
+    if (surface == nullptr || surface->backBuffer)
+        return;
     const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
     if (surface->textureID.m_ID != 0)
         m_ForgottenTextures.push_back(uint32_t(surface->textureID.m_ID));
     for (uint32_t name : {gles->renderbuffer, gles->stencilRenderbuffer})
         if (name != 0 && name != kGLESInvalidName)
             m_ForgottenRenderbuffers.push_back(name);
-    if (IsActive(surface))
-        ActivateDefault();
+    if (RemoveSurfaceFromFramebufferSetup(m_Active, surface))
+        m_ActiveValid = false;
+    if (RemoveSurfaceFromFramebufferSetup(m_Current, surface))
+        m_Bound = false;
 }
 
 bool FramebufferStateGLES::HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept
@@ -541,22 +674,32 @@ bool FramebufferStateGLES::HoldsForgotten(const RenderTargetDescGLES& desc) cons
 
 void FramebufferStateGLES::Reset() noexcept
 {
+    MakeDefaultSetup(m_Default.color[0], m_Default.depth);
     m_Dirty = true;
     m_ContextChanged = true;
-    if (m_ForgottenTextures.empty() && m_ForgottenRenderbuffers.empty())
-        return;
-    for (size_t i = 0; i < m_Cache.size();)
+    m_CurrentFramebuffer = m_Api.GetFramebufferBinding(0).name;
+    ClearShadows();
+    // Framebuffers of surfaces destroyed meanwhile go before anything is bound, so that nothing
+    // bound is deleted under the binding.
+    if (!m_ForgottenTextures.empty() || !m_ForgottenRenderbuffers.empty())
     {
-        if (!HoldsForgotten(m_Cache[i].desc))
+        for (size_t i = 0; i < m_Cache.size();)
         {
-            ++i;
-            continue;
+            if (!HoldsForgotten(m_Cache[i].desc))
+            {
+                ++i;
+                continue;
+            }
+            if (m_Cache[i].name == m_CurrentFramebuffer)
+                m_Bound = false;
+            m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
+            m_Cache.erase(m_Cache.begin() + i);
         }
-        m_Api.DeleteFramebuffer(m_Cache[i].name, m_Context);
-        m_Cache.erase(m_Cache.begin() + i);
+        m_ForgottenTextures.clear();
+        m_ForgottenRenderbuffers.clear();
+        m_CurrentFramebuffer = m_Api.GetFramebufferBinding(0).name;
     }
-    m_ForgottenTextures.clear();
-    m_ForgottenRenderbuffers.clear();
+    EnsureBound();
 }
 
 BlitProgramGLES& FramebufferStateGLES::GetBlitProgram() noexcept
@@ -573,4 +716,7 @@ void FramebufferStateGLES::ReleaseAll() noexcept
     for (CachedFramebuffer& cached : m_Cache)
         m_Api.DeleteFramebuffer(cached.name, m_Context);
     m_Cache.clear();
+    // Nothing of the cache may be bound again: the next reset binds the back buffer.
+    m_ActiveValid = false;
+    m_Bound = false;
 }

@@ -31,7 +31,13 @@ public:
     }
     RenderSurfaceBase* GetActiveDepth() const noexcept { return m_Active.depth; }
     int GetActiveColorCount() const noexcept { return m_Active.colorCount; }
+    uint32_t GetActiveFramebuffer() const noexcept { return m_ActiveFramebuffer; }
+    // The set-up and framebuffer bound in GL now; they differ from the active ones while dirty, and
+    // after someone else bound a framebuffer.
+    const RenderTargetSetup& GetCurrentSetup() const noexcept { return m_Current; }
     uint32_t GetCurrentFramebuffer() const noexcept { return m_CurrentFramebuffer; }
+    // The back buffer's set-up in this context.
+    const RenderTargetSetup& GetDefaultSetup() const noexcept { return m_Default; }
     bool IsDirty() const noexcept { return m_Dirty; }
     // The rectangles asked for last: a new active set-up asks for the whole of it. Applied at once
     // unless the active framebuffer is still to be bound (binding applies them).
@@ -39,15 +45,31 @@ public:
     const RectInt& GetScissor() const noexcept { return m_Scissor; }
     void SetViewport(const RectInt& rect) noexcept;
     void SetScissor(const RectInt& rect) noexcept;
-    // A frame starts on the back buffer; with discard its previous contents need not be loaded.
-    void BeginFrame(bool discard) noexcept;
-    // Something else bound a framebuffer: the active one is bound again at the next use.
-    void InvalidateShadows() noexcept { m_Dirty = true; }
+    enum FrameSetup
+    {
+        kFrameDefault = 0,
+        kFrameActive = 1,
+        kFrameCurrent = 2,
+    };
+    // A frame starts on a set-up (the back buffer, the active one or the one bound now), which is
+    // made active again; with discard its previous contents need not be loaded.
+    void BeginFrame(FrameSetup which, bool discard) noexcept;
+    // Something else bound a framebuffer or set the viewport: GL's draw binding is taken as bound,
+    // and the active framebuffer, viewport and scissor are set again at the next use.
+    void InvalidateShadows() noexcept;
 
     // The context's back buffer is the pair of surfaces, rendered through the framebuffer (the
     // platform's display framebuffer, or 0 for GL's own); it becomes the active set-up.
     void SetDefaultSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                             uint32_t framebuffer) noexcept;
+    // The back buffer keeps its surfaces and is rendered through another framebuffer.
+    void SetDefaultFramebuffer(uint32_t framebuffer) noexcept;
+    // The back buffer is a pair of ordinary surfaces (a replacement for the display's), rendered
+    // through a framebuffer of this cache; it becomes the active set-up.
+    void SetDefaultSurfacesOffscreen(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
+    // Makes sure GL has a framebuffer of this state bound: the active set-up when there is one,
+    // else the back buffer, which also becomes active when nothing else is.
+    void EnsureBound() noexcept;
     // Makes the set-up active; nothing is bound until the next use. False when it was active
     // already (flag 0x10 forces it, and so does the first set-up after the context was current
     // again).
@@ -90,14 +112,15 @@ public:
     // The surface is being destroyed while another context is current: its framebuffers here are
     // deleted by the next Reset, and an active surface leaves the back buffer active.
     void ForgetSurface(const RenderSurfaceBase* surface) noexcept;
-    // The context is current again: deletes the framebuffers of surfaces destroyed meanwhile and
-    // binds the active framebuffer again at the next use.
+    // The context is current again: deletes the framebuffers of surfaces destroyed meanwhile, takes
+    // GL's draw binding as bound, binds a framebuffer when none of this state was, and sets the
+    // active framebuffer, viewport and scissor again at the next use.
     void Reset() noexcept;
 
     // Draws sampled textures into the bound target; made on first use.
     BlitProgramGLES& GetBlitProgram() noexcept;
     // Deletes the cached framebuffers (where they belong to the current context) and the blit
-    // program's GL objects.
+    // program's GL objects; the next Reset binds the back buffer.
     void ReleaseAll() noexcept;
 
 private:
@@ -112,14 +135,26 @@ private:
     void LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetup& setup,
                           const RenderTargetDescGLES& desc) noexcept;
     bool HoldsForgotten(const RenderTargetDescGLES& desc) const noexcept;
+    static bool SetupHolds(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) noexcept;
     bool IsActive(const RenderSurfaceBase* surface) const noexcept;
     void ActivateDefault() noexcept;
+    void ApplyViewport(const RectInt& rect) noexcept;
+    void ApplyScissor(const RectInt& rect) noexcept;
+    void ClearShadows() noexcept;
+    void MakeDefaultSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
 
     dynamic_array<CachedFramebuffer> m_Cache;
-    RenderTargetSetup m_Active;
+    RenderTargetSetup m_Default;
+    RenderTargetSetup m_Current;
     uint32_t m_CurrentFramebuffer;
+    RectInt m_ViewportShadow;
+    RectInt m_ScissorShadow;
+    bool m_Bound;
+    RenderTargetSetup m_Active;
+    uint32_t m_ActiveFramebuffer;
     RectInt m_Viewport;
     RectInt m_Scissor;
+    bool m_ActiveValid;
     bool m_Dirty;
     bool m_ContextChanged;
     GfxDeviceGLES& m_Device;

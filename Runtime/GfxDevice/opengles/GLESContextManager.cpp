@@ -1,11 +1,15 @@
 #include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 
+#include "Classes/Vemro/GLESContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
-GLESContextManager::GLESContextManager() noexcept : m_Records(kMemGfxDevice) {}
+GLESContextManager::GLESContextManager() noexcept
+    : m_Records(kMemGfxDevice), m_Current(kGLESNoContext), m_Main(kGLESNoContext)
+{
+}
 
 GLESContextManager::~GLESContextManager() noexcept
 {
@@ -37,7 +41,50 @@ GLESContextRecord& GLESContextManager::GetRecord(uint64_t context) noexcept
     GLESContextRecord record;
     record.context = context;
     m_Records.push_back(record);
+    if (m_Records.size() == 1)
+        m_Main = context;
     return m_Records.back();
+}
+
+GLESContextRecord* GLESContextManager::MakeCurrent(GLESApi& api, uint64_t context) noexcept
+{
+    if (context == 1)
+    {
+        void* platform = GLESGetCurrentContext();
+        if (platform != nullptr)
+            api.SetCurrentContext(uint64_t(uintptr_t(platform)));
+        if (!m_Records.empty())
+        {
+            m_Current = m_Main;
+            api.ResetState(this);
+            return FindRecord(m_Current);
+        }
+        context = api.GetCurrentContext();
+    }
+    else if (!api.SetCurrentContext(context))
+        return nullptr;
+    if (context == kGLESNoContext)
+        return nullptr;
+    if (context != m_Current)
+    {
+        GetRecord(context);
+        m_Current = context;
+    }
+    api.ResetState(this);
+    return FindRecord(m_Current);
+}
+
+void GLESContextManager::ReleaseAll(GLESApi& api) noexcept
+{
+    for (GLESContextRecord& record : m_Records)
+    {
+        if (record.framebufferState != nullptr)
+            record.framebufferState->ReleaseAll();
+        if (record.context == api.GetCurrentContext() && record.defaultVertexArray != 0 &&
+            api.gl.glBindVertexArray != nullptr)
+            api.BindVertexArray(record.defaultVertexArray, record.context);
+    }
+    m_Current = kGLESNoContext;
 }
 
 uint32_t GLESContextManager::GetDefaultFramebuffer(uint64_t context) noexcept

@@ -26,8 +26,18 @@ public:
     GLESContextManager(const GLESContextManager&) = delete;
     GLESContextManager& operator=(const GLESContextManager&) = delete;
 
-    // The record of the context, made on first use.
+    // The record of the context, made on first use; the first record ever made is the main one.
     GLESContextRecord& GetRecord(uint64_t context) noexcept;
+    // The native context is current on this thread now (1 stands for the main context): its
+    // record, made on first use, becomes current and GL's state is reset for it, even when it was
+    // current already. Null when no context is known (the no-context value is refused).
+    GLESContextRecord* MakeCurrent(GLESApi& api, uint64_t context) noexcept;
+    GLESContextRecord* GetCurrentRecord() noexcept { return FindRecord(m_Current); }
+    uint64_t GetCurrentContext() const noexcept { return m_Current; }
+    uint64_t GetMainContext() const noexcept { return m_Main; }
+    // The contexts' GL objects are gone or about to be: every record drops its framebuffers and
+    // blit program and binds its default vertex array again; no context is current afterwards.
+    void ReleaseAll(GLESApi& api) noexcept;
     GLESContextRecord* FindRecord(uint64_t context) noexcept;
     // The default framebuffer of the context (0 when none was registered).
     uint32_t GetDefaultFramebuffer(uint64_t context) noexcept;
@@ -47,4 +57,6 @@ public:
 
 private:
     dynamic_array<GLESContextRecord> m_Records;
+    uint64_t m_Current;
+    uint64_t m_Main;
 };

@@ -330,12 +330,7 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
     m_TextureEntries.clear();
     if (initialised)
     {
-        m_Contexts->ForEachRecord(
-            [](GLESContextRecord& record)
-            {
-                if (record.framebufferState != nullptr)
-                    record.framebufferState->ReleaseAll();
-            });
+        m_Contexts->ReleaseAll(m_Api);
         for (uint32_t& sampler : m_DefaultSamplers)
             m_Api.DeleteSampler(sampler);
         m_Api.DeleteFramebuffer(m_MainFramebuffer, m_MainContext);
@@ -467,6 +462,11 @@ void GfxDeviceGLES::ResetStateCache() noexcept
     m_ScissorEnabled = false;
     m_RequestedSRGB = false;
     m_Api.ResetState(m_Contexts);
+    ResetDeviceStates();
+}
+
+void GfxDeviceGLES::ResetDeviceStates() noexcept
+{
     GfxDepthState depth;
     depth.depthWrite = 0;
     depth.depthFunc = 0;
@@ -1847,14 +1847,14 @@ uint32_t GfxDeviceGLES::ResolveIntoTemporary(RenderSurfaceBase* surface, uint32_
     const RenderSurfaceGLES* source = static_cast<const RenderSurfaceGLES*>(surface);
     if (source == nullptr || source->backBuffer || source->samples <= 1 || source->renderbuffer == 0 ||
         !GetGraphicsCaps()->gles.hasBlitFramebuffer)
-        return m_FramebufferState->GetCurrentFramebuffer();
+        return m_FramebufferState->GetActiveFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
     texture = m_Api.CreateTexture(GL_TEXTURE_2D, source->formatIndex, 1, source->width, source->height);
     framebuffer = m_Api.CreateFramebuffer();
     m_Api.BindFramebuffer(0, framebuffer, context);
     m_Api.gl.glFramebufferTexture2D(m_Api.GetTranslation().GetFramebufferTarget(0), GL_COLOR_ATTACHMENT0,
                                     GL_TEXTURE_2D, texture, 0);
-    BlitColor(m_FramebufferState->GetCurrentFramebuffer(), framebuffer, 0, 0, source->width, source->height);
+    BlitColor(m_FramebufferState->GetActiveFramebuffer(), framebuffer, 0, 0, source->width, source->height);
     return framebuffer;
 }
 
@@ -1869,7 +1869,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         return;
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
-    const uint32_t current = m_FramebufferState->GetCurrentFramebuffer();
+    const uint32_t current = m_FramebufferState->GetActiveFramebuffer();
     uint32_t readFrom = current;
     uint32_t temporaryTexture = 0;
     uint32_t temporaryFramebuffer = 0;
@@ -2005,7 +2005,7 @@ void GfxDeviceGLES::ApplyPendingFramebuffer() noexcept
 void GfxDeviceGLES::BeginFrame() noexcept
 {
     SetInsideFrame(true);
-    m_FramebufferState->BeginFrame(true);
+    m_FramebufferState->BeginFrame(FramebufferStateGLES::kFrameDefault, true);
 }
 
 void GfxDeviceGLES::EndFrame() noexcept
@@ -2056,17 +2056,26 @@ void GfxDeviceGLES::ReleaseDeviceThread() noexcept
 
 void GfxDeviceGLES::SetActiveContext(void* context) noexcept
 {
-    const uint64_t handle =
-        context == reinterpret_cast<void*>(1) ? m_MainContext : uint64_t(uintptr_t(context));
-    m_Api.SetCurrentContext(handle);
+    // The context switch resets GL's state and binds the context's default framebuffer; the
+    // framebuffer state then starts from that binding.
+    if (m_Contexts->MakeCurrent(m_Api, uint64_t(uintptr_t(context))) == nullptr)
+        return;
     m_FramebufferState = &GetFramebufferState();
+    m_Program = nullptr;
+    m_ProgramParameters = nullptr;
+    m_StencilReference = -1;
+    m_WorldWindingFlip = false;
+    m_ScissorEnabled = false;
+    m_RequestedSRGB = false;
+    ResetDeviceStates();
     m_FramebufferState->Reset();
-    ResetStateCache();
 }
 
 void GfxDeviceGLES::ReloadResources() noexcept
 {
     m_BufferPool->ReleaseAll();
+    m_Contexts->ReleaseAll(m_Api);
+    SetActiveContext(reinterpret_cast<void*>(1));
     InvalidateState();
 }
 
@@ -2090,7 +2099,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     ApplyPendingFramebuffer();
-    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), m_Api.GetCurrentContext());
+    m_Api.BindFramebuffer(1, m_FramebufferState->GetActiveFramebuffer(), m_Api.GetCurrentContext());
     m_Api.gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }

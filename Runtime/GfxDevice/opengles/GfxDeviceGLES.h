@@ -323,6 +323,7 @@ public:
 
 private:
     void CreateMainFramebuffer() noexcept;
+    void ResetDeviceStates() noexcept;
     void ResetStateCache() noexcept;
     void ApplyFrontFace() noexcept;
     void ApplyPendingFramebuffer() noexcept;

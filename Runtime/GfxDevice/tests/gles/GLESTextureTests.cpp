@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESContextManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -436,8 +437,208 @@ TEST(GLESRenderTargets, TheSameTargetsAgainMakeNoGLCalls)
     setup.flags = 0x10;
     ASSERT_TRUE(SetRenderTargets(device, setup));
     device.BeforeDrawCall();
-    EXPECT_EQ(s_Viewports, 1) << "flag 0x10 applies the set-up again";
+    EXPECT_EQ(s_Viewports, 0) << "flag 0x10 binds the set-up again, but GL has its viewport already";
+    device.SetViewport(RectInt{1, 1, 4, 4});
+    device.SetViewport(RectInt{1, 1, 4, 4});
+    EXPECT_EQ(s_Viewports, 1) << "only a changed viewport reaches GL";
+    // Someone else set GL's viewport: after the device is told, the next use sets it again.
+    device.GetApi().gl.glViewport(0, 0, 2, 2);
+    device.InvalidateState();
+    s_Viewports = 0;
+    device.BeforeDrawCall();
+    EXPECT_EQ(s_Viewports, 1);
+    GLint viewport[4] = {};
+    device.GetApi().gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{1, 1, 4, 4}));
+    // An empty viewport asked for right after a reset is not mistaken for the cleared shadow.
+    device.SetViewport(RectInt{0, 0, 0, 0});
+    device.InvalidateState();
+    s_Viewports = 0;
+    device.BeforeDrawCall();
+    EXPECT_EQ(s_Viewports, 1);
+    device.GetApi().gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 0, 0, 0}));
     device.GetApi().gl.glViewport = s_RealViewport;
+    device.EndFrame();
+    device.DestroyRenderSurface(target);
+}
+
+GLint DrawFramebufferBinding(GfxDeviceGLES& device)
+{
+    GLint name = -1;
+    device.GetApi().gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &name);
+    return name;
+}
+
+std::array<uint8_t, 4> ReadDrawFramebufferPixel(GfxDeviceGLES& device, int x, int y)
+{
+    const auto& gl = device.GetApi().gl;
+    GLint read = 0;
+    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(DrawFramebufferBinding(device)));
+    std::array<uint8_t, 4> pixel{};
+    gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    return pixel;
+}
+
+TEST(GLESFramebufferState, FramesStartOnTheBackBufferTheActiveOrTheBoundTargets)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    FramebufferStateGLES& state = device.GetFramebufferState();
+    RenderSurfaceHandle first = device.CreateRenderColorSurface(TextureID(610), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle second = device.CreateRenderColorSurface(TextureID(611), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    RenderInto(device, first, ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    RenderTargetSetup other;
+    other.color[0] = second;
+    other.colorCount = 1;
+    ASSERT_TRUE(SetRenderTargets(device, other));
+    // Bound: the first target; asked for: the second.
+    struct Case
+    {
+        FramebufferStateGLES::FrameSetup which;
+        RenderSurfaceBase* expected;
+    };
+    for (const Case& c :
+         {Case{FramebufferStateGLES::kFrameCurrent, first}, Case{FramebufferStateGLES::kFrameActive, first},
+          Case{FramebufferStateGLES::kFrameDefault, device.GetBackBufferColorSurface()}})
+    {
+        state.BeginFrame(c.which, true);
+        EXPECT_EQ(state.GetActiveColor(0), c.expected) << int(c.which);
+        EXPECT_EQ(c.expected->loadAction, 2) << "discarded: " << int(c.which);
+        device.ApplyPendingFramebufferState();
+        EXPECT_EQ(c.expected->loadAction, 0) << "the load action is done once bound";
+        EXPECT_EQ(GLuint(DrawFramebufferBinding(device)), state.GetCurrentFramebuffer());
+    }
+    device.EndFrame();
+    device.DestroyRenderSurface(first);
+    device.DestroyRenderSurface(second);
+}
+
+TEST(GLESFramebufferState, AnOffscreenBackBufferIsRenderedThroughAFramebufferOfTheCache)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    FramebufferStateGLES& state = device.GetFramebufferState();
+    RenderSurfaceBase* mainColor = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* mainDepth = device.GetBackBufferDepthSurface();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(TextureID(620), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    state.SetDefaultSurfacesOffscreen(color, nullptr);
+    const uint32_t offscreen =
+        device.GetContextManager().GetDefaultFramebuffer(device.GetApi().GetCurrentContext());
+    EXPECT_NE(offscreen, device.GetMainFramebuffer());
+    EXPECT_NE(offscreen, 0u);
+    state.BeginFrame(FramebufferStateGLES::kFrameDefault, false);
+    EXPECT_EQ(state.GetActiveColor(0), color);
+    device.Clear(kGfxClearColor, ColorRGBAf(0.f, 1.f, 0.f, 1.f), 1.f, 0);
+    EXPECT_EQ(GLuint(DrawFramebufferBinding(device)), offscreen);
+    const std::array<uint8_t, 4> pixel = ReadDrawFramebufferPixel(device, 4, 4);
+    ExpectNear(pixel, {0, 255, 0, 255}, "cleared through the replacement back buffer");
+
+    // The display's framebuffer comes back; the surfaces stay the replacement's until they change.
+    state.SetDefaultFramebuffer(device.GetMainFramebuffer());
+    EXPECT_EQ(state.GetDefaultSetup().color[0], color);
+    state.SetDefaultSurfaces(mainColor, mainDepth, device.GetMainFramebuffer());
+    state.BeginFrame(FramebufferStateGLES::kFrameDefault, false);
+    device.ApplyPendingFramebufferState();
+    EXPECT_EQ(GLuint(DrawFramebufferBinding(device)), device.GetMainFramebuffer());
+    device.DestroyRenderSurface(color);
+}
+
+TEST(GLESFramebufferState, DestroyingTheActiveTargetLeavesTheBackBufferBoundAndActive)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    RenderSurfaceHandle target = device.CreateRenderColorSurface(TextureID(630), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    RenderInto(device, target, ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    {
+        LogCapture capture;
+        device.DestroyRenderSurface(target);
+        const std::string log = capture.Take();
+        const size_t at = log.find("Destroying active render texture");
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(log.find("Destroying active render texture", at + 1), std::string::npos) << "once";
+    }
+    EXPECT_EQ(GLuint(DrawFramebufferBinding(device)), device.GetMainFramebuffer()) << "bound at once";
+    EXPECT_EQ(device.GetFramebufferState().GetCurrentFramebuffer(), device.GetMainFramebuffer());
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    device.EndFrame();
+}
+
+struct CountingResets
+{
+    static inline int programResets = 0;
+    static inline decltype(&::glUseProgram) real = nullptr;
+    static void Use(GLuint program)
+    {
+        programResets += program == 0 ? 1 : 0;
+        real(program);
+    }
+    explicit CountingResets(GLESApi& api) : m_Api(api)
+    {
+        programResets = 0;
+        real = api.gl.glUseProgram, api.gl.glUseProgram = &Use;
+    }
+    ~CountingResets() { m_Api.gl.glUseProgram = real; }
+    GLESApi& m_Api;
+};
+
+TEST(GLESContextRecords, MakingAContextCurrentResetsItsStateAndOneStandsForTheMainContext)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    GLESApi& api = device.GetApi();
+    GLESContextManager& contexts = device.GetContextManager();
+    void* main = GetMainRenderingContext();
+    const uint64_t mainHandle = uint64_t(uintptr_t(main));
+    EXPECT_EQ(contexts.GetMainContext(), mainHandle) << "the first context made current is the main one";
+    void* second = host::CreateGLESContext(3, main);
+    ASSERT_NE(second, nullptr);
+    {
+        CountingResets counting(api);
+        EXPECT_EQ(contexts.MakeCurrent(api, mainHandle), contexts.FindRecord(mainHandle));
+        EXPECT_EQ(contexts.MakeCurrent(api, mainHandle), contexts.FindRecord(mainHandle));
+        EXPECT_EQ(CountingResets::programResets, 2) << "the same context again still resets GL's state";
+        ASSERT_TRUE(host::MakeGLESContextCurrent(second));
+        GLESContextRecord* record = contexts.MakeCurrent(api, uint64_t(uintptr_t(second)));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->context, uint64_t(uintptr_t(second)));
+        EXPECT_EQ(contexts.GetMainContext(), mainHandle);
+        EXPECT_EQ(contexts.MakeCurrent(api, kGLESNoContext), nullptr) << "no context is refused";
+        EXPECT_EQ(api.GetCurrentContext(), uint64_t(uintptr_t(second)));
+        ASSERT_TRUE(host::MakeGLESContextCurrent(main));
+        EXPECT_EQ(contexts.MakeCurrent(api, 1), contexts.FindRecord(mainHandle));
+        EXPECT_EQ(contexts.GetCurrentContext(), mainHandle);
+    }
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    host::DestroyGLESContext(second);
+}
+
+TEST(GLESContextRecords, ReleasingAllDropsTheFramebuffersAndTheNextSwitchRebuildsThem)
+{
+    TexturedScene scene(4);
+    GfxDeviceGLES& device = *scene.device;
+    RenderSurfaceHandle target = device.CreateRenderColorSurface(TextureID(640), 8, 8, 1, 1, kTexDim2D, 0, 0);
+    device.BeginFrame();
+    RenderInto(device, target, ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    device.EndFrame();
+    {
+        CountingTextureCalls counting(device.GetApi());
+        device.GetContextManager().ReleaseAll(device.GetApi());
+        EXPECT_EQ(CountingTextureCalls::deleteFramebuffers, 1);
+    }
+    EXPECT_EQ(device.GetContextManager().GetCurrentContext(), kGLESNoContext);
+    device.SetActiveContext(reinterpret_cast<void*>(1));
+    EXPECT_EQ(device.GetContextManager().GetCurrentContext(), uint64_t(uintptr_t(GetMainRenderingContext())));
+    device.BeginFrame();
+    RenderInto(device, target, ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    const std::array<uint8_t, 4> pixel = ReadDrawFramebufferPixel(device, 4, 4);
+    ExpectNear(pixel, {0, 0, 255, 255}, "a new framebuffer renders into the target");
     device.EndFrame();
     device.DestroyRenderSurface(target);
 }
