@@ -93,6 +93,27 @@ struct TexEnvValue
     }
 };
 
+// A texture property's binding inside a property sheet (32 bytes, eight 32-bit fields): what is
+// bound, what the property accepts (1 any), the built-in default texture to fall back to (-1 none),
+// and the vector-range indices of its scale-offset, texel-size and decode companions (-1 until made).
+struct ShaderTextureBinding
+{
+    TextureID textureID;
+    int32_t dimension = 0;
+    int32_t declaredDimension = 1;
+    int32_t vrUsage = 0;
+    int32_t defaultTextureName = -1;
+    int32_t scaleOffsetIndex = -1;
+    int32_t texelSizeIndex = -1;
+    int32_t decodeIndex = -1;
+
+    bool IsUsableFor(int32_t requestedDimension) const noexcept
+    {
+        return textureID.m_ID != 0 && (requestedDimension == 1 || dimension == requestedDimension);
+    }
+};
+static_assert(sizeof(ShaderTextureBinding) == 32, "sheets and devices share the 32-byte record");
+
 struct ComputeBufferID
 {
     int32_t m_ID = 0;

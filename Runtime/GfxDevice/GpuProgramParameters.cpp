@@ -152,7 +152,7 @@ bool ResolveSheetTexture(const ShaderPropertySheet& sheet, int32_t id, int32_t d
     const int index = sheet.FindPropertyIndex(id, kShaderPropTexture);
     if (index < 0)
         return false;
-    TexEnvValue value;
+    ShaderTextureBinding value;
     std::memcpy(&value, sheet.GetValueAt(index), sizeof(value));
     if (value.IsUsableFor(dimension))
     {
@@ -161,9 +161,9 @@ bool ResolveSheetTexture(const ShaderPropertySheet& sheet, int32_t id, int32_t d
         return true;
     }
     if (builtins != nullptr &&
-        ShaderPropertyName::GetBuiltinTag(value.redirectID) == kShaderPropBuiltinTexEnvTag)
+        ShaderPropertyName::GetBuiltinTag(value.defaultTextureName) == kShaderPropBuiltinTexEnvTag)
     {
-        const int32_t builtin = ShaderPropertyName::GetBuiltinIndex(value.redirectID);
+        const int32_t builtin = ShaderPropertyName::GetBuiltinIndex(value.defaultTextureName);
         if (builtin < kShaderTexEnvCount && builtins->texEnvs[builtin].IsUsableFor(dimension))
         {
             outTexture = builtins->texEnvs[builtin].textureID;
@@ -470,7 +470,7 @@ void GpuProgramParameters::PrepareValuesFromSheet(const ShaderPropertySheet& she
         const int index = sheet.FindPropertyIndex(param.nameID, kShaderPropTexture);
         if (index < 0)
             continue;
-        TexEnvValue value;
+        ShaderTextureBinding value;
         std::memcpy(&value, sheet.GetValueAt(index), sizeof(value));
         AppendWord(out, uint32_t(param.index));
         AppendWord(out, uint32_t(param.samplerIndex));

@@ -69,7 +69,7 @@ uint32_t ShaderPropertySheet::GetElementSize(ShaderPropertyKind kind) noexcept
     case kShaderPropMatrix:
         return 64;
     case kShaderPropTexture:
-        return sizeof(TexEnvValue);
+        return sizeof(ShaderTextureBinding);
     case kShaderPropBuffer:
         return 4;
     default:
@@ -353,9 +353,229 @@ void ShaderPropertySheet::SetMatrixArray(int32_t nameID, const Matrix4x4f* value
     SetArray(nameID, kShaderPropMatrix, values, count);
 }
 
-void ShaderPropertySheet::SetTexture(int32_t nameID, const TexEnvValue& value) noexcept
+namespace
 {
-    SetValues(nameID, kShaderPropTexture, &value, 1, 0);
+const char* const kSheetCompanionSuffixes[3] = {"_ST", "_TexelSize", "_HDR"};
+
+const char* SheetTextureDimensionName(int32_t dimension)
+{
+    static const char* const names[] = {"NONE", "any", "2D", "3D", "cubemap", "texarray", "cubearray"};
+    return dimension >= 0 && dimension < 7 ? names[dimension] : "unknown";
+}
+
+const Vector4f kSheetDefaultScaleOffset(1.f, 1.f, 0.f, 0.f);
+const Vector4f kSheetDefaultTexelSize(1.f, 1.f, 1.f, 1.f);
+const Vector4f kSheetDefaultDecode(1.f, 1.f, 0.f, 0.f);
+
+// Scale near 1 and offset near 0 become exact so that shaders and batching see the identity.
+Vector4f SnapSheetScaleOffset(Vector4f value)
+{
+    const float epsilon = 1e-6f;
+    if (std::fabs(value.x - 1.f) <= epsilon && std::fabs(value.y - 1.f) <= epsilon)
+        value.x = value.y = 1.f;
+    if (std::fabs(value.z) <= epsilon && std::fabs(value.w) <= epsilon)
+        value.z = value.w = 0.f;
+    return value;
+}
+} // namespace
+
+ShaderTextureBinding ShaderPropertySheet::ReadTextureRecord(int offset) const noexcept
+{
+    ShaderTextureBinding record;
+    std::memcpy(&record, m_Values.data() + offset, sizeof(record));
+    return record;
+}
+
+void ShaderPropertySheet::WriteTextureRecord(int offset, const ShaderTextureBinding& record) noexcept
+{
+    std::memcpy(m_Values.data() + offset, &record, sizeof(record));
+}
+
+ShaderTextureBinding ShaderPropertySheet::GetTextureBindingAt(int index) const noexcept
+{
+    return ReadTextureRecord(int(m_Descs[index] & kShaderPropOffsetMask));
+}
+
+int ShaderPropertySheet::AddTextureProperty(int32_t nameID, int32_t declaredDimension,
+                                            int32_t defaultTextureName) noexcept
+{
+    const int index = AddProperty(nameID, kShaderPropTexture, 0);
+    if (index < 0)
+        return -1;
+    const int offset = int(m_Descs[index] & kShaderPropOffsetMask);
+    ShaderTextureBinding record;
+    record.declaredDimension = declaredDimension;
+    record.defaultTextureName = defaultTextureName;
+    WriteTextureRecord(offset, record);
+    SetCompanion(nameID, offset, kCompanionScaleOffset, kSheetDefaultScaleOffset);
+    SetCompanion(nameID, offset, kCompanionTexelSize, kSheetDefaultTexelSize);
+    SetCompanion(nameID, offset, kCompanionDecode, kSheetDefaultDecode);
+    // The companions are vectors: they come before the textures and move this one's index.
+    return FindPropertyIndex(nameID, kShaderPropTexture);
+}
+
+int ShaderPropertySheet::FindOrAddTextureRecord(int32_t nameID) noexcept
+{
+    int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    if (index < 0)
+        index = AddTextureProperty(nameID);
+    return index < 0 ? -1 : int(m_Descs[index] & kShaderPropOffsetMask);
+}
+
+void ShaderPropertySheet::SetCompanion(int32_t nameID, int recordOffset, TextureCompanion which,
+                                       const Vector4f& value) noexcept
+{
+    ShaderTextureBinding record = ReadTextureRecord(recordOffset);
+    int32_t* slot = which == kCompanionScaleOffset ? &record.scaleOffsetIndex
+                    : which == kCompanionTexelSize ? &record.texelSizeIndex
+                                                   : &record.decodeIndex;
+    const int vectorStart = m_KindStart[kShaderPropVector];
+    if (*slot < 0 || *slot >= m_KindStart[kShaderPropVector + 1] - vectorStart)
+    {
+        const char* base = ShaderPropertyName::GetName(nameID);
+        char name[512];
+        std::snprintf(name, sizeof(name), "%s%s", base != nullptr ? base : "",
+                      kSheetCompanionSuffixes[which]);
+        const int index = FindOrAdd(ShaderPropertyName::GetID(name), kShaderPropVector, 0);
+        if (index < 0)
+            return;
+        m_Descs[index] |= kShaderPropCompanionBit;
+        *slot = index - m_KindStart[kShaderPropVector];
+        WriteTextureRecord(recordOffset, record);
+    }
+    std::memcpy(GetValueAt(m_KindStart[kShaderPropVector] + *slot), &value, sizeof(value));
+}
+
+bool ShaderPropertySheet::GetCompanion(int recordOffset, TextureCompanion which, Vector4f& out) const noexcept
+{
+    const ShaderTextureBinding record = ReadTextureRecord(recordOffset);
+    const int32_t slot = which == kCompanionScaleOffset ? record.scaleOffsetIndex
+                         : which == kCompanionTexelSize ? record.texelSizeIndex
+                                                        : record.decodeIndex;
+    if (slot < 0 || slot >= m_KindStart[kShaderPropVector + 1] - m_KindStart[kShaderPropVector])
+        return false;
+    std::memcpy(&out, GetValueAt(m_KindStart[kShaderPropVector] + slot), sizeof(out));
+    return true;
+}
+
+void ShaderPropertySheet::BindTextureRecord(int32_t nameID, int offset, TextureID textureID,
+                                            int32_t dimension, int32_t vrUsage) noexcept
+{
+    ShaderTextureBinding record = ReadTextureRecord(offset);
+    record.textureID = textureID;
+    record.dimension = dimension;
+    if ((textureID.m_ID != 0 || dimension != 0) && record.declaredDimension != kTexDimAny &&
+        record.declaredDimension != dimension)
+    {
+        const char* name = ShaderPropertyName::GetName(nameID);
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                      SheetTextureDimensionName(dimension),
+                      SheetTextureDimensionName(record.declaredDimension), name != nullptr ? name : "");
+        ErrorString(message);
+    }
+    record.vrUsage = vrUsage;
+    WriteTextureRecord(offset, record);
+}
+
+void ShaderPropertySheet::SetTextureID(int32_t nameID, const ShaderTextureInfo& info) noexcept
+{
+    const int offset = FindOrAddTextureRecord(nameID);
+    if (offset < 0)
+        return;
+    if (info.textureID.m_ID == 0)
+    {
+        BindTextureRecord(nameID, offset, TextureID(), 0, 0);
+        SetCompanion(nameID, offset, kCompanionTexelSize, kSheetDefaultTexelSize);
+        SetCompanion(nameID, offset, kCompanionDecode, kSheetDefaultDecode);
+        return;
+    }
+    BindTextureRecord(nameID, offset, info.textureID, info.dimension, info.vrUsage);
+    SetCompanion(nameID, offset, kCompanionTexelSize, info.texelSize);
+    SetCompanion(nameID, offset, kCompanionDecode, info.decodeValues);
+}
+
+void ShaderPropertySheet::SetTextureIDAndSize(int32_t nameID, TextureID textureID, int32_t width,
+                                              int32_t height, float texelWidth, float texelHeight) noexcept
+{
+    ShaderTextureInfo info;
+    info.textureID = textureID;
+    if (textureID.m_ID != 0)
+    {
+        info.dimension = kTexDim2D;
+        info.texelSize = Vector4f(texelWidth, texelHeight, float(width), float(height));
+    }
+    SetTextureID(nameID, info);
+}
+
+void ShaderPropertySheet::SetTextureScaleOffset(int32_t nameID, float scaleX, float scaleY, float offsetX,
+                                                float offsetY) noexcept
+{
+    const int offset = FindOrAddTextureRecord(nameID);
+    if (offset >= 0)
+        SetCompanion(nameID, offset, kCompanionScaleOffset,
+                     SnapSheetScaleOffset(Vector4f(scaleX, scaleY, offsetX, offsetY)));
+}
+
+void ShaderPropertySheet::SetTextureScaleOffsetComponent(int32_t nameID, int component, float value) noexcept
+{
+    if (component < 0 || component > 3)
+        return;
+    const int offset = FindOrAddTextureRecord(nameID);
+    if (offset < 0)
+        return;
+    Vector4f current = kSheetDefaultScaleOffset;
+    GetCompanion(offset, kCompanionScaleOffset, current);
+    (&current.x)[component] = value;
+    SetCompanion(nameID, offset, kCompanionScaleOffset, SnapSheetScaleOffset(current));
+}
+
+void ShaderPropertySheet::UpdateTextureInfo(int32_t nameID, TextureID textureID, int32_t dimension,
+                                            int32_t vrUsage) noexcept
+{
+    const int offset = FindOrAddTextureRecord(nameID);
+    if (offset >= 0)
+        BindTextureRecord(nameID, offset, textureID, dimension, vrUsage);
+}
+
+void ShaderPropertySheet::ClearTextureID(TextureID textureID) noexcept
+{
+    for (int i = m_KindStart[kShaderPropTexture]; i < m_KindStart[kShaderPropTexture + 1]; ++i)
+    {
+        const int offset = int(m_Descs[i] & kShaderPropOffsetMask);
+        ShaderTextureBinding record = ReadTextureRecord(offset);
+        if (record.textureID == textureID)
+        {
+            record.textureID = TextureID();
+            WriteTextureRecord(offset, record);
+        }
+    }
+}
+
+void ShaderPropertySheet::CopyTextureProperty(const ShaderPropertySheet& source, int32_t nameID) noexcept
+{
+    const int sourceIndex = source.FindPropertyIndex(nameID, kShaderPropTexture);
+    if (sourceIndex < 0 || &source == this)
+        return;
+    const int sourceOffset = int(source.m_Descs[sourceIndex] & kShaderPropOffsetMask);
+    const ShaderTextureBinding from = source.ReadTextureRecord(sourceOffset);
+    int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    if (index < 0)
+        index = AddProperty(nameID, kShaderPropTexture, 0);
+    if (index < 0)
+        return;
+    const int offset = int(m_Descs[index] & kShaderPropOffsetMask);
+    ShaderTextureBinding record = from;
+    record.scaleOffsetIndex = record.texelSizeIndex = record.decodeIndex = -1;
+    WriteTextureRecord(offset, record);
+    const TextureCompanion companions[3] = {kCompanionScaleOffset, kCompanionTexelSize, kCompanionDecode};
+    for (TextureCompanion which : companions)
+    {
+        Vector4f value;
+        if (source.GetCompanion(sourceOffset, which, value))
+            SetCompanion(nameID, offset, which, value);
+    }
 }
 
 void ShaderPropertySheet::SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept
@@ -471,6 +691,46 @@ ShaderPropertyLookup ShaderPropertySheet::LookupMatrix(const ShaderPropertySheet
                                                        int32_t nameID) noexcept
 {
     return LookupSheetNumbers(local, global, builtins, nameID, kShaderPropMatrix);
+}
+
+ShaderTextureLookup ShaderPropertySheet::LookupTextureWithDimension(const ShaderPropertySheet* local,
+                                                                    const ShaderPropertySheet* global,
+                                                                    const BuiltinShaderParamValues* builtins,
+                                                                    int32_t nameID,
+                                                                    int32_t wantedDimension) noexcept
+{
+    const auto builtinSlot = [&](int32_t id, ShaderTextureLookup& out)
+    {
+        if (builtins == nullptr || nameID == -1 ||
+            ShaderPropertyName::GetBuiltinTag(id) != kShaderPropBuiltinTexEnvTag)
+            return false;
+        const int index = ShaderPropertyName::GetBuiltinIndex(id);
+        if (index < 0 || index >= kShaderTexEnvCount ||
+            !builtins->GetTexEnv(index).IsUsableFor(wantedDimension))
+            return false;
+        const TexEnvValue& slot = builtins->GetTexEnv(index);
+        out = ShaderTextureLookup{slot.textureID, slot.dimension, index, kShaderPropSourceBuiltin};
+        return true;
+    };
+    ShaderTextureLookup found{};
+    if (builtinSlot(nameID, found))
+        return found;
+    const ShaderPropertySheet* sheets[2] = {local, global};
+    for (int s = 0; s < 2; ++s)
+    {
+        if (sheets[s] == nullptr)
+            continue;
+        const int index = sheets[s]->FindPropertyIndex(nameID, kShaderPropTexture);
+        if (index < 0)
+            continue;
+        const ShaderTextureBinding record = sheets[s]->GetTextureBindingAt(index);
+        if (record.IsUsableFor(wantedDimension))
+            return ShaderTextureLookup{record.textureID, record.dimension, index,
+                                       s == 0 ? kShaderPropSourceLocal : kShaderPropSourceGlobal};
+        if (record.defaultTextureName != -1 && builtinSlot(record.defaultTextureName, found))
+            return found;
+    }
+    return ShaderTextureLookup{TextureID(), wantedDimension, -1, kShaderPropSourceDefault};
 }
 
 ShaderPropertyLookup ShaderPropertySheet::LookupBuffer(const ShaderPropertySheet* local,

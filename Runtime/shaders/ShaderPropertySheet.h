@@ -64,6 +64,25 @@ struct ShaderPropertyLookup
 
 struct BuiltinShaderParamValues;
 
+// What binds a texture property from outside a Texture object.
+struct ShaderTextureInfo
+{
+    TextureID textureID;
+    int32_t dimension = 0;
+    int32_t vrUsage = 0;
+    Vector4f texelSize = Vector4f(1.f, 1.f, 1.f, 1.f);
+    Vector4f decodeValues = Vector4f(1.f, 1.f, 0.f, 0.f);
+};
+
+// A texture found for program binding; the default has texture ID 0 and the wanted dimension.
+struct ShaderTextureLookup
+{
+    TextureID textureID;
+    int32_t dimension;
+    int32_t index; // the property, or the built-in slot
+    ShaderPropertySource source;
+};
+
 class ShaderPropertySheet : public ThreadSharedObject
 {
 public:
@@ -92,7 +111,24 @@ public:
     void SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept;
     void SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept;
     void SetMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count) noexcept;
-    void SetTexture(int32_t nameID, const TexEnvValue& value) noexcept;
+    // Texture properties keep "_ST", "_TexelSize" and "_HDR" companion vectors. A property
+    // declared with one dimension still takes a texture of another, after an error.
+    int AddTextureProperty(int32_t nameID, int32_t declaredDimension = kTexDimAny,
+                           int32_t defaultTextureName = -1) noexcept;
+    // Texture ID 0 clears the binding.
+    void SetTextureID(int32_t nameID, const ShaderTextureInfo& info) noexcept;
+    void SetTextureIDAndSize(int32_t nameID, TextureID textureID, int32_t width, int32_t height,
+                             float texelWidth, float texelHeight) noexcept;
+    void SetTextureScaleOffset(int32_t nameID, float scaleX, float scaleY, float offsetX,
+                               float offsetY) noexcept;
+    // Component 0, 1 scale x, y; 2, 3 offset x, y.
+    void SetTextureScaleOffsetComponent(int32_t nameID, int component, float value) noexcept;
+    void UpdateTextureInfo(int32_t nameID, TextureID textureID, int32_t dimension, int32_t vrUsage) noexcept;
+    // Unbinds every property bound to a texture that goes away.
+    void ClearTextureID(TextureID textureID) noexcept;
+    // The binding and the companions the source has; companion indices are this sheet's own.
+    void CopyTextureProperty(const ShaderPropertySheet& source, int32_t nameID) noexcept;
+    ShaderTextureBinding GetTextureBindingAt(int index) const noexcept;
     void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
     void Clear() noexcept;
 
@@ -181,6 +217,12 @@ public:
                                              const ShaderPropertySheet* global,
                                              const BuiltinShaderParamValues* builtins,
                                              int32_t nameID) noexcept;
+    // A texture of the wanted dimension (1 any): a built-in slot for a built-in name, else the local
+    // then the global sheet, each falling back to the built-in default its record names.
+    static ShaderTextureLookup LookupTextureWithDimension(const ShaderPropertySheet* local,
+                                                          const ShaderPropertySheet* global,
+                                                          const BuiltinShaderParamValues* builtins,
+                                                          int32_t nameID, int32_t wantedDimension) noexcept;
     // No built-in step; a local handle 0 does not count as found.
     static ShaderPropertyLookup LookupBuffer(const ShaderPropertySheet* local,
                                              const ShaderPropertySheet* global, int32_t nameID) noexcept;
@@ -192,6 +234,22 @@ private:
     // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
     int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
     int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize, uint32_t flags = 0) noexcept;
+    enum TextureCompanion
+    {
+        kCompanionScaleOffset = 0,
+        kCompanionTexelSize = 1,
+        kCompanionDecode = 2,
+    };
+    // The record's byte offset, adding a fresh record when missing; -1 when it does not fit.
+    int FindOrAddTextureRecord(int32_t nameID) noexcept;
+    ShaderTextureBinding ReadTextureRecord(int offset) const noexcept;
+    void WriteTextureRecord(int offset, const ShaderTextureBinding& record) noexcept;
+    // Binds and checks the declared dimension, as every setter does.
+    void BindTextureRecord(int32_t nameID, int offset, TextureID textureID, int32_t dimension,
+                           int32_t vrUsage) noexcept;
+    void SetCompanion(int32_t nameID, int recordOffset, TextureCompanion which,
+                      const Vector4f& value) noexcept;
+    bool GetCompanion(int recordOffset, TextureCompanion which, Vector4f& out) const noexcept;
     void WriteConverted(int index, const float* values, uint32_t components) noexcept;
     void SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values, uint32_t count,
                    uint32_t arraySize) noexcept;

@@ -42,10 +42,10 @@ int main(int argc, char** argv)
     material->SetFloat(3, 0.5f);
     material->SetVector(7, Vector4f(1.f, 0.5f, 0.25f, 1.f));
     material->SetMatrix(9, Matrix4x4f::identity);
-    TexEnvValue texture;
+    ShaderTextureInfo texture;
     texture.textureID = TextureID(42);
     texture.dimension = 2;
-    material->SetTexture(11, texture);
+    material->SetTextureID(11, texture);
     material->SetBuffer(12, ComputeBufferID(3));
     ok = ok && WriteSheet(dir + "/material.bin", *material);
     material->Release();

@@ -163,10 +163,10 @@ TEST(GpuProgramValues, WriteScopesTexturesAndTheEndWordAsAssembledByHand)
     // The same values from a second sheet are patched; the texture found there too.
     ShaderPropertySheet* second = ShaderPropertySheet::Create(kMemTest);
     second->SetVector(ShaderPropertyName::GetID("_VectorOfTheValues"), Vector4f(9.f, 9.f, 9.f, 9.f));
-    TexEnvValue texture;
+    ShaderTextureInfo texture;
     texture.textureID = TextureID(88);
     texture.dimension = kTexDim2D;
-    second->SetTexture(ShaderPropertyName::GetID("_TextureOfTheValues"), texture);
+    second->SetTextureID(ShaderPropertyName::GetID("_TextureOfTheValues"), texture);
     out.clear();
     patches.clear();
     parameters.PrepareValues(builtins, nullptr, second, out, 1000, &patches, &missing);

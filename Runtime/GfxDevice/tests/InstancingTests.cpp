@@ -220,7 +220,8 @@ TEST_F(Instancing, SheetsFeedInstancesOnlyWithPlainValuesOfTheListedKinds)
         void (*add)(ShaderPropertySheet&);
     };
     const Case refused[] = {
-        {"a texture", [](ShaderPropertySheet& s) { s.SetTexture(Id("_TextureOfTheLayout"), TexEnvValue()); }},
+        {"a texture",
+         [](ShaderPropertySheet& s) { s.SetTextureID(Id("_TextureOfTheLayout"), ShaderTextureInfo()); }},
         {"an array",
          [](ShaderPropertySheet& s)
          {

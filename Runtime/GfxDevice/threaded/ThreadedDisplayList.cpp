@@ -60,7 +60,7 @@ void ComputeDisplayListPatchValue(const GfxDisplayListPatch& patch, const Builti
             available = sheet->GetElementCountAt(found);
             if (patch.kind == kShaderPropTexture)
             {
-                TexEnvValue value;
+                ShaderTextureBinding value;
                 std::memcpy(&value, source, sizeof(value));
                 std::memcpy(out, &value.textureID, 4);
                 return;

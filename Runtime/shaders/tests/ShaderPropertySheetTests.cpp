@@ -19,15 +19,18 @@ public:
 };
 const testing::Environment* const gShaderRuntime = testing::AddGlobalTestEnvironment(new ShaderRuntime);
 
+// One float, a two-vector array, a matrix, a texture with its three companion vectors, a buffer.
+const int kMixedSheetCount = 8;
+
 ShaderPropertySheet* MakeMixedSheet()
 {
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
     sheet->SetMatrix(3, Matrix4x4f::identity);
     sheet->SetFloat(1, 0.5f);
-    TexEnvValue texture;
+    ShaderTextureInfo texture;
     texture.textureID = TextureID(44);
     texture.dimension = 2;
-    sheet->SetTexture(4, texture);
+    sheet->SetTextureID(4, texture);
     const Vector4f vectors[2] = {Vector4f(1.f, 2.f, 3.f, 4.f), Vector4f(5.f, 6.f, 7.f, 8.f)};
     sheet->SetVectorArray(2, vectors, 2);
     sheet->SetBuffer(5, ComputeBufferID(9));
@@ -37,12 +40,15 @@ ShaderPropertySheet* MakeMixedSheet()
 TEST(ShaderPropertySheets, GroupPropertiesByKindWithOffsetAndArraySizeDescriptors)
 {
     ShaderPropertySheet* sheet = MakeMixedSheet();
-    ASSERT_EQ(sheet->GetPropertyCount(), 5);
+    ASSERT_EQ(sheet->GetPropertyCount(), kMixedSheetCount);
+    // The texture, set before the vector array, put its three companion vectors first.
     const int32_t byPosition[] = {1, 2, 3, 4, 5};
+    const int positions[] = {0, 4, 5, 6, 7};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(sheet->GetNameAt(i), byPosition[i]) << "floats, vectors, matrices, textures, buffers";
+        EXPECT_EQ(sheet->GetNameAt(positions[i]), byPosition[i])
+            << "floats, vectors, matrices, textures, buffers";
     const int vectors = sheet->FindPropertyIndex(2, kShaderPropVector);
-    EXPECT_EQ(vectors, 1);
+    EXPECT_EQ(vectors, 4);
     EXPECT_EQ(sheet->GetArraySizeAt(vectors), 2u);
     EXPECT_EQ(sheet->GetArraySizeAt(0), 0u) << "a plain value is not an array";
     EXPECT_EQ(sheet->FindPropertyIndex(2, kShaderPropFloat), -1) << "lookups stay inside the kind";
@@ -62,7 +68,7 @@ TEST(ShaderPropertySheets, SerializeIntoTheAnnouncedSizeAndReadBackTheSameSheet)
 {
     ShaderPropertySheet* sheet = MakeMixedSheet();
     const size_t size = sheet->GetSerializedSize();
-    EXPECT_EQ(size, sheet->GetValueByteCount() + 4u * 5 + 4u * 5 + 32);
+    EXPECT_EQ(size, sheet->GetValueByteCount() + 8u * kMixedSheetCount + 32);
     std::vector<uint8_t> bytes(size);
     EXPECT_FALSE(sheet->Serialize(bytes.data(), size - 1));
     ASSERT_TRUE(sheet->Serialize(bytes.data(), size));
@@ -110,8 +116,8 @@ TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
         {"a property count beyond the bytes", 20, 1000},
         {"boundaries that fall", 16, 0},
         {"boundaries that do not start at 0", 0, 1},
-        {"a value offset beyond the values", 24 + 20 + 4 * 2, 0xfff00u},
-        {"a misaligned offset", 24 + 20, 2},
+        {"a value offset beyond the values", 24 + 4 * kMixedSheetCount + 4 * 2, 0xfff00u},
+        {"a misaligned offset", 24 + 4 * kMixedSheetCount, 2},
     };
     for (const Case& c : cases)
     {
@@ -282,17 +288,267 @@ TEST(ShaderPropertySheets, ComponentWritesStartFromTheDefaultAndReservedArraysSt
     sheet->ReserveArray(reserved, kShaderPropMatrix, 20);
     EXPECT_EQ(sheet->GetArraySizeAt(sheet->FindPropertyIndex(reserved, kShaderPropMatrix)), 8u);
 
-    TexEnvValue texture;
+    ShaderTextureInfo texture;
     texture.textureID = TextureID(3);
-    sheet->SetTexture(ShaderPropertyName::GetID("_Tex"), texture);
+    sheet->SetTextureID(ShaderPropertyName::GetID("_Tex"), texture);
     const int offset = sheet->FindTextureValue(ShaderPropertyName::GetID("_Tex"));
     ASSERT_GE(offset, 0);
     const int texIndex = sheet->FindPropertyIndex(ShaderPropertyName::GetID("_Tex"), kShaderPropTexture);
     EXPECT_EQ(uint32_t(offset), sheet->GetDescAt(texIndex) & kShaderPropOffsetMask);
-    TexEnvValue stored;
+    ShaderTextureBinding stored;
     std::memcpy(&stored, sheet->GetValueAt(texIndex), sizeof(stored));
     EXPECT_EQ(stored.textureID.m_ID, 3);
     EXPECT_EQ(sheet->FindTextureValue(color), -1);
     sheet->Release();
 }
 } // namespace
+
+namespace
+{
+Vector4f SheetVectorNamed(const ShaderPropertySheet& sheet, const char* name)
+{
+    const int index = sheet.FindPropertyIndex(ShaderPropertyName::GetID(name), kShaderPropVector);
+    Vector4f value(-9.f, -9.f, -9.f, -9.f);
+    if (index >= 0)
+        std::memcpy(&value, sheet.GetValueAt(index), sizeof(value));
+    return value;
+}
+
+ShaderTextureBinding SheetBindingNamed(const ShaderPropertySheet& sheet, const char* name)
+{
+    const int index = sheet.FindPropertyIndex(ShaderPropertyName::GetID(name), kShaderPropTexture);
+    return index >= 0 ? sheet.GetTextureBindingAt(index) : ShaderTextureBinding();
+}
+} // namespace
+
+TEST(ShaderPropertySheetTextures, NewTexturePropertiesGetAFreshRecordAndMarkedCompanions)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetFloat(ShaderPropertyName::GetID("_Before"), 2.f);
+    // A companion the shader declares itself is reused, not doubled.
+    sheet->SetVector(ShaderPropertyName::GetID("_Albedo_ST"), Vector4f(3.f, 3.f, 3.f, 3.f));
+    const int32_t white = ShaderPropertyName::GetID("white");
+    const int index = sheet->AddTextureProperty(ShaderPropertyName::GetID("_Albedo"), kTexDim2D, white);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(sheet->GetKindAt(index), kShaderPropTexture);
+    const ShaderTextureBinding record = sheet->GetTextureBindingAt(index);
+    EXPECT_EQ(record.textureID.m_ID, 0);
+    EXPECT_EQ(record.dimension, 0);
+    EXPECT_EQ(record.declaredDimension, kTexDim2D);
+    EXPECT_EQ(record.vrUsage, 0);
+    EXPECT_EQ(record.defaultTextureName, white);
+    EXPECT_EQ(record.scaleOffsetIndex, 0) << "the declared vector came first";
+    EXPECT_EQ(record.texelSizeIndex, 1);
+    EXPECT_EQ(record.decodeIndex, 2);
+    EXPECT_EQ(sheet->GetKindEnd(kShaderPropVector) - sheet->GetKindBegin(kShaderPropVector), 3);
+
+    const struct
+    {
+        const char* name;
+        Vector4f value;
+    } companions[] = {
+        {"_Albedo_ST", Vector4f(1.f, 1.f, 0.f, 0.f)},
+        {"_Albedo_TexelSize", Vector4f(1.f, 1.f, 1.f, 1.f)},
+        {"_Albedo_HDR", Vector4f(1.f, 1.f, 0.f, 0.f)},
+    };
+    for (const auto& c : companions)
+    {
+        const int at = sheet->FindPropertyIndex(ShaderPropertyName::GetID(c.name), kShaderPropVector);
+        ASSERT_GE(at, 0) << c.name;
+        EXPECT_NE(sheet->GetDescAt(at) & kShaderPropCompanionBit, 0u) << c.name;
+        EXPECT_EQ(SheetVectorNamed(*sheet, c.name), c.value) << c.name;
+    }
+    float before;
+    std::memcpy(
+        &before,
+        sheet->GetValueAt(sheet->FindPropertyIndex(ShaderPropertyName::GetID("_Before"), kShaderPropFloat)),
+        4);
+    EXPECT_EQ(before, 2.f) << "growing the vector range moves no bytes";
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheetTextures, SettersWriteTheRecordAndItsCompanions)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetTextureIDAndSize(ShaderPropertyName::GetID("_Sized"), TextureID(12), 100, 60, 0.01f, 0.5f);
+    ShaderTextureBinding sized = SheetBindingNamed(*sheet, "_Sized");
+    EXPECT_EQ(sized.textureID.m_ID, 12);
+    EXPECT_EQ(sized.dimension, kTexDim2D);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Sized_TexelSize"), Vector4f(0.01f, 0.5f, 100.f, 60.f));
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Sized_HDR"), Vector4f(1.f, 1.f, 0.f, 0.f));
+
+    sheet->SetTextureIDAndSize(ShaderPropertyName::GetID("_Sized"), TextureID(), 100, 60, 0.01f, 0.5f);
+    sized = SheetBindingNamed(*sheet, "_Sized");
+    EXPECT_EQ(sized.textureID.m_ID, 0);
+    EXPECT_EQ(sized.dimension, 0);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Sized_TexelSize"), Vector4f(1.f, 1.f, 1.f, 1.f));
+
+    ShaderTextureInfo cube;
+    cube.textureID = TextureID(40);
+    cube.dimension = kTexDimCUBE;
+    cube.vrUsage = 2;
+    cube.texelSize = Vector4f(0.25f, 0.25f, 4.f, 4.f);
+    cube.decodeValues = Vector4f(2.f, 3.f, 4.f, 5.f);
+    sheet->SetTextureID(ShaderPropertyName::GetID("_Sky"), cube);
+    const ShaderTextureBinding sky = SheetBindingNamed(*sheet, "_Sky");
+    EXPECT_EQ(sky.dimension, kTexDimCUBE);
+    EXPECT_EQ(sky.vrUsage, 2);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Sky_HDR"), Vector4f(2.f, 3.f, 4.f, 5.f));
+
+    sheet->UpdateTextureInfo(ShaderPropertyName::GetID("_Sky"), TextureID(41), kTexDimCUBE, 0);
+    EXPECT_EQ(SheetBindingNamed(*sheet, "_Sky").textureID.m_ID, 41);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Sky_HDR"), Vector4f(2.f, 3.f, 4.f, 5.f)) << "companions untouched";
+    sheet->UpdateTextureInfo(ShaderPropertyName::GetID("_Fresh"), TextureID(7), kTexDim2D, 0);
+    EXPECT_EQ(SheetBindingNamed(*sheet, "_Fresh").textureID.m_ID, 7);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Fresh_ST"), Vector4f(1.f, 1.f, 0.f, 0.f));
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheetTextures, ScaleAndOffsetSnapOnlyAsPairs)
+{
+    struct Case
+    {
+        const char* what;
+        Vector4f written;
+        Vector4f stored;
+    };
+    const Case cases[] = {
+        {"both scales near 1, one offset far from 0", Vector4f(1.0000005f, 1.f, 0.0000005f, 0.5f),
+         Vector4f(1.f, 1.f, 0.0000005f, 0.5f)},
+        {"one scale near 1, both offsets near 0", Vector4f(1.0000005f, 1.5f, 0.0000005f, -0.0000005f),
+         Vector4f(1.0000005f, 1.5f, 0.f, 0.f)},
+        {"outside the tolerance", Vector4f(1.00001f, 1.00001f, 0.00001f, 0.f),
+         Vector4f(1.00001f, 1.00001f, 0.00001f, 0.f)},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+        sheet->SetTextureScaleOffset(ShaderPropertyName::GetID("_Tiled"), c.written.x, c.written.y,
+                                     c.written.z, c.written.w);
+        EXPECT_EQ(SheetVectorNamed(*sheet, "_Tiled_ST"), c.stored) << c.what;
+        sheet->Release();
+    }
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetTextureScaleOffsetComponent(ShaderPropertyName::GetID("_Part"), 3, 0.25f);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Part_ST"), Vector4f(1.f, 1.f, 0.f, 0.25f));
+    sheet->SetTextureScaleOffsetComponent(ShaderPropertyName::GetID("_Part"), 0, 2.f);
+    EXPECT_EQ(SheetVectorNamed(*sheet, "_Part_ST"), Vector4f(2.f, 1.f, 0.f, 0.25f));
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheetTextures, AWrongDimensionIsReportedAndBoundAllTheSame)
+{
+    struct Case
+    {
+        const char* property;
+        int32_t declared;
+        int32_t id;
+        int32_t dimension;
+        const char* message; // null: nothing logged
+    };
+    const Case cases[] = {
+        {"_CubeOn2D", kTexDim2D, 5, kTexDimCUBE,
+         "Error assigning cubemap texture to 2D texture property '_CubeOn2D': Dimensions must match"},
+        {"_ArrayOn3D", kTexDim3D, 6, kTexDim2DArray,
+         "Error assigning texarray texture to 3D texture property '_ArrayOn3D': Dimensions must match"},
+        {"_CubeOnAny", kTexDimAny, 5, kTexDimCUBE, nullptr},
+        {"_NothingOn2D", kTexDim2D, 0, 0, nullptr},
+        {"_Matching", kTexDim3D, 8, kTexDim3D, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+        const int32_t name = ShaderPropertyName::GetID(c.property);
+        sheet->AddTextureProperty(name, c.declared);
+        LogCapture log;
+        sheet->UpdateTextureInfo(name, TextureID(c.id), c.dimension, 0);
+        const std::string text = log.Take();
+        if (c.message != nullptr)
+            EXPECT_NE(text.find(c.message), std::string::npos) << c.property << ": " << text;
+        else
+            EXPECT_EQ(text.find("Dimensions must match"), std::string::npos) << c.property;
+        const ShaderTextureBinding record = SheetBindingNamed(*sheet, c.property);
+        EXPECT_EQ(record.textureID.m_ID, c.id) << c.property;
+        EXPECT_EQ(record.dimension, c.dimension) << c.property;
+        EXPECT_EQ(record.declaredDimension, c.declared) << c.property;
+        sheet->Release();
+    }
+}
+
+TEST(ShaderPropertySheetTextures, ClearingATextureUnbindsEveryPropertyAndCopiesTakeTheCompanions)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->UpdateTextureInfo(ShaderPropertyName::GetID("_First"), TextureID(30), kTexDim2D, 0);
+    sheet->UpdateTextureInfo(ShaderPropertyName::GetID("_Second"), TextureID(30), kTexDim2D, 0);
+    sheet->UpdateTextureInfo(ShaderPropertyName::GetID("_Other"), TextureID(31), kTexDim2D, 0);
+    sheet->SetTextureScaleOffset(ShaderPropertyName::GetID("_Other"), 2.f, 3.f, 0.5f, 0.25f);
+    sheet->ClearTextureID(TextureID(30));
+    EXPECT_EQ(SheetBindingNamed(*sheet, "_First").textureID.m_ID, 0);
+    EXPECT_EQ(SheetBindingNamed(*sheet, "_Second").textureID.m_ID, 0);
+    EXPECT_EQ(SheetBindingNamed(*sheet, "_Other").textureID.m_ID, 31);
+
+    ShaderPropertySheet* copy = ShaderPropertySheet::Create(kMemTest);
+    copy->SetVector(ShaderPropertyName::GetID("_Unrelated"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    copy->CopyTextureProperty(*sheet, ShaderPropertyName::GetID("_Other"));
+    const ShaderTextureBinding copied = SheetBindingNamed(*copy, "_Other");
+    EXPECT_EQ(copied.textureID.m_ID, 31);
+    EXPECT_EQ(copied.dimension, kTexDim2D);
+    EXPECT_EQ(copied.scaleOffsetIndex, 1) << "indices count in the copy's own vector range";
+    EXPECT_EQ(SheetVectorNamed(*copy, "_Other_ST"), Vector4f(2.f, 3.f, 0.5f, 0.25f));
+    EXPECT_EQ(SheetVectorNamed(*copy, "_Other_TexelSize"), Vector4f(1.f, 1.f, 1.f, 1.f));
+    EXPECT_EQ(SheetVectorNamed(*copy, "_Unrelated"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    copy->Release();
+    sheet->Release();
+}
+
+TEST(ShaderPropertySheetTextures, TextureLookupsFallBackLocalGlobalDefaultSlotThenDefaultRecord)
+{
+    const int32_t white = ShaderPropertyName::GetID("white");
+    ASSERT_TRUE(ShaderPropertyName::IsBuiltin(white));
+    BuiltinShaderParamValues builtins;
+    TexEnvValue whiteSlot;
+    whiteSlot.textureID = TextureID(900);
+    whiteSlot.dimension = kTexDim2D;
+    builtins.SetTexEnv(ShaderPropertyName::GetBuiltinIndex(white), whiteSlot);
+
+    ShaderPropertySheet* local = ShaderPropertySheet::Create(kMemTest);
+    ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTest);
+    const int32_t bound = ShaderPropertyName::GetID("_BoundLocally");
+    const int32_t globalOnly = ShaderPropertyName::GetID("_BoundGlobally");
+    const int32_t unbound = ShaderPropertyName::GetID("_DefaultsToWhite");
+    local->UpdateTextureInfo(bound, TextureID(1), kTexDim2D, 0);
+    global->UpdateTextureInfo(bound, TextureID(2), kTexDim2D, 0);
+    global->UpdateTextureInfo(globalOnly, TextureID(3), kTexDim3D, 0);
+    local->AddTextureProperty(unbound, kTexDim2D, white);
+
+    struct Case
+    {
+        int32_t name;
+        int32_t wanted;
+        int32_t id;
+        ShaderPropertySource source;
+    };
+    const Case cases[] = {
+        {bound, kTexDim2D, 1, kShaderPropSourceLocal},
+        {bound, kTexDimAny, 1, kShaderPropSourceLocal},
+        {bound, kTexDim3D, 0, kShaderPropSourceDefault},
+        {globalOnly, kTexDim3D, 3, kShaderPropSourceGlobal},
+        {unbound, kTexDim2D, 900, kShaderPropSourceBuiltin},
+        {unbound, kTexDimCUBE, 0, kShaderPropSourceDefault},
+        {white, kTexDim2D, 900, kShaderPropSourceBuiltin},
+        {ShaderPropertyName::GetID("_NowhereTexture"), kTexDimCUBE, 0, kShaderPropSourceDefault},
+    };
+    for (const Case& c : cases)
+    {
+        const ShaderTextureLookup found =
+            ShaderPropertySheet::LookupTextureWithDimension(local, global, &builtins, c.name, c.wanted);
+        EXPECT_EQ(found.textureID.m_ID, c.id) << ShaderPropertyName::GetName(c.name) << " " << c.wanted;
+        EXPECT_EQ(found.source, c.source) << ShaderPropertyName::GetName(c.name) << " " << c.wanted;
+        if (c.source == kShaderPropSourceDefault)
+        {
+            EXPECT_EQ(found.dimension, c.wanted);
+        }
+    }
+    local->Release();
+    global->Release();
+}
