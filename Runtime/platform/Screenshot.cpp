@@ -246,3 +246,21 @@ void WaitForScreenshotWriter() noexcept
     VEMRO_DELETE(gScreenshotWriter, kMemThread);
     gScreenshotWriter = nullptr;
 }
+
+bool ScreenshotService::IsPending() noexcept
+{
+    return IsScreenshotRequested();
+}
+
+void ScreenshotService::Capture(ScreenshotReadback readBound) noexcept
+{
+    if (readBound == nullptr)
+    {
+        CaptureScreenshot();
+        return;
+    }
+    const ScreenshotReadback configured = gScreenshotReadback;
+    gScreenshotReadback = readBound;
+    CaptureScreenshot();
+    gScreenshotReadback = configured;
+}
