@@ -113,7 +113,11 @@ void SetScreenshotFrameRender(ScreenshotFrameRender render) noexcept
 
 void SetScreenshotFolder(const core::string& folder) noexcept
 {
-    gScreenshotFolder = folder;
+    // Putting the default back frees the storage: the global outlives the memory manager at exit.
+    if (folder.empty())
+        gScreenshotFolder.clear();
+    else
+        gScreenshotFolder = folder;
     gScreenshotFolderSet = !folder.empty();
 }
 
