@@ -18,11 +18,28 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/Screenshot.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 
 namespace
 {
+// The present preparation bound the resolved frame for reading; reading it as bound keeps a
+// multisampled back buffer (which cannot be read) out of the way.
+bool ReadBoundDisplayFramebuffer(int x, int y, int width, int height, uint8_t* rgba) noexcept
+{
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr || rgba == nullptr || width <= 0 || height <= 0)
+        return false;
+    GLESEntryPoints& gl = device->GetApi().gl;
+    // Only this read's own error may fail the capture; a lost context keeps reporting, so stop early.
+    for (int i = 0; i < 8 && gl.glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
 // The framebuffers the shell registered, by the pair of records they render into.
 struct DisplayFramebufferRecord
 {
@@ -133,11 +150,13 @@ GfxDeviceGLES* GetDisplayDeviceGLES() noexcept
 
 bool IsScreenshotPending() noexcept
 {
-    // No screenshot service is built yet; nothing ever waits for a capture.
-    return false;
+    return ScreenshotService::IsPending();
 }
 
-void CaptureScreenshotNow() noexcept {}
+void CaptureScreenshotNow() noexcept
+{
+    ScreenshotService::Capture(&ReadBoundDisplayFramebuffer);
+}
 
 bool GetDisableDepthAndStencilBuffers() noexcept
 {

@@ -113,7 +113,11 @@ void SetScreenshotFrameRender(ScreenshotFrameRender render) noexcept
 
 void SetScreenshotFolder(const core::string& folder) noexcept
 {
-    gScreenshotFolder = folder;
+    // Putting the default back frees the storage: the global outlives the memory manager at exit.
+    if (folder.empty())
+        gScreenshotFolder.clear();
+    else
+        gScreenshotFolder = folder;
     gScreenshotFolderSet = !folder.empty();
 }
 
@@ -245,4 +249,22 @@ void WaitForScreenshotWriter() noexcept
     gScreenshotWriter->WaitForExit(true);
     VEMRO_DELETE(gScreenshotWriter, kMemThread);
     gScreenshotWriter = nullptr;
+}
+
+bool ScreenshotService::IsPending() noexcept
+{
+    return IsScreenshotRequested();
+}
+
+void ScreenshotService::Capture(ScreenshotReadback readBound) noexcept
+{
+    if (readBound == nullptr)
+    {
+        CaptureScreenshot();
+        return;
+    }
+    const ScreenshotReadback configured = gScreenshotReadback;
+    gScreenshotReadback = readBound;
+    CaptureScreenshot();
+    gScreenshotReadback = configured;
 }

@@ -41,3 +41,13 @@ void SetScreenshotFolder(const core::string& folder) noexcept;
 
 // 24-bit RGB PNG bytes of an RGBA image whose first row is the bottom one; false when libpng fails.
 bool EncodeScreenshotPNG(const uint8_t* rgba, int width, int height, dynamic_array<uint8_t>& out) noexcept;
+
+// What the display's present preparation calls: the shell binds the framebuffer that holds the
+// finished frame for reading and hands a readback that reads whatever is bound, because the device's
+// own readback would rebind the engine's (possibly multisampled) back buffer.
+namespace ScreenshotService
+{
+bool IsPending() noexcept;
+// Performs a pending request reading through `readBound` (the configured readback when null).
+void Capture(ScreenshotReadback readBound) noexcept;
+} // namespace ScreenshotService

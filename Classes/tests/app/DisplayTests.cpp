@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/Screenshot.h"
 
 using namespace app_test;
 
@@ -288,6 +289,63 @@ TEST_F(DisplayTest, FourSamplesOnASameSizeTargetAreResolvedBeforePresent)
     EXPECT_EQ(s->resolvedColorBuffer, nullptr);
     EXPECT_EQ(GetDisplayFramebuffer(s->engineColorBuffer, s->engineDepthBuffer), s->msaaFramebuffer);
     ExpectEveryPixel(ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f)), 64, 128, 191, 255);
+}
+
+// A requested screenshot is read at present from the frame the surface finished (resolved first when
+// multisampled, where the engine's own back buffer cannot be read) and written at the screen's size
+// times the factor.
+TEST_F(DisplayTest, ARequestedScreenshotIsCapturedAtPresentFromTheFinishedFrame)
+{
+    struct Case
+    {
+        int factor;
+        int samples;
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {2, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", samples " << c.samples);
+        SetMultisampleSupported(true);
+        Main().recreateSurface(RenderingSurfaceParams{c.samples, -1, -1, 0, 0, 0});
+        const VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->allowScreenshot, 0);
+        EXPECT_EQ(s->msaaFramebuffer != 0u, c.samples > 1);
+
+        SetScreenshotFolder(core::string(m_Folder.c_str()));
+        const std::string name =
+            "shot-" + std::to_string(c.factor) + "-" + std::to_string(c.samples) + ".png";
+        RequestScreenshot(name.c_str(), c.factor);
+        ASSERT_TRUE(IsScreenshotPending());
+        ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+        EXPECT_FALSE(IsScreenshotPending());
+        WaitForScreenshotWriter();
+        SetScreenshotFolder(core::string());
+
+        const DisplayImage shot = ReadDisplayPng(m_Folder + "/" + name);
+        EXPECT_EQ(shot.width, int(s->systemWidth) * c.factor);
+        EXPECT_EQ(shot.height, int(s->systemHeight) * c.factor);
+        EXPECT_EQ(uint32_t(shot.width * shot.height), 1334u * 750u * uint32_t(c.factor * c.factor));
+        ExpectEveryPixel(shot, 64, 128, 191, 255);
+    }
+}
+
+// Only the surface that allows it is captured; the request waits for one that does.
+TEST_F(DisplayTest, ASurfaceWithoutScreenshotsLeavesTheRequestPending)
+{
+    VemroDisplaySurfaceGLES* s = Main().surfaceGLES();
+    ASSERT_NE(s, nullptr);
+    SetScreenshotFolder(core::string(m_Folder.c_str()));
+    RequestScreenshot("waiting.png", 1);
+    s->allowScreenshot = 0;
+    ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
+    s->allowScreenshot = 1;
+    EXPECT_TRUE(IsScreenshotPending());
+    ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+    EXPECT_FALSE(IsScreenshotPending());
+    WaitForScreenshotWriter();
+    SetScreenshotFolder(core::string());
+    ExpectEveryPixel(ReadDisplayPng(m_Folder + "/waiting.png"), 64, 128, 191, 255);
 }
 
 TEST_F(DisplayTest, WithoutMultisamplingTheSamplesAreStoredAsZero)
