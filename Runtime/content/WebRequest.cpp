@@ -232,7 +232,8 @@ WebError VemroWebRequest::Begin()
 void VemroWebRequest::Abort()
 {
     m_AbortRequested.store(true);
-    m_Transport.Abort();
+    // The worker may be between its check of the flag above and the next hop's start.
+    m_Transport.Cancel();
     if (m_Download != nullptr)
         m_Download->OnAbort();
 }

@@ -11,8 +11,12 @@ size_t DownloadHandlerBuffer::ReceiveData(const void* bytes, size_t length)
         return 0;
     const size_t old = m_Data.size();
     // Doubling keeps a body of unannounced length at linear cost.
-    if (old + length > m_Data.capacity() && !m_Data.reserve(std::max(old + length, m_Data.capacity() * 2)))
-        return 0;
+    if (old + length > m_Data.capacity())
+    {
+        if (!m_Data.reserve(std::max(old + length, m_Data.capacity() * 2)))
+            return 0;
+        m_Reserved.store(m_Data.capacity(), std::memory_order_relaxed);
+    }
     m_Data.resize_uninitialized(old + length);
     std::memcpy(m_Data.data() + old, bytes, length);
     m_BytesReceived.fetch_add(length, std::memory_order_acq_rel);
@@ -23,10 +27,11 @@ void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
 {
     if (length == 0)
         return;
-    m_ExpectedLength = std::max(m_ExpectedLength, length);
+    if (length > m_ExpectedLength.load(std::memory_order_relaxed))
+        m_ExpectedLength.store(length, std::memory_order_relaxed);
     const uint64_t reserve = std::min(length, kMaxReserveBytes);
-    if (reserve > m_Data.capacity())
-        m_Data.reserve(static_cast<size_t>(reserve));
+    if (reserve > m_Data.capacity() && m_Data.reserve(static_cast<size_t>(reserve)))
+        m_Reserved.store(m_Data.capacity(), std::memory_order_relaxed);
 }
 
 float DownloadHandlerBuffer::GetProgress() const
@@ -34,11 +39,12 @@ float DownloadHandlerBuffer::GetProgress() const
     if (IsDone())
         return 1.0f;
     // The announced length counts even beyond what was reserved for it.
-    const uint64_t whole = std::max<uint64_t>(m_ExpectedLength, m_Data.capacity());
+    const uint64_t whole = std::max(m_ExpectedLength.load(std::memory_order_relaxed),
+                                    m_Reserved.load(std::memory_order_relaxed));
     if (whole == 0)
         return 0.0f;
-    return std::min(1.0f,
-                    static_cast<float>(static_cast<double>(m_Data.size()) / static_cast<double>(whole)));
+    const uint64_t received = GetBytesReceived();
+    return std::min(1.0f, static_cast<float>(static_cast<double>(received) / static_cast<double>(whole)));
 }
 
 UploadHandlerRaw::UploadHandlerRaw(const void* data, size_t size) noexcept
@@ -67,8 +73,8 @@ size_t UploadHandlerRaw::ReadData(void* destination, size_t elementSize, size_t 
     const size_t n = std::min(wanted, remaining);
     if (n == 0)
         return 0;
-    std::memcpy(destination, m_Data + m_Position, n);
-    m_Position += n;
+    std::memcpy(destination, m_Data + m_Position.load(std::memory_order_relaxed), n);
+    m_Position.fetch_add(n, std::memory_order_relaxed);
     return n;
 }
 
@@ -76,5 +82,6 @@ float UploadHandlerRaw::GetProgress() const
 {
     if (m_Size == 0)
         return 1.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_Position) / static_cast<double>(m_Size)));
+    return std::min(1.0f,
+                    static_cast<float>(static_cast<double>(GetPosition()) / static_cast<double>(m_Size)));
 }

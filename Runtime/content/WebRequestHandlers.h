@@ -69,11 +69,14 @@ public:
     size_t GetDataLength() const override { return m_Data.size(); }
     float GetProgress() const override;
 
-    uint64_t GetExpectedLength() const noexcept { return m_ExpectedLength; }
+    uint64_t GetExpectedLength() const noexcept { return m_ExpectedLength.load(std::memory_order_relaxed); }
 
 protected:
+    // Written on the connection's thread; progress is read on the main thread meanwhile, so it
+    // reads the counters, never the array itself.
     dynamic_array<uint8_t> m_Data;
-    uint64_t m_ExpectedLength = 0;
+    std::atomic<uint64_t> m_ExpectedLength{0};
+    std::atomic<uint64_t> m_Reserved{0};
 };
 
 class UploadHandler
@@ -119,9 +122,13 @@ public:
 
     void Reset() override { m_Position = 0; }
     size_t ReadData(void* destination, size_t elementSize, size_t count) override;
-    size_t GetRemainingBytes() const override { return m_Position >= m_Size ? 0 : m_Size - m_Position; }
+    size_t GetRemainingBytes() const override
+    {
+        const size_t position = m_Position.load(std::memory_order_relaxed);
+        return position >= m_Size ? 0 : m_Size - position;
+    }
     const uint8_t* GetData() const override { return m_Data; }
-    size_t GetPosition() const override { return m_Position; }
+    size_t GetPosition() const override { return m_Position.load(std::memory_order_relaxed); }
     float GetProgress() const override;
 
 protected:
@@ -130,5 +137,6 @@ protected:
 private:
     uint8_t* m_Data = nullptr;
     size_t m_Size = 0;
-    size_t m_Position = 0;
+    // Advanced by the sending worker while progress is read on the main thread.
+    std::atomic<size_t> m_Position{0};
 };

@@ -89,10 +89,10 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
                                     UploadHandler* upload, DownloadHandler* download, ResponseRecord* record,
                                     bool manualRedirectAndWait)
 {
-    if (m_Aborted)
+    if (m_Aborted.load())
     {
         m_Result = kWebErrorAborted;
-        return m_Result;
+        return kWebErrorAborted;
     }
     // A previous hop's connection has ended by now; its delegate must not outlive the transport.
     if (m_Connection != nullptr)
@@ -106,7 +106,7 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
         std::memchr(url.c_str(), '\0', url.size()) != nullptr)
     {
         m_Result = kWebErrorMalformattedUrl;
-        return m_Result;
+        return kWebErrorMalformattedUrl;
     }
 
     host::HeaderFields fields;
@@ -135,7 +135,7 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
             if (read == UploadHandler::kNoData)
             {
                 m_Result = kWebErrorAborted;
-                return m_Result;
+                return kWebErrorAborted;
             }
             if (read == 0)
                 break;
@@ -144,26 +144,53 @@ WebError WebRequestTransport::Start(const core::string& url, uint64_t timeoutMs,
         body.resize(done);
     }
 
-    m_Connection = WWWConnectionCreate(this, GetWebRequestMethodName(method, customMethod),
-                                       headers != nullptr ? &fields : nullptr, url.c_str());
-    if (m_Connection == nullptr)
+    VemroWWWConnectionDelegate* connection = nullptr;
+    {
+        // A cancel that came while the body was read must not be lost to the reset above.
+        std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+        if (m_Aborted.load())
+        {
+            m_Result = kWebErrorAborted;
+            return kWebErrorAborted;
+        }
+        connection = WWWConnectionCreate(this, GetWebRequestMethodName(method, customMethod),
+                                         headers != nullptr ? &fields : nullptr, url.c_str());
+        m_Connection = connection;
+    }
+    if (connection == nullptr)
     {
         m_Result = kWebErrorMalformattedUrl;
-        return m_Result;
+        return kWebErrorMalformattedUrl;
     }
 
     const uint64_t seconds = timeoutMs == kNoTimeout ? kWWWNoTimeout
                              : timeoutMs == 0        ? kConnectionIdleTimeoutSeconds
                                                      : (timeoutMs + 999) / 1000;
-    WWWConnectionStart(m_Connection, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()),
+    // Not under the mutex: a blocking start waits for the response, and an abort must reach it. An
+    // abort that comes first leaves a connection that starts as already ended.
+    WWWConnectionStart(connection, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()),
                        manualRedirectAndWait, seconds);
-    return m_Result;
+    return m_Result.load();
 }
 
 void WebRequestTransport::Abort()
 {
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+    AbortLocked(false);
+}
+
+void WebRequestTransport::Cancel()
+{
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+    AbortLocked(true);
+}
+
+void WebRequestTransport::AbortLocked(bool refuseLaterStarts)
+{
     // The code is set before the waiter wakes, so that the waiter reads it.
     m_Result = kWebErrorAborted;
+    if (refuseLaterStarts)
+        m_Aborted = true;
     if (m_Connection != nullptr)
     {
         m_Aborted = true;
@@ -189,6 +216,7 @@ void WebRequestTransport::Close()
 {
     if (m_Connection == nullptr)
         return;
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     // Once destroy returns no callback reaches this transport any more.
     WWWConnectionDestroy(m_Connection);
     m_Connection = nullptr;

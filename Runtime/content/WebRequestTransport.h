@@ -1,9 +1,12 @@
 #pragma once
 // Connects a web request to the shell's web connection: sends the request with its body, records
 // the response status and headers in the caller's response record, and passes the body straight to
-// the download handler on the connection's callback thread. It keeps no lock of its own: the owner
-// reads the fields only once the connection has ended (Wait), or polls (IsFinished).
+// the download handler on the connection's callback thread. The owner reads the fields only once
+// the connection has ended (Wait), or polls (IsFinished). Abort and Cancel may come from any other
+// thread while the owner sends: the connection mutex keeps the connection alive while they reach it.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "Classes/Vemro/TransportiPhone.h"
 #include "Runtime/content/WebRequestHandlers.h"
@@ -39,13 +42,17 @@ public:
     WebError Start(const core::string& url, uint64_t timeoutMs, int32_t method,
                    const core::string& customMethod, const HeaderHelper* headers, UploadHandler* upload,
                    DownloadHandler* download, ResponseRecord* record, bool manualRedirectAndWait);
+    // Ends the current connection; a transport between connections stays usable.
     void Abort();
+    // Ends the current connection and refuses every later Start: for an owner that gives up while
+    // its worker may be about to start the next connection.
+    void Cancel();
     WebError Wait();
     void WaitAndStop();
     void Close();
     bool IsFinished() const;
     int64_t GetStatus() const;
-    WebError GetCode() const { return m_Result; }
+    WebError GetCode() const { return m_Result.load(std::memory_order_acquire); }
     const core::string& GetErrorText() const { return m_ErrorText; }
 
 protected:
@@ -57,15 +64,18 @@ protected:
 
 private:
     bool TimedOut();
+    void AbortLocked(bool refuseLaterStarts);
 
     UploadHandler* m_Upload = nullptr;
     DownloadHandler* m_Download = nullptr;
     ResponseRecord* m_Record = nullptr;
     core::string m_ErrorText{kMemWebRequest};
+    // Written only by the owner, under the mutex; other threads read it only under the mutex.
     VemroWWWConnectionDelegate* m_Connection = nullptr;
-    bool m_Aborted = false;
+    std::mutex m_ConnectionMutex;
+    std::atomic<bool> m_Aborted{false};
     bool m_CompletesHandler = false;
-    WebError m_Result = kWebErrorOK;
+    std::atomic<WebError> m_Result{kWebErrorOK};
     double m_StartTime = 0.0;
     double m_Timeout = 0.0;
 };

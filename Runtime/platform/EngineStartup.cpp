@@ -17,6 +17,7 @@
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/content/SceneObjectUnload.h"
+#include "Runtime/content/WebRequest.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/jobs/Jobs.h"
@@ -238,6 +239,10 @@ bool InitializeEngine() noexcept
     InitializeManagerTypeTable();
 
     ModuleCallbacks& modules = GetModuleLifecycleCallbacks();
+    // Entries added once the modules are registered would never run; a later start-up in the same
+    // process finds the web system's callbacks already in the lists.
+    if (!modules.modulesInitialized)
+        modules.registration.Register(&RegisterWebRequestModuleCallbacks);
     RegisterModulesOnce(modules);
     modules.initialize.Invoke();
 

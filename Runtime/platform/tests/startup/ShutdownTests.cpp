@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/content/WebRequest.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
@@ -205,5 +206,31 @@ TEST(RuntimeStartupWithArguments, StoresArgumentsReadsThreadingOptionAndPreIniti
                          isOption ? "arguments stored" : "arguments missing"}))
             << result.output;
     }
+}
+
+// Web requests can be made from the engine's start-up to its shut-down, and not after it.
+TEST(EngineLifetime, WebRequestsExistBetweenStartupAndShutdown)
+{
+    const std::string app = MakeApplicationFolder(DataFolderContents());
+    const ChildResult result = RunInChild(
+        [&app]
+        {
+            Boot(app);
+            VemroWebRequest* request = VemroWebRequest::Create();
+            Note(request != nullptr ? "request made" : "no request");
+            if (request != nullptr)
+                request->Release();
+            VemroShutdown();
+            Note(VemroWebRequest::Create() != nullptr ? "request made" : "no request");
+        });
+    RemoveApplicationFolder(app);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const Lines noted = NotedLines(result.output);
+    const Lines webLines = {"request made", "no request"};
+    Lines seen;
+    for (const std::string& line : noted)
+        if (line == "request made" || line == "no request")
+            seen.push_back(line);
+    EXPECT_EQ(seen, webLines) << result.output;
 }
 } // namespace

@@ -235,6 +235,88 @@ TEST_F(WebRequestServerTest, AbortWhileSendingFailsTheRequest)
     EXPECT_LT(r->GetDownloadedBytes(), slow.body.size());
 }
 
+// The abort lands at a different point of the chain each time: inside a hop, between two hops
+// while the worker is about to start the next one, or during the slow final body. Each must end
+// the request as aborted, never lose the abort and go on sending.
+TEST_F(WebRequestServerTest, AbortAnywhereInARedirectChainFailsTheRequest)
+{
+    HttpTestResponse slow;
+    slow.body = std::string(2048, 's');
+    slow.pieceSize = 64;
+    slow.pieceDelayMilliseconds = 20;
+    m_Server.Route("/slowend", slow);
+    m_Server.RedirectChain("/hops", 8, "/slowend");
+
+    for (const int pumpsBeforeAbort : {0, 1, 2, 3, 5, 8, 13})
+    {
+        SCOPED_TRACE(pumpsBeforeAbort);
+        Request r;
+        r->SetUrl(m_Server.Url("/hops/8").c_str());
+        ASSERT_EQ(kWebErrorOK, r->Begin());
+        for (int i = 0; i < pumpsBeforeAbort; ++i)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        r->Abort();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!r->IsDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(kWebRequestFailed, r->GetState());
+        EXPECT_STREQ("Request aborted", r->GetError());
+        EXPECT_LT(r->GetDownloadedBytes(), slow.body.size());
+        // The stages' last reference goes with their job; let it end before the request does.
+        for (int i = 0; i < 50; ++i)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+// The main thread reads progress while the connection's thread fills the buffer.
+TEST_F(WebRequestServerTest, ProgressIsReadWhileTheBodyArrives)
+{
+    HttpTestResponse slow;
+    slow.body = std::string(4096, 'p');
+    slow.pieceSize = 256;
+    slow.pieceDelayMilliseconds = 10;
+    m_Server.Route("/progress", slow);
+
+    Request r;
+    r->SetUrl(m_Server.Url("/progress").c_str());
+    auto* operation = VEMRO_NEW(VemroWebRequestAsyncOperation, kMemWebRequest)(r.request);
+    r->SetAsyncOperation(operation);
+    ASSERT_EQ(kWebErrorOK, r->Begin());
+    float last = 0.0f;
+    bool sawPart = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        const float progress = operation->GetProgress();
+        // The length is announced, so progress only grows.
+        EXPECT_GE(progress, last);
+        EXPECT_LE(progress, 1.0f);
+        sawPart = sawPart || (progress > 0.0f && progress < 1.0f);
+        last = progress;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(r->IsDone());
+    EXPECT_TRUE(sawPart);
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    EXPECT_EQ(slow.body.size(), r->GetDownloadedBytes());
+    while (operation->GetRefCount() != 1 && std::chrono::steady_clock::now() < deadline)
+    {
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    operation->Release();
+}
+
 TEST_F(WebRequestServerTest, OperationProgressIsTheMeanOfItsHandlersAndCompletesOnTheMainThread)
 {
     m_Server.Route("/page", HttpTestResponse());
