@@ -141,6 +141,11 @@ bool Input_get_touchSupported()
 {
     return true;
 }
+// The device has one gyroscope at most.
+int32_t Input_mainGyroIndex_Internal()
+{
+    return 0;
+}
 void Application_Quit()
 {
     if (Input() != nullptr)
@@ -175,6 +180,7 @@ const morlat::InternalCallEntry kPlayerInternalCalls[] = {
     morlat::InternalCall("VemroEngine.Input::INTERNAL_set_compositionCursorPos",
                          &Input_INTERNAL_set_compositionCursorPos),
     morlat::InternalCall("VemroEngine.Input::get_touchSupported", &Input_get_touchSupported),
+    morlat::InternalCall("VemroEngine.Input::mainGyroIndex_Internal", &Input_mainGyroIndex_Internal),
     morlat::InternalCall("VemroEngine.Application::Quit", &Application_Quit),
     morlat::InternalCall("VemroEngine.Application::CancelQuit", &Application_CancelQuit),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone),

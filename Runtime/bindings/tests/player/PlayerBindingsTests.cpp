@@ -112,5 +112,6 @@ TEST_F(PlayerInternalCalls, TextFieldsComeBackAsManagedStrings)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->View(), std::u16string_view(u"h\u00e9"));
     EXPECT_TRUE(Call<bool (*)()>("VemroEngine.Input::get_touchSupported")());
+    EXPECT_EQ(Call<int32_t (*)()>("VemroEngine.Input::mainGyroIndex_Internal")(), 0);
 }
 } // namespace
