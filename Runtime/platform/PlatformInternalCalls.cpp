@@ -7,6 +7,7 @@
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/platform/ApplicationIdentity.h"
+#include "Runtime/platform/KeyboardInternalCalls.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
@@ -71,5 +72,6 @@ void RegisterPlatformInternalCalls() noexcept
     RegisterSensorInternalCalls();
     RegisterPlayerPrefsInternalCalls();
     RegisterApplicationIdentityInternalCalls();
+    RegisterKeyboardInternalCalls();
     morlat::RegisterInternalCalls(kDeviceQueryCalls, std::size(kDeviceQueryCalls));
 }
