@@ -46,12 +46,6 @@ class GameObject final : public Object
     GameObject() = default;
 };
 
-class Transform : public Component
-{
-    MORLAT_CLASS(Transform, Component, "VemroEngine.dll", "VemroEngine", "Transform")
-    Transform() = default;
-};
-
 // Marks a non-public field that script data stores all the same.
 class SerializeField final : public System::Attribute
 {

@@ -25,16 +25,6 @@ struct ScriptKeyboardRequest
     core::string placeholder;
 };
 
-// The managed constructor's argument record, five 32-bit fields in this order.
-struct KeyboardConstructorArguments
-{
-    int32_t keyboardType;
-    int32_t autocorrection;
-    int32_t multiline;
-    int32_t secure;
-    int32_t alert;
-};
-
 // Null for a null managed keyboard, one never constructed and one destroyed.
 ScriptKeyboardRequest* NativeKeyboard(MorlatObject* self)
 {
@@ -47,7 +37,7 @@ System::String* ManagedText(const std::string& text)
 }
 
 void TouchScreenKeyboard_InternalConstructorHelper(MorlatObject* self,
-                                                   const KeyboardConstructorArguments* arguments,
+                                                   const TouchScreenKeyboardConstructorArguments* arguments,
                                                    System::String* text, System::String* placeholder)
 {
     if (self == nullptr || arguments == nullptr)

@@ -9,6 +9,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/platform/KeyboardInternalCalls.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 
 namespace KeyboardFixture
@@ -24,15 +25,6 @@ class ManagedKeyboard : public System::Object
 
 namespace
 {
-struct ConstructorArguments
-{
-    int32_t keyboardType;
-    int32_t autocorrection;
-    int32_t multiline;
-    int32_t secure;
-    int32_t alert;
-};
-
 template <class F>
 F KeyboardCall(const char* name)
 {
@@ -79,10 +71,10 @@ TEST_F(KeyboardCalls, AManagedKeyboardWithoutANativeOneAnswersEmptyAndIgnoresCha
 TEST_F(KeyboardCalls, ConstructionOpensTheKeyboardAndDestructionLeavesItsManagedSideEmpty)
 {
     MorlatObject* keyboard = morlat_object_new(KeyboardFixture::ManagedKeyboard::StaticClass());
-    const ConstructorArguments arguments{2, 1, 0, 0, 1};
-    KeyboardCall<void (*)(MorlatObject*, const ConstructorArguments*, System::String*, System::String*)>(
-        "TouchScreenKeyboard_InternalConstructorHelper")(keyboard, &arguments,
-                                                         System::String::FromUtf8("start").Get(), nullptr);
+    const TouchScreenKeyboardConstructorArguments arguments{2, 1, 0, 0, 1};
+    KeyboardCall<void (*)(MorlatObject*, const TouchScreenKeyboardConstructorArguments*, System::String*,
+                          System::String*)>("TouchScreenKeyboard_InternalConstructorHelper")(
+        keyboard, &arguments, System::String::FromUtf8("start").Get(), nullptr);
     EXPECT_NE(ScriptingObjectGetCachedPtr(keyboard), nullptr);
     EXPECT_TRUE(IsKeyboardShowPending()) << "shown at the next frame";
     ASSERT_TRUE(KeyboardExists());
