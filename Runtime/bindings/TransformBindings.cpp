@@ -148,7 +148,7 @@ MorlatObject* Transform_GetChild(MorlatObject* self, int32_t index)
     Transform& transform = SelfTransform(self);
     if (index < 0 || size_t(index) >= transform.GetChildrenCount())
         RaiseVemroException("Transform child out of bounds");
-    return TransformTwin(&transform.GetChild(size_t(index)));
+    return TransformTwin(transform.GetChildrenInternal()[size_t(index)]);
 }
 void Transform_DetachChildren(MorlatObject* self)
 {
@@ -157,8 +157,9 @@ void Transform_DetachChildren(MorlatObject* self)
     // child stays first, so the loop ends there instead of asking again for ever.
     while (transform.GetChildrenCount() != 0)
     {
-        Transform& first = transform.GetChild(0);
-        if (!first.SetParent(nullptr, kWorldPositionStays) || first.GetParent() == &transform)
+        Transform* first = transform.GetChildrenInternal()[0];
+        if (first == nullptr || !first->SetParent(nullptr, kWorldPositionStays) ||
+            first->GetParent() == &transform)
             break;
     }
 }
