@@ -11,7 +11,11 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/Transform.h"
 
 namespace VemroEngine
 {
@@ -364,6 +368,11 @@ void RegisterScriptApiClasses() noexcept
     ScriptableObject::StaticClass();
     GameObject::StaticClass();
     Transform::StaticClass();
+    RectTransform::StaticClass();
+    Time::StaticClass();
+    Input::StaticClass();
+    Screen::StaticClass();
+    TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();
     UnhandledExceptionHandler::StaticClass();

@@ -13,6 +13,7 @@
 // through a zero-filled local record passed by address; INTERNAL_set_ passes the address of a copy;
 // a handle result comes back through a final by-reference pointer-sized local set to zero first.
 #include <cstdint>
+#include <typeinfo>
 
 #include "Platform/morlat/InternalCall.h"
 
@@ -24,6 +25,7 @@ struct InternalCallSlotRecord
 {
     const char* fullName;
     const InternalCallSlotRecord* next;
+    const std::type_info* type; // the wrapper's function type, which the registration must match
 };
 const InternalCallSlotRecord* FirstInternalCallSlot() noexcept;
 void LinkInternalCallSlot(InternalCallSlotRecord& record) noexcept;
@@ -35,7 +37,7 @@ class WrapperSlot : public morlat::InternalCallSlot<F>
 {
 public:
     explicit WrapperSlot(const char* fullName) noexcept
-        : morlat::InternalCallSlot<F>(fullName), m_Record{fullName, nullptr}
+        : morlat::InternalCallSlot<F>(fullName), m_Record{fullName, nullptr, &typeid(F)}
     {
         LinkInternalCallSlot(m_Record);
     }

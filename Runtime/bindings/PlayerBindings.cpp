@@ -8,6 +8,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/player/AsyncOperation.h"
 #include "Runtime/player/InputManager.h"
+#include "Runtime/player/PlayerLoopFrameEntry.h"
 #include "Runtime/player/UnicodeConversion.h"
 
 namespace
@@ -141,10 +142,20 @@ bool Input_get_touchSupported()
 {
     return true;
 }
+// The device has one gyroscope at most.
+int32_t Input_mainGyroIndex_Internal()
+{
+    return 0;
+}
 void Application_Quit()
 {
     if (Input() != nullptr)
         Input()->RequestQuit();
+}
+// The display timer takes the rate at once; it caps what it cannot show.
+void Application_set_targetFrameRate(int32_t rate)
+{
+    SetTargetFrameRate(rate);
 }
 void Application_CancelQuit()
 {
@@ -175,8 +186,10 @@ const morlat::InternalCallEntry kPlayerInternalCalls[] = {
     morlat::InternalCall("VemroEngine.Input::INTERNAL_set_compositionCursorPos",
                          &Input_INTERNAL_set_compositionCursorPos),
     morlat::InternalCall("VemroEngine.Input::get_touchSupported", &Input_get_touchSupported),
+    morlat::InternalCall("VemroEngine.Input::mainGyroIndex_Internal", &Input_mainGyroIndex_Internal),
     morlat::InternalCall("VemroEngine.Application::Quit", &Application_Quit),
     morlat::InternalCall("VemroEngine.Application::CancelQuit", &Application_CancelQuit),
+    morlat::InternalCall("VemroEngine.Application::set_targetFrameRate", &Application_set_targetFrameRate),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_progress", &AsyncOperation_get_progress),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_priority", &AsyncOperation_get_priority),

@@ -14,6 +14,7 @@
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/Touch.h"
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/SensorInput.h"
@@ -198,8 +199,14 @@ int32_t Input_get_touchCount()
 
 void Input_INTERNAL_CALL_GetTouch(int32_t index, Touch* result)
 {
-    if (result != nullptr)
-        GetTouch(index, *result);
+    // Scripts index the frame's touches by count: anything outside is the caller's error, never an
+    // untouched (stale) value.
+    if (index < 0 || index >= GetTouchCount())
+        RaiseArgumentException("%s", "Index out of bounds.");
+    Touch touch;
+    if (result == nullptr || !GetTouch(index, touch))
+        RaiseVemroException("%s", "Internal error.");
+    *result = touch;
 }
 
 bool Input_get_mousePresent()

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "Platform/morlat/Exception.h"
+#include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/platform/PlatformInternalCalls.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/InternalCallFrame.h"
@@ -119,6 +121,7 @@ TEST(InternalCallFrame, ValueAndHandleResultsStartAtZeroAndArgumentsTravelAsCopi
 TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
 {
     RegisterAllInternalCalls();
+    RegisterPlatformInternalCalls();
     std::set<std::string> seen;
     size_t count = 0;
     for (const VemroEngine::InternalCallSlotRecord* slot = VemroEngine::FirstInternalCallSlot();
@@ -130,6 +133,14 @@ TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
         ++count;
         EXPECT_TRUE(seen.insert(name).second) << "two slots for " << name;
         EXPECT_NE(morlat_codegen_resolve_icall(slot->fullName), nullptr) << name;
+        // Release builds call through a mismatched signature unchecked: every registration must
+        // match its wrapper's function type.
+        const std::type_info* registered = nullptr;
+        morlat::ResolveInternalCall(slot->fullName, &registered);
+        if (registered != nullptr)
+        {
+            EXPECT_EQ(*registered, *slot->type) << name;
+        }
     }
     EXPECT_GE(count, 4u);
     EXPECT_EQ(seen.count("VemroEngine.DebugLogHandler::Internal_Log(VemroEngine.LogType,System.String,"

@@ -8,6 +8,8 @@
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/player/InputManager.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerLoopFrameEntry.h"
 
 namespace
 {
@@ -104,6 +106,36 @@ TEST_F(PlayerInternalCalls, QuitSetsBothFlagsAndCancelClearsThem)
     EXPECT_FALSE(m_Input->GetShouldQuitOnPlatform());
 }
 
+int32_t gDisplayTimerRate = -100;
+void RecordDisplayTimerRate(int32_t framesPerSecond)
+{
+    gDisplayTimerRate = framesPerSecond;
+}
+
+TEST_F(PlayerInternalCalls, TheTargetFrameRateIsStoredAndRetimesTheDisplayTimer)
+{
+    const int32_t before = GetTargetFrameRate();
+    SetDisplayTimerRetimeFunction(&RecordDisplayTimerRate);
+    typedef void (*RateCall)(int32_t);
+    const RateCall setRate = Call<RateCall>("VemroEngine.Application::set_targetFrameRate");
+    struct Case
+    {
+        int32_t target;
+        int32_t displayTimer;
+    };
+    // The display cannot go above 60; no target means the default 30.
+    const Case cases[] = {{120, 60}, {60, 60}, {24, 24}, {0, 30}, {-1, 30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        setRate(c.target);
+        EXPECT_EQ(GetTargetFrameRate(), c.target) << "the script's value is kept as given";
+        EXPECT_EQ(gDisplayTimerRate, c.displayTimer);
+    }
+    SetDisplayTimerRetimeFunction(nullptr);
+    SetTargetFrameRateValue(before);
+}
+
 TEST_F(PlayerInternalCalls, TextFieldsComeBackAsManagedStrings)
 {
     typedef System::String* (*TextCall)();
@@ -112,5 +144,6 @@ TEST_F(PlayerInternalCalls, TextFieldsComeBackAsManagedStrings)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->View(), std::u16string_view(u"h\u00e9"));
     EXPECT_TRUE(Call<bool (*)()>("VemroEngine.Input::get_touchSupported")());
+    EXPECT_EQ(Call<int32_t (*)()>("VemroEngine.Input::mainGyroIndex_Internal")(), 0);
 }
 } // namespace

@@ -106,11 +106,25 @@ TEST_F(TimeInternalCallTest, SettingTheScaleGoesThroughTheRangeCheck)
     SetManagerInTable(ManagerContext::kTimeManager, m_Time.get());
     LogCapture log;
     const auto setScale = Resolve<void (*)(float)>("set_timeScale");
-    setScale(0.25f);
-    EXPECT_EQ(ReadFloat("get_timeScale"), 0.25f);
-    setScale(101.0f);
-    EXPECT_EQ(ReadFloat("get_timeScale"), 0.25f);
-    EXPECT_NE(log.Take().find("Time.timeScale is out of range. Needs to be between 0 and 100."),
-              std::string::npos);
+    struct Case
+    {
+        float scale;
+        bool accepted;
+    };
+    // Both ends are inclusive; a refusal logs and keeps the scale that was set before.
+    const Case cases[] = {{0.25f, true}, {101.0f, false}, {100.0f, true}, {100.5f, false},
+                          {0.0f, true},  {-0.1f, false},  {1.0f, true}};
+    float expected = ReadFloat("get_timeScale");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        setScale(c.scale);
+        if (c.accepted)
+            expected = c.scale;
+        EXPECT_EQ(ReadFloat("get_timeScale"), expected);
+        EXPECT_EQ(log.Take().find("Time.timeScale is out of range. Needs to be between 0 and 100.") !=
+                      std::string::npos,
+                  !c.accepted);
+    }
 }
 } // namespace

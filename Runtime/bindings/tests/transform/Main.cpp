@@ -1,0 +1,16 @@
+// The managed runtime and the object model start once, on the main thread, before any test.
+#include <gtest/gtest.h>
+
+#include "Platform/morlat/MorlatApi.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/objects/tests/transform/TransformTestSupport.h"
+
+int main(int argc, char** argv)
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        return 1;
+    StartTransformModelForTests();
+    RegisterAllInternalCalls();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
