@@ -12,6 +12,9 @@
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/platform/StreamedBundleDownload.h"
+#include "Runtime/player/DelayedCallManager.h"
+#include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 #include "TestSupport/TempFolder.h"
@@ -41,6 +44,8 @@ public:
             {
                 RegisterPreloadDataClass();
                 RegisterAssetBundleClass();
+                RegisterTimeManagerClass();
+                RegisterDelayedCallManagerClass();
             });
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
@@ -49,6 +54,7 @@ public:
     }
     void TearDown() override
     {
+        StreamedBundleDownload::ReleaseAllListed();
         ReleaseCachingManager();
         CleanupPersistentManager();
         DestroyAsyncReadManager();
