@@ -18,6 +18,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/ComponentRules.h"
+#include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/CollectReferencedObjects.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -278,6 +279,21 @@ void PlayerAfterSceneLoad() noexcept
     GetGlobalCallbacks().afterLevelLoad.Invoke();
     if (GameManager* physics = ManagerTableGet(ManagerContext::kPhysicsManager))
         physics->AfterLoad(0);
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->ClearCallsWithMode(DelayedCallManager::kAfterLoadingCompleted);
+}
+
+SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks() noexcept
+{
+    static SceneLoadTimingCallbackArray callbacks;
+    return callbacks;
+}
+
+void LoadSceneOperation::ReportTimings(float threadMs, float finishMs, float integrationMs,
+                                       float totalMs) noexcept
+{
+    GetSceneLoadTimingCallbacks().Invoke(m_Scene->GetBuildIndex(), threadMs, finishMs, integrationMs, totalMs,
+                                         m_Scene->GetName());
 }
 
 bool ResolveScene(const core::string& name, int32_t buildIndex, core::string& path, core::string& sceneFile,

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/content/PreloadManager.h"
 #include "Runtime/content/VemroScene.h"
+#include "Runtime/core/callbacks/CallbackArray.h"
 #include "Runtime/objects/MessageHandler.h"
 
 class LoadSceneOperation : public LoadOperation
@@ -35,6 +36,7 @@ public:
     bool GetAllowSceneActivation() const noexcept override { return m_AllowSceneActivation; }
     void SetAllowSceneActivation(bool allow) noexcept override { m_AllowSceneActivation = allow; }
     core::string GetDescription() const noexcept override;
+    void ReportTimings(float threadMs, float finishMs, float integrationMs, float totalMs) noexcept override;
 
     VemroScene* GetScene() const noexcept { return m_Scene; }
     int GetMode() const noexcept { return m_Mode; }
@@ -73,9 +75,16 @@ LoadSceneOperation* CreateSceneAndQueueLoad(const core::string& path, const core
 VemroScene* LoadSceneSync(const core::string& path, const core::string& sceneFile,
                           const core::string& sharedAssetsPath, int32_t buildIndex, int mode) noexcept;
 
+// Told of every finished scene load: (build index, thread ms, finish ms, integration ms, total ms,
+// scene name). The performance reporting registers here.
+typedef CallbackArrayWithArgs<int32_t, float, float, float, float, const core::string&>
+    SceneLoadTimingCallbackArray;
+SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks() noexcept;
+
 // Sent to every game object after a single load, with the scene's build index.
 extern MessageIdentifier kLevelWasLoaded;
 
-// The player's part after a single or first scene has been woken: the after-level-load callbacks and
-// the physics manager's after-load.
+// The player's part after a single or first scene has been woken: the after-level-load callbacks, the
+// physics manager's after-load, and the end of the delayed calls that waited for the load to
+// complete.
 void PlayerAfterSceneLoad() noexcept;

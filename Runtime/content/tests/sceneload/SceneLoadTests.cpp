@@ -483,3 +483,87 @@ TEST_F(SceneLoad, TheFirstSceneRunsTheBuildsInitialisationMethodsAroundItsAwake)
     DeleteObjectInternal(manager);
 }
 } // namespace
+
+namespace
+{
+struct SceneLoadTiming
+{
+    int32_t buildIndex;
+    std::string name;
+    float thread;
+    float finish;
+    float integration;
+    float total;
+};
+std::vector<SceneLoadTiming>& Timings()
+{
+    static std::vector<SceneLoadTiming> timings;
+    return timings;
+}
+void RecordTiming(int32_t buildIndex, float thread, float finish, float integration, float total,
+                  const core::string& name)
+{
+    Timings().push_back({buildIndex, name.c_str(), thread, finish, integration, total});
+}
+
+int NeverCalled(Object*, void*)
+{
+    return 0;
+}
+void CountCleanup(void* count)
+{
+    ++*static_cast<int*>(count);
+}
+} // namespace
+
+TEST_F(SceneLoad, EveryFinishedLoadReportsItsTimingsWithTheSceneName)
+{
+    Timings().clear();
+    GetSceneLoadTimingCallbacks().Register(&RecordTiming);
+    LoadFirstScene();
+    Load(1, LoadSceneOperation::kLoadSceneAdditive);
+    GetSceneLoadTimingCallbacks().Unregister(&RecordTiming);
+    Load(1, LoadSceneOperation::kLoadSceneSingle);
+
+    ASSERT_EQ(Timings().size(), 2u);
+    EXPECT_EQ(Timings()[0].buildIndex, 0);
+    EXPECT_EQ(Timings()[0].name, "Title");
+    EXPECT_EQ(Timings()[1].buildIndex, 1);
+    EXPECT_EQ(Timings()[1].name, "Park");
+    for (const SceneLoadTiming& timing : Timings())
+    {
+        EXPECT_GE(timing.thread, 0.0f);
+        EXPECT_GE(timing.finish, 0.0f);
+        EXPECT_GE(timing.integration, 0.0f);
+        EXPECT_GE(timing.total, timing.finish) << timing.name;
+    }
+}
+
+TEST_F(SceneLoad, ASingleLoadEndsTheCallsThatWaitedForLoadingToComplete)
+{
+    auto* calls = static_cast<DelayedCallManager*>(
+        Object::Produce(DelayedCallManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    SetManagerInTable(ManagerContext::kDelayedCallManager, calls);
+    LoadFirstScene();
+    const int32_t target = calls->GetInstanceID();
+    int waitingEnded = 0;
+    int othersEnded = 0;
+    calls->CallDelayed(&NeverCalled, target, 5.0f, &waitingEnded, 0.0f, &CountCleanup,
+                       DelayedCallManager::kAfterLoadingCompleted);
+    calls->CallDelayed(&NeverCalled, target, 5.0f, &othersEnded, 0.0f, &CountCleanup,
+                       DelayedCallManager::kRunDynamicFrameRate);
+
+    // An additive load does not run the player's after-load step.
+    Load(1, LoadSceneOperation::kLoadSceneAdditive);
+    EXPECT_EQ(waitingEnded, 0);
+    EXPECT_EQ(calls->GetCallCount(), 2u);
+
+    Load(1, LoadSceneOperation::kLoadSceneSingle);
+    EXPECT_EQ(waitingEnded, 1);
+    EXPECT_EQ(othersEnded, 0);
+    EXPECT_EQ(calls->GetCallCount(), 1u);
+    calls->ClearAll();
+    EXPECT_EQ(othersEnded, 1);
+    SetManagerInTable(ManagerContext::kDelayedCallManager, nullptr);
+    DeleteObjectInternal(calls);
+}
