@@ -10,6 +10,7 @@
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/GLContext.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/View.h"
@@ -242,6 +243,10 @@ void DisplayConnection::present()
     else
     {
         PreparePresentGLES(surfaceGLES());
+        // The frame dump shows the main display: another screen presented in the same frame must
+        // not take its file.
+        const host::PresentingFrameScope frame(m_Screen == &host::Screen::Main() ? host::PresentingFrame()
+                                                                                 : 0);
         PresentScreenGLES(surfaceGLES());
     }
     RenderingSurfaceParams params{};
