@@ -422,7 +422,8 @@ protected:
         for (host::Screen* screen : host::Screen::Screens())
             if (screen != &host::Screen::Main())
                 host::Screen::Disconnect(*screen);
-        // An external screen's window was made key when it was shown; touches go to the key window.
+        // An external screen's window was made key when it was shown; typed text goes to the key
+        // window, so the main one takes it back.
         if (host::Window* window = DisplayManager::Instance().mainDisplay()->window())
             window->MakeKeyAndVisible();
     }
