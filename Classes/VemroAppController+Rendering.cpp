@@ -12,6 +12,7 @@
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/ClassRegistry.h"
 #include "Platform/ios/GLContext.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/RunLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -32,6 +33,8 @@ bool s_PumpInputEachFrame = false;
 bool s_GraphicsReady = false;
 bool s_PresentSuppressed = false;
 bool s_MultisampleSupported = false;
+// Display-link firings of this shell: the number of the frame each one runs.
+uint64_t s_DisplayLinkFrames = 0;
 
 // The API is available when the host can make a context of its version. A context lives as long
 // as the process: a shell started again in the same process takes the one it made before.
@@ -145,6 +148,9 @@ void VemroAppController::repaintDisplayLink()
     const std::shared_ptr<host::DisplayLink> link = m_DisplayLink;
     if (link)
         link->SetPaused(true);
+    // What this firing presents belongs to its frame, and the frame dump names its file after it;
+    // what the shell presents while it sets up its views belongs to no frame.
+    const host::PresentingFrameScope frame(++s_DisplayLinkFrames);
     if (!GetShellState().appInactive)
     {
         repaint();
@@ -289,4 +295,5 @@ void ResetRenderingState() noexcept
     s_GraphicsReady = false;
     s_PresentSuppressed = false;
     s_MultisampleSupported = false;
+    s_DisplayLinkFrames = 0;
 }

@@ -14,11 +14,11 @@
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
 #include "Player/SampleScripts.h"
-#include "ScriptApi/EngineServices.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
+#include "ScriptApi/EngineServices.h"
 
 namespace
 {
@@ -34,8 +34,9 @@ void PrintUsage(FILE* to)
                  "  --frames N    terminate the application after N display-link firings\n"
                  "                (default: run until SIGINT or SIGTERM)\n"
                  "  --dump-frames DIR\n"
-                 "                write each presented frame into DIR as frame-NNNNNN.png, at the\n"
-                 "                screen's pixel size (the folder is made when missing)\n"
+                 "                write the frame each display-link firing presents into DIR as\n"
+                 "                frame-NNNNNN.png (NNNNNN the firing's number), at the screen's pixel\n"
+                 "                size (the folder is made when missing)\n"
                  "  --realtime    pace the display link by the real clock: 60 screen refreshes a\n"
                  "                second, one frame every second refresh (30 frames a second) at the\n"
                  "                default target frame rate; without it a virtual clock runs the\n"
@@ -123,7 +124,7 @@ void PrintExitLine()
                 static_cast<unsigned long long>(host::ApplicationMainFrames()), seconds);
     if (!host::GetPresentedFrameFolder().empty())
         std::printf("vemro-player: %llu presented frames written to %s\n",
-                    static_cast<unsigned long long>(host::GetPresentCount()),
+                    static_cast<unsigned long long>(host::GetWrittenFrameCount()),
                     host::GetPresentedFrameFolder().c_str());
     std::fflush(stdout);
 }

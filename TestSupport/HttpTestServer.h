@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server for tests of the web transport and of whatever sends requests through it.
 // It listens on 127.0.0.1 on an ephemeral port and answers each request from a table of routes:
-// plain responses, redirects (with or without "Location", and chains of them), a path behind basic
-// authentication, bodies sent in slow pieces or chunked, a connection dropped in the middle of the
+// plain responses, redirects (with or without "Location", and chains of them), paths behind basic or
+// digest authentication (digest with MD5 from OpenSSL's libcrypto and quality of protection "auth"),
+// bodies sent in slow pieces or chunked, a connection dropped in the middle of the
 // body, and a request it never answers. Every request it reads is logged with its headers and body.
 //
 // Bounded: at most `maxConnections` connections over its life, requests of at most 64 KB of headers
@@ -21,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <string>
 #include <strings.h>
@@ -122,7 +124,7 @@ public:
     void Route(const std::string& path, HttpTestResponse response)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Routes[path] = Entry{std::move(response), std::string(), std::string()};
+        m_Routes[path] = Entry{std::move(response), std::string(), std::string(), std::string()};
     }
 
     // A redirect to `location`; an empty location sends none.
@@ -150,7 +152,66 @@ public:
                           HttpTestResponse response)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Routes[path] = Entry{std::move(response), user, password};
+        m_Routes[path] = Entry{std::move(response), user, password, std::string()};
+    }
+
+    // `response` to a request that answers the digest challenge for these credentials, else 401 with
+    // a body and the challenge (realm "vemro", nonce `nonce`).
+    void RequireDigestAuth(const std::string& path, const std::string& user, const std::string& password,
+                           HttpTestResponse response, const std::string& nonce = "b7f3c1d2a9e84f60")
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Routes[path] = Entry{std::move(response), user, password, nonce};
+    }
+
+    static std::string Md5Hex(const std::string& text)
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
+            return std::string();
+        static const char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i)
+            hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
+        return hex;
+    }
+
+    // The parameters of a digest answer ("Digest name=value, name=\"value\", ..."); empty when the
+    // header is no digest answer.
+    static std::map<std::string, std::string> DigestParameters(const std::string& authorization)
+    {
+        std::map<std::string, std::string> parameters;
+        if (authorization.compare(0, 7, "Digest ") != 0)
+            return parameters;
+        size_t at = 7;
+        while (at < authorization.size())
+        {
+            while (at < authorization.size() && (authorization[at] == ' ' || authorization[at] == ','))
+                ++at;
+            const size_t equals = authorization.find('=', at);
+            if (equals == std::string::npos)
+                break;
+            const std::string name = authorization.substr(at, equals - at);
+            std::string value;
+            at = equals + 1;
+            if (at < authorization.size() && authorization[at] == '"')
+            {
+                const size_t close = authorization.find('"', at + 1);
+                if (close == std::string::npos)
+                    break;
+                value = authorization.substr(at + 1, close - at - 1);
+                at = close + 1;
+            }
+            else
+            {
+                const size_t comma = authorization.find(',', at);
+                value = authorization.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                at = comma == std::string::npos ? authorization.size() : comma;
+            }
+            parameters[name] = value;
+        }
+        return parameters;
     }
 
     std::vector<HttpTestRequest> Requests() const
@@ -206,7 +267,28 @@ private:
         HttpTestResponse response;
         std::string user; // non-empty: the route asks for basic authentication
         std::string password;
+        std::string nonce; // non-empty: digest authentication instead, with this nonce
     };
+
+    // Whether the request answers the route's digest challenge: its own user, realm, nonce and
+    // target, and the response computed from them and the password.
+    static bool AnswersDigest(const HttpTestRequest& request, const Entry& entry)
+    {
+        const std::string* authorization = request.Header("Authorization");
+        if (authorization == nullptr)
+            return false;
+        std::map<std::string, std::string> p = DigestParameters(*authorization);
+        if (p["username"] != entry.user || p["realm"] != "vemro" || p["nonce"] != entry.nonce ||
+            p["uri"] != request.target)
+            return false;
+        const std::string ha1 = Md5Hex(entry.user + ":vemro:" + entry.password);
+        const std::string ha2 = Md5Hex(request.method + ":" + request.target);
+        const std::string expected =
+            p["qop"] == "auth"
+                ? Md5Hex(ha1 + ":" + entry.nonce + ":" + p["nc"] + ":" + p["cnonce"] + ":auth:" + ha2)
+                : Md5Hex(ha1 + ":" + entry.nonce + ":" + ha2);
+        return !expected.empty() && p["response"] == expected;
+    }
 
     static std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
@@ -334,6 +416,19 @@ private:
             response.status = 404;
             response.reason = "Not Found";
             response.body = "no route";
+        }
+        else if (!entry.nonce.empty())
+        {
+            if (!AnswersDigest(request, entry))
+            {
+                response = HttpTestResponse();
+                response.status = 401;
+                response.reason = "Unauthorized";
+                response.headers.emplace_back("WWW-Authenticate",
+                                              "Digest realm=\"vemro\", qop=\"auth\", nonce=\"" + entry.nonce +
+                                                  "\", algorithm=MD5");
+                response.body = "who are you";
+            }
         }
         else if (!entry.user.empty())
         {

@@ -1,5 +1,6 @@
 // Feeds untrusted bytes, line by line, as the head of an HTTP response from a server: the status,
-// the fields and the announced body length must come out without a crash, hang or leak.
+// the fields, the announced body length and the authentication schemes a challenge offers must come
+// out without a crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,5 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host::URLResponse response;
     response.allHeaderFields = head.fields;
     response.HeaderField("Location");
+    if (const std::string* challenge = response.HeaderField("WWW-Authenticate"))
+    {
+        for (const host::AuthenticationScheme& scheme : host::ParseAuthenticationSchemes(*challenge))
+        {
+            if (scheme.name.empty() || scheme.realm.size() > challenge->size())
+                __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/GLContext.h"
+#include "Platform/ios/GLLayer.h"
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/View.h"
@@ -37,6 +38,9 @@ DisplayConnection::DisplayConnection(host::Screen& screen) : m_Screen(&screen)
 DisplayConnection::~DisplayConnection()
 {
     releaseSurface();
+    // The screen goes with the connection; a window someone else still holds must not name it.
+    if (m_Window && m_Screen != &host::Screen::Main())
+        m_Window->SetScreen(nullptr);
 }
 
 void DisplayConnection::releaseSurface() noexcept
@@ -99,6 +103,7 @@ void DisplayConnection::createView(bool renderingView, bool showRightAway)
         return;
     const host::Rect bounds = m_Screen->Bounds();
     auto window = std::make_shared<host::Window>(bounds);
+    window->SetScreen(m_Screen);
     std::shared_ptr<host::View> view =
         renderingView ? std::make_shared<VemroRenderingView>(bounds) : std::make_shared<host::View>(bounds);
     view->SetContentScaleFactor(GetScreenScale(*m_Screen));
@@ -113,7 +118,10 @@ void DisplayConnection::createView(bool renderingView, bool showRightAway)
 void DisplayConnection::shouldShowWindow(bool show)
 {
     if (m_Window)
+    {
         m_Window->SetHidden(!show);
+        m_Window->SetScreen(show ? m_Screen : nullptr);
+    }
 }
 
 void DisplayConnection::initRendering()
@@ -242,6 +250,10 @@ void DisplayConnection::present()
     else
     {
         PreparePresentGLES(surfaceGLES());
+        // The frame dump shows the main display: another screen presented in the same frame must
+        // not take its file.
+        const host::PresentingFrameScope frame(m_Screen == &host::Screen::Main() ? host::PresentingFrame()
+                                                                                 : 0);
         PresentScreenGLES(surfaceGLES());
     }
     RenderingSurfaceParams params{};

@@ -82,6 +82,11 @@ std::mutex s_DrawableMutex;
 std::vector<DrawableStorage> s_Drawables;
 std::string s_FrameFolder;
 std::atomic<uint64_t> s_PresentCount{0};
+// Under s_DrawableMutex: the frame written last, so that a frame presented again rewrites its own
+// file without counting twice.
+uint64_t s_LastWrittenFrame = 0;
+uint64_t s_WrittenFrames = 0;
+thread_local uint64_t t_PresentingFrame = 0;
 
 void ForgetDrawable(GLuintT renderbuffer)
 {
@@ -168,18 +173,35 @@ bool PresentRenderbuffer(uint32_t target) noexcept
     for (const DrawableStorage& drawable : s_Drawables)
         if (drawable.renderbuffer == GLuintT(bound))
         {
-            const uint64_t number = s_PresentCount.fetch_add(1) + 1;
-            if (!s_FrameFolder.empty())
-                WriteLayerFrame(gl, drawable, number);
+            s_PresentCount.fetch_add(1);
+            const uint64_t frame = t_PresentingFrame;
+            if (!s_FrameFolder.empty() && frame != 0)
+            {
+                WriteLayerFrame(gl, drawable, frame);
+                if (frame != s_LastWrittenFrame)
+                    ++s_WrittenFrames;
+                s_LastWrittenFrame = frame;
+            }
             return true;
         }
     return false;
+}
+
+void SetPresentingFrame(uint64_t frame) noexcept
+{
+    t_PresentingFrame = frame;
+}
+
+uint64_t PresentingFrame() noexcept
+{
+    return t_PresentingFrame;
 }
 
 void SetPresentedFrameFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(s_DrawableMutex);
     s_FrameFolder = folder;
+    s_LastWrittenFrame = 0;
 }
 
 const std::string& GetPresentedFrameFolder() noexcept
@@ -195,6 +217,12 @@ uint64_t GetPresentCount() noexcept
 void ResetPresentCount() noexcept
 {
     s_PresentCount.store(0);
+}
+
+uint64_t GetWrittenFrameCount() noexcept
+{
+    std::lock_guard<std::mutex> lock(s_DrawableMutex);
+    return s_WrittenFrames;
 }
 
 bool WriteRGBA8Png(const std::string& path, const uint8_t* pixels, int width, int height) noexcept

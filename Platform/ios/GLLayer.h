@@ -2,8 +2,10 @@
 // The layer an OpenGL ES view shows: what stands in for the phone's GL layer. Its drawable is a plain
 // RGBA8 renderbuffer of the layer's pixel size (bounds times contents scale), given as storage to the
 // renderbuffer bound in the current context. Presenting counts the present and, when a folder for
-// presented frames is set, reads the presented renderbuffer back and writes it there as a PNG, one
-// file per present: the host's screenshot, for tests and for people.
+// presented frames is set and the present belongs to a display-link frame, reads the presented
+// renderbuffer back and writes it there as a PNG named after that frame: the host's screenshot, for
+// tests and for people. A run of N frames leaves N files whatever else the shell presents while it
+// sets up, and frame k is always "frame-<k>.png".
 //
 // Main thread, or the thread that holds the GL context being presented.
 #include <cstdint>
@@ -56,12 +58,36 @@ bool RenderbufferStorageFromDrawable(uint32_t target, GLLayer* layer) noexcept;
 // holds no layer's drawable.
 bool PresentRenderbuffer(uint32_t target) noexcept;
 
-// Where presented frames are written ("frame-000001.png", counting presents from 1); empty: nowhere.
+// The display-link frame that presents made on this thread belong to; 0 (the default) for none. The
+// frame loop marks the frame it runs on the main thread; a render thread that presents on its behalf
+// takes the mark the present's request carried. Only presents with a mark are written.
+void SetPresentingFrame(uint64_t frame) noexcept;
+uint64_t PresentingFrame() noexcept;
+
+// Marks the presents of this thread for the scope's life, then puts the earlier mark back.
+class PresentingFrameScope
+{
+public:
+    explicit PresentingFrameScope(uint64_t frame) noexcept : m_Previous(PresentingFrame())
+    {
+        SetPresentingFrame(frame);
+    }
+    ~PresentingFrameScope() { SetPresentingFrame(m_Previous); }
+    PresentingFrameScope(const PresentingFrameScope&) = delete;
+    PresentingFrameScope& operator=(const PresentingFrameScope&) = delete;
+
+private:
+    uint64_t m_Previous;
+};
+
+// Where presented frames are written ("frame-000001.png" for frame 1); empty: nowhere.
 void SetPresentedFrameFolder(const std::string& folder);
 const std::string& GetPresentedFrameFolder() noexcept;
-// Presents since the process started (or the count was reset).
+// Presents since the process started (or the count was reset), marked or not.
 uint64_t GetPresentCount() noexcept;
 void ResetPresentCount() noexcept;
+// Frames written to the folder since the process started: a frame presented twice is one file.
+uint64_t GetWrittenFrameCount() noexcept;
 
 // Writes tightly packed RGBA8 rows (top row first) as a PNG; false, with the file removed, on failure.
 bool WriteRGBA8Png(const std::string& path, const uint8_t* pixels, int width, int height) noexcept;

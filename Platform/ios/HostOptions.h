@@ -8,7 +8,8 @@
 //                             process ends
 //   --realtime                run the main run loop on the real clock (default: a virtual 60 Hz
 //                             clock that runs as fast as the machine allows)
-//   --dump-frames DIR         write every presented frame into DIR as a PNG (made when missing)
+//   --dump-frames DIR         write each display-link frame's present into DIR as a PNG (made when
+//                             missing)
 //   --events FILE             play the scripted input in FILE (EventScript.h); it is read and
 //                             checked at parsing
 //   --device-model NAME       the device's model (default "iPhone8,1")

@@ -42,7 +42,8 @@ TouchEvent TouchScreen::MakeEvent() const
 
 bool TouchScreen::Began(int finger, const Point& location)
 {
-    Window* window = Window::KeyWindow();
+    // The fingers are on the phone's own screen, whichever window is key.
+    Window* window = Window::TouchWindow(Screen::Main());
     if (Find(finger) || !window)
         return false;
     View* hit = window->HitTest(location);

@@ -3,8 +3,10 @@
 // updating that same object until the finger lifts; each change reaches the view under the finger
 // as an event that names the touches that changed and every touch on the screen.
 //
-// TouchScreen plays the fingers: the host's scripted input and tests put fingers down, move and
-// lift them at points of the window, and it delivers the events to the key window's views.
+// TouchScreen plays the fingers on the main screen: the host's scripted input and tests put fingers
+// down, move and lift them at points of the window, and it delivers the events to the views of the
+// window they land in (Window::TouchWindow), which is not the key window when a window on another
+// screen was made key.
 //
 // Main thread only.
 #include <cstdint>
@@ -82,10 +84,10 @@ public:
     TouchScreen(const TouchScreen&) = delete;
     TouchScreen& operator=(const TouchScreen&) = delete;
 
-    // `finger` is the caller's own number for a finger. Began puts it down at a point of the key
-    // window and delivers the event to the frontmost view there; a finger already down, or a point
-    // without a view, is ignored. Moved, Ended and Cancelled change a finger that is down (others
-    // are ignored); the last two lift it. Each call is one event.
+    // `finger` is the caller's own number for a finger. Began puts it down at a point of the main
+    // screen's touch window and delivers the event to the frontmost view there; a finger already down, or a
+    // point without a view, is ignored. Moved, Ended and Cancelled change a finger that is down (others are
+    // ignored); the last two lift it. Each call is one event.
     bool Began(int finger, const Point& location);
     bool Moved(int finger, const Point& location);
     bool Ended(int finger, const Point& location);

@@ -17,6 +17,7 @@ namespace host
 
 const char* const kURLAuthenticationMethodServerTrust = "NSURLAuthenticationMethodServerTrust";
 const char* const kURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMethodHTTPBasic";
+const char* const kURLAuthenticationMethodHTTPDigest = "NSURLAuthenticationMethodHTTPDigest";
 const char* const kURLAuthenticationMethodDefault = "NSURLAuthenticationMethodDefault";
 
 namespace
@@ -92,17 +93,71 @@ URLError ErrorForCurl(CURLcode code)
     }
 }
 
-// The realm of a "WWW-Authenticate" field, empty when it names none.
-std::string RealmOf(const std::string& challenge)
+bool IsAuthBlank(char c)
 {
-    const size_t at = challenge.find("realm=\"");
-    if (at == std::string::npos)
-        return std::string();
-    const size_t begin = at + 7;
-    const size_t end = challenge.find('"', begin);
-    return challenge.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    return c == ' ' || c == '\t';
+}
+
+const AuthenticationScheme* FindScheme(const std::vector<AuthenticationScheme>& schemes, const char* name)
+{
+    for (const AuthenticationScheme& scheme : schemes)
+    {
+        if (strcasecmp(scheme.name.c_str(), name) == 0)
+            return &scheme;
+    }
+    return nullptr;
 }
 } // namespace
+
+std::vector<AuthenticationScheme> ParseAuthenticationSchemes(const std::string& field)
+{
+    // Elements are separated by commas; a scheme's name is a token that no "=" follows, and the
+    // parameters after it (the first one after a blank, the others after commas) belong to it.
+    std::vector<AuthenticationScheme> schemes;
+    const size_t size = field.size();
+    size_t at = 0;
+    while (at < size)
+    {
+        while (at < size && (IsAuthBlank(field[at]) || field[at] == ','))
+            ++at;
+        const size_t tokenStart = at;
+        while (at < size && !IsAuthBlank(field[at]) && field[at] != ',' && field[at] != '=')
+            ++at;
+        const std::string token = field.substr(tokenStart, at - tokenStart);
+        size_t after = at;
+        while (after < size && IsAuthBlank(field[after]))
+            ++after;
+        if (after >= size || field[after] != '=')
+        {
+            if (!token.empty())
+                schemes.push_back(AuthenticationScheme{token, std::string()});
+            continue;
+        }
+        at = after + 1;
+        while (at < size && IsAuthBlank(field[at]))
+            ++at;
+        std::string value;
+        if (at < size && field[at] == '"')
+        {
+            for (++at; at < size && field[at] != '"'; ++at)
+            {
+                if (field[at] == '\\' && at + 1 < size)
+                    ++at;
+                value += field[at];
+            }
+            if (at < size)
+                ++at;
+        }
+        else
+        {
+            while (at < size && field[at] != ',' && !IsAuthBlank(field[at]))
+                value += field[at++];
+        }
+        if (!schemes.empty() && schemes.back().realm.empty() && strcasecmp(token.c_str(), "realm") == 0)
+            schemes.back().realm = value;
+    }
+    return schemes;
+}
 
 bool HTTPResponseHead::AddLine(const char* data, size_t length)
 {
@@ -318,6 +373,15 @@ struct URLConnection::Transfer
         self.Touch();
         if (self.connection->IsCancelled())
             return 0;
+        // libcurl answers a digest challenge within the transfer: the response to its answer
+        // follows the held challenge.
+        if (self.head.complete && self.mode == Mode::Challenge && length >= 5 &&
+            std::strncmp(data, "HTTP/", 5) == 0)
+        {
+            self.head = HTTPResponseHead();
+            self.heldBody.clear();
+            self.mode = Mode::Deliver;
+        }
         if (self.head.AddLine(data, length))
         {
             self.ResponseComplete();
@@ -462,6 +526,7 @@ void URLConnection::Run()
     bool trustChecked = false;
     bool trustServer = false;
     std::optional<URLCredential> credential;
+    bool digestCredential = false;
 
     for (;;)
     {
@@ -558,7 +623,10 @@ void URLConnection::Run()
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         if (credential)
         {
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+            // A digest answer needs the server's nonce: libcurl asks without one, takes the
+            // challenge and answers it within this transfer.
+            curl_easy_setopt(easy, CURLOPT_HTTPAUTH,
+                             long(digestCredential ? CURLAUTH_DIGEST : CURLAUTH_BASIC));
             curl_easy_setopt(easy, CURLOPT_USERNAME, credential->user.c_str());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, credential->password.c_str());
         }
@@ -668,13 +736,23 @@ void URLConnection::Run()
                 Fail(kURLErrorUserCancelledAuthentication, "cancelled");
                 return;
             }
-            const std::string* field = transfer.response.HeaderField("WWW-Authenticate");
-            const bool basic = strncasecmp(field->c_str(), "Basic", 5) == 0;
+            // The strongest scheme the server offers is the one answered.
+            const std::vector<AuthenticationScheme> schemes =
+                ParseAuthenticationSchemes(*transfer.response.HeaderField("WWW-Authenticate"));
+            const AuthenticationScheme* digest = FindScheme(schemes, "Digest");
+            const AuthenticationScheme* basic = FindScheme(schemes, "Basic");
+            const AuthenticationScheme* chosen = digest != nullptr  ? digest
+                                                 : basic != nullptr ? basic
+                                                 : schemes.empty()  ? nullptr
+                                                                    : &schemes[0];
+            const char* method = digest != nullptr  ? kURLAuthenticationMethodHTTPDigest
+                                 : basic != nullptr ? kURLAuthenticationMethodHTTPBasic
+                                                    : kURLAuthenticationMethodDefault;
             const std::string& portText = request->url->Port();
             const int port = portText.empty() ? (secure ? 443 : 80) : std::atoi(portText.c_str());
-            URLAuthenticationChallenge challenge(basic ? kURLAuthenticationMethodHTTPBasic
-                                                       : kURLAuthenticationMethodDefault,
-                                                 request->url->Host(), port, RealmOf(*field), challenges);
+            URLAuthenticationChallenge challenge(method, request->url->Host(), port,
+                                                 chosen != nullptr ? chosen->realm : std::string(),
+                                                 challenges);
             ++challenges;
             m_Delegate->WillSendRequestForAuthenticationChallenge(*this, challenge);
             if (IsCancelled())
@@ -683,6 +761,7 @@ void URLConnection::Run()
             {
             case URLAuthenticationChallenge::Answer::UseCredential:
                 credential = challenge.Credential();
+                digestCredential = digest != nullptr;
                 continue;
             case URLAuthenticationChallenge::Answer::PerformDefaultHandling:
                 // Without a credential to offer, the 401 itself is the answer.

@@ -5,7 +5,8 @@
 // credential challenge for each "401" that asks for one and for each secure host, the response, the
 // body in pieces, the upload progress, and then either the end or one failure.
 //
-// Redirects are never followed inside libcurl: each one reaches the delegate first. A request goes
+// Redirects are never followed inside libcurl: each one reaches the delegate first. A credential
+// answers the challenge's scheme: digest when the server offers it, else basic. A request goes
 // quiet for longer than its time-out interval fails with the time-out error; the clock is
 // replaceable so that tests need not wait it out. File URLs are read from disk in the same way,
 // with a response that is not HTTP.
@@ -109,7 +110,18 @@ enum URLErrorCode : int64_t
 // request to a secure host.
 extern const char* const kURLAuthenticationMethodServerTrust;
 extern const char* const kURLAuthenticationMethodHTTPBasic;
+extern const char* const kURLAuthenticationMethodHTTPDigest;
 extern const char* const kURLAuthenticationMethodDefault;
+
+// One scheme a "WWW-Authenticate" field offers, with its realm (empty when it names none).
+struct AuthenticationScheme
+{
+    std::string name;
+    std::string realm;
+};
+// The schemes of a "WWW-Authenticate" field, several fields joined by ", " included, in the order
+// given; text that names no scheme gives none.
+std::vector<AuthenticationScheme> ParseAuthenticationSchemes(const std::string& field);
 
 struct URLCredential
 {

@@ -12,6 +12,9 @@ namespace
 bool s_AnimationsEnabled = true;
 Window* s_KeyWindow = nullptr;
 View* s_FirstResponder = nullptr;
+// Every window, the frontmost last. Never destroyed, so a window that lives until exit can still
+// leave it.
+std::vector<Window*>& s_Windows = *new std::vector<Window*>();
 } // namespace
 
 View::~View()
@@ -205,16 +208,38 @@ View* View::FirstResponder() noexcept
     return s_FirstResponder;
 }
 
+Window::Window(const Rect& frame) : View(frame)
+{
+    s_Windows.push_back(this);
+}
+
 Window::~Window()
 {
     if (s_KeyWindow == this)
         s_KeyWindow = nullptr;
+    s_Windows.erase(std::remove(s_Windows.begin(), s_Windows.end(), this), s_Windows.end());
 }
 
 void Window::MakeKeyAndVisible() noexcept
 {
     SetHidden(false);
     s_KeyWindow = this;
+    // Moved within the list, which already holds it: nothing to allocate.
+    const auto at = std::find(s_Windows.begin(), s_Windows.end(), this);
+    if (at != s_Windows.end())
+        std::rotate(at, at + 1, s_Windows.end());
+}
+
+Window* Window::TouchWindow(const Screen& screen) noexcept
+{
+    if (s_KeyWindow != nullptr && s_KeyWindow->m_Screen == &screen)
+        return s_KeyWindow;
+    for (auto it = s_Windows.rbegin(); it != s_Windows.rend(); ++it)
+    {
+        if ((*it)->m_Screen == &screen && !(*it)->IsHidden())
+            return *it;
+    }
+    return nullptr;
 }
 
 bool Window::IsKeyWindow() const noexcept

@@ -141,13 +141,22 @@ private:
 class Window : public View
 {
 public:
-    explicit Window(const Rect& frame) noexcept : View(frame) {}
+    explicit Window(const Rect& frame);
     ~Window() override;
 
-    // Shows the window and makes it the key window.
+    // Shows the window in front of the others and makes it the key window.
     void MakeKeyAndVisible() noexcept;
     bool IsKeyWindow() const noexcept;
     static Window* KeyWindow() noexcept;
+
+    // The screen the window shows on: the main screen unless set; null for none. Whoever sets another
+    // screen clears it before that screen goes.
+    Screen* GetScreen() const noexcept { return m_Screen; }
+    void SetScreen(Screen* screen) noexcept { m_Screen = screen; }
+    // The window that fingers on `screen` land in: the key window when it shows there, else the
+    // frontmost visible window there. Being key is about typed text: a window made key on another
+    // screen does not take the touches of this one. Null when no window shows there.
+    static Window* TouchWindow(const Screen& screen) noexcept;
 
     ViewController* RootViewController() const noexcept { return m_RootViewController.get(); }
     const std::shared_ptr<ViewController>& RootViewControllerHandle() const noexcept
@@ -165,6 +174,7 @@ public:
 
 private:
     std::shared_ptr<ViewController> m_RootViewController;
+    Screen* m_Screen = &Screen::Main();
 };
 
 } // namespace host

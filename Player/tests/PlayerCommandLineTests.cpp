@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -108,9 +109,10 @@ TEST(PlayerOptions, TheExitLineCountsTheFramesRun)
     EXPECT_LT(result.out.find(kTerminated), result.out.rfind("vemro-player: 7 frames in ")) << result.out;
 }
 
-// Every present leaves one PNG of the screen's pixel size (the sample bundle is played in landscape);
-// the frames the display link fires and the first frame shown with the game's views are presented.
-TEST(PlayerOptions, DumpsEachPresentedFrameAsAPngOfTheScreensSize)
+// Each display-link firing leaves one PNG named by its number, of the screen's pixel size (the sample
+// bundle is played in landscape); the frame the shell presents while it shows the game's views
+// belongs to no firing and leaves none.
+TEST(PlayerOptions, DumpsTheFrameOfEachFiringAsAPngOfTheScreensSize)
 {
     vemro_test::TempFolder folder;
     ASSERT_TRUE(folder.IsValid());
@@ -118,19 +120,21 @@ TEST(PlayerOptions, DumpsEachPresentedFrameAsAPngOfTheScreensSize)
     const ChildExit result =
         ChildProcess::Run(PlayerArgs({"--frames", "3", "--dump-frames", out}), std::string(), kBound);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.out, "vemro-player: 4 presented frames written to " + out)) << result.out;
-    for (int frame = 1; frame <= 4; ++frame)
+    EXPECT_TRUE(Contains(result.out, "vemro-player: 3 presented frames written to " + out)) << result.out;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"frame-000001.png", "frame-000002.png", "frame-000003.png"}));
+    for (const std::string& name : files)
     {
-        char name[32];
-        std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, (out + name).c_str())) << name;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (out + "/" + name).c_str())) << name;
         EXPECT_EQ(image.width, 1334u);
         EXPECT_EQ(image.height, 750u);
         png_image_free(&image);
     }
-    EXPECT_FALSE(std::filesystem::exists(out + "/frame-000005.png"));
 }
 
 TEST(PlayerOptions, AFailedStartUpStillLeavesTheExitLine)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/Screenshot.h"
+#include "TestSupport/TempFolder.h"
 
 using namespace app_test;
 
@@ -74,20 +77,31 @@ protected:
 
     static DisplayConnection& Main() { return *DisplayManager::Instance().mainDisplay(); }
 
-    // Clears the back buffer through the device and presents it; answers the presented PNG.
+    // Clears the back buffer through the device and presents it as a frame of the display link
+    // does, the main thread moving on before the render thread has presented; answers the PNG written
+    // for that frame.
     DisplayImage ClearAndPresent(const ColorRGBAf& color)
     {
         GfxDevice& device = GetGfxDevice();
         const uint64_t before = host::GetPresentCount();
-        device.BeginFrame();
-        device.Clear(kGfxClearAll, color, 1.f, 0);
-        device.EndFrame();
-        device.PresentFrame();
+        const uint64_t frame = ++m_LastFrame;
+        {
+            const host::PresentingFrameScope mark(frame);
+            device.BeginFrame();
+            device.Clear(kGfxClearAll, color, 1.f, 0);
+            device.EndFrame();
+            device.PresentFrame();
+        }
         device.FinishCommands();
         EXPECT_EQ(host::GetPresentCount(), before + 1);
+        return ReadDisplayPng(FramePath(frame));
+    }
+
+    std::string FramePath(uint64_t frame) const
+    {
         char name[32];
-        std::snprintf(name, sizeof(name), "/frame-%06llu.png", static_cast<unsigned long long>(before + 1));
-        return ReadDisplayPng(m_Folder + name);
+        std::snprintf(name, sizeof(name), "/frame-%06llu.png", static_cast<unsigned long long>(frame));
+        return m_Folder + name;
     }
 
     static void ExpectEveryPixel(const DisplayImage& image, int r, int g, int b, int a)
@@ -105,6 +119,9 @@ protected:
     std::string m_Folder;
     host::Rect m_Frame;
     bool m_Multisample = false;
+    // Frame numbers far from the ones the display link has reached, so no file of a real frame
+    // can pass for one of these.
+    uint64_t m_LastFrame = 900000;
 };
 
 TEST_F(DisplayTest, PresentWritesTheClearedBackBufferAtTheScreensPixelSize)
@@ -116,6 +133,33 @@ TEST_F(DisplayTest, PresentWritesTheClearedBackBufferAtTheScreensPixelSize)
     EXPECT_EQ(image.height, int(surface->systemHeight));
     EXPECT_EQ(uint32_t(image.width * image.height), 1334u * 750u);
     ExpectEveryPixel(image, 64, 128, 191, 255);
+}
+
+// The dump follows the frames of the display link: a present outside one (as the shell's while it
+// shows the game's views) is counted but leaves no file, and a frame presented twice keeps one file
+// with what it presented last.
+TEST_F(DisplayTest, OnlyPresentsOfAFrameAreWrittenOneFileAFrame)
+{
+    GfxDevice& device = GetGfxDevice();
+    const uint64_t presents = host::GetPresentCount();
+    const uint64_t written = host::GetWrittenFrameCount();
+    device.BeginFrame();
+    device.Clear(kGfxClearAll, ColorRGBAf(1.f, 0.f, 0.f, 1.f), 1.f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    device.FinishCommands();
+    EXPECT_EQ(host::GetPresentCount(), presents + 1);
+    EXPECT_EQ(host::GetWrittenFrameCount(), written);
+    EXPECT_TRUE(std::filesystem::is_empty(m_Folder));
+
+    ExpectEveryPixel(ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f)), 0, 0, 0, 255);
+    --m_LastFrame;
+    ExpectEveryPixel(ClearAndPresent(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f)), 64, 128, 191, 255);
+    EXPECT_EQ(host::GetPresentCount(), presents + 3);
+    EXPECT_EQ(host::GetWrittenFrameCount(), written + 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_Folder), std::filesystem::directory_iterator()),
+        1);
 }
 
 // Each change of the request rebuilds what it needs and keeps the rest: the objects of each piece
@@ -378,7 +422,8 @@ protected:
         for (host::Screen* screen : host::Screen::Screens())
             if (screen != &host::Screen::Main())
                 host::Screen::Disconnect(*screen);
-        // An external screen's window was made key when it was shown; touches go to the key window.
+        // An external screen's window was made key when it was shown; typed text goes to the key
+        // window, so the main one takes it back.
         if (host::Window* window = DisplayManager::Instance().mainDisplay()->window())
             window->MakeKeyAndVisible();
     }
@@ -428,6 +473,30 @@ TEST_F(ExternalScreenTest, TheFirstRenderingSizeBuildsTheViewAndSurfaceAtTheScre
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->renderingWidth, 1920);
     EXPECT_EQ(record->renderingHeight, 1080);
+}
+
+// The dump shows the main display: a second screen presented in the same frame leaves its file alone.
+TEST_F(ExternalScreenTest, AFramesFileHoldsTheMainDisplayWhenAnotherScreenPresentsToo)
+{
+    host::Screen& tv = host::Screen::Connect(960, 540, 2);
+    int32_t width = 0;
+    int32_t height = 0;
+    GetDisplayRenderingSize(tv, width, height);
+    ASSERT_NE(DisplayManager::Instance().display(&tv)->surface(), nullptr);
+    vemro_test::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    host::SetPresentedFrameFolder(folder.Path());
+    {
+        const host::PresentingFrameScope frame(77);
+        DisplayManager::Instance().present();
+    }
+    host::SetPresentedFrameFolder(std::string());
+    const DisplayImage image = ReadDisplayPng(folder.Path("frame-000077.png"));
+    const VemroDisplaySurfaceGLES* main = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(image.width, int(main->systemWidth));
+    EXPECT_EQ(image.height, int(main->systemHeight));
+    EXPECT_NE(image.width, width);
 }
 
 TEST_F(ExternalScreenTest, DisconnectingHandsTheShortenedListWithTheMainScreenFirst)

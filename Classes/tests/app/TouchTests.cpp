@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Classes/UI/Keyboard.h"
+#include "Classes/Vemro/DisplayManager.h"
 #include "Classes/tests/app/RunningApp.h"
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/Touch.h"
@@ -67,6 +68,29 @@ TEST_F(Touches, TheViewsTopLeftIsTheScreensTopAndADragMovesUp)
     ASSERT_EQ(Passes()[1].touches.size(), 1u);
     EXPECT_EQ(Passes()[1].touches[0].position, Vector2f(float(width), 0.f));
     EXPECT_EQ(Passes()[1].touches[0].deltaPosition, Vector2f(float(width), -float(height)));
+}
+
+// A second screen's window is made key when its display is shown; the fingers are still on the
+// phone's screen, and the engine view hears them.
+TEST_F(Touches, FingersReachTheEngineWhileAnotherScreensWindowIsKey)
+{
+    host::Screen& tv = host::Screen::Connect(960, 540, 2);
+    int32_t width = 0;
+    int32_t height = 0;
+    GetDisplayRenderingSize(tv, width, height);
+    const host::Window* tvWindow = DisplayManager::Instance().display(&tv)->window();
+    ASSERT_NE(tvWindow, nullptr);
+    EXPECT_TRUE(tvWindow->IsKeyWindow());
+    RunFrames(2, "1 touch began 0 100 100\n"
+                 "2 touch ended 0 100 100\n");
+    host::Screen::Disconnect(tv);
+    if (host::Window* window = DisplayManager::Instance().mainDisplay()->window())
+        window->MakeKeyAndVisible();
+    ASSERT_EQ(Passes().size(), 2u);
+    ASSERT_EQ(Passes()[0].touches.size(), 1u);
+    EXPECT_EQ(Passes()[0].touches[0].phase, kTouchPhaseBegan);
+    ASSERT_EQ(Passes()[1].touches.size(), 1u);
+    EXPECT_EQ(Passes()[1].touches[0].phase, kTouchPhaseEnded);
 }
 
 TEST_F(Touches, The129thFingerIsOutOfFreeTouchesAndSkipped)

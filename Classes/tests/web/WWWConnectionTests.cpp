@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -367,6 +368,46 @@ TEST_F(WWWConnectionTest, UrlCredentialsAnswerOnlyTheFirstChallenge)
     EXPECT_EQ(log[0].Header("Authorization"), nullptr);
     ASSERT_NE(log[1].Header("Authorization"), nullptr);
     EXPECT_EQ(*log[1].Header("Authorization"), "Basic " + HttpTestServer::Base64("kim:pw"));
+}
+
+// A server that asks for a digest gets one answered with the server's nonce, for the path and query
+// the request went to; wrong credentials are tried once, and the second challenge is cancelled.
+TEST_F(WWWConnectionTest, UrlCredentialsAnswerADigestChallengeOnce)
+{
+    HttpTestResponse secret;
+    secret.body = "welcome";
+    m_Server.RequireDigestAuth("/safe", "kim", "pw", secret);
+    const std::string authority = "127.0.0.1:" + std::to_string(m_Server.Port());
+    struct Case
+    {
+        std::string url;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"http://kim:pw@" + authority + "/safe?page=2", {"response 200 7", "data", "finish"}},
+        {"http://kim:wrong@" + authority + "/safe", {"error -1012 cancelled", "finish"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const size_t before = m_Server.Requests().size();
+        RecordingTransport transport;
+        VemroWWWConnectionDelegate* delegate = Run(transport, c.url, false);
+        EXPECT_EQ(transport.Events(), c.events);
+        WWWConnectionDestroy(delegate);
+        const std::vector<vemro_test::HttpTestRequest> log = m_Server.Requests();
+        ASSERT_GT(log.size(), before);
+        // The first request goes out without credentials; the last one answers with a digest, never
+        // with the password itself.
+        EXPECT_EQ(log[before].Header("Authorization"), nullptr);
+        const std::string* answer = log.back().Header("Authorization");
+        ASSERT_NE(answer, nullptr);
+        std::map<std::string, std::string> digest = HttpTestServer::DigestParameters(*answer);
+        EXPECT_EQ(digest["username"], "kim");
+        EXPECT_EQ(digest["uri"], log.back().target);
+        EXPECT_EQ(answer->find("pw"), std::string::npos);
+        EXPECT_EQ(answer->find("wrong"), std::string::npos);
+    }
 }
 
 TEST_F(WWWConnectionTest, FileUrlsLoadOnTheFileQueueWithoutHeaderText)

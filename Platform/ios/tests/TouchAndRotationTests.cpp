@@ -74,6 +74,43 @@ struct TouchScreenTest : ::testing::Test
 };
 } // namespace
 
+// Fingers are on the main screen: they land in the key window only when it shows there, otherwise
+// in the frontmost visible window of the main screen.
+TEST_F(TouchScreenTest, FingersLandInTheMainScreensWindowWhicheverWindowIsKey)
+{
+    Screen& tv = Screen::Connect(960, 540, 2);
+    auto tvWindow = std::make_shared<Window>(Rect{0, 0, 960, 540});
+    tvWindow->SetScreen(&tv);
+    auto tvContent = std::make_shared<RecordingView>(Rect{0, 0, 960, 540});
+    tvWindow->AddSubview(tvContent);
+    // Shown after the main window and key, as a display shown on a second screen is.
+    tvWindow->MakeKeyAndVisible();
+    auto hidden = std::make_shared<Window>(Rect{0, 0, 375, 667});
+    auto hiddenContent = std::make_shared<RecordingView>(Rect{0, 0, 375, 667});
+    hidden->AddSubview(hiddenContent);
+    hidden->SetHidden(true);
+
+    EXPECT_EQ(Window::TouchWindow(Screen::Main()), window.get());
+    EXPECT_EQ(Window::TouchWindow(tv), tvWindow.get());
+    TouchScreen& screen = TouchScreen::Main();
+    ASSERT_TRUE(screen.Began(1, Point{30, 40}));
+    ASSERT_TRUE(screen.Ended(1, Point{30, 40}));
+    ASSERT_EQ(content->seen.size(), 2u);
+    EXPECT_EQ(content->seen[0].what, "began");
+    EXPECT_TRUE(tvContent->seen.empty());
+    EXPECT_TRUE(hiddenContent->seen.empty());
+
+    // A window that shows on no screen takes none; with none left on the main screen a finger finds
+    // nothing.
+    window->SetScreen(nullptr);
+    EXPECT_FALSE(screen.Began(2, Point{30, 40}));
+    hidden->SetHidden(false);
+    EXPECT_EQ(Window::TouchWindow(Screen::Main()), hidden.get());
+    window->SetScreen(&Screen::Main());
+    tvWindow->SetScreen(nullptr);
+    Screen::Disconnect(tv);
+}
+
 TEST_F(TouchScreenTest, AFingerReachesTheViewItCameDownOnForItsWholeLife)
 {
     TouchScreen& screen = TouchScreen::Main();

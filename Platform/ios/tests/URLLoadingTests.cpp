@@ -76,6 +76,31 @@ TEST(HTTPResponseHead, LinesMakeOneHeadWithJoinedFields)
     EXPECT_EQ(head.ExpectedContentLength(), 12);
 }
 
+TEST(AuthenticationSchemes, EachSchemeIsReadWithItsOwnRealm)
+{
+    using Schemes = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, Schemes> cases[] = {
+        {"Digest realm=\"vemro\", qop=\"auth\", nonce=\"abc\", algorithm=MD5", {{"Digest", "vemro"}}},
+        {"Basic realm=\"a\", Digest nonce=\"n\", realm=\"b\"", {{"Basic", "a"}, {"Digest", "b"}}},
+        // Commas, blanks and escaped quotes inside a quoted value belong to it.
+        {"Newauth realm=\"apps\", title=\"Login to \\\"apps\\\", now\", Basic realm=simple",
+         {{"Newauth", "apps"}, {"Basic", "simple"}}},
+        {"Negotiate", {{"Negotiate", ""}}},
+        {"Bearer abc==", {{"Bearer", ""}}},
+        {"realm=\"nobody\"", {}},
+        {"", {}},
+        {"Digest realm=\"never closed", {{"Digest", "never closed"}}},
+        {"=,=\"\",, ,Basic", {{"Basic", ""}}},
+    };
+    for (const auto& [field, expected] : cases)
+    {
+        Schemes schemes;
+        for (const host::AuthenticationScheme& scheme : host::ParseAuthenticationSchemes(field))
+            schemes.emplace_back(scheme.name, scheme.realm);
+        EXPECT_EQ(schemes, expected) << field;
+    }
+}
+
 TEST(HTTPResponseHead, ExpectedLengthOnlyFromAPlainNumber)
 {
     const std::pair<std::vector<std::string>, int64_t> cases[] = {

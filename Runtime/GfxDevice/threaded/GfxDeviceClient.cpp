@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -1605,7 +1606,9 @@ void GfxDeviceClient::PresentFrameWithSync(int32_t sync) noexcept
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
     ++m_PresentCount;
-    Write(GfxCmd::PresentFrame{!wasPending, sync, m_PresentCount});
+    // The render thread presents under the frame the main thread runs now, not the one it may have
+    // moved on to by then.
+    Write(GfxCmd::PresentFrame{!wasPending, sync, m_PresentCount, host::PresentingFrame()});
     SubmitCommands();
 }
 

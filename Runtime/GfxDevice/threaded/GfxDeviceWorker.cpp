@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/ios/AutoreleasePool.h"
+#include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -944,10 +945,13 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     case PresentFrame::kId:
     {
         const auto c = ReadGfxCommand<PresentFrame>(stream);
-        if (c.syncArgument == -1)
-            dev.PresentFrame();
-        else
-            dev.PresentFrameWithSync(c.syncArgument);
+        {
+            const host::PresentingFrameScope frame(c.displayFrame);
+            if (c.syncArgument == -1)
+                dev.PresentFrame();
+            else
+                dev.PresentFrameWithSync(c.syncArgument);
+        }
         if (c.signalPresent)
             m_PresentSemaphore.Signal();
         m_PresentedFrame.store(c.presentCount, std::memory_order_release);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/tests/concurrency/ThreadedTestDevice.h"
@@ -240,6 +241,48 @@ TEST(ThreadedClient, BeginFrameWaitsForThePresentOfThePreviousFrame)
     EXPECT_TRUE(began.load());
     client.EndFrame();
     client.FinishCommands();
+}
+
+// The shell names a presented frame by the display-link frame that asked for it; the main thread
+// has marked the next frame by the time a render thread presents the previous one.
+TEST(ThreadedClient, EachPresentReachesTheBackEndUnderTheFrameThatAskedForIt)
+{
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        ClientUnderTest under(threaded);
+        ASSERT_NE(under.client, nullptr);
+        GfxDeviceClient& client = *under.client;
+        // The render thread is held before the presents until the main thread is in the next frame.
+        if (threaded)
+            under.real->CloseGateAt("Clear");
+        client.Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+        {
+            const host::PresentingFrameScope frame(41);
+            client.PresentFrame();
+        }
+        {
+            const host::PresentingFrameScope frame(42);
+            if (threaded)
+            {
+                under.real->WaitUntilGateEntered();
+                under.real->OpenGate();
+            }
+            client.PresentFrame();
+        }
+        client.PresentFrame();
+        client.FinishCommands();
+        std::vector<uint64_t> frames;
+        for (const RecordedCall* call : under.real->CallsNamed("PresentFrame"))
+        {
+            uint64_t frame = 0;
+            ASSERT_EQ(call->data.size(), sizeof(frame));
+            std::memcpy(&frame, call->data.data(), sizeof(frame));
+            frames.push_back(frame);
+        }
+        EXPECT_EQ(frames, (std::vector<uint64_t>{41, 42, 0}));
+        EXPECT_EQ(host::PresentingFrame(), 0u);
+    }
 }
 
 TEST(ThreadedClient, PresentsWithoutAWaitingBeginFrameAskForOneSignal)

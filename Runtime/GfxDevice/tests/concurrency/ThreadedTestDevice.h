@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
@@ -174,7 +175,12 @@ public:
         Trace("EndFrame", {});
         RecordingGfxDevice::EndFrame();
     }
-    void PresentFrame() noexcept override { Trace("PresentFrame", {}); }
+    // Carries the display-link frame the present was made under on the thread that presents.
+    void PresentFrame() noexcept override
+    {
+        const uint64_t frame = host::PresentingFrame();
+        Trace("PresentFrame", {}, &frame, sizeof(frame));
+    }
     void PresentFrameWithSync(int32_t sync) noexcept override { Trace("PresentFrameWithSync", {sync}); }
     void FinishCommands() noexcept override { Trace("FinishCommands", {}); }
     bool IsValidState() noexcept override { return valid.load(); }
