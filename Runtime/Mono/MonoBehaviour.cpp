@@ -60,15 +60,20 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label) noexcept
     : Behaviour(label), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this),
       m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this)
 {
-    m_ActiveCoroutines.MakeEmptyHead();
 }
 
 MonoBehaviour::~MonoBehaviour() noexcept
 {
     // Records still linked here would point at freed memory: they leave the list, and the
     // coroutine code frees them when their handles go.
-    while (!m_ActiveCoroutines.IsEmptyHead())
-        m_ActiveCoroutines.next->RemoveFromList();
+    while (!m_ActiveCoroutines.IsEmpty())
+    {
+        CoroutineListLinks* first = m_ActiveCoroutines.next;
+        m_ActiveCoroutines.next = first->next;
+        first->next->previous = &m_ActiveCoroutines;
+        first->previous = first;
+        first->next = first;
+    }
     ReleaseCache();
 }
 
@@ -521,14 +526,18 @@ void MonoBehaviour::StartOnce() noexcept
 
 void MonoBehaviour::CallUpdateMethod(int32_t slot) noexcept
 {
-    if (!IsBound())
-        return;
-    if (!m_DidStart)
-        StartOnce();
-    if (!HasMethod(slot) || !IsActive())
-        return;
+    // Every frame for every behaviour: the twin is looked up once unless Start ran in between.
     MorlatObject* twin = GetInstance();
     if (twin == nullptr)
+        return;
+    if (!m_DidStart)
+    {
+        StartOnce();
+        twin = GetInstance();
+        if (twin == nullptr)
+            return;
+    }
+    if (!HasMethod(slot) || !IsActive())
         return;
     ScriptingInvocation invocation(twin, m_Methods[slot].method);
     invocation.objectInstanceIDContextForException = GetInstanceID();
