@@ -60,20 +60,15 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label) noexcept
     : Behaviour(label), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this),
       m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this)
 {
+    m_ActiveCoroutines.MakeEmptyHead();
 }
 
 MonoBehaviour::~MonoBehaviour() noexcept
 {
     // Records still linked here would point at freed memory: they leave the list, and the
     // coroutine code frees them when their handles go.
-    while (!m_ActiveCoroutines.IsEmpty())
-    {
-        CoroutineListLinks* first = m_ActiveCoroutines.next;
-        m_ActiveCoroutines.next = first->next;
-        first->next->previous = &m_ActiveCoroutines;
-        first->previous = first;
-        first->next = first;
-    }
+    while (!m_ActiveCoroutines.IsEmptyHead())
+        m_ActiveCoroutines.next->RemoveFromList();
     ReleaseCache();
 }
 

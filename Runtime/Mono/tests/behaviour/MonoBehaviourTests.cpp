@@ -113,6 +113,21 @@ class Messenger final : public Recorder
     void OnHorn(int32_t times) { Note(("OnHorn " + std::to_string(times)).c_str()); }
     void OnFlag(morlat::Ref<Recorder> flag) { Note("OnFlag"); }
 };
+// A script object: the same native class without a game object.
+class Roster final : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "Team", "Roster")
+    MORLAT_MEMBERS(Roster);
+    Roster() = default;
+    void Note(const char* message)
+    {
+        auto* native = static_cast<::MonoBehaviour*>(ScriptingObjectGetCachedPtr(this));
+        ScriptCalls().push_back(std::string(native != nullptr ? native->GetName() : "?") + ":" + message);
+    }
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void OnDisable() { Note("OnDisable"); }
+};
 } // namespace BehaviourScripts
 
 using namespace BehaviourScripts;
@@ -135,6 +150,12 @@ MORLAT_DESCRIBE(Spawner, r)
     r.method("Update", &Spawner::Update);
 }
 MORLAT_DESCRIBE(Constructed, r) {}
+MORLAT_DESCRIBE(Roster, r)
+{
+    r.method("Awake", &Roster::Awake);
+    r.method("OnEnable", &Roster::OnEnable);
+    r.method("OnDisable", &Roster::OnDisable);
+}
 MORLAT_DESCRIBE(Messenger, r)
 {
     r.method("OnPlay21958", &Messenger::OnPlay21958);
@@ -630,6 +651,57 @@ TEST_F(ScriptedBehaviour, AnObjectOfAnotherClassIsRefusedWithTheParameterMismatc
     flag.scriptingObject = behaviour.GetInstance();
     gameObject.SendMessageAny(kTestFlag, flag);
     EXPECT_EQ(Calls(), "M:OnFlag ");
+}
+
+TEST_F(ScriptedBehaviour, AScriptObjectWithoutAGameObjectWakesAtLoadAndIsDisabledWhenUnloaded)
+{
+    auto* roster = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    roster->SetName("Lineup");
+    roster->SetClass(Roster::StaticClass());
+    ASSERT_TRUE(roster->IsBound());
+    EXPECT_STREQ(roster->GetName(), "Lineup");
+    roster->AfterLoad(kAfterLoadDefault);
+    EXPECT_EQ(Calls(), "Lineup:Awake Lineup:OnEnable ");
+    EXPECT_TRUE(roster->DisableScriptableObject());
+    EXPECT_EQ(Calls(), "Lineup:OnDisable ");
+    DeleteObjectInternal(roster);
+}
+
+TEST_F(ScriptedBehaviour, AwakeRunsInScriptExecutionOrderThenHigherIdentifiersFirst)
+{
+    struct Case
+    {
+        const char* rule;
+        int32_t childScriptOrder;
+        const char* awakes;
+    };
+    // The child's behaviour is made last, so it has the higher identifier.
+    const Case cases[] = {
+        {"equal orders", 0, "C:Awake P:Awake "},
+        {"the child's script runs later", 5, "P:Awake C:Awake "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        GameObject& parent = Make("P");
+        GameObject& child = Make("C");
+        child.QueryTransform()->SetParent(parent.QueryTransform(), kLocalPositionStays);
+        Attach(parent, Recorder::StaticClass());
+        MonoBehaviour& late = Attach(child, Messenger::StaticClass());
+        if (c.childScriptOrder != 0)
+            GetOrCreateScriptCache(Messenger::StaticClass(), 0, c.childScriptOrder);
+        EXPECT_EQ(late.GetScriptCache()->executionOrder, c.childScriptOrder);
+        parent.Activate();
+        std::string awakes;
+        for (const std::string& call : ScriptCalls())
+            if (call.find(":Awake") != std::string::npos)
+                awakes += call + " ";
+        ScriptCalls().clear();
+        EXPECT_EQ(awakes, c.awakes);
+        DestroyGameObjectHierarchy(parent);
+        Calls();
+    }
 }
 
 } // namespace
