@@ -44,6 +44,9 @@ WrapperSlot<void (*)(System::Object*, Coroutine*)>
     gStopCoroutineByHandleSlot("VemroEngine.MonoBehaviour::StopCoroutine_Auto(VemroEngine.Coroutine)");
 WrapperSlot<void (*)(System::Object*)>
     gStopAllCoroutinesSlot("VemroEngine.MonoBehaviour::StopAllCoroutines()");
+WrapperSlot<bool (*)(System::Object*)> gGetUseGUILayoutSlot("VemroEngine.MonoBehaviour::get_useGUILayout()");
+WrapperSlot<void (*)(System::Object*, bool)>
+    gSetUseGUILayoutSlot("VemroEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
 
 System::Object* EnumeratorObject(const morlat::Ref<CoroutineSlotEnumerator>& routine) noexcept
 {
@@ -162,6 +165,16 @@ void MonoBehaviour::StopCoroutine(morlat::Ref<Coroutine> routine)
 void MonoBehaviour::StopAllCoroutines()
 {
     gStopAllCoroutinesSlot.Get()(this);
+}
+
+bool MonoBehaviour::get_useGUILayout()
+{
+    return gGetUseGUILayoutSlot.Get()(this);
+}
+
+void MonoBehaviour::set_useGUILayout(bool use)
+{
+    gSetUseGUILayoutSlot.Get()(this, use);
 }
 
 } // namespace VemroEngine

@@ -59,6 +59,9 @@ class MonoBehaviour : public Behaviour
     void StopCoroutine(morlat::Ref<System::Collections::IEnumerator> routine);
     void StopCoroutine(morlat::Ref<Coroutine> routine);
     void StopAllCoroutines();
+    // Whether OnGUI runs the layout pass.
+    bool get_useGUILayout();
+    void set_useGUILayout(bool use);
 };
 
 class ScriptableObject : public Object

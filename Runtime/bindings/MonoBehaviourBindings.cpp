@@ -1,6 +1,6 @@
-// The internal calls of scripted behaviours' coroutines, of Behaviour's enabled switch and of the
-// managed coroutine handle. They check the managed arguments and the object, then hand over to the
-// coroutine service.
+// The internal calls of scripted behaviours' coroutines and GUI layout switch, of Behaviour's
+// enabled switch and of the managed coroutine handle. They check the managed arguments and the object, then
+// hand over to the coroutine service.
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
@@ -86,6 +86,26 @@ void MonoBehaviour_StopAllCoroutines(MorlatObject* self)
         StopAllCoroutines(*static_cast<MonoBehaviour*>(object));
 }
 
+// `this` for calls without a check of their own: anything but a scripted behaviour counts as
+// missing.
+MonoBehaviour& ScriptedBehaviourOrMissing(MorlatObject* self)
+{
+    Object* object = ObjectBindingsTwinToNative<Object>(self);
+    if (!IsScriptedBehaviourObject(*object))
+        RaiseNullReferenceExceptionEmpty();
+    return *static_cast<MonoBehaviour*>(object);
+}
+
+bool MonoBehaviour_get_useGUILayout(MorlatObject* self)
+{
+    return ScriptedBehaviourOrMissing(self).GetUseGUILayout();
+}
+
+void MonoBehaviour_set_useGUILayout(MorlatObject* self, bool use)
+{
+    ScriptedBehaviourOrMissing(self).SetUseGUILayout(use);
+}
+
 // Reached from the handle's finalizer, on the finalizer thread: the record is handed to the main
 // thread and the handle forgets it, so a second call cannot release it twice.
 void Coroutine_ReleaseCoroutine(MorlatObject* self)
@@ -121,6 +141,8 @@ const morlat::InternalCallEntry kMonoBehaviourInternalCalls[] = {
                          &MonoBehaviour_StopCoroutineViaEnumerator_Auto),
     morlat::InternalCall("VemroEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_StopCoroutine_Auto),
     morlat::InternalCall("VemroEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_get_useGUILayout),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_set_useGUILayout),
     morlat::InternalCall("VemroEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine),
     morlat::InternalCall("VemroEngine.Behaviour::get_enabled", &Behaviour_get_enabled),
     morlat::InternalCall("VemroEngine.Behaviour::set_enabled", &Behaviour_set_enabled),

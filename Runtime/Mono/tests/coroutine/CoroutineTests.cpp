@@ -777,7 +777,7 @@ TEST_F(Coroutines, TheInternalCallsCheckTheirArgumentsAndObject)
     EXPECT_TRUE(Notes().empty());
 }
 
-TEST_F(Coroutines, BehaviourCallsReadAndSetTheSwitch)
+TEST_F(Coroutines, BehaviourCallsReadAndSetTheSwitches)
 {
     MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
     Runner& script = ScriptOf(behaviour);
@@ -790,8 +790,12 @@ TEST_F(Coroutines, BehaviourCallsReadAndSetTheSwitch)
     behaviour.GetGameObjectPtr()->SetActive(false);
     EXPECT_TRUE(script.get_enabled());
     EXPECT_FALSE(script.get_isActiveAndEnabled());
+    EXPECT_TRUE(script.get_useGUILayout());
+    script.set_useGUILayout(false);
+    EXPECT_FALSE(behaviour.GetUseGUILayout());
     Ref<VemroEngine::MonoBehaviour> destroyed = morlat::New<VemroEngine::MonoBehaviour>();
     EXPECT_EQ(RaisedBy([&] { destroyed->get_enabled(); }), "NullReferenceException: ");
+    EXPECT_EQ(RaisedBy([&] { destroyed->set_useGUILayout(true); }), "NullReferenceException: ");
 }
 
 } // namespace
