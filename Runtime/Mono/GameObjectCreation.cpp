@@ -1,6 +1,7 @@
 #include "Runtime/Mono/GameObjectCreation.h"
 
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -12,10 +13,18 @@
 
 namespace
 {
-enum : int32_t
+// The component rules call this between adding the behaviour and waking it.
+void BindAddedBehaviourScript(Vemro::Component& component, const void* scriptClass)
 {
-    kScriptBehaviourTypeClassID = 114,
-};
+    if (!component.IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+        return;
+    auto& behaviour = static_cast<MonoBehaviour&>(component);
+    auto* klass = static_cast<ScriptingClass*>(const_cast<void*>(scriptClass));
+    if (MonoScript* script = FindScriptByClass(klass))
+        behaviour.SetScript(script->GetInstanceID());
+    else
+        behaviour.SetClass(klass);
+}
 
 void LogAddComponentRefusal(const char* text, int mode, int32_t instanceID) noexcept
 {
@@ -56,8 +65,8 @@ MorlatObject* AddComponentWithType(GameObject& gameObject, MorlatObject* systemT
         // so that the behaviour has a script to bind.
         if (FindScriptByClass(klass) == nullptr)
             CreateMonoScriptForClass(klass);
-        const TypeRTTI* behaviourType = GetTypeManager().ClassIDToRTTI(kScriptBehaviourTypeClassID);
-        component = AddComponent(gameObject, behaviourType, klass, &error);
+        SetComponentScriptBinder(&BindAddedBehaviourScript);
+        component = AddComponent(gameObject, MonoBehaviour::GetTypeStatic(), klass, &error);
     }
     else
     {
@@ -75,8 +84,8 @@ MorlatObject* AddComponentWithType(GameObject& gameObject, MorlatObject* systemT
 
     if (component != nullptr)
     {
-        if (MorlatObject* live = GetLiveManagedTwin(component))
-            return live;
+        if (component->IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+            return static_cast<MonoBehaviour*>(component)->GetInstance();
         return GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), component);
     }
     if (!error.empty())

@@ -4,6 +4,7 @@
 
 #include "Platform/morlat/Class.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -31,26 +32,15 @@ namespace
 constexpr int32_t kInvokeCallMode =
     DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-// The behaviour's parameterless method of that name on its live script instance, exceptions
-// logged against the behaviour.
-void CallScriptMethodByName(Object& behaviour, const char* methodName) noexcept
-{
-    MorlatObject* instance = behaviour.GetManagedTwinHandle().Resolve();
-    if (instance == nullptr)
-        return;
-    MorlatMethod* method =
-        FindMethodInClassHierarchy(morlat_object_get_class(instance), methodName, 0, kSearchRejectParameters);
-    if (method == nullptr)
-        return;
-    ScriptingInvocation invocation(instance, ScriptingMethodPtr{method, 0});
-    invocation.objectInstanceIDContextForException = behaviour.GetInstanceID();
-    invocation.Invoke();
-}
-
 int InvokeDelayedCallback(Object* target, void* userData)
 {
-    if (target != nullptr)
-        CallScriptMethodByName(*target, static_cast<const char*>(userData));
+    // The entry stays for its repeats even while the behaviour has no script instance.
+    if (target != nullptr && target->IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(target);
+        if (behaviour->IsBound())
+            behaviour->CallMethodByName(static_cast<const char*>(userData));
+    }
     return 0;
 }
 
@@ -160,17 +150,13 @@ void DestroyObjectImmediateChecked(Object* object) noexcept
 
 namespace
 {
-enum : int32_t
-{
-    kScriptBehaviourClassID = 114,
-};
 // Up to this many candidates the passing twins of a query are gathered on the stack.
 constexpr size_t kFindObjectsStackCandidates = 249;
 
 const TypeRTTI* ScriptBehaviourType() noexcept
 {
-    const TypeRTTI* type = GetTypeManager().ClassIDToRTTI(kScriptBehaviourClassID);
-    return type != nullptr && type->runtimeTypeIndex != kRuntimeTypeIndexUnassigned ? type : nullptr;
+    const TypeRTTI* type = MonoBehaviour::GetTypeStatic();
+    return type->runtimeTypeIndex != kRuntimeTypeIndexUnassigned ? type : nullptr;
 }
 
 bool IsExactlyScriptBehaviour(const Object& object, const TypeRTTI* behaviourType) noexcept
@@ -178,19 +164,19 @@ bool IsExactlyScriptBehaviour(const Object& object, const TypeRTTI* behaviourTyp
     return behaviourType != nullptr && object.GetRuntimeTypeIndex() == behaviourType->runtimeTypeIndex;
 }
 
-// The managed class a script behaviour runs: its live script instance's.
+// Called only for objects whose type is exactly the script behaviour's.
 ScriptingClass* ScriptClassOf(Object& behaviour) noexcept
 {
-    MorlatObject* instance = behaviour.GetManagedTwinHandle().Resolve();
-    return instance != nullptr ? morlat_object_get_class(instance) : nullptr;
+    return static_cast<MonoBehaviour&>(behaviour).GetClass();
 }
 
 MorlatObject* TwinOf(Object* object) noexcept
 {
     if (object == nullptr)
         return nullptr;
-    if (MorlatObject* live = GetLiveManagedTwin(object))
-        return live;
+    // A behaviour's twin is its script instance, which only binding makes.
+    if (object->IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+        return static_cast<MonoBehaviour*>(object)->GetInstance();
     return GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), object);
 }
 
@@ -412,10 +398,8 @@ MorlatArray* FindAllObjectsOfType(MorlatObject* systemType, int32_t mode) noexce
         if (mode == kFindSceneObjects)
         {
             const bool scriptableObject =
-                IsExactlyScriptBehaviour(*object, behaviourType) && ScriptClassOf(*object) != nullptr &&
-                GetCoreScriptingClasses().scriptableObject != nullptr &&
-                morlat_class_is_subclass_of(ScriptClassOf(*object),
-                                            GetCoreScriptingClasses().scriptableObject, false);
+                IsExactlyScriptBehaviour(*object, behaviourType) &&
+                IsScriptableObjectScriptType(static_cast<MonoBehaviour*>(object)->GetScriptType());
             if (!scriptableObject)
             {
                 if (object->IsPersistent())
