@@ -17,34 +17,18 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/Mono/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingGCHandle.h"
+#include "Runtime/objects/BehaviourManager.h"
 
 class AsyncOperation;
 class MonoBehaviour;
 class Object;
 
-// Links of a behaviour's coroutine list: circular, the head sits in the behaviour, new
-// coroutines go at the end and walks start at the first.
-struct CoroutineListLinks
-{
-    CoroutineListLinks* previous = this;
-    CoroutineListLinks* next = this;
-
-    CoroutineListLinks() noexcept = default;
-    // Linked by address.
-    CoroutineListLinks(const CoroutineListLinks&) = delete;
-    CoroutineListLinks& operator=(const CoroutineListLinks&) = delete;
-
-    bool IsInList() const noexcept { return next != this; }
-    // Empty list for a head.
-    bool IsEmpty() const noexcept { return next == this; }
-    void InsertBefore(CoroutineListLinks& position) noexcept;
-    void RemoveFromList() noexcept;
-};
-
 // The native record of one coroutine, made with plain new and delete.
 struct Coroutine
 {
-    CoroutineListLinks links;           // first: the list's links are the record's address
+    // First: the links' address is the record's. In the behaviour's list (circular, its head in the
+    // behaviour; new coroutines go at the end, walks start at the first) while it runs or waits.
+    BehaviourListLinks links;
     ScriptingGCHandle enumeratorHandle; // strong
     ScriptingMethodPtr method;          // started by name: the method; else empty
     MorlatMethod* moveNext = nullptr;   // the enumerator class's implementations
@@ -60,7 +44,7 @@ struct Coroutine
 
     MorlatObject* GetEnumerator() const noexcept { return enumeratorHandle.Resolve(); }
     bool IsInList() const noexcept { return links.IsInList(); }
-    static Coroutine* FromLinks(CoroutineListLinks* links) noexcept
+    static Coroutine* FromLinks(BehaviourListLinks* links) noexcept
     {
         return reinterpret_cast<Coroutine*>(links);
     }

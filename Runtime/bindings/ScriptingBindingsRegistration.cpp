@@ -8,6 +8,7 @@ void RegisterAllInternalCalls() noexcept
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
+        GetMonoBehaviourBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -19,6 +19,8 @@ InternalCallTable GetDebugBindingsTable() noexcept;
 // Input, application quit and asynchronous operations.
 InternalCallTable GetPlayerBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
+// Scripted behaviours' coroutines, Behaviour's enabled switch and the coroutine handle.
+InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
