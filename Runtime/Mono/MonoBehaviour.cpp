@@ -494,7 +494,8 @@ void MonoBehaviour::Deactivate(int operation) noexcept
 
 bool MonoBehaviour::DisableScriptableObject() noexcept
 {
-    if (GetInstance() == nullptr || GetScript() == nullptr)
+    // A script object made from its class has no script asset but still hears of its unloading.
+    if (GetInstance() == nullptr || GetClass() == nullptr)
         return true;
     if (IsScriptableObjectScriptType(GetScriptType()))
         CallOnDisableAndInternal();

@@ -7,6 +7,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
@@ -668,38 +669,52 @@ TEST_F(ScriptedBehaviour, AScriptObjectWithoutAGameObjectWakesAtLoadAndIsDisable
     DeleteObjectInternal(roster);
 }
 
-TEST_F(ScriptedBehaviour, AwakeRunsInScriptExecutionOrderThenHigherIdentifiersFirst)
+TEST_F(ScriptedBehaviour, AnInstantiatedBatchWakesScriptsInTheirScriptsOrderThenHigherIdentifiersFirst)
 {
     struct Case
     {
         const char* rule;
-        int32_t childScriptOrder;
+        int32_t firstScriptOrder;
         const char* awakes;
     };
-    // The child's behaviour is made last, so it has the higher identifier.
+    // The first behaviour is made first: runtime identifiers count down, so its identifier is higher.
     const Case cases[] = {
-        {"equal orders", 0, "C:Awake P:Awake "},
-        {"the child's script runs later", 5, "P:Awake C:Awake "},
+        {"equal orders", 0, "P:Awake C:Awake "},
+        {"the first one's script runs later", 5, "C:Awake P:Awake "},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rule);
-        GameObject& parent = Make("P");
-        GameObject& child = Make("C");
-        child.QueryTransform()->SetParent(parent.QueryTransform(), kLocalPositionStays);
-        Attach(parent, Recorder::StaticClass());
-        MonoBehaviour& late = Attach(child, Messenger::StaticClass());
-        if (c.childScriptOrder != 0)
-            GetOrCreateScriptCache(Messenger::StaticClass(), 0, c.childScriptOrder);
-        EXPECT_EQ(late.GetScriptCache()->executionOrder, c.childScriptOrder);
-        parent.Activate();
+        GameObject& first = Make("P");
+        GameObject& second = Make("C");
+        first.Activate();
+        second.Activate();
+        // Attached as an instantiation attaches them: bound, woken only by the batch.
+        auto attachQuietly = [](GameObject& gameObject, MorlatClass* klass) -> MonoBehaviour&
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(
+                Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+            gameObject.AddComponentWithoutNotification(behaviour);
+            behaviour->SetClass(klass);
+            return *behaviour;
+        };
+        MonoBehaviour& early = attachQuietly(first, Recorder::StaticClass());
+        MonoBehaviour& late = attachQuietly(second, Messenger::StaticClass());
+        EXPECT_EQ(Calls(), "");
+        early.GetScriptCache()->executionOrder = c.firstScriptOrder;
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(late);
+        queue.Add(early);
+        queue.AwakeFromLoad(kAfterLoadDefault);
         std::string awakes;
         for (const std::string& call : ScriptCalls())
             if (call.find(":Awake") != std::string::npos)
                 awakes += call + " ";
         ScriptCalls().clear();
         EXPECT_EQ(awakes, c.awakes);
-        DestroyGameObjectHierarchy(parent);
+        early.GetScriptCache()->executionOrder = 0;
+        DestroyGameObjectHierarchy(first);
+        DestroyGameObjectHierarchy(second);
         Calls();
     }
 }
