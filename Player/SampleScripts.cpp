@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/morlat/String.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
 
 namespace
@@ -23,9 +24,13 @@ void SampleBehaviour::OnEnable()
     SampleLog("SampleBehaviour: OnEnable");
 }
 
-void SampleBehaviour::Start()
+morlat::Ref<System::Collections::IEnumerator> SampleBehaviour::Start()
 {
     SampleLog("SampleBehaviour: Start");
+    co_yield nullptr;
+    SampleLog("SampleBehaviour: Start goes on after a frame, at update " + std::to_string(updates));
+    co_yield morlat::New<VemroEngine::WaitForSeconds>(0.1f);
+    SampleLog("SampleBehaviour: Start ends after 0.1 seconds, at update " + std::to_string(updates));
 }
 
 void SampleBehaviour::Update()

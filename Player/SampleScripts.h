@@ -2,6 +2,7 @@
 // The sample bundle's own scripts: an image the player registers under "SampleScripts.dll", the
 // name the sample data folder lists after the engine's image, so that the script manager opens it
 // at start-up as it opens any script image. The first scene puts their behaviours on its objects.
+#include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/Ref.h"
 #include "ScriptApi/Object.h"
 
@@ -14,7 +15,8 @@ class SampleBehaviour : public VemroEngine::MonoBehaviour
 
     void Awake();
     void OnEnable();
-    void Start();
+    // A coroutine: a line at once, one after a frame, one after a tenth of a second.
+    morlat::Ref<System::Collections::IEnumerator> Start();
     void Update();
     void OnDisable();
     void OnDestroy();
