@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/Mono/SendMessageToGameObject.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -113,6 +115,25 @@ class Messenger final : public Recorder
     void OnWhistle() { Note("OnWhistle"); }
     void OnHorn(int32_t times) { Note(("OnHorn " + std::to_string(times)).c_str()); }
     void OnFlag(morlat::Ref<Recorder> flag) { Note("OnFlag"); }
+    morlat::Ref<System::Collections::IEnumerator> Rally()
+    {
+        Note("Rally:first");
+        co_yield nullptr;
+        Note("Rally:second");
+    }
+};
+
+// Loses its native object inside its own Awake, as a behaviour destroyed there does.
+class Vanishing final : public Recorder
+{
+    MORLAT_CLASS(Vanishing, Recorder, "Assembly-CSharp.dll", "Team", "Vanishing")
+    MORLAT_MEMBERS(Vanishing);
+    Vanishing() = default;
+    void Awake()
+    {
+        Note("Awake");
+        Native()->SetManagedTwin(nullptr);
+    }
 };
 // A script object: the same native class without a game object.
 class Roster final : public VemroEngine::ScriptableObject
@@ -169,6 +190,11 @@ MORLAT_DESCRIBE(Messenger, r)
     r.method("OnWhistle", &Messenger::OnWhistle);
     r.method("OnHorn", &Messenger::OnHorn);
     r.method("OnFlag", &Messenger::OnFlag);
+    r.method("Rally", &Messenger::Rally);
+}
+MORLAT_DESCRIBE(Vanishing, r)
+{
+    r.method("Awake", &Vanishing::Awake);
 }
 
 namespace
@@ -717,6 +743,30 @@ TEST_F(ScriptedBehaviour, AnInstantiatedBatchWakesScriptsInTheirScriptsOrderThen
         DestroyGameObjectHierarchy(second);
         Calls();
     }
+}
+
+TEST_F(ScriptedBehaviour, OneUnboundInsideItsOwnAwakeGetsNoOnEnable)
+{
+    GameObject& gameObject = Make("V");
+    MonoBehaviour& behaviour = Attach(gameObject, Vanishing::StaticClass());
+    gameObject.Activate();
+    EXPECT_EQ(Calls(), "V:Awake ");
+    EXPECT_FALSE(behaviour.IsBound());
+    Frame();
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(ScriptedBehaviour, AMessageReceiverThatReturnsAnEnumeratorRunsOnAsACoroutine)
+{
+    GameObject& gameObject = Make("M");
+    Attach(gameObject, Messenger::StaticClass());
+    gameObject.Activate();
+    Frame();
+    Calls();
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "Rally", nullptr));
+    EXPECT_EQ(Calls(), "M:Rally:first ");
+    Frame();
+    EXPECT_EQ(Calls(), "M:Update M:Rally:second M:LateUpdate ");
 }
 
 } // namespace
