@@ -44,6 +44,18 @@ WrapperSlot<void (*)(System::Object*, Coroutine*)>
     gStopCoroutineByHandleSlot("VemroEngine.MonoBehaviour::StopCoroutine_Auto(VemroEngine.Coroutine)");
 WrapperSlot<void (*)(System::Object*)>
     gStopAllCoroutinesSlot("VemroEngine.MonoBehaviour::StopAllCoroutines()");
+WrapperSlot<void (*)(System::Object*, System::String*, float)>
+    gInvokeSlot("VemroEngine.MonoBehaviour::Invoke(System.String,System.Single)");
+WrapperSlot<void (*)(System::Object*, System::String*, float, float)> gInvokeRepeatingSlot(
+    "VemroEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)");
+WrapperSlot<void (*)(System::Object*)>
+    gCancelInvokeAllSlot("VemroEngine.MonoBehaviour::Internal_CancelInvokeAll()");
+WrapperSlot<void (*)(System::Object*, System::String*)>
+    gCancelInvokeSlot("VemroEngine.MonoBehaviour::CancelInvoke(System.String)");
+WrapperSlot<bool (*)(System::Object*)>
+    gIsInvokingAllSlot("VemroEngine.MonoBehaviour::Internal_IsInvokingAll()");
+WrapperSlot<bool (*)(System::Object*, System::String*)>
+    gIsInvokingSlot("VemroEngine.MonoBehaviour::IsInvoking(System.String)");
 WrapperSlot<bool (*)(System::Object*)> gGetUseGUILayoutSlot("VemroEngine.MonoBehaviour::get_useGUILayout()");
 WrapperSlot<void (*)(System::Object*, bool)>
     gSetUseGUILayoutSlot("VemroEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
@@ -165,6 +177,36 @@ void MonoBehaviour::StopCoroutine(morlat::Ref<Coroutine> routine)
 void MonoBehaviour::StopAllCoroutines()
 {
     gStopAllCoroutinesSlot.Get()(this);
+}
+
+void MonoBehaviour::Invoke(morlat::Ref<System::String> methodName, float time)
+{
+    gInvokeSlot.Get()(this, methodName.Get(), time);
+}
+
+void MonoBehaviour::InvokeRepeating(morlat::Ref<System::String> methodName, float time, float repeatRate)
+{
+    gInvokeRepeatingSlot.Get()(this, methodName.Get(), time, repeatRate);
+}
+
+void MonoBehaviour::CancelInvoke()
+{
+    gCancelInvokeAllSlot.Get()(this);
+}
+
+void MonoBehaviour::CancelInvoke(morlat::Ref<System::String> methodName)
+{
+    gCancelInvokeSlot.Get()(this, methodName.Get());
+}
+
+bool MonoBehaviour::IsInvoking()
+{
+    return gIsInvokingAllSlot.Get()(this);
+}
+
+bool MonoBehaviour::IsInvoking(morlat::Ref<System::String> methodName)
+{
+    return gIsInvokingSlot.Get()(this, methodName.Get());
 }
 
 bool MonoBehaviour::get_useGUILayout()

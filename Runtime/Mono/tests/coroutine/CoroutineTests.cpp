@@ -798,6 +798,33 @@ TEST_F(Coroutines, BehaviourCallsReadAndSetTheSwitches)
     EXPECT_EQ(RaisedBy([&] { destroyed->set_useGUILayout(true); }), "NullReferenceException: ");
 }
 
+TEST_F(Coroutines, TimedInvokesGoThroughTheBehavioursInvokeService)
+{
+    MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
+    Runner& script = ScriptOf(behaviour);
+    script.Invoke(MORLAT_LITERAL(u"Stretch"), 0.15f);
+    EXPECT_TRUE(script.IsInvoking(MORLAT_LITERAL(u"Stretch")));
+    EXPECT_TRUE(script.IsInvoking());
+    EXPECT_FALSE(script.IsInvoking(MORLAT_LITERAL(u"Warmup")));
+    Frames(2);
+    ASSERT_EQ(Notes().size(), 1u);
+    EXPECT_EQ(Notes()[0].substr(0, 2), "2/");
+    EXPECT_FALSE(script.IsInvoking());
+
+    EXPECT_EQ(RaisedBy([&] { script.InvokeRepeating(MORLAT_LITERAL(u"Stretch"), 0.f, 0.00001f); }),
+              "VemroException: Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_EQ(RaisedBy([&] { script.InvokeRepeating(MORLAT_LITERAL(u"Stretch"), 5.f, 0.f); }), "");
+    script.InvokeRepeating(MORLAT_LITERAL(u"Warmup"), 5.f, 1.f);
+    script.CancelInvoke(MORLAT_LITERAL(u"Stretch"));
+    EXPECT_FALSE(script.IsInvoking(MORLAT_LITERAL(u"Stretch")));
+    EXPECT_TRUE(script.IsInvoking());
+    script.CancelInvoke();
+    EXPECT_FALSE(script.IsInvoking());
+    Ref<VemroEngine::MonoBehaviour> destroyed = morlat::New<VemroEngine::MonoBehaviour>();
+    EXPECT_EQ(RaisedBy([&] { destroyed->Invoke(MORLAT_LITERAL(u"Stretch"), 0.f); }),
+              "NullReferenceException: ");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
