@@ -707,6 +707,40 @@ TEST_F(Coroutines, AHandleReleasedOnAnotherThreadWaitsForTheMainThread)
     EXPECT_EQ(CoroutineCount(behaviour), 0u);
 }
 
+// The handle is dropped before the caller looks for it, so only the collector still knows it.
+__attribute__((noinline)) Coroutine* StartWithUnheldHandle(Runner& script)
+{
+    Ref<VemroEngine::Coroutine> handle = script.StartCoroutine(YieldNullTimes(1, "c"));
+    return CoroutineFromHandle(handle.Get());
+}
+
+// Overwrites the stack below the caller, where copies of the dropped handle may linger.
+__attribute__((noinline)) void ScrubCoroutineTestStack()
+{
+    volatile char scrub[16384];
+    for (size_t i = 0; i < sizeof(scrub); ++i)
+        scrub[i] = 0;
+}
+
+TEST_F(Coroutines, ACollectedHandleIsReleasedByTheMainThreadsJobs)
+{
+    MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
+    Coroutine* record = StartWithUnheldHandle(ScriptOf(behaviour));
+    ASSERT_NE(record, nullptr);
+    // Conservative scanning makes "unreachable now" a likelihood, so the collection may repeat.
+    for (int attempt = 0; attempt < 20 && record->wrapped; ++attempt)
+    {
+        ScrubCoroutineTestStack();
+        morlat_gc_collect(0);
+        morlat_gc_wait_for_pending_finalizers();
+        EXPECT_TRUE(record->wrapped) << "released off the main thread";
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    }
+    EXPECT_FALSE(record->wrapped);
+    Frame();
+    EXPECT_EQ(Notes(), Expect({"0/test c:begin", "1/after-update c:end"}));
+}
+
 TEST_F(Coroutines, ReleasingAHandleNeverLeavesItsRecordInTheList)
 {
     MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
