@@ -557,8 +557,14 @@ TEST_F(Coroutines, AnOperationResumesItsFirstWaiterWhenDoneAndTheSecondNextFrame
     Frame();
     EXPECT_EQ(Notes().back(), "4/after-update after:end");
     EXPECT_EQ(CoroutineCount(behaviour), 0u);
-    wrapper->m_Ptr = 0;
-    operation->Release(); // the wrapper's
+    EXPECT_TRUE(wrapper->get_isDone());
+    EXPECT_EQ(wrapper->get_progress(), 1.f);
+    // The wrapper's finalizer drops its reference once.
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    wrapper->Finalize();
+    wrapper->Finalize();
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    EXPECT_EQ(RaisedBy([&] { wrapper->get_isDone(); }).rfind("NullReferenceException: ", 0), 0u);
     operation->Release(); // the creator's
 }
 
