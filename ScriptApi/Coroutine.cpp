@@ -6,6 +6,9 @@
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
 
+// The engine's operation, which the operation's calls take as it is; known here by name only.
+class AsyncOperation;
+
 namespace VemroEngine
 {
 namespace
@@ -15,16 +18,19 @@ using CoroutineSlotEnumerator = System::Collections::IEnumerator;
 WrapperSlot<void (*)(System::Object*)> gReleaseCoroutineSlot("VemroEngine.Coroutine::ReleaseCoroutine()");
 
 // The operation's calls take the native operation itself.
-WrapperSlot<bool (*)(void*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
-WrapperSlot<float (*)(void*)> gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
-WrapperSlot<int32_t (*)(void*)> gOperationGetPrioritySlot("VemroEngine.AsyncOperation::get_priority()");
-WrapperSlot<void (*)(void*, int32_t)>
+WrapperSlot<bool (*)(::AsyncOperation*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
+WrapperSlot<float (*)(::AsyncOperation*)>
+    gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
+WrapperSlot<int32_t (*)(::AsyncOperation*)>
+    gOperationGetPrioritySlot("VemroEngine.AsyncOperation::get_priority()");
+WrapperSlot<void (*)(::AsyncOperation*, int32_t)>
     gOperationSetPrioritySlot("VemroEngine.AsyncOperation::set_priority(System.Int32)");
-WrapperSlot<bool (*)(void*)>
+WrapperSlot<bool (*)(::AsyncOperation*)>
     gOperationGetActivationSlot("VemroEngine.AsyncOperation::get_allowSceneActivation()");
-WrapperSlot<void (*)(void*, bool)>
+WrapperSlot<void (*)(::AsyncOperation*, bool)>
     gOperationSetActivationSlot("VemroEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)");
-WrapperSlot<void (*)(void*)> gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
+WrapperSlot<void (*)(::AsyncOperation*)>
+    gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
 
 WrapperSlot<bool (*)(System::Object*)> gBehaviourGetEnabledSlot("VemroEngine.Behaviour::get_enabled()");
 WrapperSlot<void (*)(System::Object*, bool)>
@@ -32,18 +38,30 @@ WrapperSlot<void (*)(System::Object*, bool)>
 WrapperSlot<bool (*)(System::Object*)>
     gBehaviourActiveAndEnabledSlot("VemroEngine.Behaviour::get_isActiveAndEnabled()");
 
-WrapperSlot<Coroutine* (*)(System::Object*, System::Object*)> gStartCoroutineAutoSlot(
+WrapperSlot<System::Object* (*)(System::Object*, System::Object*)> gStartCoroutineAutoSlot(
     "VemroEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)");
-WrapperSlot<Coroutine* (*)(System::Object*, System::String*, System::Object*)>
+WrapperSlot<System::Object* (*)(System::Object*, System::String*, System::Object*)>
     gStartCoroutineByNameSlot("VemroEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)");
 WrapperSlot<void (*)(System::Object*, System::String*)>
     gStopCoroutineByNameSlot("VemroEngine.MonoBehaviour::StopCoroutine(System.String)");
 WrapperSlot<void (*)(System::Object*, System::Object*)> gStopCoroutineByEnumeratorSlot(
     "VemroEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)");
-WrapperSlot<void (*)(System::Object*, Coroutine*)>
+WrapperSlot<void (*)(System::Object*, System::Object*)>
     gStopCoroutineByHandleSlot("VemroEngine.MonoBehaviour::StopCoroutine_Auto(VemroEngine.Coroutine)");
 WrapperSlot<void (*)(System::Object*)>
     gStopAllCoroutinesSlot("VemroEngine.MonoBehaviour::StopAllCoroutines()");
+WrapperSlot<void (*)(System::Object*, System::String*, float)>
+    gInvokeSlot("VemroEngine.MonoBehaviour::Invoke(System.String,System.Single)");
+WrapperSlot<void (*)(System::Object*, System::String*, float, float)> gInvokeRepeatingSlot(
+    "VemroEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)");
+WrapperSlot<void (*)(System::Object*)>
+    gCancelInvokeAllSlot("VemroEngine.MonoBehaviour::Internal_CancelInvokeAll()");
+WrapperSlot<void (*)(System::Object*, System::String*)>
+    gCancelInvokeSlot("VemroEngine.MonoBehaviour::CancelInvoke(System.String)");
+WrapperSlot<bool (*)(System::Object*)>
+    gIsInvokingAllSlot("VemroEngine.MonoBehaviour::Internal_IsInvokingAll()");
+WrapperSlot<bool (*)(System::Object*, System::String*)>
+    gIsInvokingSlot("VemroEngine.MonoBehaviour::IsInvoking(System.String)");
 WrapperSlot<bool (*)(System::Object*)> gGetUseGUILayoutSlot("VemroEngine.MonoBehaviour::get_useGUILayout()");
 WrapperSlot<void (*)(System::Object*, bool)>
     gSetUseGUILayoutSlot("VemroEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
@@ -55,11 +73,11 @@ System::Object* EnumeratorObject(const morlat::Ref<CoroutineSlotEnumerator>& rou
 
 // The operation's calls reach the native operation directly, so a wrapper without one must not
 // pass them a null operation.
-void* OperationOrRaise(intptr_t pointer)
+::AsyncOperation* OperationOrRaise(intptr_t pointer)
 {
     if (pointer == 0)
         morlat::RaiseNew<System::NullReferenceException>();
-    return reinterpret_cast<void*>(pointer);
+    return reinterpret_cast<::AsyncOperation*>(pointer);
 }
 } // namespace
 
@@ -113,7 +131,7 @@ void AsyncOperation::InternalDestroy()
 {
     const intptr_t pointer = m_Ptr;
     m_Ptr = 0;
-    gOperationDestroySlot.Get()(reinterpret_cast<void*>(pointer));
+    gOperationDestroySlot.Get()(reinterpret_cast<::AsyncOperation*>(pointer));
 }
 
 bool Behaviour::get_enabled()
@@ -133,7 +151,8 @@ bool Behaviour::get_isActiveAndEnabled()
 
 morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::Collections::IEnumerator> routine)
 {
-    return morlat::Ref<Coroutine>(gStartCoroutineAutoSlot.Get()(this, EnumeratorObject(routine)));
+    return morlat::Ref<Coroutine>(
+        static_cast<Coroutine*>(gStartCoroutineAutoSlot.Get()(this, EnumeratorObject(routine))));
 }
 
 morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::String> methodName)
@@ -144,7 +163,8 @@ morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::String>
 morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::String> methodName,
                                                      morlat::Ref<System::Object> value)
 {
-    return morlat::Ref<Coroutine>(gStartCoroutineByNameSlot.Get()(this, methodName.Get(), value.Get()));
+    return morlat::Ref<Coroutine>(
+        static_cast<Coroutine*>(gStartCoroutineByNameSlot.Get()(this, methodName.Get(), value.Get())));
 }
 
 void MonoBehaviour::StopCoroutine(morlat::Ref<System::String> methodName)
@@ -165,6 +185,36 @@ void MonoBehaviour::StopCoroutine(morlat::Ref<Coroutine> routine)
 void MonoBehaviour::StopAllCoroutines()
 {
     gStopAllCoroutinesSlot.Get()(this);
+}
+
+void MonoBehaviour::Invoke(morlat::Ref<System::String> methodName, float time)
+{
+    gInvokeSlot.Get()(this, methodName.Get(), time);
+}
+
+void MonoBehaviour::InvokeRepeating(morlat::Ref<System::String> methodName, float time, float repeatRate)
+{
+    gInvokeRepeatingSlot.Get()(this, methodName.Get(), time, repeatRate);
+}
+
+void MonoBehaviour::CancelInvoke()
+{
+    gCancelInvokeAllSlot.Get()(this);
+}
+
+void MonoBehaviour::CancelInvoke(morlat::Ref<System::String> methodName)
+{
+    gCancelInvokeSlot.Get()(this, methodName.Get());
+}
+
+bool MonoBehaviour::IsInvoking()
+{
+    return gIsInvokingAllSlot.Get()(this);
+}
+
+bool MonoBehaviour::IsInvoking(morlat::Ref<System::String> methodName)
+{
+    return gIsInvokingSlot.Get()(this, methodName.Get());
 }
 
 bool MonoBehaviour::get_useGUILayout()

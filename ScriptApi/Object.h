@@ -59,6 +59,14 @@ class MonoBehaviour : public Behaviour
     void StopCoroutine(morlat::Ref<System::Collections::IEnumerator> routine);
     void StopCoroutine(morlat::Ref<Coroutine> routine);
     void StopAllCoroutines();
+    // Calls the parameterless method of that name after `time` seconds (then every
+    // `repeatRate` seconds); the rate is 0 or above 0.00001.
+    void Invoke(morlat::Ref<System::String> methodName, float time);
+    void InvokeRepeating(morlat::Ref<System::String> methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(morlat::Ref<System::String> methodName);
+    bool IsInvoking();
+    bool IsInvoking(morlat::Ref<System::String> methodName);
     // Whether OnGUI runs the layout pass.
     bool get_useGUILayout();
     void set_useGUILayout(bool use);

@@ -319,6 +319,14 @@ bool IsBehaviourActiveForCoroutines(MonoBehaviour& behaviour) noexcept
     return gameObject != nullptr && gameObject->IsActive();
 }
 
+BehaviourListLinks& CoroutinesKeptForHandles() noexcept
+{
+    static BehaviourListLinks head;
+    if (head.next == nullptr)
+        head.MakeEmptyHead();
+    return head;
+}
+
 void RunPostedCoroutineHandleRelease(void* coroutine)
 {
     ReleaseCoroutineHandle(static_cast<Coroutine*>(coroutine));
@@ -516,7 +524,9 @@ void ReleaseCoroutineReference(void* data)
         operation->Release();
     }
     coroutine->enumeratorHandle.Release();
-    if (!coroutine->wrapped)
+    if (coroutine->wrapped)
+        coroutine->handleLinks.InsertBefore(CoroutinesKeptForHandles());
+    else
         delete coroutine;
 }
 
@@ -536,6 +546,7 @@ void ReleaseCoroutineHandle(Coroutine* coroutine) noexcept
         ErrorString("coroutine->IsInList()");
         coroutine->links.RemoveFromList();
     }
+    coroutine->handleLinks.RemoveFromList();
     delete coroutine;
 }
 

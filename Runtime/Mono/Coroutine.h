@@ -41,6 +41,9 @@ struct Coroutine
     Coroutine* waiter = nullptr;
     Coroutine* awaited = nullptr;
     AsyncOperation* awaitedOperation = nullptr;
+    // Once only the managed handle keeps the record, it waits in the list of such records until
+    // the handle goes; it stays owned even if that never happens before the process ends.
+    BehaviourListLinks handleLinks;
 
     MorlatObject* GetEnumerator() const noexcept { return enumeratorHandle.Resolve(); }
     bool IsInList() const noexcept { return links.IsInList(); }

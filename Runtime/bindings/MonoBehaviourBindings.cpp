@@ -1,12 +1,13 @@
-// The internal calls of scripted behaviours' coroutines and GUI layout switch, of Behaviour's
-// enabled switch and of the managed coroutine handle. They check the managed arguments and the object, then
-// hand over to the coroutine service.
+// The internal calls of scripted behaviours' timed invokes, coroutines and GUI layout switch, of
+// Behaviour's enabled switch and of the managed coroutine handle. They check the managed arguments and the
+// object, then hand over to the coroutine service.
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/BindingsHelpers.h"
@@ -96,6 +97,42 @@ MonoBehaviour& ScriptedBehaviourOrMissing(MorlatObject* self)
     return *static_cast<MonoBehaviour*>(object);
 }
 
+// The invoke service keeps its own copy of the name.
+void MonoBehaviour_Invoke(MorlatObject* self, System::String* methodName, float time)
+{
+    MonoBehaviour& behaviour = ScriptedBehaviourOrMissing(self);
+    InvokeDelayed(behaviour, ScriptingStringToCoreString(methodName).c_str(), time, 0.0f);
+}
+
+void MonoBehaviour_InvokeRepeating(MorlatObject* self, System::String* methodName, float time,
+                                   float repeatRate)
+{
+    MonoBehaviour& behaviour = ScriptedBehaviourOrMissing(self);
+    InvokeDelayed(behaviour, ScriptingStringToCoreString(methodName).c_str(), time, repeatRate);
+}
+
+void MonoBehaviour_Internal_CancelInvokeAll(MorlatObject* self)
+{
+    CancelAllInvokes(ScriptedBehaviourOrMissing(self));
+}
+
+void MonoBehaviour_CancelInvoke(MorlatObject* self, System::String* methodName)
+{
+    MonoBehaviour& behaviour = ScriptedBehaviourOrMissing(self);
+    CancelInvoke(behaviour, ScriptingStringToCoreString(methodName).c_str());
+}
+
+bool MonoBehaviour_Internal_IsInvokingAll(MorlatObject* self)
+{
+    return IsInvokingAny(ScriptedBehaviourOrMissing(self));
+}
+
+bool MonoBehaviour_IsInvoking(MorlatObject* self, System::String* methodName)
+{
+    MonoBehaviour& behaviour = ScriptedBehaviourOrMissing(self);
+    return IsInvoking(behaviour, ScriptingStringToCoreString(methodName).c_str());
+}
+
 bool MonoBehaviour_get_useGUILayout(MorlatObject* self)
 {
     return ScriptedBehaviourOrMissing(self).GetUseGUILayout();
@@ -141,6 +178,14 @@ const morlat::InternalCallEntry kMonoBehaviourInternalCalls[] = {
                          &MonoBehaviour_StopCoroutineViaEnumerator_Auto),
     morlat::InternalCall("VemroEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_StopCoroutine_Auto),
     morlat::InternalCall("VemroEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::Internal_CancelInvokeAll",
+                         &MonoBehaviour_Internal_CancelInvokeAll),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::Internal_IsInvokingAll",
+                         &MonoBehaviour_Internal_IsInvokingAll),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_InvokeRepeating),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CancelInvoke),
+    morlat::InternalCall("VemroEngine.MonoBehaviour::IsInvoking", &MonoBehaviour_IsInvoking),
     morlat::InternalCall("VemroEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_get_useGUILayout),
     morlat::InternalCall("VemroEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_set_useGUILayout),
     morlat::InternalCall("VemroEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine),

@@ -557,8 +557,14 @@ TEST_F(Coroutines, AnOperationResumesItsFirstWaiterWhenDoneAndTheSecondNextFrame
     Frame();
     EXPECT_EQ(Notes().back(), "4/after-update after:end");
     EXPECT_EQ(CoroutineCount(behaviour), 0u);
-    wrapper->m_Ptr = 0;
-    operation->Release(); // the wrapper's
+    EXPECT_TRUE(wrapper->get_isDone());
+    EXPECT_EQ(wrapper->get_progress(), 1.f);
+    // The wrapper's finalizer drops its reference once.
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    wrapper->Finalize();
+    wrapper->Finalize();
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    EXPECT_EQ(RaisedBy([&] { wrapper->get_isDone(); }).rfind("NullReferenceException: ", 0), 0u);
     operation->Release(); // the creator's
 }
 
@@ -707,6 +713,40 @@ TEST_F(Coroutines, AHandleReleasedOnAnotherThreadWaitsForTheMainThread)
     EXPECT_EQ(CoroutineCount(behaviour), 0u);
 }
 
+// The handle is dropped before the caller looks for it, so only the collector still knows it.
+__attribute__((noinline)) Coroutine* StartWithUnheldHandle(Runner& script)
+{
+    Ref<VemroEngine::Coroutine> handle = script.StartCoroutine(YieldNullTimes(1, "c"));
+    return CoroutineFromHandle(handle.Get());
+}
+
+// Overwrites the stack below the caller, where copies of the dropped handle may linger.
+__attribute__((noinline)) void ScrubCoroutineTestStack()
+{
+    volatile char scrub[16384];
+    for (size_t i = 0; i < sizeof(scrub); ++i)
+        scrub[i] = 0;
+}
+
+TEST_F(Coroutines, ACollectedHandleIsReleasedByTheMainThreadsJobs)
+{
+    MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
+    Coroutine* record = StartWithUnheldHandle(ScriptOf(behaviour));
+    ASSERT_NE(record, nullptr);
+    // Conservative scanning makes "unreachable now" a likelihood, so the collection may repeat.
+    for (int attempt = 0; attempt < 20 && record->wrapped; ++attempt)
+    {
+        ScrubCoroutineTestStack();
+        morlat_gc_collect(0);
+        morlat_gc_wait_for_pending_finalizers();
+        EXPECT_TRUE(record->wrapped) << "released off the main thread";
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    }
+    EXPECT_FALSE(record->wrapped);
+    Frame();
+    EXPECT_EQ(Notes(), Expect({"0/test c:begin", "1/after-update c:end"}));
+}
+
 TEST_F(Coroutines, ReleasingAHandleNeverLeavesItsRecordInTheList)
 {
     MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
@@ -796,6 +836,33 @@ TEST_F(Coroutines, BehaviourCallsReadAndSetTheSwitches)
     Ref<VemroEngine::MonoBehaviour> destroyed = morlat::New<VemroEngine::MonoBehaviour>();
     EXPECT_EQ(RaisedBy([&] { destroyed->get_enabled(); }), "NullReferenceException: ");
     EXPECT_EQ(RaisedBy([&] { destroyed->set_useGUILayout(true); }), "NullReferenceException: ");
+}
+
+TEST_F(Coroutines, TimedInvokesGoThroughTheBehavioursInvokeService)
+{
+    MonoBehaviour& behaviour = Attach("Pitcher", Runner::StaticClass());
+    Runner& script = ScriptOf(behaviour);
+    script.Invoke(MORLAT_LITERAL(u"Stretch"), 0.15f);
+    EXPECT_TRUE(script.IsInvoking(MORLAT_LITERAL(u"Stretch")));
+    EXPECT_TRUE(script.IsInvoking());
+    EXPECT_FALSE(script.IsInvoking(MORLAT_LITERAL(u"Warmup")));
+    Frames(2);
+    ASSERT_EQ(Notes().size(), 1u);
+    EXPECT_EQ(Notes()[0].substr(0, 2), "2/");
+    EXPECT_FALSE(script.IsInvoking());
+
+    EXPECT_EQ(RaisedBy([&] { script.InvokeRepeating(MORLAT_LITERAL(u"Stretch"), 0.f, 0.00001f); }),
+              "VemroException: Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_EQ(RaisedBy([&] { script.InvokeRepeating(MORLAT_LITERAL(u"Stretch"), 5.f, 0.f); }), "");
+    script.InvokeRepeating(MORLAT_LITERAL(u"Warmup"), 5.f, 1.f);
+    script.CancelInvoke(MORLAT_LITERAL(u"Stretch"));
+    EXPECT_FALSE(script.IsInvoking(MORLAT_LITERAL(u"Stretch")));
+    EXPECT_TRUE(script.IsInvoking());
+    script.CancelInvoke();
+    EXPECT_FALSE(script.IsInvoking());
+    Ref<VemroEngine::MonoBehaviour> destroyed = morlat::New<VemroEngine::MonoBehaviour>();
+    EXPECT_EQ(RaisedBy([&] { destroyed->Invoke(MORLAT_LITERAL(u"Stretch"), 0.f); }),
+              "NullReferenceException: ");
 }
 
 } // namespace
