@@ -515,3 +515,8 @@ MorlatObject* GetComponentByName(GameObject& gameObject, const char* name) noexc
     }
     return nullptr;
 }
+
+MorlatObject* ScriptingWrapperFor(Object* object) noexcept
+{
+    return TwinOf(object);
+}

@@ -68,3 +68,7 @@ MorlatObject* GetComponentsImplementation(const ScriptingGetComponentsArgs& args
 MorlatObject* GetComponentFastPath(GameObject& gameObject, MorlatObject* systemType);
 // An engine component class by name first, then a script class by (full) name.
 MorlatObject* GetComponentByName(GameObject& gameObject, const char* name) noexcept;
+
+// The managed object through which scripts see the native object: a scripted behaviour's script
+// instance, else its twin (made when missing). Null for null.
+MorlatObject* ScriptingWrapperFor(Object* object) noexcept;

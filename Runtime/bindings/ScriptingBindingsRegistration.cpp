@@ -8,6 +8,7 @@ void RegisterAllInternalCalls() noexcept
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
+        GetObjectBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);
