@@ -27,6 +27,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
@@ -67,6 +68,13 @@ class Wrecker final : public Ticker
     void Ping();
 };
 
+// Data without a game object.
+class Roster final : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "Services", "Roster")
+    Roster() = default;
+};
+
 // A managed class that is neither a behaviour nor an engine type.
 class Foo final : public System::Object
 {
@@ -95,6 +103,7 @@ void ScriptedWorld::TouchScriptClasses()
     Ticker::StaticClass();
     Wrecker::StaticClass();
     Foo::StaticClass();
+    Roster::StaticClass();
 }
 
 void ServiceScripts::Wrecker::Ping()
@@ -379,5 +388,62 @@ TEST_F(ObjectServices, FindObjectsOfTypeAsksForAnEngineTypeAndSkipsInactiveScene
     EXPECT_NE(m_Log.Take().find(
                   "FindAllObjectsOfType: The type has to be derived from VemroEngine.Object. Type is Foo."),
               std::string::npos);
+}
+TEST_F(ObjectServices, ScriptableObjectsAreMadeOnlyForScriptableObjectScripts)
+{
+    for (MorlatClass* klass : {Ticker::StaticClass(), Roster::StaticClass()})
+        if (FindScriptByClass(klass) == nullptr)
+            CreateMonoScriptForClass(klass);
+    struct Case
+    {
+        const char* name;
+        const char* logged;
+    };
+    const Case refused[] = {
+        {"Nope", "Instance of Nope couldn't be created because there is no script with that name."},
+        {"Services.Ticker", "Instance of Services.Ticker couldn't be created. The the script class needs to "
+                            "derive from ScriptableObject."},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CreateScriptableObjectByName(c.name), nullptr);
+        EXPECT_NE(m_Log.Take().find(c.logged), std::string::npos);
+    }
+
+    MorlatObject* byName = CreateScriptableObjectByName("Roster");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(morlat_object_get_class(byName), Roster::StaticClass());
+    auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(byName));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetGameObjectPtr(), nullptr);
+    EXPECT_TRUE(IsScriptableObjectScriptType(native->GetScriptType()));
+    // Scene queries find scriptable objects although no active game object holds them.
+    MorlatArray* found = FindAllObjectsOfType(TypeOf(Roster::StaticClass()), kFindSceneObjects);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(ScriptingArraySize(found), 1u);
+    EXPECT_EQ(ScriptingArrayGetElementPointer(found, 0), byName);
+
+    MorlatObject* fromType = CreateScriptableObjectFromType(TypeOf(Roster::StaticClass()), true);
+    ASSERT_NE(fromType, nullptr);
+    EXPECT_NE(fromType, byName);
+    EXPECT_EQ(CreateScriptableObjectFromType(nullptr, true), nullptr);
+
+    // One made with `new` warns and gets its native object once.
+    MorlatObject* made = morlat_object_new(Roster::StaticClass());
+    CreateScriptableObjectForManaged(made);
+    EXPECT_NE(
+        m_Log.Take().find("Services.Roster must be instantiated using the ScriptableObject.CreateInstance "
+                          "method instead of new Roster."),
+        std::string::npos);
+    auto* adopted = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(made));
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->GetInstance(), made);
+    CreateScriptableObjectForManaged(made);
+    EXPECT_EQ(m_Log.Take(), "");
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(made), adopted);
+
+    for (MorlatObject* twin : {byName, fromType, made})
+        DestroyObjectHighLevel(static_cast<Object*>(ScriptingObjectGetCachedPtr(twin)), true);
 }
 } // namespace
