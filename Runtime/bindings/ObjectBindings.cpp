@@ -19,7 +19,6 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/threads/Thread.h"
-#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectCloning.h"
 #include "Runtime/objects/TagManager.h"
@@ -358,22 +357,7 @@ void Component_BroadcastMessage(MorlatObject* self, MorlatString* methodName, Mo
     BroadcastMessage(gameObject, ScriptingStringToCoreString(methodName).c_str(), value);
 }
 
-// ---- VemroEngine.Behaviour, VemroEngine.ScriptableObject ----
-
-bool Behaviour_get_enabled(MorlatObject* self)
-{
-    return ObjectBindingsTwinToNative<Behaviour>(self)->GetEnabled();
-}
-
-void Behaviour_set_enabled(MorlatObject* self, bool enabled)
-{
-    ObjectBindingsTwinToNative<Behaviour>(self)->SetEnabled(enabled);
-}
-
-bool Behaviour_get_isActiveAndEnabled(MorlatObject* self)
-{
-    return ObjectBindingsTwinToNative<Behaviour>(self)->IsAddedToManager();
-}
+// ---- VemroEngine.ScriptableObject ----
 
 void ScriptableObject_Internal_CreateScriptableObject(MorlatObject* self)
 {
@@ -452,9 +436,6 @@ const morlat::InternalCallEntry kObjectInternalCalls[] = {
     morlat::InternalCall("VemroEngine.Component::SendMessage", &Component_SendMessage),
     morlat::InternalCall("VemroEngine.Component::BroadcastMessage", &Component_BroadcastMessage),
 
-    morlat::InternalCall("VemroEngine.Behaviour::get_enabled", &Behaviour_get_enabled),
-    morlat::InternalCall("VemroEngine.Behaviour::set_enabled", &Behaviour_set_enabled),
-    morlat::InternalCall("VemroEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_get_isActiveAndEnabled),
     morlat::InternalCall("VemroEngine.ScriptableObject::Internal_CreateScriptableObject",
                          &ScriptableObject_Internal_CreateScriptableObject),
     morlat::InternalCall("VemroEngine.ScriptableObject::CreateInstance", &ScriptableObject_CreateInstance),

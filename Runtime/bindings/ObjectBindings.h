@@ -1,7 +1,6 @@
 #pragma once
-// The internal calls of the managed Object, GameObject, Component, Behaviour and ScriptableObject
-// classes, and the two conversions other bindings share with them. Main thread, as the managed
-// callers run.
+// The internal calls of the managed Object, GameObject, Component and ScriptableObject classes,
+// and the two conversions other bindings share with them. Main thread, as the managed callers run.
 #include <cstdint>
 
 #include "Platform/morlat/MorlatApi.h"

@@ -264,24 +264,4 @@ TEST_F(ObjectBindings, LayersOutsideTheRangeAreRefusedAndActivityIsReported)
     EXPECT_EQ(RaisedBy([&] { Call<GetBool>("VemroEngine.GameObject::get_active")(nullptr); }),
               "NullReferenceException: ");
 }
-TEST_F(ObjectBindings, BehaviourSwitchesGoThroughTheComponent)
-{
-    GameObject& gameObject = Make("switch");
-    MonoBehaviour& behaviour = Attach(gameObject, BindingScripts::Batter::StaticClass());
-    MorlatObject* twin = behaviour.GetInstance();
-    typedef bool (*GetBool)(MorlatObject*);
-    typedef void (*SetBool)(MorlatObject*, bool);
-    GetBool enabled = Call<GetBool>("VemroEngine.Behaviour::get_enabled");
-    GetBool activeAndEnabled = Call<GetBool>("VemroEngine.Behaviour::get_isActiveAndEnabled");
-    EXPECT_TRUE(enabled(twin));
-    EXPECT_TRUE(activeAndEnabled(twin));
-    Call<SetBool>("VemroEngine.Behaviour::set_enabled")(twin, false);
-    EXPECT_FALSE(behaviour.GetEnabled());
-    EXPECT_FALSE(activeAndEnabled(twin));
-    Call<SetBool>("VemroEngine.Behaviour::set_enabled")(twin, true);
-    gameObject.SetActive(false);
-    EXPECT_TRUE(enabled(twin));
-    EXPECT_FALSE(activeAndEnabled(twin));
-    EXPECT_EQ(RaisedBy([&] { enabled(nullptr); }), "NullReferenceException: ");
-}
 } // namespace
