@@ -5,8 +5,18 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/Object.h"
 
+namespace System
+{
+class String;
+}
+namespace System::Collections
+{
+class IEnumerator;
+}
+
 namespace VemroEngine
 {
+class Coroutine;
 
 class Object : public System::Object
 {
@@ -26,12 +36,32 @@ class Behaviour : public Component
 {
     MORLAT_CLASS(Behaviour, Component, "VemroEngine.dll", "VemroEngine", "Behaviour")
     Behaviour() = default;
+
+    bool get_enabled();
+    void set_enabled(bool enabled);
+    bool get_isActiveAndEnabled();
 };
 
 class MonoBehaviour : public Behaviour
 {
     MORLAT_CLASS(MonoBehaviour, Behaviour, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
     MonoBehaviour() = default;
+
+    // Runs the enumerator up to its first yield at once; the handle is null when it finished
+    // there (or could not start).
+    morlat::Ref<Coroutine> StartCoroutine(morlat::Ref<System::Collections::IEnumerator> routine);
+    // Calls the method of that name (with the value as its only argument unless it is null) and
+    // runs what it returns as a coroutine; such coroutines can be stopped by name.
+    morlat::Ref<Coroutine> StartCoroutine(morlat::Ref<System::String> methodName);
+    morlat::Ref<Coroutine> StartCoroutine(morlat::Ref<System::String> methodName,
+                                          morlat::Ref<System::Object> value);
+    void StopCoroutine(morlat::Ref<System::String> methodName);
+    void StopCoroutine(morlat::Ref<System::Collections::IEnumerator> routine);
+    void StopCoroutine(morlat::Ref<Coroutine> routine);
+    void StopAllCoroutines();
+    // Whether OnGUI runs the layout pass.
+    bool get_useGUILayout();
+    void set_useGUILayout(bool use);
 };
 
 class ScriptableObject : public Object

@@ -2,6 +2,7 @@
 
 #include "Platform/morlat/Class.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -253,8 +254,12 @@ void RegisterMonoBehaviourMessageHandlers() noexcept
 MorlatObject* StartCoroutineFromResultOfBehaviour(MonoBehaviour& behaviour, ScriptingMethodPtr method,
                                                   MorlatObject* result) noexcept
 {
-    // Coroutines come with their own unit; until then a returned enumerator is not run.
+    // The pending record stays the coroutine code's; no caller here needs more than the start.
+    StartCoroutineFromResult(behaviour, method, result);
     return nullptr;
 }
 
-void StopAllCoroutinesOfBehaviour(MonoBehaviour& behaviour) noexcept {}
+void StopAllCoroutinesOfBehaviour(MonoBehaviour& behaviour) noexcept
+{
+    StopAllCoroutines(behaviour);
+}

@@ -9,6 +9,7 @@ void RegisterAllInternalCalls() noexcept
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
         GetObjectBindingsTable(),
+        GetMonoBehaviourBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

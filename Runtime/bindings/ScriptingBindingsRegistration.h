@@ -21,6 +21,8 @@ InternalCallTable GetPlayerBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
 // Object, GameObject and Component.
 InternalCallTable GetObjectBindingsTable() noexcept;
+// Scripted behaviours' coroutines, Behaviour's enabled switch and the coroutine handle.
+InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -7,6 +7,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
@@ -113,6 +114,21 @@ class Messenger final : public Recorder
     void OnHorn(int32_t times) { Note(("OnHorn " + std::to_string(times)).c_str()); }
     void OnFlag(morlat::Ref<Recorder> flag) { Note("OnFlag"); }
 };
+// A script object: the same native class without a game object.
+class Roster final : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "Team", "Roster")
+    MORLAT_MEMBERS(Roster);
+    Roster() = default;
+    void Note(const char* message)
+    {
+        auto* native = static_cast<::MonoBehaviour*>(ScriptingObjectGetCachedPtr(this));
+        ScriptCalls().push_back(std::string(native != nullptr ? native->GetName() : "?") + ":" + message);
+    }
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void OnDisable() { Note("OnDisable"); }
+};
 } // namespace BehaviourScripts
 
 using namespace BehaviourScripts;
@@ -135,6 +151,12 @@ MORLAT_DESCRIBE(Spawner, r)
     r.method("Update", &Spawner::Update);
 }
 MORLAT_DESCRIBE(Constructed, r) {}
+MORLAT_DESCRIBE(Roster, r)
+{
+    r.method("Awake", &Roster::Awake);
+    r.method("OnEnable", &Roster::OnEnable);
+    r.method("OnDisable", &Roster::OnDisable);
+}
 MORLAT_DESCRIBE(Messenger, r)
 {
     r.method("OnPlay21958", &Messenger::OnPlay21958);
@@ -630,6 +652,71 @@ TEST_F(ScriptedBehaviour, AnObjectOfAnotherClassIsRefusedWithTheParameterMismatc
     flag.scriptingObject = behaviour.GetInstance();
     gameObject.SendMessageAny(kTestFlag, flag);
     EXPECT_EQ(Calls(), "M:OnFlag ");
+}
+
+TEST_F(ScriptedBehaviour, AScriptObjectWithoutAGameObjectWakesAtLoadAndIsDisabledWhenUnloaded)
+{
+    auto* roster = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    roster->SetName("Lineup");
+    roster->SetClass(Roster::StaticClass());
+    ASSERT_TRUE(roster->IsBound());
+    EXPECT_STREQ(roster->GetName(), "Lineup");
+    roster->AfterLoad(kAfterLoadDefault);
+    EXPECT_EQ(Calls(), "Lineup:Awake Lineup:OnEnable ");
+    EXPECT_TRUE(roster->DisableScriptableObject());
+    EXPECT_EQ(Calls(), "Lineup:OnDisable ");
+    DeleteObjectInternal(roster);
+}
+
+TEST_F(ScriptedBehaviour, AnInstantiatedBatchWakesScriptsInTheirScriptsOrderThenHigherIdentifiersFirst)
+{
+    struct Case
+    {
+        const char* rule;
+        int32_t firstScriptOrder;
+        const char* awakes;
+    };
+    // The first behaviour is made first: runtime identifiers count down, so its identifier is higher.
+    const Case cases[] = {
+        {"equal orders", 0, "P:Awake C:Awake "},
+        {"the first one's script runs later", 5, "C:Awake P:Awake "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        GameObject& first = Make("P");
+        GameObject& second = Make("C");
+        first.Activate();
+        second.Activate();
+        // Attached as an instantiation attaches them: bound, woken only by the batch.
+        auto attachQuietly = [](GameObject& gameObject, MorlatClass* klass) -> MonoBehaviour&
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(
+                Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+            gameObject.AddComponentWithoutNotification(behaviour);
+            behaviour->SetClass(klass);
+            return *behaviour;
+        };
+        MonoBehaviour& early = attachQuietly(first, Recorder::StaticClass());
+        MonoBehaviour& late = attachQuietly(second, Messenger::StaticClass());
+        EXPECT_EQ(Calls(), "");
+        early.GetScriptCache()->executionOrder = c.firstScriptOrder;
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(late);
+        queue.Add(early);
+        queue.AwakeFromLoad(kAfterLoadDefault);
+        std::string awakes;
+        for (const std::string& call : ScriptCalls())
+            if (call.find(":Awake") != std::string::npos)
+                awakes += call + " ";
+        ScriptCalls().clear();
+        EXPECT_EQ(awakes, c.awakes);
+        early.GetScriptCache()->executionOrder = 0;
+        DestroyGameObjectHierarchy(first);
+        DestroyGameObjectHierarchy(second);
+        Calls();
+    }
 }
 
 } // namespace
