@@ -13,6 +13,7 @@
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/player/ComponentRules.h"
+#include "ScriptApi/Object.h"
 #include "TestSupport/ScriptedWorld.h"
 
 namespace BindingScripts
@@ -263,5 +264,42 @@ TEST_F(ObjectBindings, LayersOutsideTheRangeAreRefusedAndActivityIsReported)
     EXPECT_FALSE(Call<GetBool>("VemroEngine.GameObject::get_active")(childTwin));
     EXPECT_EQ(RaisedBy([&] { Call<GetBool>("VemroEngine.GameObject::get_active")(nullptr); }),
               "NullReferenceException: ");
+}
+TEST_F(ObjectBindings, TheManagedWrappersReachTheirCalls)
+{
+    using VemroEngine::Component;
+    auto pitcher = morlat::New<VemroEngine::GameObject>(System::String::FromUtf8("Pitcher"));
+    auto* native = static_cast<GameObject*>(ScriptingObjectGetCachedPtr(pitcher.Get()));
+    ASSERT_NE(native, nullptr);
+    m_Roots.push_back(native->GetInstanceID());
+    EXPECT_EQ(pitcher->get_name()->ToUtf8(), "Pitcher");
+    EXPECT_TRUE(pitcher->get_activeInHierarchy());
+
+    auto batterType = morlat::Ref<System::Type>(
+        reinterpret_cast<System::Type*>(morlat_class_get_type_object(BindingScripts::Batter::StaticClass())));
+    morlat::Ref<Component> batter = pitcher->AddComponent(batterType);
+    ASSERT_FALSE(batter.IsNull());
+    EXPECT_EQ(pitcher->GetComponent(batterType).Get(), batter.Get());
+    EXPECT_EQ(batter->GetComponent(batterType).Get(), batter.Get());
+    EXPECT_EQ(batter->get_gameObject().Get(), pitcher.Get());
+    EXPECT_EQ(reinterpret_cast<System::Object*>(batter->get_transform().Get()),
+              reinterpret_cast<System::Object*>(pitcher->get_transform().Get()));
+    // Adding the behaviour base itself is refused with its text.
+    auto baseType = morlat::Ref<System::Type>(reinterpret_cast<System::Type*>(
+        morlat_class_get_type_object(VemroEngine::MonoBehaviour::StaticClass())));
+    EXPECT_TRUE(pitcher->AddComponent(baseType).IsNull());
+    EXPECT_NE(m_Log.Take().find("AddComponent with MonoBehaviour is not allowed."), std::string::npos);
+
+    pitcher->set_tag(nullptr);
+    EXPECT_NE(m_Log.Take().find("Tag: tag name is null."), std::string::npos);
+    EXPECT_EQ(RaisedBy([&] { batter->CompareTag(nullptr); }),
+              "NullReferenceException: Tag: tag name is null.");
+    pitcher->set_tag(System::String::FromUtf8("Player"));
+    EXPECT_TRUE(batter->CompareTag(System::String::FromUtf8("Player")));
+    EXPECT_EQ(pitcher->get_tag()->ToUtf8(), "Player");
+
+    EXPECT_EQ(VemroEngine::GameObject::Find(System::String::FromUtf8("Pitcher")).Get(), pitcher.Get());
+    VemroEngine::Object::Destroy(pitcher, 0.0f);
+    EXPECT_FALSE(native->GetComponentPtrAtIndex(1)->GetEnabled());
 }
 } // namespace
