@@ -157,7 +157,20 @@ MorlatString* Object_ToString(MorlatObject* object)
 
 bool Object_DoesObjectWithInstanceIDExist(int32_t instanceID)
 {
-    return instanceID != 0 && IsObjectLoadedOrAvailable(instanceID);
+    if (instanceID == 0)
+        return false;
+    // Another thread may be entering objects: the map is read under the registry's lock, which is
+    // let go before the files are asked (their lock comes first in the lock order).
+    LockObjectRegistry();
+    const InstanceIDMap* map = Object::GetInstanceIDMap();
+    bool live = false;
+    if (map != nullptr)
+    {
+        auto found = map->find(instanceID);
+        live = found != map->end() && found->second != nullptr;
+    }
+    UnlockObjectRegistry();
+    return live || IsObjectLoadedOrAvailable(instanceID);
 }
 
 // ---- VemroEngine.GameObject ----
