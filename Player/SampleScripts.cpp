@@ -37,6 +37,8 @@ void SampleBehaviour::Update()
 {
     ++updates;
     SampleLog("SampleBehaviour: Update " + std::to_string(updates));
+    if (updates == 5)
+        Destroy(get_gameObject());
 }
 
 void SampleBehaviour::OnDisable()

@@ -6,7 +6,7 @@
 #include "Platform/morlat/Ref.h"
 #include "ScriptApi/Object.h"
 
-// Logs its messages as the frames go by.
+// Logs its messages as the frames go by, and destroys its game object in its fifth Update.
 class SampleBehaviour : public VemroEngine::MonoBehaviour
 {
     MORLAT_CLASS(SampleBehaviour, VemroEngine::MonoBehaviour, "SampleScripts.dll", "", "SampleBehaviour")
@@ -15,7 +15,8 @@ class SampleBehaviour : public VemroEngine::MonoBehaviour
 
     void Awake();
     void OnEnable();
-    // A coroutine: a line at once, one after a frame, one after a tenth of a second.
+    // A coroutine: a line at once, one after a frame, one after a tenth of a second (unless the
+    // game object is gone by then).
     morlat::Ref<System::Collections::IEnumerator> Start();
     void Update();
     void OnDisable();
