@@ -10,6 +10,7 @@
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
@@ -379,6 +380,12 @@ void RegisterScriptApiClasses() noexcept
     AttributeHelperEngine::StaticClass();
     StackTraceUtility::StaticClass();
     SetupCoroutine::StaticClass();
+    YieldInstruction::StaticClass();
+    WaitForSeconds::StaticClass();
+    WaitForFixedUpdate::StaticClass();
+    WaitForEndOfFrame::StaticClass();
+    Coroutine::StaticClass();
+    AsyncOperation::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();

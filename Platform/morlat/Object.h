@@ -97,7 +97,9 @@ template <class T>
 void DefaultConstructThunk(System::Object* object)
 {
     ConstructingClassScope scope(object->GetClass());
-    new (object) T();
+    // Default-initialised, not value-initialised: `T()` would zero a class without a written
+    // constructor first, and the bridge binds an engine object's twin before constructing it.
+    new (object) T;
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/TypeExecutionOrderTable.h"
 #include "Runtime/objects/Object.h"
 
@@ -157,6 +158,20 @@ void AwakeFromLoadQueue::AwakeQueue(int index, int mode, bool checkConsistency) 
         AwakeItem(queue[i], mode, checkConsistency);
 }
 
+namespace
+{
+// A scripted behaviour runs in its script's order; anything else in its type's.
+int32_t ScriptQueueExecutionOrder(const TypeExecutionOrderTable* table,
+                                  const AwakeFromLoadQueue::Item& item) noexcept
+{
+    Object* object = Object::ResolveInstanceID(item.instanceID);
+    if (object != nullptr && object->IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+        if (const MonoScriptCache* cache = static_cast<MonoBehaviour*>(object)->GetScriptCache())
+            return cache->executionOrder;
+    return table != nullptr ? table->GetExecutionOrder(item.instanceID, item.type) : 0;
+}
+} // namespace
+
 void AwakeFromLoadQueue::AwakeFromLoad(int mode) noexcept
 {
     for (int index = 0; index < kQueueCount; ++index)
@@ -168,10 +183,8 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode) noexcept
             std::stable_sort(scripts.begin(), scripts.end(),
                              [table](const Item& a, const Item& b)
                              {
-                                 const int32_t orderA =
-                                     table != nullptr ? table->GetExecutionOrder(a.instanceID, a.type) : 0;
-                                 const int32_t orderB =
-                                     table != nullptr ? table->GetExecutionOrder(b.instanceID, b.type) : 0;
+                                 const int32_t orderA = ScriptQueueExecutionOrder(table, a);
+                                 const int32_t orderB = ScriptQueueExecutionOrder(table, b);
                                  if (orderA != orderB)
                                      return orderA < orderB;
                                  return a.instanceID > b.instanceID;

@@ -99,6 +99,12 @@ void MonoScript::PrepareDestroy() noexcept
     m_ScriptCache = nullptr;
 }
 
+void MonoScript::ReleaseScriptCacheReference() noexcept
+{
+    ReleaseScriptCache(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
 void MonoScript::Rebuild() noexcept
 {
     ScriptingClass* klass = FindScriptingClass(GetScriptingImages(), m_AssemblyName.c_str(),

@@ -45,6 +45,8 @@ public:
     // -1 while unbound.
     int32_t GetScriptType() const noexcept;
     MonoScriptCache* GetScriptCache() const noexcept { return m_ScriptCache; }
+    // Lets go of the class's cache; the script binds again on its next load.
+    void ReleaseScriptCacheReference() noexcept;
 
     const core::string& GetScriptClassName() const noexcept { return m_ClassName; }
     const core::string& GetNameSpace() const noexcept { return m_Namespace; }

@@ -9,6 +9,8 @@ void RegisterAllInternalCalls() noexcept
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
         GetTransformBindingsTable(),
+        GetObjectBindingsTable(),
+        GetMonoBehaviourBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -21,6 +21,10 @@ InternalCallTable GetPlayerBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
 // Transform and rect-transform calls.
 InternalCallTable GetTransformBindingsTable() noexcept;
+// Object, GameObject and Component.
+InternalCallTable GetObjectBindingsTable() noexcept;
+// Scripted behaviours' coroutines, Behaviour's enabled switch and the coroutine handle.
+InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -238,7 +238,9 @@ bool IsPrefabOnlyChangedByTheAssetPipeline(const Object& object) noexcept
     return object.IsPersistent() && (object.GetHideFlags() & 8) != 0;
 }
 
-Vemro::Component* AddComponentInternal(GameObject& gameObject, const TypeRTTI* type,
+ComponentScriptBinder gComponentScriptBinder = nullptr;
+
+Vemro::Component* AddComponentInternal(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
                                        core::string* error) noexcept
 {
     if (type == Transform::GetTypeStatic() &&
@@ -270,6 +272,9 @@ Vemro::Component* AddComponentInternal(GameObject& gameObject, const TypeRTTI* t
     else
     {
         gameObject.AddComponentInternal(component);
+        // A script behaviour runs its script from its first wake-up on, so it is bound first.
+        if (scriptClass != nullptr && gComponentScriptBinder != nullptr)
+            gComponentScriptBinder(*component, scriptClass);
         component->Reset();
         component->ResetInContext();
     }
@@ -402,11 +407,16 @@ Vemro::Component* AddComponent(GameObject& gameObject, const TypeRTTI* type, con
     for (const ComponentRequest& request : toCreate)
     {
         core::string failure;
-        last = AddComponentInternal(gameObject, request.type, &failure);
+        last = AddComponentInternal(gameObject, request.type, request.scriptClass, &failure);
         if (error != nullptr)
             *error += failure;
     }
     return last;
+}
+
+void SetComponentScriptBinder(ComponentScriptBinder binder) noexcept
+{
+    gComponentScriptBinder = binder;
 }
 
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,

@@ -34,6 +34,10 @@ bool CanAddComponent(GameObject& gameObject, const TypeRTTI* type, const void* s
 // requested one, or null with the reason appended to `error`.
 Vemro::Component* AddComponent(GameObject& gameObject, const TypeRTTI* type,
                                const void* scriptClass = nullptr, core::string* error = nullptr) noexcept;
+// Binds a script behaviour added with a script class to that class before it wakes; the scripting
+// bridge, which sits above these rules, sets it.
+typedef void (*ComponentScriptBinder)(Vemro::Component& component, const void* scriptClass);
+void SetComponentScriptBinder(ComponentScriptBinder binder) noexcept;
 // A leading "VemroEngine." is ignored.
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,
                                      core::string* error = nullptr) noexcept;
