@@ -321,11 +321,12 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         FreeWithLabel(buffer.data, kMemGfxDevice);
     }
     m_ConstantBuffers.clear();
-    for (TextureEntryGLES* entry : m_TextureEntries)
+    for (const OwnedTextureEntryGLES& owned : m_TextureEntries)
     {
+        UnregisterNativeTextureFromRegistry(owned.texture);
         if (initialised)
-            m_Api.DeleteTexture(entry->name);
-        DeleteWithLabel(entry, kMemGfxDevice);
+            m_Api.DeleteTexture(owned.entry->name);
+        DeleteWithLabel(owned.entry, kMemGfxDevice);
     }
     m_TextureEntries.clear();
     if (initialised)
@@ -1348,12 +1349,8 @@ TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum ta
     {
         entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
         entry->target = target;
-        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
-        {
-            DeleteWithLabel(entry, kMemGfxDevice);
+        if (!AddTextureEntry(texture, entry))
             return nullptr;
-        }
-        m_TextureEntries.push_back(entry);
     }
     if (entry->name == 0 || entry->name == kGLESInvalidName)
     {
@@ -1361,6 +1358,29 @@ TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum ta
         entry->target = target;
     }
     return entry;
+}
+
+bool GfxDeviceGLES::AddTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept
+{
+    if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
+    {
+        DeleteWithLabel(entry, kMemGfxDevice);
+        return false;
+    }
+    m_TextureEntries.push_back(OwnedTextureEntryGLES{texture, entry});
+    return true;
+}
+
+void GfxDeviceGLES::RemoveTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept
+{
+    UnregisterNativeTextureFromRegistry(texture);
+    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
+        if (m_TextureEntries[i].entry == entry)
+        {
+            m_TextureEntries.erase(m_TextureEntries.begin() + i);
+            break;
+        }
+    DeleteWithLabel(entry, kMemGfxDevice);
 }
 
 int GetUploadFormatGLES(int format) noexcept
@@ -1643,15 +1663,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
             m_SparseTextures.erase(m_SparseTextures.begin() + i);
             break;
         }
-    UnregisterNativeTextureFromRegistry(texture);
     m_Api.DeleteTexture(entry->name);
-    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
-        if (m_TextureEntries[i] == entry)
-        {
-            m_TextureEntries.erase(m_TextureEntries.begin() + i);
-            break;
-        }
-    DeleteWithLabel(entry, kMemGfxDevice);
+    RemoveTextureEntry(texture, entry);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
@@ -1662,12 +1675,8 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
     if (entry == nullptr)
     {
         entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
-        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
-        {
-            DeleteWithLabel(entry, kMemGfxDevice);
+        if (!AddTextureEntry(texture, entry))
             return;
-        }
-        m_TextureEntries.push_back(entry);
     }
     entry->name = uint32_t(nativeTexture);
     entry->target = GL_TEXTURE_2D;
@@ -1679,14 +1688,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept
     if (entry == nullptr)
         return;
     // The GL texture belongs to whoever registered it.
-    UnregisterNativeTextureFromRegistry(texture);
-    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
-        if (m_TextureEntries[i] == entry)
-        {
-            m_TextureEntries.erase(m_TextureEntries.begin() + i);
-            break;
-        }
-    DeleteWithLabel(entry, kMemGfxDevice);
+    RemoveTextureEntry(texture, entry);
 }
 
 intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) noexcept
