@@ -1831,14 +1831,9 @@ FramebufferStateGLES& GfxDeviceGLES::GetFramebufferState() noexcept
 void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
 {
     const uint64_t context = m_Api.GetCurrentContext();
-    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-    m_Api.Disable(kGLCapScissorTest);
-    m_Api.BindFramebuffer(1, from, context);
-    m_Api.BindFramebuffer(0, to, context);
-    m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
-    if (scissor)
-        m_Api.Enable(kGLCapScissorTest);
+    m_Api.BlitFramebuffer(GLESNameWithContext{from, context}, 1, GLESNameWithContext{to, context},
+                          GLESNameWithContext{}, RectInt{x, y, width, height}, RectInt{0, 0, width, height},
+                          0);
     m_FramebufferState->InvalidateShadows();
 }
 
@@ -1933,14 +1928,10 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     }
     else if (sameKind && GetGraphicsCaps()->gles.hasBlitFramebuffer)
     {
-        const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-        m_Api.Disable(kGLCapScissorTest);
-        m_Api.BindFramebuffer(0, m_FramebufferState->GetTextureFramebuffer(color), context);
-        m_Api.BindFramebuffer(1, readFrom, context);
-        m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                                   GL_NEAREST);
-        if (scissor)
-            m_Api.Enable(kGLCapScissorTest);
+        m_Api.BlitFramebuffer(GLESNameWithContext{readFrom, context}, 1,
+                              GLESNameWithContext{m_FramebufferState->GetTextureFramebuffer(color), context},
+                              GLESNameWithContext{}, RectInt{x, y, width, height},
+                              RectInt{0, 0, width, height}, 0);
     }
     else if (to == 3 && !fromInteger)
     {

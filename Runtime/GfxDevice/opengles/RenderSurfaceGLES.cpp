@@ -235,14 +235,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSur
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
     const uint32_t target = m_FramebufferState->GetDepthFramebuffer(depth);
-    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-    m_Api.Disable(kGLCapScissorTest);
-    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), context);
-    m_Api.BindFramebuffer(0, target, context);
-    m_Api.gl.glBlitFramebuffer(0, 0, destination->width, destination->height, 0, 0, destination->width,
-                               destination->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    if (scissor)
-        m_Api.Enable(kGLCapScissorTest);
+    m_Api.BlitWhole(GLESNameWithContext{m_FramebufferState->GetCurrentFramebuffer(), context}, 1,
+                    GLESNameWithContext{target, context}, destination->width, destination->height, 1);
     m_FramebufferState->InvalidateShadows();
 }
 
