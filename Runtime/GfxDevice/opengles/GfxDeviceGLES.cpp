@@ -1667,7 +1667,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
     RemoveTextureEntry(texture, entry);
 }
 
-void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                          TextureDimension dimension) noexcept
 {
     if (texture.m_ID == 0 || !HasNativeTextureRegistry())
         return;
@@ -1679,7 +1680,9 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
             return;
     }
     entry->name = uint32_t(nativeTexture);
-    entry->target = GL_TEXTURE_2D;
+    // A GL name binds only to the target it was created with; a dimension without one is taken as 2D.
+    const GLenum target = m_Api.GetTranslation().GetTextureTarget(dimension);
+    entry->target = target != kGLESNoTranslation ? target : GLenum(GL_TEXTURE_2D);
 }
 
 void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept

@@ -244,7 +244,8 @@ public:
                              int& outTileWidth, int& outTileHeight) noexcept override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
                                  size_t dataSize, int stride) noexcept override;
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension = kTexDim2D) noexcept override;
     void UnregisterNativeTexture(TextureID texture) noexcept override;
     intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
     void GenerateMips(TextureID texture) noexcept override;

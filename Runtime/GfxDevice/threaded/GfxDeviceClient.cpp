@@ -1324,16 +1324,17 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 
 // Textures.
 
-void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                            TextureDimension dimension) noexcept
 {
-    GfxDevice::RegisterNativeTexture(texture, nativeTexture);
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
     if (m_Serialize)
     {
-        Write(GfxCmd::RegisterNativeTexture{texture, int64_t(nativeTexture)});
+        Write(GfxCmd::RegisterNativeTexture{texture, int64_t(nativeTexture), int32_t(dimension)});
         SubmitCommands();
     }
     else
-        Real().RegisterNativeTexture(texture, nativeTexture);
+        Real().RegisterNativeTexture(texture, nativeTexture, dimension);
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture) noexcept

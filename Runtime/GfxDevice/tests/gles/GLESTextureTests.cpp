@@ -731,6 +731,14 @@ TEST(GLESTextures, CubeVolumeAndArrayTexturesSampleTheFaceSliceOrLayerAsked)
         else
             scene.device->UploadTexture2DArray(texture, layers.data(), 16, 2, 2, 3, kTexFormatRGBA32, 1, 0);
         ExpectNear(scene.DrawAndReadCentre(texture), c.expected, c.name);
+        // The same GL texture registered from outside under another identifier, with its dimension;
+        // the state is forgotten so that the unit really binds it again.
+        const TextureID outside(id + 100);
+        scene.device->RegisterNativeTexture(outside, scene.device->GetNativeTexturePointer(texture),
+                                            c.dimension);
+        scene.device->InvalidateState();
+        ExpectNear(scene.DrawAndReadCentre(outside), c.expected, c.name);
+        scene.device->UnregisterNativeTexture(outside);
         scene.device->DeleteTexture(texture);
     }
 }
