@@ -1327,7 +1327,8 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
                                             TextureDimension dimension) noexcept
 {
-    GfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+    // The back end alone writes the registry: what it stores there is its own record of the
+    // texture, which a raw native handle written here first would be mistaken for.
     if (m_Serialize)
     {
         Write(GfxCmd::RegisterNativeTexture{texture, int64_t(nativeTexture), int32_t(dimension)});
@@ -1339,7 +1340,6 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture) noexcept
 {
-    GfxDevice::UnregisterNativeTexture(texture);
     if (m_Serialize)
     {
         Write(GfxCmd::UnregisterNativeTexture{texture});
