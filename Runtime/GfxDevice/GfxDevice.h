@@ -313,7 +313,10 @@ public:
     // 108-111
     virtual TextureID GenerateTextureID() noexcept;
     virtual void FreeTextureID(TextureID texture) noexcept {}
-    virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept;
+    // The dimension tells a back end how to bind the outside texture (a GL texture name has one
+    // target for life); most outside textures are 2D.
+    virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                       TextureDimension dimension = kTexDim2D) noexcept;
     virtual void UnregisterNativeTexture(TextureID texture) noexcept;
     // 112-116
     virtual void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data,

@@ -159,7 +159,7 @@ ComputeBufferID GfxDevice::GenerateComputeBufferID() noexcept
     return ComputeBufferID(gComputeBufferIDCounter.fetch_add(1) + 1);
 }
 
-void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension) noexcept
 {
     RegisterNativeTextureInRegistry(texture, nativeTexture);
 }

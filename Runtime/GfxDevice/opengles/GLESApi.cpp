@@ -657,6 +657,12 @@ bool GLESApi::BindAtomicCounterBuffer(int slot, uint32_t name) noexcept
     return true;
 }
 
+namespace
+{
+// GL_EXT_framebuffer_multisample_blit_scaled: resolves and scales a multisampled source in one blit.
+constexpr GLenum kGLScaledResolveFastest = 0x90BA;
+} // namespace
+
 void GLESApi::BindFramebuffer(int index, uint32_t name, uint64_t context) noexcept
 {
     index &= 1;
@@ -673,6 +679,106 @@ void GLESApi::BindFramebuffer(int index, uint32_t name, uint64_t context) noexce
     // Another context's name is bound as an invalid one, so GL reports the misuse.
     const uint32_t bound = name != 0 && context != m_CurrentContext ? kGLESInvalidName : name;
     gl.glBindFramebuffer(target, bound);
+}
+
+bool GLESApi::BlitFramebuffer(GLESNameWithContext source, int sourceColorBuffer,
+                              GLESNameWithContext destination, GLESNameWithContext temporary,
+                              const RectInt& sourceRect, const RectInt& destinationRect,
+                              int maskIndex) noexcept
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps()->gles;
+    const GLESNameWithContext previousDraw = m_Framebuffers[0];
+    const GLESNameWithContext previousRead = m_Framebuffers[1];
+    BindFramebuffer(0, source.name, source.context);
+    GLint samples = 0;
+    gl.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool multisampled = samples != 0;
+
+    const GLbitfield mask = TranslateGLES::GetBlitMask(maskIndex);
+    const bool scaled =
+        sourceRect.width != destinationRect.width || sourceRect.height != destinationRect.height;
+    // GL filters only colour: a linear blit of depth or stencil is refused and copies nothing.
+    const GLenum scaledFilter =
+        (mask & GL_COLOR_BUFFER_BIT) != 0 && (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT)) == 0
+            ? GLenum(GL_LINEAR)
+            : GLenum(GL_NEAREST);
+    GLenum filter = scaled ? scaledFilter : GL_NEAREST;
+    bool twoSteps = false;
+    if (scaled && multisampled)
+    {
+        if (gles.hasBlitScaled && scaledFilter == GL_LINEAR)
+            filter = kGLScaledResolveFastest;
+        else
+            twoSteps = true;
+    }
+    if (twoSteps && (temporary.name == 0 || temporary.name == kGLESInvalidName))
+    {
+        BindFramebuffer(0, previousDraw.name, previousDraw.context);
+        return false;
+    }
+
+    BindFramebuffer(1, source.name, source.context);
+    // The read buffer belongs to the framebuffer bound for reading: it is put back on the source
+    // itself, or later reads of the source would come from the attachment blitted here.
+    GLint previousReadBuffer = GL_NONE;
+    bool readBufferChanged = false;
+    if (sourceColorBuffer != 1 && gl.glReadBuffer != nullptr)
+    {
+        gl.glGetIntegerv(GL_READ_BUFFER, &previousReadBuffer);
+        const GLenum buffer =
+            source.name == 0 ? GLenum(GL_BACK) : TranslateGLES::GetColorBuffer(sourceColorBuffer);
+        if (buffer != kGLESNoTranslation && GLint(buffer) != previousReadBuffer)
+        {
+            gl.glReadBuffer(buffer);
+            readBufferChanged = true;
+        }
+    }
+    // A blit is cut by the scissor like a draw; a copy of whole rectangles must not be.
+    const bool scissor = IsEnabled(kGLCapScissorTest);
+    Disable(kGLCapScissorTest);
+
+    const RectInt& from = sourceRect;
+    const RectInt& to = destinationRect;
+    if (twoSteps)
+    {
+        BindFramebuffer(0, temporary.name, temporary.context);
+        gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, from.x, from.y,
+                             from.x + from.width, from.y + from.height, mask, GL_NEAREST);
+        if (readBufferChanged)
+            gl.glReadBuffer(GLenum(previousReadBuffer));
+        readBufferChanged = false;
+        BindFramebuffer(1, temporary.name, temporary.context);
+        BindFramebuffer(0, destination.name, destination.context);
+        gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,
+                             to.x + to.width, to.y + to.height, mask, scaledFilter);
+    }
+    else
+    {
+        BindFramebuffer(0, destination.name, destination.context);
+        gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,
+                             to.x + to.width, to.y + to.height, mask, filter);
+    }
+
+    if (scissor)
+        Enable(kGLCapScissorTest);
+    if (readBufferChanged)
+    {
+        BindFramebuffer(1, source.name, source.context);
+        gl.glReadBuffer(GLenum(previousReadBuffer));
+    }
+    BindFramebuffer(1, previousRead.name, previousRead.context);
+    BindFramebuffer(0, previousDraw.name, previousDraw.context);
+    return true;
+}
+
+bool GLESApi::BlitWhole(GLESNameWithContext source, int sourceColorBuffer, GLESNameWithContext destination,
+                        int width, int height, int maskIndex) noexcept
+{
+    if (!GetGraphicsCaps()->gles.hasBlitFramebuffer)
+        return false;
+    const RectInt whole{0, 0, width, height};
+    return BlitFramebuffer(source, sourceColorBuffer, destination, GLESNameWithContext{}, whole, whole,
+                           maskIndex);
 }
 
 void GLESApi::BindVertexArray(uint32_t name, uint64_t context) noexcept

@@ -50,6 +50,7 @@ constexpr uint32_t kGLESInvalidName = 0xFFFFFFFFu;
 
 class GLESContextManager;
 struct GraphicsCaps;
+struct RectInt;
 
 // The indices of the capability table (bit n of the enabled mask).
 enum GLESCapability : int32_t
@@ -223,6 +224,19 @@ public:
     GLenum CheckFramebuffer(int index) noexcept;
     // Whether the framebuffer is complete; verbose reports a failure with what is attached.
     bool CheckFramebufferComplete(uint32_t framebuffer, uint64_t context, bool verbose) noexcept;
+    // Copies a rectangle of the source's colour buffer (see TranslateGLES::GetColorBuffer) or of its
+    // depth or stencil (mask index, TranslateGLES::GetBlitMask) into a rectangle of the destination,
+    // filtered when the sizes differ. A multisampled source cannot be resolved and scaled at once
+    // without the scaled-resolve extension: it is resolved into the temporary framebuffer (which
+    // must hold the source rectangle) and scaled from there; false, with nothing copied, when that
+    // is needed and no temporary is given. The bindings, the source's read buffer and the scissor
+    // test are as before afterwards.
+    bool BlitFramebuffer(GLESNameWithContext source, int sourceColorBuffer, GLESNameWithContext destination,
+                         GLESNameWithContext temporary, const RectInt& sourceRect,
+                         const RectInt& destinationRect, int maskIndex) noexcept;
+    // The same rectangle (0, 0, width, height) of both, unscaled; nothing without framebuffer blits.
+    bool BlitWhole(GLESNameWithContext source, int sourceColorBuffer, GLESNameWithContext destination,
+                   int width, int height, int maskIndex) noexcept;
     // The default framebuffer's red, green and blue bit counts.
     void QueryFramebufferBits(int& red, int& green, int& blue) noexcept;
 

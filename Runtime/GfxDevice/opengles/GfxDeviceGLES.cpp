@@ -321,11 +321,12 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         FreeWithLabel(buffer.data, kMemGfxDevice);
     }
     m_ConstantBuffers.clear();
-    for (TextureEntryGLES* entry : m_TextureEntries)
+    for (const OwnedTextureEntryGLES& owned : m_TextureEntries)
     {
+        UnregisterNativeTextureFromRegistry(owned.texture);
         if (initialised)
-            m_Api.DeleteTexture(entry->name);
-        DeleteWithLabel(entry, kMemGfxDevice);
+            m_Api.DeleteTexture(owned.entry->name);
+        DeleteWithLabel(owned.entry, kMemGfxDevice);
     }
     m_TextureEntries.clear();
     if (initialised)
@@ -1348,12 +1349,8 @@ TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum ta
     {
         entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
         entry->target = target;
-        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
-        {
-            DeleteWithLabel(entry, kMemGfxDevice);
+        if (!AddTextureEntry(texture, entry))
             return nullptr;
-        }
-        m_TextureEntries.push_back(entry);
     }
     if (entry->name == 0 || entry->name == kGLESInvalidName)
     {
@@ -1361,6 +1358,29 @@ TextureEntryGLES* GfxDeviceGLES::GetOrCreateTexture(TextureID texture, GLenum ta
         entry->target = target;
     }
     return entry;
+}
+
+bool GfxDeviceGLES::AddTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept
+{
+    if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
+    {
+        DeleteWithLabel(entry, kMemGfxDevice);
+        return false;
+    }
+    m_TextureEntries.push_back(OwnedTextureEntryGLES{texture, entry});
+    return true;
+}
+
+void GfxDeviceGLES::RemoveTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept
+{
+    UnregisterNativeTextureFromRegistry(texture);
+    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
+        if (m_TextureEntries[i].entry == entry)
+        {
+            m_TextureEntries.erase(m_TextureEntries.begin() + i);
+            break;
+        }
+    DeleteWithLabel(entry, kMemGfxDevice);
 }
 
 int GetUploadFormatGLES(int format) noexcept
@@ -1643,18 +1663,12 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture) noexcept
             m_SparseTextures.erase(m_SparseTextures.begin() + i);
             break;
         }
-    UnregisterNativeTextureFromRegistry(texture);
     m_Api.DeleteTexture(entry->name);
-    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
-        if (m_TextureEntries[i] == entry)
-        {
-            m_TextureEntries.erase(m_TextureEntries.begin() + i);
-            break;
-        }
-    DeleteWithLabel(entry, kMemGfxDevice);
+    RemoveTextureEntry(texture, entry);
 }
 
-void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                          TextureDimension dimension) noexcept
 {
     if (texture.m_ID == 0 || !HasNativeTextureRegistry())
         return;
@@ -1662,15 +1676,13 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
     if (entry == nullptr)
     {
         entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)();
-        if (!RegisterNativeTextureInRegistry(texture, reinterpret_cast<intptr_t>(entry)))
-        {
-            DeleteWithLabel(entry, kMemGfxDevice);
+        if (!AddTextureEntry(texture, entry))
             return;
-        }
-        m_TextureEntries.push_back(entry);
     }
     entry->name = uint32_t(nativeTexture);
-    entry->target = GL_TEXTURE_2D;
+    // A GL name binds only to the target it was created with; a dimension without one is taken as 2D.
+    const GLenum target = m_Api.GetTranslation().GetTextureTarget(dimension);
+    entry->target = target != kGLESNoTranslation ? target : GLenum(GL_TEXTURE_2D);
 }
 
 void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept
@@ -1679,14 +1691,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) noexcept
     if (entry == nullptr)
         return;
     // The GL texture belongs to whoever registered it.
-    UnregisterNativeTextureFromRegistry(texture);
-    for (size_t i = 0; i < m_TextureEntries.size(); ++i)
-        if (m_TextureEntries[i] == entry)
-        {
-            m_TextureEntries.erase(m_TextureEntries.begin() + i);
-            break;
-        }
-    DeleteWithLabel(entry, kMemGfxDevice);
+    RemoveTextureEntry(texture, entry);
 }
 
 intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) noexcept
@@ -1829,14 +1834,9 @@ FramebufferStateGLES& GfxDeviceGLES::GetFramebufferState() noexcept
 void GfxDeviceGLES::BlitColor(uint32_t from, uint32_t to, int x, int y, int width, int height) noexcept
 {
     const uint64_t context = m_Api.GetCurrentContext();
-    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-    m_Api.Disable(kGLCapScissorTest);
-    m_Api.BindFramebuffer(1, from, context);
-    m_Api.BindFramebuffer(0, to, context);
-    m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
-    if (scissor)
-        m_Api.Enable(kGLCapScissorTest);
+    m_Api.BlitFramebuffer(GLESNameWithContext{from, context}, 1, GLESNameWithContext{to, context},
+                          GLESNameWithContext{}, RectInt{x, y, width, height}, RectInt{0, 0, width, height},
+                          0);
     m_FramebufferState->InvalidateShadows();
 }
 
@@ -1931,14 +1931,10 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     }
     else if (sameKind && GetGraphicsCaps()->gles.hasBlitFramebuffer)
     {
-        const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-        m_Api.Disable(kGLCapScissorTest);
-        m_Api.BindFramebuffer(0, m_FramebufferState->GetTextureFramebuffer(color), context);
-        m_Api.BindFramebuffer(1, readFrom, context);
-        m_Api.gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                                   GL_NEAREST);
-        if (scissor)
-            m_Api.Enable(kGLCapScissorTest);
+        m_Api.BlitFramebuffer(GLESNameWithContext{readFrom, context}, 1,
+                              GLESNameWithContext{m_FramebufferState->GetTextureFramebuffer(color), context},
+                              GLESNameWithContext{}, RectInt{x, y, width, height},
+                              RectInt{0, 0, width, height}, 0);
     }
     else if (to == 3 && !fromInteger)
     {

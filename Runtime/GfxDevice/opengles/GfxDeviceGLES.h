@@ -244,7 +244,8 @@ public:
                              int& outTileWidth, int& outTileHeight) noexcept override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
                                  size_t dataSize, int stride) noexcept override;
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension = kTexDim2D) noexcept override;
     void UnregisterNativeTexture(TextureID texture) noexcept override;
     intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
     void GenerateMips(TextureID texture) noexcept override;
@@ -322,6 +323,19 @@ public:
     TextureEntryGLES* GetOrCreateTexture(TextureID texture, GLenum target) noexcept;
 
 private:
+    // Records this device put in the process-wide registry, so that destroying the device can take
+    // them out again: a later device must not find (and free) a record of this one.
+    struct OwnedTextureEntryGLES
+    {
+        TextureID texture;
+        TextureEntryGLES* entry;
+    };
+    // Registers a new record under the identifier and keeps it; false (record freed) when the
+    // registry refused it.
+    bool AddTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept;
+    // Takes the identifier's record out of the registry and frees it; the GL texture stays.
+    void RemoveTextureEntry(TextureID texture, TextureEntryGLES* entry) noexcept;
+
     void CreateMainFramebuffer() noexcept;
     void ResetDeviceStates() noexcept;
     void ResetStateCache() noexcept;
@@ -386,8 +400,8 @@ private:
     bool m_ScissorEnabled;
     bool m_RequestedSRGB;
 
-    FramebufferStateGLES* m_FramebufferState;          // the current context's, owned by its record
-    dynamic_array<TextureEntryGLES*> m_TextureEntries; // kept by identifier through the registry
+    FramebufferStateGLES* m_FramebufferState;              // the current context's, owned by its record
+    dynamic_array<OwnedTextureEntryGLES> m_TextureEntries; // found by identifier through the registry
     uint32_t m_DefaultSamplers[4];
     dynamic_array<RenderSurfaceBase*> m_PendingMipGeneration; // rendered targets whose mips are due
     struct SparseTextureGLES

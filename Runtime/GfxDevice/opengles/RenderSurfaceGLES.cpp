@@ -133,16 +133,7 @@ void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceGLES* surface) noexcept
         {
             // Other aliases still draw with the storage: only this identifier's record goes.
             if (TextureEntryGLES* entry = FindTexture(surface->textureID))
-            {
-                UnregisterNativeTextureFromRegistry(surface->textureID);
-                for (size_t i = 0; i < m_TextureEntries.size(); ++i)
-                    if (m_TextureEntries[i] == entry)
-                    {
-                        m_TextureEntries.erase(m_TextureEntries.begin() + i);
-                        break;
-                    }
-                DeleteWithLabel(entry, kMemGfxDevice);
-            }
+                RemoveTextureEntry(surface->textureID, entry);
             surface->refCount = nullptr;
             return;
         }
@@ -165,13 +156,7 @@ void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Textu
     const TextureEntryGLES* source = FindTexture(sourceTexture);
     if (source == nullptr || !HasNativeTextureRegistry())
         return;
-    TextureEntryGLES* entry = VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)(*source);
-    if (!RegisterNativeTextureInRegistry(surface->textureID, reinterpret_cast<intptr_t>(entry)))
-    {
-        DeleteWithLabel(entry, kMemGfxDevice);
-        return;
-    }
-    m_TextureEntries.push_back(entry);
+    (void)AddTextureEntry(surface->textureID, VEMRO_NEW(TextureEntryGLES, kMemGfxDevice)(*source));
 }
 
 RenderSurfaceBase* GfxDeviceGLES::CreatePlaceholderSurface(RenderSurfaceBase* surface, bool colorSurface,
@@ -250,14 +235,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSur
     ApplyPendingFramebuffer();
     const uint64_t context = m_Api.GetCurrentContext();
     const uint32_t target = m_FramebufferState->GetDepthFramebuffer(depth);
-    const bool scissor = m_Api.IsEnabled(kGLCapScissorTest);
-    m_Api.Disable(kGLCapScissorTest);
-    m_Api.BindFramebuffer(1, m_FramebufferState->GetCurrentFramebuffer(), context);
-    m_Api.BindFramebuffer(0, target, context);
-    m_Api.gl.glBlitFramebuffer(0, 0, destination->width, destination->height, 0, 0, destination->width,
-                               destination->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    if (scissor)
-        m_Api.Enable(kGLCapScissorTest);
+    m_Api.BlitWhole(GLESNameWithContext{m_FramebufferState->GetCurrentFramebuffer(), context}, 1,
+                    GLESNameWithContext{target, context}, destination->width, destination->height, 1);
     m_FramebufferState->InvalidateShadows();
 }
 

@@ -514,6 +514,24 @@ GLenum TranslateGLES::GetTopology(int topology) noexcept
     return topology >= 0 && topology < 6 ? topologies[topology] : GL_TRIANGLES;
 }
 
+GLenum TranslateGLES::GetColorBuffer(int index) noexcept
+{
+    if (index == 0)
+        return GL_NONE;
+    if (index == 2)
+        return GL_BACK;
+    if (index >= 3 && index <= 10)
+        return GLenum(GL_COLOR_ATTACHMENT0 + (index - 3));
+    return kGLESNoTranslation;
+}
+
+GLbitfield TranslateGLES::GetBlitMask(int index) noexcept
+{
+    static const GLbitfield masks[] = {GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT,
+                                       GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
+    return index >= 0 && index < 4 ? masks[index] : GL_COLOR_BUFFER_BIT;
+}
+
 GLenum TranslateGLES::GetCapability(int capability) noexcept
 {
     static const GLenum capabilities[] = {GL_BLEND,

@@ -77,6 +77,11 @@ public:
     static GLenum GetBlendEquation(int operation) noexcept;
     static GLenum GetShaderStage(int stage) noexcept;
     static GLenum GetTopology(int topology) noexcept;
+    // Draw and read buffer selection: 0 none, 1 no translation (leave the selection), 2 the back
+    // buffer, 3..10 colour attachments 0..7.
+    static GLenum GetColorBuffer(int index) noexcept;
+    // 0 colour, 1 depth, 2 stencil, 3 colour and depth.
+    static GLbitfield GetBlitMask(int index) noexcept;
     static GLenum GetCapability(int capability) noexcept;
 
 private:

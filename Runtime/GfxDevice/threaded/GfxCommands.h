@@ -146,7 +146,7 @@ struct DestroySubProgram { enum : uint32_t { kId = 10036 }; SubProgram* subProgr
 struct UpdateConstantBuffer { enum : uint32_t { kId = 10037 }; int32_t id; uint64_t size; bool hasData; VEMRO_GFX_FIELDS(id, size, hasData) };
 struct DestroyGpuProgram { enum : uint32_t { kId = 10167 }; GpuProgram* program; VEMRO_GFX_FIELDS(program) };
 struct CreateGpuProgram { enum : uint32_t { kId = 10175 }; VEMRO_GFX_NO_FIELDS };
-struct RegisterNativeTexture { enum : uint32_t { kId = 10066 }; TextureID texture; int64_t nativeTexture; VEMRO_GFX_FIELDS(texture, nativeTexture) };
+struct RegisterNativeTexture { enum : uint32_t { kId = 10066 }; TextureID texture; int64_t nativeTexture; int32_t dimension; VEMRO_GFX_FIELDS(texture, nativeTexture, dimension) };
 struct UnregisterNativeTexture { enum : uint32_t { kId = 10067 }; TextureID texture; VEMRO_GFX_FIELDS(texture) };
 // The uploads are followed by their data (GfxDeviceClient::WriteBufferData).
 struct UploadTexture2D { enum : uint32_t { kId = 10068 }; TextureID texture; int32_t dimension; uint64_t size; int32_t width; int32_t height; int32_t format; int32_t mipCount; uint32_t uploadFlags; VEMRO_GFX_FIELDS(texture, dimension, size, width, height, format, mipCount, uploadFlags) };

@@ -1325,21 +1325,22 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup) noexcept
 
 // Textures.
 
-void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                            TextureDimension dimension) noexcept
 {
-    GfxDevice::RegisterNativeTexture(texture, nativeTexture);
+    // The back end alone writes the registry: what it stores there is its own record of the
+    // texture, which a raw native handle written here first would be mistaken for.
     if (m_Serialize)
     {
-        Write(GfxCmd::RegisterNativeTexture{texture, int64_t(nativeTexture)});
+        Write(GfxCmd::RegisterNativeTexture{texture, int64_t(nativeTexture), int32_t(dimension)});
         SubmitCommands();
     }
     else
-        Real().RegisterNativeTexture(texture, nativeTexture);
+        Real().RegisterNativeTexture(texture, nativeTexture, dimension);
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture) noexcept
 {
-    GfxDevice::UnregisterNativeTexture(texture);
     if (m_Serialize)
     {
         Write(GfxCmd::UnregisterNativeTexture{texture});

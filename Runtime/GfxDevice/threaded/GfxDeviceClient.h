@@ -210,7 +210,8 @@ public:
     void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID sourceTexture) noexcept override;
     bool IsRenderTargetConfigValid(int width, int height) const noexcept override;
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) noexcept override;
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension = kTexDim2D) noexcept override;
     void UnregisterNativeTexture(TextureID texture) noexcept override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
                          int width, int height, int format, int mipCount,

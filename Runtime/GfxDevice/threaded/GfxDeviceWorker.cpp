@@ -426,7 +426,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     case RegisterNativeTexture::kId:
     {
         const auto c = ReadGfxCommand<RegisterNativeTexture>(stream);
-        dev.RegisterNativeTexture(c.texture, intptr_t(c.nativeTexture));
+        dev.RegisterNativeTexture(c.texture, intptr_t(c.nativeTexture), TextureDimension(c.dimension));
         break;
     }
     case UnregisterNativeTexture::kId:

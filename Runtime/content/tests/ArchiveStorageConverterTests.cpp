@@ -10,6 +10,9 @@
 
 namespace
 {
+// Output chunks small enough that the fixtures below fill several of them.
+constexpr uint32_t kConverterTestChunk = 0x4000;
+
 class OutputListener : public IArchiveStorageConverterListener
 {
 public:
@@ -17,7 +20,7 @@ public:
     bool OnHeaderRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) noexcept override
     {
         ++headers;
-        return converter.SetOutput(m_Path.c_str(), m_Kind, 0x20000);
+        return converter.SetOutput(m_Path.c_str(), m_Kind, kConverterTestChunk);
     }
     bool OnDirectoryRead(ArchiveStorageConverter&, ArchiveStorageReader&) noexcept override
     {
@@ -44,9 +47,9 @@ std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed)
 // With noise, LZ4 leaves some chunks stored, and a stored chunk is not the target kind.
 std::vector<archbuild::Node> ConverterNodes(bool noise = true)
 {
-    std::vector<archbuild::Node> nodes = archive_test::SampleNodes(400000);
+    std::vector<archbuild::Node> nodes = archive_test::SampleNodes(50000, 9000);
     if (noise)
-        nodes.push_back({"noise.bin", RandomBytes(200000, 5), 0});
+        nodes.push_back({"noise.bin", RandomBytes(25000, 5), 0});
     return nodes;
 }
 
@@ -58,7 +61,7 @@ bool Convert(const std::vector<uint8_t>& bytes, OutputListener& listener, bool t
     size_t at = 0;
     while (at < bytes.size())
     {
-        const size_t piece = std::min<size_t>(bytes.size() - at, 1 + random() % 50000);
+        const size_t piece = std::min<size_t>(bytes.size() - at, 1 + random() % 6000);
         if (converter.AddData(bytes.data() + at, piece) < 0)
             return false;
         at += piece;
@@ -143,7 +146,7 @@ TEST_F(ArchiveStorageConverterTest, CopiesOrRecompressesIntoAnArchiveWithTheSame
             {
                 if (i + 1 < blocks.size())
                 {
-                    EXPECT_EQ(blocks[i].uncompressedSize, 0x20000u);
+                    EXPECT_EQ(blocks[i].uncompressedSize, kConverterTestChunk);
                 }
                 EXPECT_TRUE(blocks[i].flags == kCompressionLz4 || blocks[i].flags == kCompressionNone);
                 sawStored |= blocks[i].flags == kCompressionNone;

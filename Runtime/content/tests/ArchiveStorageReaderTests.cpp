@@ -72,7 +72,8 @@ std::vector<uint8_t> HandAssembledArchive()
 
 TEST(ArchiveStorageReader, EveryBuilderLayoutReadsBackTheSameNodesAndBytes)
 {
-    const std::vector<archbuild::Node> nodes = archive_test::SampleNodes();
+    // Enough bytes for three chunks of every chunked layout.
+    const std::vector<archbuild::Node> nodes = archive_test::SampleNodes(100000);
     for (const LayoutCase& c : EveryLayout())
     {
         SCOPED_TRACE(c.name);
@@ -185,7 +186,7 @@ TEST(ArchiveStorageReader, AStreamedLzmaBlockDecodesForwardsAndRestartsForAnEarl
     layout.blockKind = archbuild::kLzma;
     layout.streamed = true;
     const archbuild::Archive built =
-        archbuild::BuildArchive({{"big", archbuild::MakeCompressibleBytes(1 << 20, 9), 4}}, layout);
+        archbuild::BuildArchive({{"big", archbuild::MakeCompressibleBytes((3 << 16) + 4321, 9), 4}}, layout);
     MemoryArchive archive(built.bytes);
     ASSERT_EQ(archive.Result(), 0);
     ArchiveStorageReader& reader = archive.Reader();
@@ -263,14 +264,19 @@ TEST(ArchiveStorageReader, CutOrCorruptedFixturesGiveAResultWithoutCrashing)
         Layout layout;
     };
     std::vector<Fixture> fixtures;
+    // Every cut reads what it can of the whole stream, so the fixtures are kept small: small chunks
+    // still give several blocks to cut between.
     for (const LayoutCase& c : EveryLayout())
+    {
         fixtures.push_back({c.name, c.layout});
+        fixtures.back().layout.chunkSize = 0x1000;
+    }
     LogCapture log;
     for (const Fixture& fixture : fixtures)
     {
         SCOPED_TRACE(fixture.name);
         const archbuild::Archive built =
-            archbuild::BuildArchive(archive_test::SampleNodes(3000), fixture.layout);
+            archbuild::BuildArchive(archive_test::SampleNodes(3000, 5000), fixture.layout);
         const size_t step = built.bytes.size() > 4000 ? 7 : 1;
         for (size_t cut = 0; cut < built.bytes.size(); cut += step)
         {

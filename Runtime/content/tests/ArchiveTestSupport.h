@@ -15,13 +15,13 @@ namespace archive_test
 {
 // A small bundle-like set of nodes: a serialized file spanning several blocks, a folder and two
 // small files.
-inline std::vector<archbuild::Node> SampleNodes(size_t bigSize = 300000)
+inline std::vector<archbuild::Node> SampleNodes(size_t bigSize = 300000, size_t binSize = 70000)
 {
     std::vector<archbuild::Node> nodes;
     nodes.push_back({"CAB-1234", archbuild::MakeCompressibleBytes(bigSize, 1), 4});
     nodes.push_back({"assets", {}, 1});
     nodes.push_back({"assets/a.txt", archbuild::MakeCompressibleBytes(1000, 2), 0});
-    nodes.push_back({"assets/b.bin", archbuild::MakeCompressibleBytes(70000, 3), 0});
+    nodes.push_back({"assets/b.bin", archbuild::MakeCompressibleBytes(binSize, 3), 0});
     return nodes;
 }
 

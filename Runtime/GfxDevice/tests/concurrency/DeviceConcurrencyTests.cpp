@@ -100,30 +100,47 @@ TEST(NativeTextureRegistryThreads, ReadersSeeEitherNothingOrTheWrittenPointer)
     CreateNativeTextureRegistry();
     constexpr int32_t kTextures = 64;
     constexpr int kRounds = 200;
-    std::atomic<bool> writing{true};
+    // The lock lets a writer in only when no reader holds it, so readers that looked up without
+    // pause could keep the writer out for as long as they run. Each reader makes a few passes
+    // while a round is being written, then waits for the next round.
+    constexpr int kPassesPerRound = 2;
+    std::atomic<int> roundsWritten{0};
+    std::atomic<int> readersStarted{0};
     std::atomic<int> inconsistent{0};
     std::thread writer(
         [&]
         {
+            while (readersStarted.load() < kThreads - 1)
+                std::this_thread::yield();
             for (int round = 0; round < kRounds; ++round)
             {
                 for (int32_t id = 1; id <= kTextures; ++id)
                     RegisterNativeTextureInRegistry(TextureID(id), intptr_t(id) * 1000 + round % 7);
                 for (int32_t id = 1; id <= kTextures; id += 2)
                     UnregisterNativeTextureFromRegistry(TextureID(id));
+                roundsWritten.store(round + 1);
             }
-            writing = false;
         });
     RunOnThreads(kThreads - 1,
                  [&](int)
                  {
-                     while (writing.load())
-                         for (int32_t id = 1; id <= kTextures; ++id)
-                         {
-                             const intptr_t found = LookupNativeTexture(TextureID(id));
-                             if (found != 0 && found / 1000 != id)
-                                 ++inconsistent;
-                         }
+                     ++readersStarted;
+                     for (;;)
+                     {
+                         const int round = roundsWritten.load();
+                         for (int pass = 0; pass < kPassesPerRound; ++pass)
+                             for (int32_t id = 1; id <= kTextures; ++id)
+                             {
+                                 // Every value written for an identifier is id * 1000 plus 0 to 6.
+                                 const intptr_t found = LookupNativeTexture(TextureID(id));
+                                 if (found != 0 && (found / 1000 != id || found % 1000 > 6))
+                                     ++inconsistent;
+                             }
+                         if (round == kRounds)
+                             break;
+                         while (roundsWritten.load() == round)
+                             std::this_thread::yield();
+                     }
                  });
     writer.join();
     EXPECT_EQ(inconsistent.load(), 0);

@@ -218,6 +218,34 @@ TEST(ThreadedClient, ASerializedCallReturnsBeforeTheRenderThreadRunsItOnlyWhenTh
     }
 }
 
+TEST(ThreadedClient, NativeTexturesReachTheRegistryOnlyThroughTheBackEndWithTheirDimension)
+{
+    CreateNativeTextureRegistry();
+    for (bool threadedRun : {false, true})
+    {
+        ClientUnderTest under(threadedRun);
+        ASSERT_NE(under.client, nullptr);
+        under.client->RegisterNativeTexture(TextureID(901), 0x1230, kTexDimCUBE);
+        under.client->RegisterNativeTexture(TextureID(902), 0x4560);
+        under.client->UnregisterNativeTexture(TextureID(901));
+        under.client->FinishCommands();
+        const std::vector<const RecordedCall*> registered = under.real->CallsNamed("RegisterNativeTexture");
+        ASSERT_EQ(registered.size(), 2u);
+        // The back end found nothing under either identifier: the client wrote nothing first.
+        EXPECT_EQ(registered[0]->args, (std::vector<int64_t>{901, 0x1230, kTexDimCUBE, 0}));
+        EXPECT_EQ(registered[1]->args, (std::vector<int64_t>{902, 0x4560, kTexDim2D, 0}));
+        const std::vector<const RecordedCall*> unregistered =
+            under.real->CallsNamed("UnregisterNativeTexture");
+        ASSERT_EQ(unregistered.size(), 1u);
+        EXPECT_EQ(unregistered[0]->args, (std::vector<int64_t>{901, 0x1230}))
+            << "still there for the back end";
+        EXPECT_EQ(LookupNativeTexture(TextureID(901)), 0);
+        EXPECT_EQ(LookupNativeTexture(TextureID(902)), 0x4560);
+        UnregisterNativeTextureFromRegistry(TextureID(902));
+    }
+    DestroyNativeTextureRegistry();
+}
+
 TEST(ThreadedClient, BeginFrameWaitsForThePresentOfThePreviousFrame)
 {
     ClientUnderTest under(true);

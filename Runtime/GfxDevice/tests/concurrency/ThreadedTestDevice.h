@@ -13,6 +13,7 @@
 #include "Platform/ios/GLLayer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
@@ -116,6 +117,19 @@ public:
         Trace("SetScissorRect", {rect.x, rect.y, rect.width, rect.height});
     }
     void DisableScissor() noexcept override { Trace("DisableScissor", {}); }
+    // Each records what the registry held for the identifier when the call reached the back end.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension) noexcept override
+    {
+        Trace("RegisterNativeTexture",
+              {texture.m_ID, nativeTexture, dimension, LookupNativeTexture(texture)});
+        RecordingGfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+    }
+    void UnregisterNativeTexture(TextureID texture) noexcept override
+    {
+        Trace("UnregisterNativeTexture", {texture.m_ID, LookupNativeTexture(texture)});
+        RecordingGfxDevice::UnregisterNativeTexture(texture);
+    }
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const buffers[kShaderTypeCount]) noexcept override

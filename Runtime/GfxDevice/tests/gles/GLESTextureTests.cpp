@@ -12,6 +12,7 @@
 #include "Platform/ios/GLContext.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
@@ -415,6 +416,40 @@ TEST(GLESTextureOperations, CopiesCheckTheirTexturesAndLabelsReachTheDriver)
         device.DeleteTexture(TextureID(id));
 }
 
+TEST(GLESTextureRecords, ADestroyedDeviceLeavesNoRecordForTheNextDeviceToFree)
+{
+    const uint32_t recordsBefore = GetNativeTextureRegistrySize();
+    const std::vector<uint8_t> red = Repeat({255, 0, 0, 255}, 16);
+    {
+        GfxDeviceGLES* first = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        ASSERT_TRUE(first->InitAtLevel(4));
+        first->UploadTexture2D(TextureID(601), kTexDim2D, red.data(), red.size(), 4, 4, kTexFormatRGBA32, 1,
+                               0);
+        first->RegisterNativeTexture(TextureID(602), first->GetNativeTexturePointer(TextureID(601)));
+        EXPECT_EQ(GetNativeTextureRegistrySize(), recordsBefore + 2);
+        // Destroyed while its textures still exist, as a shutdown that skips their deletion does.
+        DeleteWithLabel(first, kMemGfxDevice);
+    }
+    EXPECT_EQ(GetNativeTextureRegistrySize(), recordsBefore);
+    EXPECT_EQ(LookupNativeTexture(TextureID(601)), 0);
+
+    TexturedScene scene(4);
+    GfxDeviceGLES& second = *scene.device;
+    // The old identifiers name nothing here, so deleting them frees nothing.
+    second.DeleteTexture(TextureID(601));
+    second.UnregisterNativeTexture(TextureID(602));
+    EXPECT_EQ(second.GetNativeTexturePointer(TextureID(601)), 0);
+    EXPECT_EQ(GetNativeTextureRegistrySize(), recordsBefore);
+
+    // The identifier is free for a texture of the new device.
+    const std::vector<uint8_t> green = Repeat({0, 255, 0, 255}, 16);
+    second.UploadTexture2D(TextureID(601), kTexDim2D, green.data(), green.size(), 4, 4, kTexFormatRGBA32, 1,
+                           0);
+    ExpectNear(scene.DrawAndReadCentre(TextureID(601)), {0, 255, 0, 255}, "new texture");
+    second.DeleteTexture(TextureID(601));
+    EXPECT_EQ(GetNativeTextureRegistrySize(), recordsBefore);
+}
+
 TEST(GLESRenderTargets, TheSameTargetsAgainMakeNoGLCalls)
 {
     TexturedScene scene(4);
@@ -696,6 +731,14 @@ TEST(GLESTextures, CubeVolumeAndArrayTexturesSampleTheFaceSliceOrLayerAsked)
         else
             scene.device->UploadTexture2DArray(texture, layers.data(), 16, 2, 2, 3, kTexFormatRGBA32, 1, 0);
         ExpectNear(scene.DrawAndReadCentre(texture), c.expected, c.name);
+        // The same GL texture registered from outside under another identifier, with its dimension;
+        // the state is forgotten so that the unit really binds it again.
+        const TextureID outside(id + 100);
+        scene.device->RegisterNativeTexture(outside, scene.device->GetNativeTexturePointer(texture),
+                                            c.dimension);
+        scene.device->InvalidateState();
+        ExpectNear(scene.DrawAndReadCentre(outside), c.expected, c.name);
+        scene.device->UnregisterNativeTexture(outside);
         scene.device->DeleteTexture(texture);
     }
 }
