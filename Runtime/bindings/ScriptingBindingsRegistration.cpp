@@ -8,6 +8,8 @@ void RegisterAllInternalCalls() noexcept
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
+        GetPlayableBindingsTable(),
+        GetNetworkViewBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

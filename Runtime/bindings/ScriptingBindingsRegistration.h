@@ -19,6 +19,9 @@ InternalCallTable GetDebugBindingsTable() noexcept;
 // Input, application quit and asynchronous operations.
 InternalCallTable GetPlayerBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
+// Playable-handle validity and the legacy network view identifier's text and equality.
+InternalCallTable GetPlayableBindingsTable() noexcept;
+InternalCallTable GetNetworkViewBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
