@@ -15,6 +15,7 @@
 #include "Platform/ios/RunLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/platform/BridgeHelpers.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
@@ -118,7 +119,7 @@ void VemroAppController::createDisplayLink()
 {
     destroyDisplayLink();
     m_DisplayLink = host::DisplayLink::Create([this]() { repaintDisplayLink(); });
-    callbackFramerateChange(DisplayTimerFrameRate(GetTargetFrameRate()));
+    callbackFramerateChange(GetDisplayLinkFrameRate());
     SetDisplayTimerRetimeFunction(&NotifyTargetFrameRateChanged);
     m_DisplayLink->AddToRunLoop(host::RunLoop::Main());
 }
