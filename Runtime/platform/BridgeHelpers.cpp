@@ -73,9 +73,14 @@ int32_t GetDisplayLinkFrameRate() noexcept
     if (target > 0)
         return target < kBridgeMaximumFrameRate ? target : kBridgeMaximumFrameRate;
     IVRDevice* vr = GetIVRDevice();
-    if (vr != nullptr && !vr->UsesDefaultFrameRate())
-        return static_cast<int32_t>(vr->GetRefreshRate());
-    return kBridgeDefaultFrameRate;
+    if (vr == nullptr || vr->UsesDefaultFrameRate())
+        return kBridgeDefaultFrameRate;
+    // A device that reports no usable rate (not a number, below one frame) runs at the default
+    // rather than stopping the display link or overflowing the conversion.
+    const float rate = vr->GetRefreshRate();
+    if (!(rate >= 1.0f && rate < 2147483648.0f))
+        return kBridgeDefaultFrameRate;
+    return static_cast<int32_t>(rate);
 }
 
 void OpenURL(const core::string& url)

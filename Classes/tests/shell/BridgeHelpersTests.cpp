@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Classes/tests/shell/ShellFixture.h"
 #include "Platform/ios/Application.h"
 #include "Runtime/objects/ModuleInterfaces.h"
@@ -39,7 +41,7 @@ TEST_F(BridgeHelpers, TheDisplayLinkRunsAtThePositiveTargetRateUpToSixtyElseThir
     {
         const char* what;
         int32_t target;
-        int vr; // 0 none, 1 one that asks for the default, 2 one with its own rate
+        int vr; // an index into `devices`
         int32_t rate;
     };
     const Case cases[] = {
@@ -52,14 +54,19 @@ TEST_F(BridgeHelpers, TheDisplayLinkRunsAtThePositiveTargetRateUpToSixtyElseThir
         {"a VR device that asks for the default", 0, 1, 30},
         {"a VR device's own rate, truncated", 0, 2, 89},
         {"a set target wins over the VR device", 50, 2, 50},
+        {"a VR device's rate that is no number", 0, 3, 30},
+        {"a VR device's rate below one frame", 0, 4, 30},
     };
     StandInVRDevice asksDefault(true, 75.0f);
     StandInVRDevice ownRate(false, 89.9f);
+    StandInVRDevice noRate(false, std::numeric_limits<float>::quiet_NaN());
+    StandInVRDevice slowRate(false, 0.5f);
+    IVRDevice* const devices[] = {nullptr, &asksDefault, &ownRate, &noRate, &slowRate};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetTargetFrameRateValue(c.target);
-        SetIVRDevice(c.vr == 1 ? static_cast<IVRDevice*>(&asksDefault) : c.vr == 2 ? &ownRate : nullptr);
+        SetIVRDevice(devices[c.vr]);
         EXPECT_EQ(GetDisplayLinkFrameRate(), c.rate);
     }
     SetIVRDevice(nullptr);
