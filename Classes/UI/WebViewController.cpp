@@ -49,13 +49,13 @@ void SetWebViewStatusBarHidden(bool hidden)
     if (host::Application* application = host::Application::Shared())
         application->SetStatusBarHidden(hidden);
 }
-} // namespace
 
 std::string WebViewErrorPage(const std::string& reason)
 {
     return "<html><center><font size=+5 color='red'>An error occurred:<br>" + EscapeWebViewErrorText(reason) +
            "</font></center></html>";
 }
+} // namespace
 
 WebViewController::WebViewController()
 {

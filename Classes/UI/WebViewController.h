@@ -34,6 +34,3 @@ private:
     std::shared_ptr<host::WebView> m_webView;
     std::shared_ptr<host::Button> m_closeButton;
 };
-
-// The error page for a failed load; the reason is escaped, so it shows as text whatever it holds.
-std::string WebViewErrorPage(const std::string& reason);
