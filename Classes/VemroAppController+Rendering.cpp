@@ -16,6 +16,7 @@
 #include "Platform/ios/RunLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/platform/BridgeHelpers.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
@@ -121,7 +122,7 @@ void VemroAppController::createDisplayLink()
 {
     destroyDisplayLink();
     m_DisplayLink = host::DisplayLink::Create([this]() { repaintDisplayLink(); });
-    callbackFramerateChange(DisplayTimerFrameRate(GetTargetFrameRate()));
+    callbackFramerateChange(GetDisplayLinkFrameRate());
     SetDisplayTimerRetimeFunction(&NotifyTargetFrameRateChanged);
     m_DisplayLink->AddToRunLoop(host::RunLoop::Main());
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Classes/BackgroundBehaviour.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/VemroView.h"
@@ -15,6 +14,7 @@
 #include "Platform/ios/NotificationCenter.h"
 #include "Platform/ios/RunLoop.h"
 #include "Platform/ios/Screen.h"
+#include "Runtime/platform/BridgeHelpers.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
 

@@ -12,6 +12,7 @@
 #include "Platform/ios/RunLoop.h"
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/TerminationSignals.h"
+#include "Platform/ios/URL.h"
 #include "Platform/ios/View.h"
 #include "Platform/ios/ViewController.h"
 
@@ -221,6 +222,11 @@ void Application::Terminate()
 bool Application::OpenURL(const char* url, const char* sourceApplication, PlistNode annotation)
 {
     return Accepts() && m_Delegate->applicationOpenURL(*this, url, sourceApplication, annotation);
+}
+
+void Application::OpenSystemURL(const URL& url)
+{
+    m_OpenedSystemURLs.push_back(url.AbsoluteString());
 }
 
 void Application::RegisteredForRemoteNotifications(PlistNode deviceToken)

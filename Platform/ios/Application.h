@@ -13,6 +13,8 @@
 // Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/ios/ClassRegistry.h"
 #include "Platform/ios/PropertyList.h"
@@ -21,6 +23,7 @@ namespace host
 {
 
 class Application;
+class URL;
 class Window;
 
 extern const char* const kApplicationDidFinishLaunchingNotification;
@@ -133,6 +136,15 @@ public:
     void ReceiveRemoteNotification(PlistNode payload);
     void ReceiveLocalNotification(PlistNode notification);
 
+    // The application asks the system to open a URL elsewhere (the browser, another application).
+    // Nothing leaves this host: the URLs are kept, in order, for whoever watches the run.
+    void OpenSystemURL(const URL& url);
+    const std::vector<std::string>& OpenedSystemURLs() const noexcept { return m_OpenedSystemURLs; }
+
+    // The status bar starts shown; the shell shows and hides it around views of its own.
+    bool IsStatusBarHidden() const noexcept { return m_StatusBarHidden; }
+    void SetStatusBarHidden(bool hidden) noexcept { m_StatusBarHidden = hidden; }
+
     // The interface orientation the status bar shows (1 to 4): the main screen's. A new application
     // starts in portrait; launching turns the interface to the device's orientation when the
     // information dictionary lists it, else to the first orientation listed there.
@@ -159,6 +171,8 @@ private:
     uint64_t m_FrameLimit = 0;
     int m_IgnoringInteraction = 0;
     bool m_IdleTimerDisabled = false;
+    bool m_StatusBarHidden = false;
+    std::vector<std::string> m_OpenedSystemURLs;
 };
 
 // The process's application from launch to termination, with the host's configuration (its clock and

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Platform/ios/Application.h"
+#include "Platform/ios/Button.h"
 #include "Platform/ios/Device.h"
 #include "Platform/ios/GameController.h"
 #include "Platform/ios/Motion.h"
@@ -404,6 +405,17 @@ bool ParseLine(std::string_view line, ScriptedEvent& event, std::string& why)
             event.source = std::string(w.words[3]);
         return true;
     }
+    if (verb == "press")
+    {
+        event.kind = ScriptedEventKind::PressButton;
+        event.text = std::string(w.RestAfter(1));
+        if (w.Count() < 3)
+        {
+            why = "press needs the title of a button";
+            return false;
+        }
+        return true;
+    }
     for (const auto& entry : kLifeCycleEvents)
     {
         if (verb == entry.name)
@@ -673,6 +685,9 @@ void DispatchScriptedEvent(const ScriptedEvent& event)
     case ScriptedEventKind::Terminate:
         if (application)
             application->Terminate();
+        break;
+    case ScriptedEventKind::PressButton:
+        Button::PressButtonTitled(event.text);
         break;
     }
 }

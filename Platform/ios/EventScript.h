@@ -26,6 +26,8 @@
 //   <frame> controller <n> pause|disconnect
 //   <frame> resign|background|foreground|active|memory-warning|terminate
 //   <frame> open-url <url> [<source application>]
+//   <frame> press <title>                              a tap on the frontmost button in the key
+//                                                      window with that title (the rest of the line)
 //
 // Frame n is the n-th display-link firing of the run: an event of frame n happens after firing
 // n - 1 and before firing n; frames 0 and 1 happen before the first. Events of one frame happen in
@@ -66,6 +68,7 @@ enum class ScriptedEventKind
     MemoryWarning,
     OpenURL,
     Terminate,
+    PressButton,
 };
 
 enum class ControllerButtonName
@@ -94,7 +97,7 @@ struct ScriptedEvent
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // Typed text (UTF-8), a URL or a controller's vendor.
+    // Typed text (UTF-8), a URL, a controller's vendor or a button's title.
     std::string text;
     // The application that opens the URL; empty when none.
     std::string source;

@@ -31,6 +31,19 @@ enum : uint32_t
     kAutoresizingFlexibleHeight = 1u << 4,
 };
 
+// A colour, each channel 0 to 1.
+struct Color
+{
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 0.0;
+
+    bool operator==(const Color& other) const noexcept = default;
+    static Color White() noexcept { return Color{1.0, 1.0, 1.0, 1.0}; }
+    static Color Clear() noexcept { return Color{}; }
+};
+
 // The accessibility trait of a view that takes touches directly.
 constexpr uint64_t kAccessibilityTraitAllowsDirectInteraction = 1ull << 13;
 
@@ -78,6 +91,8 @@ public:
     static bool AreAnimationsEnabled() noexcept;
 
     // Properties that the shell sets and the system reads.
+    const Color& BackgroundColor() const noexcept { return m_BackgroundColor; }
+    void SetBackgroundColor(const Color& color) noexcept { m_BackgroundColor = color; }
     double ContentScaleFactor() const noexcept { return m_ContentScaleFactor; }
     void SetContentScaleFactor(double scale) noexcept { m_ContentScaleFactor = scale; }
     bool IsMultipleTouchEnabled() const noexcept { return m_MultipleTouch; }
@@ -136,6 +151,7 @@ private:
     uint64_t m_AccessibilityTraits = 0;
     uint32_t m_AutoresizingMask = 0;
     double m_ContentScaleFactor = 1.0;
+    Color m_BackgroundColor;
 };
 
 class Window : public View

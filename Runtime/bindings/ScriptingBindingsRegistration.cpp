@@ -11,6 +11,8 @@ void RegisterAllInternalCalls() noexcept
         GetTransformBindingsTable(),
         GetObjectBindingsTable(),
         GetMonoBehaviourBindingsTable(),
+        GetPlayableBindingsTable(),
+        GetNetworkViewBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

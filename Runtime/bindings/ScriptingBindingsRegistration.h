@@ -25,6 +25,9 @@ InternalCallTable GetTransformBindingsTable() noexcept;
 InternalCallTable GetObjectBindingsTable() noexcept;
 // Scripted behaviours' coroutines, Behaviour's enabled switch and the coroutine handle.
 InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
+// Playable-handle validity and the legacy network view identifier's text and equality.
+InternalCallTable GetPlayableBindingsTable() noexcept;
+InternalCallTable GetNetworkViewBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

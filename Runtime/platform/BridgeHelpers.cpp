@@ -1,22 +1,32 @@
 #include "Runtime/platform/BridgeHelpers.h"
 
+#include <string>
+
+#include "Platform/ios/Application.h"
+#include "Platform/ios/URL.h"
+#include "Runtime/objects/ModuleInterfaces.h"
+#include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
 
 namespace
 {
-bool gAnimatedAutorotation = false;
-int32_t gDeferSystemGesturesMode = 0;
-bool gHideHomeIndicator = false;
+enum : int32_t
+{
+    kBridgeDefaultFrameRate = 30,
+    kBridgeMaximumFrameRate = 60,
+};
+
+int32_t DeferSystemGesturesMode() noexcept
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetDeferSystemGesturesMode() : 0;
+}
 } // namespace
 
 bool GetAnimatedAutorotation() noexcept
 {
-    return gAnimatedAutorotation;
-}
-
-void SetAnimatedAutorotation(bool animated) noexcept
-{
-    gAnimatedAutorotation = animated;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetUseOSAutorotation();
 }
 
 int32_t GetAccelerometerFrequency() noexcept
@@ -25,37 +35,59 @@ int32_t GetAccelerometerFrequency() noexcept
     return settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
 }
 
+int32_t GetBehaviourInBackground() noexcept
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetIosAppInBackgroundBehavior() : 0;
+}
+
 bool GetDeferSystemGesturesTop() noexcept
 {
-    return (gDeferSystemGesturesMode & 1) != 0;
+    return (DeferSystemGesturesMode() & 1) != 0;
 }
 
 bool GetDeferSystemGesturesLeft() noexcept
 {
-    return (gDeferSystemGesturesMode & 2) != 0;
+    return (DeferSystemGesturesMode() & 2) != 0;
 }
 
 bool GetDeferSystemGesturesBottom() noexcept
 {
-    return (gDeferSystemGesturesMode & 4) != 0;
+    return (DeferSystemGesturesMode() & 4) != 0;
 }
 
 bool GetDeferSystemGesturesRight() noexcept
 {
-    return (gDeferSystemGesturesMode & 8) != 0;
-}
-
-void SetDeferSystemGesturesMode(int32_t mode) noexcept
-{
-    gDeferSystemGesturesMode = mode;
+    return (DeferSystemGesturesMode() & 8) != 0;
 }
 
 bool GetHideHomeIndicator() noexcept
 {
-    return gHideHomeIndicator;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetHideHomeButton();
 }
 
-void SetHideHomeIndicator(bool hide) noexcept
+int32_t GetDisplayLinkFrameRate() noexcept
 {
-    gHideHomeIndicator = hide;
+    const int32_t target = GetTargetFrameRate();
+    if (target > 0)
+        return target < kBridgeMaximumFrameRate ? target : kBridgeMaximumFrameRate;
+    IVRDevice* vr = GetIVRDevice();
+    if (vr == nullptr || vr->UsesDefaultFrameRate())
+        return kBridgeDefaultFrameRate;
+    // A device that reports no usable rate (not a number, below one frame) runs at the default
+    // rather than stopping the display link or overflowing the conversion.
+    const float rate = vr->GetRefreshRate();
+    if (!(rate >= 1.0f && rate < 2147483648.0f))
+        return kBridgeDefaultFrameRate;
+    return static_cast<int32_t>(rate);
+}
+
+void OpenURL(const core::string& url)
+{
+    const std::optional<host::URL> parsed = host::URL::WithString(std::string(url.c_str(), url.size()));
+    host::Application* application = host::Application::Shared();
+    if (!parsed || application == nullptr)
+        return;
+    application->OpenSystemURL(*parsed);
 }

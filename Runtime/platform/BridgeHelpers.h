@@ -1,23 +1,33 @@
 #pragma once
-// The player settings that the shell's view controllers and sensors read, behind plain functions.
-//
-// The loaded player settings carry the accelerometer frequency. "useOSAutorotation",
-// "deferSystemGesturesMode" and "hideHomeButton" are not among the settings the data holds yet;
-// they keep the values a new project has (off, 0, off) unless the player sets them here.
+// Plain functions that join the shell's platform objects and the engine: the player settings the
+// view controllers, sensors and life cycle read, the display link's frame rate, and opening a URL
+// in the system. The settings answer what a new project has (no animated rotation, background
+// behaviour 0, no deferred gestures, home indicator shown, accelerometer off) until the player
+// settings are loaded.
 //
 // Main thread only.
 #include <cstdint>
 
-// Whether interface rotations are animated.
+#include "Runtime/core/strings/String.h"
+
+// "useOSAutorotation": whether interface rotations are animated.
 bool GetAnimatedAutorotation() noexcept;
-void SetAnimatedAutorotation(bool animated) noexcept;
-// Samples per second; below 1 the accelerometer stays off. 0 while the settings are not loaded.
+// "accelerometerFrequency": samples per second; below 1 the accelerometer stays off.
 int32_t GetAccelerometerFrequency() noexcept;
-// Bits 1, 2, 4 and 8 of the deferred-system-gestures mask.
+// "iosAppInBackgroundBehavior": 0 and 1 pause the player when the application resigns active.
+int32_t GetBehaviourInBackground() noexcept;
+// Bits 1, 2, 4 and 8 of "deferSystemGesturesMode".
 bool GetDeferSystemGesturesTop() noexcept;
 bool GetDeferSystemGesturesLeft() noexcept;
 bool GetDeferSystemGesturesBottom() noexcept;
 bool GetDeferSystemGesturesRight() noexcept;
-void SetDeferSystemGesturesMode(int32_t mode) noexcept;
+// "hideHomeButton".
 bool GetHideHomeIndicator() noexcept;
-void SetHideHomeIndicator(bool hide) noexcept;
+
+// The rate the display link runs the player at: a positive target frame rate, at most 60;
+// otherwise 30, or the refresh rate of a VR device that does not ask for the default.
+int32_t GetDisplayLinkFrameRate() noexcept;
+
+// Asks the system to open the URL (another application, the browser). Text that is not an absolute
+// URL opens nothing.
+void OpenURL(const core::string& url);

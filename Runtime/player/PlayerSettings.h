@@ -208,6 +208,16 @@ public:
     const core::string& GetBundleVersion() const noexcept { return m_BundleVersion; }
     const core::string& GetCloudProjectId() const noexcept { return m_CloudProjectId; }
     int32_t GetIosAppInBackgroundBehavior() const noexcept { return m_IosAppInBackgroundBehavior; }
+    // What the shell reads of the phone's interface: animated rotations, the edges whose system
+    // gestures wait for a second swipe (bits 1 top, 2 left, 4 bottom, 8 right) and the home
+    // indicator. Loading writes them; the setters are for tests that need other values.
+    bool GetUseOSAutorotation() const noexcept { return m_UseOSAutorotation; }
+    int32_t GetDeferSystemGesturesMode() const noexcept { return m_DeferSystemGesturesMode; }
+    bool GetHideHomeButton() const noexcept { return m_HideHomeButton; }
+    void SetIosAppInBackgroundBehavior(int32_t behavior) noexcept { m_IosAppInBackgroundBehavior = behavior; }
+    void SetUseOSAutorotation(bool use) noexcept { m_UseOSAutorotation = use; }
+    void SetDeferSystemGesturesMode(int32_t mode) noexcept { m_DeferSystemGesturesMode = mode; }
+    void SetHideHomeButton(bool hide) noexcept { m_HideHomeButton = hide; }
     int32_t GetMacFullscreenMode() const noexcept { return m_MacFullscreenMode; }
     const dynamic_array<int32_t>& GetStackTraceTypes() const noexcept { return m_StackTraceTypes; }
     const AspectRatios& GetSupportedAspectRatios() const noexcept { return m_SupportedAspectRatios; }

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "Classes/BackgroundBehaviour.h"
 #include "Classes/tests/app/RunningApp.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/PlayerSettings.h"
 
 using namespace app_test;
 
 TEST(SnapshotWhileInactive, ResigningCoversTheGameAndActivationUncoversIt)
 {
-    SetBehaviourInBackground(0);
+    GetPlayerSettingsPtr()->SetIosAppInBackgroundBehavior(0);
     RunFrames(2, "1 resign\n");
     EXPECT_TRUE(VemroIsPaused());
     host::View* snapshot = Controller().snapshotView();
@@ -28,17 +28,17 @@ TEST(SnapshotWhileInactive, ResigningCoversTheGameAndActivationUncoversIt)
 
 TEST(SnapshotWhileInactive, ABackgroundBehaviourThatKeepsRunningTakesNoSnapshot)
 {
-    SetBehaviourInBackground(2);
+    GetPlayerSettingsPtr()->SetIosAppInBackgroundBehavior(2);
     RunFrames(2, "1 resign\n");
     EXPECT_FALSE(VemroIsPaused());
     EXPECT_EQ(Controller().snapshotView(), nullptr);
     RunFrames(1, "1 active\n");
-    SetBehaviourInBackground(0);
+    GetPlayerSettingsPtr()->SetIosAppInBackgroundBehavior(0);
 }
 
 TEST(SnapshotWhileInactive, AnActivationBeforeThePictureIsTakenLeavesNone)
 {
-    SetBehaviourInBackground(0);
+    GetPlayerSettingsPtr()->SetIosAppInBackgroundBehavior(0);
     // Both in one frame: the snapshot's turn comes after the application is active again.
     RunFrames(2, "1 resign\n1 active\n");
     EXPECT_EQ(Controller().snapshotView(), nullptr);

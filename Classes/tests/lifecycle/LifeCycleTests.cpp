@@ -63,11 +63,12 @@ TEST_F(LifeCycle, ResigningPausesThePlayerOnlyForBackgroundBehaviourZeroOrOne)
         bool pauses;
     };
     const Case cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {-1, false}};
+    ASSERT_NE(GetPlayerSettingsPtr(), nullptr) << "the shell reads the loaded player settings";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.behaviour);
         SetPlayerPauseState(kPlayerRunning);
-        SetBehaviourInBackground(c.behaviour);
+        SetBackgroundBehaviourSetting(c.behaviour);
         s_Passes = 0;
 
         controller.applicationWillResignActive(application);

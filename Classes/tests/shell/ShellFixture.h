@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/BackgroundBehaviour.h"
 #include "Classes/VemroAppController.h"
 #include "Platform/ios/AssertionHandler.h"
 #include "Platform/ios/RunLoop.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/MessageQueue.h"
 #include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerSettings.h"
 
 // Records assertion failures instead of raising them, so the code after the check runs on.
 class RecordingAssertionHandler : public host::AssertionHandler
@@ -50,6 +50,14 @@ inline void PrintTo(const QueuedText& m, std::ostream* os)
     *os << m.object << "." << m.method << "(\"" << m.argument << "\")";
 }
 
+// The loaded player settings' background behaviour; nothing without loaded settings, where the
+// shell reads 0.
+inline void SetBackgroundBehaviourSetting(int32_t behaviour)
+{
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->SetIosAppInBackgroundBehavior(behaviour);
+}
+
 struct ShellFixture : ::testing::Test
 {
     void SetUp() override
@@ -71,7 +79,7 @@ struct ShellFixture : ::testing::Test
         GetShellState() = {};
         GetOSVersionState() = {true, true, true, true};
         ResetRenderingState();
-        SetBehaviourInBackground(0);
+        SetBackgroundBehaviourSetting(0);
         SetPlayerPauseState(kPlayerRunning);
         SetTargetFrameRateValue(0);
         GetMessageQueue().RemoveAll();

@@ -104,6 +104,11 @@ TEST(EventScriptParsing, KeepsTextControllerAndURLDetails)
     EXPECT_EQ(url.text, "vemro://open?x=1");
     EXPECT_EQ(url.source, "com.example.mail");
     EXPECT_EQ(ParseOne("9 open-url vemro://x").source, "");
+
+    const ScriptedEvent close = ParseOne("4 press Close");
+    EXPECT_EQ(close.kind, ScriptedEventKind::PressButton);
+    EXPECT_EQ(close.text, "Close");
+    EXPECT_EQ(ParseOne("4 press Sign  in").text, "Sign  in");
 }
 
 TEST(EventScriptParsing, SkipsCommentsAndBlankLinesAndTakesWindowsLineEnds)
@@ -138,6 +143,8 @@ TEST(EventScriptParsing, RefusesALineThatIsNoEventAndNamesIt)
         {"1 touch began 0 1e999 2", "line 1: a point needs two finite numbers"},
         {"1 touch began 0 0x10 2", "line 1: a point needs two finite numbers"},
         {"1 touch cancelled", "line 1: touch cancelled needs a finger"},
+        {"1 press", "line 1: press needs the title of a button"},
+        {"1 press  ", "line 1: press needs the title of a button"},
         {"1 rotate sideways", "line 1: rotate needs an orientation"},
         {"1 rotate 3", "line 1: rotate needs an orientation"},
         {"1 keyboard", "line 1: keyboard needs text <text> or done"},
