@@ -329,7 +329,8 @@ TEST_F(ObjectBindings, ClonesCarryTheirScriptsAndNamesAndImmediateDestructionIsC
     // A protected object stays; null is ignored; anything else goes at once.
     Call<SetInt>("VemroEngine.Object::set_hideFlags")(copy.Get(), kHideFlagDontDestroy);
     VemroEngine::Object::DestroyImmediate(copy);
-    EXPECT_NE(m_Log.Take().find("Destroying object \"Pinch\" is not allowed at this time."), std::string::npos);
+    EXPECT_NE(m_Log.Take().find("Destroying object \"Pinch\" is not allowed at this time."),
+              std::string::npos);
     EXPECT_NE(ScriptingObjectGetCachedPtr(copy.Get()), nullptr);
     Call<SetInt>("VemroEngine.Object::set_hideFlags")(copy.Get(), 0);
     VemroEngine::Object::DestroyImmediate(nullptr);
