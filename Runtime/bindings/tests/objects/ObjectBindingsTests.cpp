@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/Metadata.h"
@@ -336,5 +337,22 @@ TEST_F(ObjectBindings, ClonesCarryTheirScriptsAndNamesAndImmediateDestructionIsC
     VemroEngine::Object::DestroyImmediate(nullptr);
     VemroEngine::Object::DestroyImmediate(copy);
     EXPECT_EQ(ScriptingObjectGetCachedPtr(copy.Get()), nullptr);
+}
+TEST_F(ObjectBindings, OnlyTheMainThreadPassesTheMainThreadCheck)
+{
+    typedef void (*Plain)();
+    Plain ensure = Call<Plain>("VemroEngine.Object::EnsureRunningOnMainThread");
+    EXPECT_EQ(RaisedBy([&] { ensure(); }), "");
+    std::string raisedElsewhere;
+    std::thread worker(
+        [&]
+        {
+            MorlatThread* attached = morlat_thread_attach(morlat_domain_get());
+            raisedElsewhere = RaisedBy([&] { ensure(); });
+            morlat_thread_detach(attached);
+        });
+    worker.join();
+    EXPECT_EQ(raisedElsewhere,
+              "VemroException: EnsureRunningOnMainThread can only be called from the main thread");
 }
 } // namespace
