@@ -68,6 +68,24 @@ class Wrecker final : public Ticker
     void Ping();
 };
 
+// A role some scripts take on.
+class IFielder
+{
+    MORLAT_INTERFACE(IFielder, "Assembly-CSharp.dll", "Services", "IFielder")
+    virtual void Field() = 0;
+
+protected:
+    ~IFielder() = default;
+};
+
+class Shortstop final : public Ticker, public IFielder
+{
+    MORLAT_CLASS(Shortstop, Ticker, "Assembly-CSharp.dll", "Services", "Shortstop")
+    MORLAT_INTERFACES(Shortstop, IFielder);
+    Shortstop() = default;
+    void Field() override {}
+};
+
 // Data without a game object.
 class Roster final : public VemroEngine::ScriptableObject
 {
@@ -104,6 +122,7 @@ void ScriptedWorld::TouchScriptClasses()
     Wrecker::StaticClass();
     Foo::StaticClass();
     Roster::StaticClass();
+    Shortstop::StaticClass();
 }
 
 void ServiceScripts::Wrecker::Ping()
@@ -352,6 +371,15 @@ TEST_F(ObjectServices, ComponentQueriesWalkTheHierarchyAsAsked)
     ASSERT_EQ(list->get_Count(), 2);
     EXPECT_EQ(list->get_Item(0).Get(), onRoot.GetInstance());
     EXPECT_EQ(list->get_Item(1).Get(), onChild.GetInstance());
+
+    // An interface matches the scripts whose class implements it, wherever they are in the order.
+    MonoBehaviour& fielder = Attach(child, Shortstop::StaticClass());
+    ScriptingGetComponentsArgs byRole{&root, TypeOf(IFielder::StaticClass()), nullptr, true, false, true, 0,
+                                      true};
+    auto* role = reinterpret_cast<MorlatArray*>(GetComponentsImplementation(byRole));
+    ASSERT_NE(role, nullptr);
+    ASSERT_EQ(ScriptingArraySize(role), 1u);
+    EXPECT_EQ(ScriptingArrayGetElementPointer(role, 0), fielder.GetInstance());
 
     ScriptingGetComponentsArgs untyped{&root, nullptr, nullptr, false, false, false, 0, false};
     EXPECT_EQ(RaisedBy([&] { GetComponentsImplementation(untyped); }),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/Metadata.h"
@@ -301,5 +302,57 @@ TEST_F(ObjectBindings, TheManagedWrappersReachTheirCalls)
     EXPECT_EQ(VemroEngine::GameObject::Find(System::String::FromUtf8("Pitcher")).Get(), pitcher.Get());
     VemroEngine::Object::Destroy(pitcher, 0.0f);
     EXPECT_FALSE(native->GetComponentPtrAtIndex(1)->GetEnabled());
+}
+TEST_F(ObjectBindings, ClonesCarryTheirScriptsAndNamesAndImmediateDestructionIsChecked)
+{
+    GameObject& original = Make("Runner");
+    MonoBehaviour& script = Attach(original, BindingScripts::Batter::StaticClass());
+    auto source = morlat::Ref<VemroEngine::Object>(static_cast<VemroEngine::Object*>(TwinOf(original)));
+
+    morlat::Ref<VemroEngine::Object> copy = VemroEngine::Object::Instantiate(source);
+    ASSERT_FALSE(copy.IsNull());
+    auto* cloned = static_cast<GameObject*>(ScriptingObjectGetCachedPtr(copy.Get()));
+    ASSERT_NE(cloned, nullptr);
+    m_Roots.push_back(cloned->GetInstanceID());
+    EXPECT_EQ(copy->get_name()->ToUtf8(), "Runner(Clone)");
+    ASSERT_EQ(cloned->GetComponentCount(), 2u);
+    auto* clonedScript = static_cast<MonoBehaviour*>(cloned->GetComponentPtrAtIndex(1));
+    EXPECT_EQ(clonedScript->GetClass(), BindingScripts::Batter::StaticClass());
+    EXPECT_NE(clonedScript->GetInstance(), script.GetInstance());
+
+    copy->set_name(System::String::FromUtf8("Pinch"));
+    EXPECT_STREQ(cloned->GetName(), "Pinch");
+    typedef void (*SetInt)(MorlatObject*, int32_t);
+    typedef int32_t (*GetInt)(MorlatObject*);
+    Call<SetInt>("VemroEngine.Object::set_hideFlags")(copy.Get(), 2);
+    EXPECT_EQ(Call<GetInt>("VemroEngine.Object::get_hideFlags")(copy.Get()), 2);
+
+    // A protected object stays; null is ignored; anything else goes at once.
+    Call<SetInt>("VemroEngine.Object::set_hideFlags")(copy.Get(), kHideFlagDontDestroy);
+    VemroEngine::Object::DestroyImmediate(copy);
+    EXPECT_NE(m_Log.Take().find("Destroying object \"Pinch\" is not allowed at this time."),
+              std::string::npos);
+    EXPECT_NE(ScriptingObjectGetCachedPtr(copy.Get()), nullptr);
+    Call<SetInt>("VemroEngine.Object::set_hideFlags")(copy.Get(), 0);
+    VemroEngine::Object::DestroyImmediate(nullptr);
+    VemroEngine::Object::DestroyImmediate(copy);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(copy.Get()), nullptr);
+}
+TEST_F(ObjectBindings, OnlyTheMainThreadPassesTheMainThreadCheck)
+{
+    typedef void (*Plain)();
+    Plain ensure = Call<Plain>("VemroEngine.Object::EnsureRunningOnMainThread");
+    EXPECT_EQ(RaisedBy([&] { ensure(); }), "");
+    std::string raisedElsewhere;
+    std::thread worker(
+        [&]
+        {
+            MorlatThread* attached = morlat_thread_attach(morlat_domain_get());
+            raisedElsewhere = RaisedBy([&] { ensure(); });
+            morlat_thread_detach(attached);
+        });
+    worker.join();
+    EXPECT_EQ(raisedElsewhere,
+              "VemroException: EnsureRunningOnMainThread can only be called from the main thread");
 }
 } // namespace
