@@ -2,6 +2,7 @@
 // [--print-scene] [device options] [engine options...]: runs the application headless on this
 // machine. The host's own options are taken out; the rest reach the engine's command line
 // unchanged.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +14,30 @@
 #include "Platform/ios/Application.h"
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
+#include "Platform/ios/RunLoop.h"
 #include "Player/SampleScripts.h"
-#include "ScriptApi/EngineServices.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/TimeSinceStartup.h"
+#include "ScriptApi/EngineServices.h"
 
 namespace
 {
+// The run loop's clock as the engine's clock. Only the main thread advances the run loop, so it
+// reads the loop's clock and leaves the reading for the engine's other threads.
+std::atomic<double> s_HostClockSeconds{0.0};
+double HostClockSeconds() noexcept
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return s_HostClockSeconds.load(std::memory_order_relaxed);
+    const double now = host::RunLoop::Main().GetClock().Now();
+    s_HostClockSeconds.store(now, std::memory_order_relaxed);
+    return now;
+}
+
 void PrintUsage(FILE* to)
 {
     std::fprintf(to,
@@ -149,6 +165,10 @@ int main(int argc, char** argv)
     if (options.bundlePath.empty())
         options.bundlePath = VEMRO_SAMPLE_BUNDLE;
     host::ConfigureHost(options);
+    // Under the virtual clock the frames come as fast as the machine allows: the engine's time
+    // follows that clock, so game time and every wait on it advance at the frames' own pace.
+    if (!options.realtime)
+        SetTimeSinceStartupClock(&HostClockSeconds);
     // The engine's managed API and the sample scripts are compiled in: their classes must exist
     // before the script manager opens "VemroEngine.dll" and the sample's script image.
     VemroEngine::RegisterScriptApiClasses();

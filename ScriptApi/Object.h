@@ -8,7 +8,8 @@
 namespace System
 {
 class String;
-}
+class Type;
+} // namespace System
 namespace System::Collections
 {
 class IEnumerator;
@@ -17,11 +18,21 @@ class IEnumerator;
 namespace VemroEngine
 {
 class Coroutine;
+class GameObject;
+class Transform;
 
 class Object : public System::Object
 {
     MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
     Object() = default;
+
+    morlat::Ref<System::String> get_name();
+    void set_name(morlat::Ref<System::String> name);
+    // Destruction waits for the delay (none: the end of the frame); a null object is ignored.
+    static void Destroy(morlat::Ref<Object> object, float delay = 0.0f);
+    static void DestroyImmediate(morlat::Ref<Object> object);
+    // A copy of the object with what it owns; null when nothing was copied.
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original);
 
     void* m_CachedPtr; // 8 bytes: the native object
 };
@@ -30,6 +41,17 @@ class Component : public Object
 {
     MORLAT_CLASS(Component, Object, "VemroEngine.dll", "VemroEngine", "Component")
     Component() = default;
+
+    // Calls that need the component's game object raise when it belongs to none.
+    morlat::Ref<Transform> get_transform();
+    morlat::Ref<GameObject> get_gameObject();
+    morlat::Ref<Component> GetComponent(morlat::Ref<System::Type> type);
+    bool CompareTag(morlat::Ref<System::String> tag);
+    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr);
+    void SendMessageUpwards(morlat::Ref<System::String> methodName,
+                            morlat::Ref<System::Object> value = nullptr);
+    void BroadcastMessage(morlat::Ref<System::String> methodName,
+                          morlat::Ref<System::Object> value = nullptr);
 };
 
 class Behaviour : public Component
@@ -82,6 +104,24 @@ class GameObject final : public Object
 {
     MORLAT_CLASS(GameObject, Object, "VemroEngine.dll", "VemroEngine", "GameObject")
     GameObject() = default;
+    // A new game object with a transform, "New Game Object" for a null name.
+    explicit GameObject(morlat::Ref<System::String> name);
+
+    morlat::Ref<Transform> get_transform();
+    morlat::Ref<Component> GetComponent(morlat::Ref<System::Type> type);
+    // Null, with the reason logged, for a type that cannot be added.
+    morlat::Ref<Component> AddComponent(morlat::Ref<System::Type> type);
+    bool get_activeSelf();
+    bool get_activeInHierarchy();
+    void SetActive(bool active);
+    int32_t get_layer();
+    void set_layer(int32_t layer);
+    morlat::Ref<System::String> get_tag();
+    void set_tag(morlat::Ref<System::String> tag);
+    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr);
+    void BroadcastMessage(morlat::Ref<System::String> methodName,
+                          morlat::Ref<System::Object> value = nullptr);
+    static morlat::Ref<GameObject> Find(morlat::Ref<System::String> name);
 };
 
 class Transform : public Component

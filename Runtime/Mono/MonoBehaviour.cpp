@@ -494,7 +494,8 @@ void MonoBehaviour::Deactivate(int operation) noexcept
 
 bool MonoBehaviour::DisableScriptableObject() noexcept
 {
-    if (GetInstance() == nullptr || GetScript() == nullptr)
+    // A script object made from its class has no script asset but still hears of its unloading.
+    if (GetInstance() == nullptr || GetClass() == nullptr)
         return true;
     if (IsScriptableObjectScriptType(GetScriptType()))
         CallOnDisableAndInternal();
@@ -521,14 +522,18 @@ void MonoBehaviour::StartOnce() noexcept
 
 void MonoBehaviour::CallUpdateMethod(int32_t slot) noexcept
 {
-    if (!IsBound())
-        return;
-    if (!m_DidStart)
-        StartOnce();
-    if (!HasMethod(slot) || !IsActive())
-        return;
+    // Every frame for every behaviour: the twin is looked up once unless Start ran in between.
     MorlatObject* twin = GetInstance();
     if (twin == nullptr)
+        return;
+    if (!m_DidStart)
+    {
+        StartOnce();
+        twin = GetInstance();
+        if (twin == nullptr)
+            return;
+    }
+    if (!HasMethod(slot) || !IsActive())
         return;
     ScriptingInvocation invocation(twin, m_Methods[slot].method);
     invocation.objectInstanceIDContextForException = GetInstanceID();

@@ -515,3 +515,95 @@ MorlatObject* GetComponentByName(GameObject& gameObject, const char* name) noexc
     }
     return nullptr;
 }
+
+MorlatObject* ScriptingWrapperFor(Object* object) noexcept
+{
+    return TwinOf(object);
+}
+
+namespace
+{
+// A fresh native behaviour with its instance identifier, bound to the script or the class.
+MonoBehaviour* ProduceScriptableObject(MonoScript* script, ScriptingClass* klass,
+                                       MorlatObject* instance) noexcept
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    if (behaviour == nullptr)
+        return nullptr;
+    if (script != nullptr)
+        behaviour->SetScript(script->GetInstanceID(), instance);
+    else
+        behaviour->SetClass(klass, instance);
+    return behaviour;
+}
+
+void LogScriptableObjectRefusal(const char* format, const char* className) noexcept
+{
+    const core::string text = FormatString(format, className);
+    LogMessage(text.c_str(), 0, "", __LINE__, kError, 0, 0, nullptr);
+}
+} // namespace
+
+MorlatObject* CreateScriptableObjectByName(const char* className) noexcept
+{
+    MonoScript* script = className != nullptr ? FindScriptByName(className) : nullptr;
+    if (script == nullptr)
+    {
+        LogScriptableObjectRefusal(
+            "Instance of %s couldn't be created because there is no script with that name.",
+            className != nullptr ? className : "");
+        return nullptr;
+    }
+    // A class that failed to compile has no script type either: it is told as what it is.
+    if (script->GetClass() == nullptr)
+    {
+        LogScriptableObjectRefusal(
+            "Instance of %s couldn't be created. All script needs to successfully compile first!", className);
+        return nullptr;
+    }
+    if (!IsScriptableObjectScriptType(script->GetScriptType()))
+    {
+        LogScriptableObjectRefusal(
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+            className);
+        return nullptr;
+    }
+    MonoBehaviour* behaviour = ProduceScriptableObject(script, nullptr, nullptr);
+    if (behaviour == nullptr)
+        return nullptr;
+    ResetNewObject(behaviour, false);
+    behaviour->AfterLoad(4);
+    return behaviour->GetInstance();
+}
+
+MorlatObject* CreateScriptableObjectFromType(MorlatObject* systemType, bool runAfterLoad) noexcept
+{
+    ScriptingClass* klass = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = ProduceScriptableObject(nullptr, klass, nullptr);
+    if (behaviour == nullptr)
+        return nullptr;
+    if (runAfterLoad)
+    {
+        ResetNewObject(behaviour, false);
+        behaviour->AfterLoad(4);
+    }
+    return behaviour->GetInstance();
+}
+
+void CreateScriptableObjectForManaged(MorlatObject* instance) noexcept
+{
+    if (instance == nullptr || ScriptingObjectGetCachedPtr(instance) != nullptr)
+        return;
+    ScriptingClass* klass = morlat_object_get_class(instance);
+    const char* namespaze = morlat_class_get_namespace(klass);
+    const char* name = morlat_class_get_name(klass);
+    const bool hasNamespace = namespaze != nullptr && namespaze[0] != '\0';
+    const core::string text = FormatString(
+        "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+        hasNamespace ? namespaze : "", hasNamespace ? "." : "", name, name);
+    LogMessage(text.c_str(), 0, "", __LINE__, kScriptingWarning, 0, 0, nullptr);
+    ProduceScriptableObject(nullptr, klass, instance);
+}

@@ -68,3 +68,15 @@ MorlatObject* GetComponentsImplementation(const ScriptingGetComponentsArgs& args
 MorlatObject* GetComponentFastPath(GameObject& gameObject, MorlatObject* systemType);
 // An engine component class by name first, then a script class by (full) name.
 MorlatObject* GetComponentByName(GameObject& gameObject, const char* name) noexcept;
+
+// The managed object through which scripts see the native object: a scripted behaviour's script
+// instance, else its twin (made when missing). Null for null.
+MorlatObject* ScriptingWrapperFor(Object* object) noexcept;
+
+// Scriptable objects: a script behaviour without a game object. Each answers the new object's
+// script instance, or null with the reason logged.
+MorlatObject* CreateScriptableObjectByName(const char* className) noexcept;
+// Reset and woken (as made at run time) only when `runAfterLoad` is set.
+MorlatObject* CreateScriptableObjectFromType(MorlatObject* systemType, bool runAfterLoad) noexcept;
+// For an instance managed code made with `new`: warns, then gives it a native object.
+void CreateScriptableObjectForManaged(MorlatObject* instance) noexcept;

@@ -6,8 +6,11 @@
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourMessages.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -28,7 +31,9 @@ bool IsScriptBehaviourTypeIndex(int32_t typeIndex, const TypeRTTI& behaviourType
     return uint32_t(typeIndex) - behaviourType.runtimeTypeIndex < behaviourType.descendantCount;
 }
 
-void LogManagedException(MorlatException* exception, int32_t instanceID) noexcept
+// The message line without a managed stack, so the channel reports the same with or without the
+// engine's stack-trace utility; logged as a script exception and error.
+void LogReceiverException(MorlatException* exception, int32_t instanceID) noexcept
 {
     const char* className = morlat_class_get_name(morlat_object_get_class(exception));
     char* text = nullptr;
@@ -52,44 +57,55 @@ void LogManagedException(MorlatException* exception, int32_t instanceID) noexcep
     if (line != nullptr)
     {
         std::snprintf(line, size, "%s: %s", className, text != nullptr ? text : "");
-        LogMessage(line, 0, "", __LINE__, kScriptingException, instanceID, 0, nullptr);
+        LogMessage(line, 0, "", __LINE__, kScriptingException | kScriptingError, instanceID, 0, nullptr);
         VEMRO_FREE(kMemTempAlloc, line);
     }
     if (text != nullptr)
         VEMRO_FREE(kMemTempAlloc, text);
 }
 
-void LogParameterMismatch(const char* methodName, bool withValue, uint32_t required,
+void LogParameterMismatch(const char* methodName, const char* className, bool withValue, uint32_t required,
                           int32_t instanceID) noexcept
 {
-    char line[512];
+    core::string text = FormatString("Failed to call function %s of class %s\n", methodName, className);
     if (withValue)
-        std::snprintf(line, sizeof(line),
-                      "Calling function %s with 1 parameter but the function requires %d.", methodName,
-                      int(required));
+        text += FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName,
+                             int(required));
     else
-        std::snprintf(line, sizeof(line),
-                      "Calling function %s with no parameters but the function requires %d.", methodName,
-                      int(required));
-    LogMessage(line, 0, "", __LINE__, kError, instanceID, 0, nullptr);
+        text += FormatString("Calling function %s with no parameters but the function requires %d.",
+                             methodName, int(required));
+    LogMessage(text.c_str(), 0, "", __LINE__, kError, instanceID, 0, nullptr);
 }
 
 // One behaviour's call; the method takes the value when it has a parameter and is called bare
 // when it has none.
+// A result that is an enumerator runs on as a coroutine of a scripted behaviour.
 void InvokeMessage(MorlatMethod* method, ScriptingObjectPtr* instance, const char* methodName,
-                   ScriptingObjectPtr* value, int32_t behaviourID) noexcept
+                   ScriptingObjectPtr* value, Vemro::Component& behaviour) noexcept
 {
+    const int32_t behaviourID = behaviour.GetInstanceID();
     const uint32_t parameterCount = morlat_method_get_param_count(method);
     if (parameterCount > 1)
     {
-        LogParameterMismatch(methodName, value != nullptr, parameterCount, behaviourID);
+        LogParameterMismatch(methodName, morlat_class_get_name(morlat_object_get_class(instance)),
+                             value != nullptr, parameterCount, behaviourID);
         return;
     }
     MorlatException* exception = nullptr;
     MorlatObject* arguments[1] = {value};
-    morlat_runtime_invoke_convert_args(method, instance, arguments, int(parameterCount), &exception);
+    MorlatObject* result =
+        morlat_runtime_invoke_convert_args(method, instance, arguments, int(parameterCount), &exception);
     if (exception != nullptr)
-        LogManagedException(exception, behaviourID);
+    {
+        LogReceiverException(exception, behaviourID);
+        return;
+    }
+    if (result != nullptr && behaviour.IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+    {
+        ScriptingMethodPtr called;
+        called.method = method;
+        StartCoroutineFromResultOfBehaviour(static_cast<MonoBehaviour&>(behaviour), called, result);
+    }
 }
 } // namespace
 
@@ -124,7 +140,7 @@ bool SendMessageToGameObject(GameObject& gameObject, const char* methodName,
         if (method == nullptr)
             continue;
         received = true;
-        InvokeMessage(method, instance, methodName, value, behaviour->GetInstanceID());
+        InvokeMessage(method, instance, methodName, value, *behaviour);
         // The call may have destroyed the game object (and with it `gameObject`).
         InstanceIDMap* map = Object::GetInstanceIDMap();
         if (map == nullptr || map->find(gameObjectID) == map->end())

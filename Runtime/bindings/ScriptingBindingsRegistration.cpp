@@ -8,6 +8,7 @@ void RegisterAllInternalCalls() noexcept
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
         GetTimeBindingsTable(),
+        GetObjectBindingsTable(),
         GetMonoBehaviourBindingsTable(),
     };
     for (const InternalCallTable& table : tables)

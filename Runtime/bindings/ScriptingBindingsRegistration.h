@@ -19,6 +19,8 @@ InternalCallTable GetDebugBindingsTable() noexcept;
 // Input, application quit and asynchronous operations.
 InternalCallTable GetPlayerBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
+// Object, GameObject and Component.
+InternalCallTable GetObjectBindingsTable() noexcept;
 // Scripted behaviours' coroutines, Behaviour's enabled switch and the coroutine handle.
 InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 

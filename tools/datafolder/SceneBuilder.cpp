@@ -1,5 +1,6 @@
 #include "tools/datafolder/SceneBuilder.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "tools/sfbuild/FileWriter.h"
@@ -19,15 +20,20 @@ using sfbuild::Value;
 
 // Meta flags of a pointer the engine follows when it collects what an object depends on.
 constexpr uint32_t kStrongInternal = 0x41;
+// A field kept only in built data, and a switch shown as a check box.
+constexpr uint32_t kStoredOnly = 0x10;
+constexpr uint32_t kOnOffValue = 0x100;
 
-void AppendSceneString(TreeNodes& nodes, const char* name, uint8_t depth)
+// `flags` are the field's own meta flags; its descendants inherit all but the align mark.
+void AppendSceneString(TreeNodes& nodes, const char* name, uint8_t depth, uint32_t flags = 0)
 {
-    nodes.push_back(FieldNode("string", name, -1, depth, kDescendantAligns));
-    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1), kStringArrayFlags);
+    nodes.push_back(FieldNode("string", name, -1, depth, kDescendantAligns | flags));
+    flags &= ~uint32_t(kAlignAfter);
+    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1), kStringArrayFlags | flags);
     array.isArray = 1;
     nodes.push_back(array);
-    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2), kInternal));
-    nodes.push_back(FieldNode("char", "data", 1, uint8_t(depth + 2), kInternal));
+    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2), kInternal | flags));
+    nodes.push_back(FieldNode("char", "data", 1, uint8_t(depth + 2), kInternal | flags));
 }
 
 void AppendPointer(TreeNodes& nodes, const char* type, const char* name, uint8_t depth, uint32_t flags)
@@ -41,6 +47,9 @@ Value Pointer(int64_t pathID)
 {
     return Value::Fields({{"m_FileID", Value::Int(0)}, {"m_PathID", Value::Int(pathID)}});
 }
+
+constexpr int64_t kFirstScriptPathID = 10;
+constexpr int64_t kFirstBehaviourPathID = 1000000;
 
 int64_t GameObjectPathID(size_t index)
 {
@@ -105,6 +114,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObject>& ob
         const size_t depth = indent / 2;
         SceneObject object;
         object.name = line.substr(indent);
+        const size_t open = object.name.rfind(" [");
+        if (open != std::string::npos && object.name.back() == ']')
+        {
+            std::istringstream classes(object.name.substr(open + 2, object.name.size() - open - 3));
+            std::string script;
+            while (classes >> script)
+                object.scripts.push_back(script);
+            object.name.erase(open);
+        }
         object.parent = depth == 0 ? -1 : openAtDepth[depth - 1];
         openAtDepth.resize(depth);
         openAtDepth.push_back(int(objects.size()));
@@ -160,6 +178,40 @@ TreeNodes SceneManagerTree(const char* className)
     return NumberTree({FieldNode(className, "Base", 0, 0)});
 }
 
+TreeNodes MonoScriptTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("MonoScript", "Base", -1, 0, kDescendantAligns, 4));
+    AppendSceneString(nodes, "m_Name", 1);
+    nodes.push_back(FieldNode("int", "m_ExecutionOrder", 4, 1, kStoredOnly));
+    nodes.push_back(FieldNode("Hash128", "m_PropertiesHash", 16, 1, kStoredOnly));
+    for (int i = 0; i < 16; ++i)
+    {
+        static const char* const kBytes[] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                             "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                             "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                             "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        nodes.push_back(FieldNode("UInt8", kBytes[i], 1, 2, kStoredOnly));
+    }
+    for (const char* name : {"m_ClassName", "m_Namespace", "m_AssemblyName"})
+        AppendSceneString(nodes, name, 1, kAlignAfter | kStoredOnly);
+    nodes.push_back(FieldNode("bool", "m_IsEditorScript", 1, 1, kInternal));
+    return NumberTree(nodes);
+}
+
+TreeNodes MonoBehaviourTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("MonoBehaviour", "Base", -1, 0, kDescendantAligns));
+    AppendPointer(nodes, "PPtr<GameObject>", "m_GameObject", 1, kStrongInternal);
+    nodes.push_back(FieldNode("UInt8", "m_Enabled", 1, 1, kAlignAfter | kOnOffValue | kInternal));
+    nodes.push_back(FieldNode("PPtr<MonoScript>", "m_Script", 12, 1));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, 2, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 2, kInternal));
+    AppendSceneString(nodes, "m_Name", 1, kAlignAfter | kInternal);
+    return NumberTree(nodes);
+}
+
 sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& objects, const Options& options)
 {
     sfbuild::SerializedFileBuilder builder;
@@ -169,8 +221,25 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
     for (const SceneManagerClass& manager : kSceneManagerClasses)
         AddSceneObject(builder, manager.classID, SceneManagerTree(manager.name), pathID++, Value(), options);
 
+    std::vector<std::string> scriptClasses;
+    for (const SceneObject& object : objects)
+        for (const std::string& script : object.scripts)
+            if (std::find(scriptClasses.begin(), scriptClasses.end(), script) == scriptClasses.end())
+                scriptClasses.push_back(script);
+    const TreeNodes scriptTree = MonoScriptTree();
+    for (size_t k = 0; k < scriptClasses.size(); ++k)
+        AddSceneObject(builder, 115, scriptTree, kFirstScriptPathID + int64_t(k),
+                       Value::Fields({
+                           {"m_Name", Value::Text(scriptClasses[k])},
+                           {"m_ClassName", Value::Text(scriptClasses[k])},
+                           {"m_AssemblyName", Value::Text(kSampleScriptImage)},
+                       }),
+                       options);
+
     const TreeNodes gameObjectTree = GameObjectTree();
     const TreeNodes transformTree = TransformTree();
+    const TreeNodes behaviourTree = MonoBehaviourTree();
+    int64_t nextBehaviour = kFirstBehaviourPathID;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const int64_t gameObject = GameObjectPathID(i);
@@ -178,14 +247,29 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
         for (size_t j = 0; j < objects.size(); ++j)
             if (objects[j].parent == int(i))
                 children.push_back(Pointer(GameObjectPathID(j) + 1));
-        AddSceneObject(
-            builder, 1, gameObjectTree, gameObject,
-            Value::Fields({
-                {"m_Component", Value::List({Value::Fields({{"component", Pointer(gameObject + 1)}})})},
-                {"m_Name", Value::Text(objects[i].name)},
-                {"m_IsActive", Value::Int(1)},
-            }),
-            options);
+        std::vector<Value> components{Value::Fields({{"component", Pointer(gameObject + 1)}})};
+        for (const std::string& script : objects[i].scripts)
+        {
+            const int64_t behaviour = nextBehaviour++;
+            const int64_t scriptID =
+                kFirstScriptPathID + int64_t(std::find(scriptClasses.begin(), scriptClasses.end(), script) -
+                                             scriptClasses.begin());
+            components.push_back(Value::Fields({{"component", Pointer(behaviour)}}));
+            AddSceneObject(builder, 114, behaviourTree, behaviour,
+                           Value::Fields({
+                               {"m_GameObject", Pointer(gameObject)},
+                               {"m_Enabled", Value::Int(1)},
+                               {"m_Script", Pointer(scriptID)},
+                           }),
+                           options);
+        }
+        AddSceneObject(builder, 1, gameObjectTree, gameObject,
+                       Value::Fields({
+                           {"m_Component", Value::List(components)},
+                           {"m_Name", Value::Text(objects[i].name)},
+                           {"m_IsActive", Value::Int(1)},
+                       }),
+                       options);
         AddSceneObject(
             builder, 4, transformTree, gameObject + 1,
             Value::Fields({
@@ -200,6 +284,9 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
             }),
             options);
     }
+    std::sort(builder.objects.begin(), builder.objects.end(),
+              [](const sfbuild::ObjectRecord& a, const sfbuild::ObjectRecord& b)
+              { return a.pathID < b.pathID; });
     return builder;
 }
 

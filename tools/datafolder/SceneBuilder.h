@@ -5,7 +5,9 @@
 // scene's (empty) preload data.
 //
 // A description is text, one game object per line: its name, indented by two spaces per level
-// below its parent. Empty lines and lines starting with "#" say nothing.
+// below its parent, and optionally the script classes of its behaviours in brackets after a space
+// ("Pitcher [Windup Tracker]"), each a class of the sample script image. Empty lines and lines
+// starting with "#" say nothing.
 //
 // As the rest of the builder it lays the objects out along hand-written type trees; the data-folder
 // test checks each tree against the class's own layout.
@@ -20,7 +22,8 @@ namespace datafolder
 struct SceneObject
 {
     std::string name;
-    int parent = -1; // index of the parent in the description, -1 for a root
+    int parent = -1;                  // index of the parent in the description, -1 for a root
+    std::vector<std::string> scripts; // class names of its script behaviours, in order
 };
 
 // The objects of a description in line order; false with the line number in `error` when an
@@ -31,9 +34,16 @@ sfbuild::TreeNodes GameObjectTree();
 sfbuild::TreeNodes TransformTree();
 // The tree of a scene manager of the given class (the four store no fields).
 sfbuild::TreeNodes SceneManagerTree(const char* className);
+sfbuild::TreeNodes MonoScriptTree();
+sfbuild::TreeNodes MonoBehaviourTree();
 
-// Path identifiers: the scene managers at 1 to 4, the game object of description entry i at
-// 100 + 2i and its transform at 101 + 2i.
+// The image the described script classes belong to.
+constexpr const char* kSampleScriptImage = "SampleScripts.dll";
+
+// Path identifiers: the scene managers at 1 to 4, the script asset of the k-th distinct script class
+// at 10 + k, the game object of description entry i at 100 + 2i and its transform at 101 + 2i, and
+// the n-th script behaviour of the scene at 1000000 + n. Script assets come first, so that each is
+// bound to its class before a behaviour that names it is read.
 sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& objects,
                                              const Options& options = Options());
 sfbuild::SerializedFileBuilder MakeSceneSharedAssets(const Options& options = Options());

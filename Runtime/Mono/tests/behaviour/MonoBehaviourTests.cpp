@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/AwakeFromLoadQueue.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/Mono/SendMessageToGameObject.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -112,6 +115,40 @@ class Messenger final : public Recorder
     void OnWhistle() { Note("OnWhistle"); }
     void OnHorn(int32_t times) { Note(("OnHorn " + std::to_string(times)).c_str()); }
     void OnFlag(morlat::Ref<Recorder> flag) { Note("OnFlag"); }
+    morlat::Ref<System::Collections::IEnumerator> Rally()
+    {
+        Note("Rally:first");
+        co_yield nullptr;
+        Note("Rally:second");
+    }
+};
+
+// Loses its native object inside its own Awake, as a behaviour destroyed there does.
+class Vanishing final : public Recorder
+{
+    MORLAT_CLASS(Vanishing, Recorder, "Assembly-CSharp.dll", "Team", "Vanishing")
+    MORLAT_MEMBERS(Vanishing);
+    Vanishing() = default;
+    void Awake()
+    {
+        Note("Awake");
+        Native()->SetManagedTwin(nullptr);
+    }
+};
+// A script object: the same native class without a game object.
+class Roster final : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "Team", "Roster")
+    MORLAT_MEMBERS(Roster);
+    Roster() = default;
+    void Note(const char* message)
+    {
+        auto* native = static_cast<::MonoBehaviour*>(ScriptingObjectGetCachedPtr(this));
+        ScriptCalls().push_back(std::string(native != nullptr ? native->GetName() : "?") + ":" + message);
+    }
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void OnDisable() { Note("OnDisable"); }
 };
 } // namespace BehaviourScripts
 
@@ -135,6 +172,12 @@ MORLAT_DESCRIBE(Spawner, r)
     r.method("Update", &Spawner::Update);
 }
 MORLAT_DESCRIBE(Constructed, r) {}
+MORLAT_DESCRIBE(Roster, r)
+{
+    r.method("Awake", &Roster::Awake);
+    r.method("OnEnable", &Roster::OnEnable);
+    r.method("OnDisable", &Roster::OnDisable);
+}
 MORLAT_DESCRIBE(Messenger, r)
 {
     r.method("OnPlay21958", &Messenger::OnPlay21958);
@@ -147,6 +190,11 @@ MORLAT_DESCRIBE(Messenger, r)
     r.method("OnWhistle", &Messenger::OnWhistle);
     r.method("OnHorn", &Messenger::OnHorn);
     r.method("OnFlag", &Messenger::OnFlag);
+    r.method("Rally", &Messenger::Rally);
+}
+MORLAT_DESCRIBE(Vanishing, r)
+{
+    r.method("Awake", &Vanishing::Awake);
 }
 
 namespace
@@ -630,6 +678,95 @@ TEST_F(ScriptedBehaviour, AnObjectOfAnotherClassIsRefusedWithTheParameterMismatc
     flag.scriptingObject = behaviour.GetInstance();
     gameObject.SendMessageAny(kTestFlag, flag);
     EXPECT_EQ(Calls(), "M:OnFlag ");
+}
+
+TEST_F(ScriptedBehaviour, AScriptObjectWithoutAGameObjectWakesAtLoadAndIsDisabledWhenUnloaded)
+{
+    auto* roster = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    roster->SetName("Lineup");
+    roster->SetClass(Roster::StaticClass());
+    ASSERT_TRUE(roster->IsBound());
+    EXPECT_STREQ(roster->GetName(), "Lineup");
+    roster->AfterLoad(kAfterLoadDefault);
+    EXPECT_EQ(Calls(), "Lineup:Awake Lineup:OnEnable ");
+    EXPECT_TRUE(roster->DisableScriptableObject());
+    EXPECT_EQ(Calls(), "Lineup:OnDisable ");
+    DeleteObjectInternal(roster);
+}
+
+TEST_F(ScriptedBehaviour, AnInstantiatedBatchWakesScriptsInTheirScriptsOrderThenHigherIdentifiersFirst)
+{
+    struct Case
+    {
+        const char* rule;
+        int32_t firstScriptOrder;
+        const char* awakes;
+    };
+    // The first behaviour is made first: runtime identifiers count down, so its identifier is higher.
+    const Case cases[] = {
+        {"equal orders", 0, "P:Awake C:Awake "},
+        {"the first one's script runs later", 5, "C:Awake P:Awake "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        GameObject& first = Make("P");
+        GameObject& second = Make("C");
+        first.Activate();
+        second.Activate();
+        // Attached as an instantiation attaches them: bound, woken only by the batch.
+        auto attachQuietly = [](GameObject& gameObject, MorlatClass* klass) -> MonoBehaviour&
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(
+                Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+            gameObject.AddComponentWithoutNotification(behaviour);
+            behaviour->SetClass(klass);
+            return *behaviour;
+        };
+        MonoBehaviour& early = attachQuietly(first, Recorder::StaticClass());
+        MonoBehaviour& late = attachQuietly(second, Messenger::StaticClass());
+        EXPECT_EQ(Calls(), "");
+        early.GetScriptCache()->executionOrder = c.firstScriptOrder;
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(late);
+        queue.Add(early);
+        queue.AwakeFromLoad(kAfterLoadDefault);
+        std::string awakes;
+        for (const std::string& call : ScriptCalls())
+            if (call.find(":Awake") != std::string::npos)
+                awakes += call + " ";
+        ScriptCalls().clear();
+        EXPECT_EQ(awakes, c.awakes);
+        early.GetScriptCache()->executionOrder = 0;
+        DestroyGameObjectHierarchy(first);
+        DestroyGameObjectHierarchy(second);
+        Calls();
+    }
+}
+
+TEST_F(ScriptedBehaviour, OneUnboundInsideItsOwnAwakeGetsNoOnEnable)
+{
+    GameObject& gameObject = Make("V");
+    MonoBehaviour& behaviour = Attach(gameObject, Vanishing::StaticClass());
+    gameObject.Activate();
+    EXPECT_EQ(Calls(), "V:Awake ");
+    EXPECT_FALSE(behaviour.IsBound());
+    Frame();
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(ScriptedBehaviour, AMessageReceiverThatReturnsAnEnumeratorRunsOnAsACoroutine)
+{
+    GameObject& gameObject = Make("M");
+    Attach(gameObject, Messenger::StaticClass());
+    gameObject.Activate();
+    Frame();
+    Calls();
+    EXPECT_TRUE(SendMessageToGameObject(gameObject, "Rally", nullptr));
+    EXPECT_EQ(Calls(), "M:Rally:first ");
+    Frame();
+    EXPECT_EQ(Calls(), "M:Update M:Rally:second M:LateUpdate ");
 }
 
 } // namespace

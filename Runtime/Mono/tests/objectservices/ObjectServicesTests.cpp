@@ -27,19 +27,14 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
 #include "TestSupport/LogCapture.h"
-
-// What the scripts of these tests did, in order: "<game object>:<what>".
-std::vector<std::string>& ServiceCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
+#include "TestSupport/ScriptedWorld.h"
 
 namespace ServiceScripts
 {
@@ -53,7 +48,8 @@ protected:
     void Note(const char* what)
     {
         auto* native = static_cast<::MonoBehaviour*>(ScriptingObjectGetCachedPtr(this));
-        ServiceCalls().push_back(std::string(native != nullptr ? native->GetName() : "?") + ":" + what);
+        ScriptedWorld::ScriptCalls().push_back(std::string(native != nullptr ? native->GetName() : "?") +
+                                               ":" + what);
     }
 
 public:
@@ -70,6 +66,13 @@ class Wrecker final : public Ticker
     MORLAT_MEMBERS(Wrecker);
     Wrecker() = default;
     void Ping();
+};
+
+// Data without a game object.
+class Roster final : public VemroEngine::ScriptableObject
+{
+    MORLAT_CLASS(Roster, VemroEngine::ScriptableObject, "Assembly-CSharp.dll", "Services", "Roster")
+    Roster() = default;
 };
 
 // A managed class that is neither a behaviour nor an engine type.
@@ -95,6 +98,14 @@ MORLAT_DESCRIBE(Wrecker, r)
 
 int32_t gWreckTarget = 0;
 
+void ScriptedWorld::TouchScriptClasses()
+{
+    Ticker::StaticClass();
+    Wrecker::StaticClass();
+    Foo::StaticClass();
+    Roster::StaticClass();
+}
+
 void ServiceScripts::Wrecker::Ping()
 {
     Note("Ping");
@@ -104,171 +115,8 @@ void ServiceScripts::Wrecker::Ping()
 
 namespace
 {
-double gServicesNow = 500.0;
-double ServicesClock()
-{
-    return gServicesNow;
-}
-
-class ServicesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        SetCurrentThreadAsMainThread();
-        SetTimeSinceStartupClock(&ServicesClock);
-        InitializeCommonStringTable();
-        ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(
-            []() noexcept
-            {
-                RegisterTimeManagerClass();
-                RegisterDelayedCallManagerClass();
-                RegisterTextAssetClass();
-                RegisterMonoScriptClass();
-                RegisterMonoManagerClass();
-                RegisterMonoBehaviourClass();
-            });
-        RegisterAllClasses();
-        GetTypeManager().BuildRuntimeTypeIndices();
-        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
-        InitializeManagerTypeTable();
-        GetTypeManager().CallInitializeTypes();
-        GetTypeManager().CallPostInitializeTypes();
-        MessageHandler::Get().ResolveCallbacks();
-        ExecuteRuntimeInitializers();
-        VemroEngine::VemroException::StaticClass();
-        // Classes enter their image on first use: the script image exists once they have.
-        Ticker::StaticClass();
-        Wrecker::StaticClass();
-        Foo::StaticClass();
-        // The script manager opens the engine and script images and fills the class tables.
-        m_Manager = static_cast<MonoManager*>(
-            Object::Produce(MonoManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        assemblies.push_back(core::string("VemroEngine.dll"));
-        assemblies.push_back(core::string("Assembly-CSharp"));
-        m_Manager->SetAssemblyNames(assemblies);
-        SetManagerInTable(ManagerContext::kMonoManager, m_Manager);
-        m_Manager->AfterLoad(0);
-        CreateRuntimeSceneManager();
-        GetRuntimeSceneManager().SetActiveScene(GetRuntimeSceneManager().CreateScene());
-    }
-    void TearDown() override
-    {
-        DestroyRuntimeSceneManager();
-        SetManagerInTable(ManagerContext::kMonoManager, nullptr);
-        DeleteObjectInternal(m_Manager);
-        ExecuteRuntimeCleanups();
-        MessageHandler::Get().Cleanup();
-        GetTypeManager().CallCleanupTypes();
-        ObjectModelRuntimeCleanup();
-        SetTimeSinceStartupClock(nullptr);
-    }
-
-private:
-    MonoManager* m_Manager = nullptr;
-};
-
-// "Class: message" of the managed exception `action` raises; "" when none.
-template <class Action>
-std::string RaisedBy(Action action)
-{
-    try
-    {
-        action();
-    }
-    catch (const morlat::ThrownBase& thrown)
-    {
-        return morlat_class_get_name(morlat_object_get_class(thrown.Exception().Get())) + std::string(": ") +
-               thrown.Exception()->get_Message()->ToUtf8();
-    }
-    return "";
-}
-
-class ObjectServices : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ServiceCalls().clear();
-        m_Time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
-        m_Time->Reset();
-        m_Time->ResetTime(true);
-        SetManagerInTable(ManagerContext::kTimeManager, m_Time);
-        m_Calls = static_cast<DelayedCallManager*>(
-            Object::Produce(DelayedCallManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
-        SetManagerInTable(ManagerContext::kDelayedCallManager, m_Calls);
-        Frame();
-        Frame();
-        m_Log.Take();
-    }
-    void TearDown() override
-    {
-        for (int32_t id : m_Roots)
-            if (Object* object = Object::ResolveInstanceID(id))
-                DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
-        m_Roots.clear();
-        SetManagerInTable(ManagerContext::kDelayedCallManager, nullptr);
-        DeleteObjectInternal(m_Calls);
-        SetManagerInTable(ManagerContext::kTimeManager, nullptr);
-        DeleteObjectInternal(m_Time);
-    }
-
-    // One frame of `seconds`: the delayed calls of the frame pass.
-    void Frame(double seconds = 0.1)
-    {
-        gServicesNow += seconds;
-        m_Time->Update();
-        m_Calls->Update(DelayedCallManager::kRunStartupFrame);
-        m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    }
-
-    // An active game object with a transform.
-    GameObject& Make(const char* name, GameObject* parent = nullptr, bool active = true)
-    {
-        auto& gameObject = *static_cast<GameObject*>(
-            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
-        gameObject.Reset();
-        gameObject.SetName(name);
-        AddComponentByType(gameObject, Transform::GetTypeStatic());
-        if (parent != nullptr)
-            gameObject.QueryTransform()->SetParent(parent->QueryTransform(), kLocalPositionStays);
-        else
-            m_Roots.push_back(gameObject.GetInstanceID());
-        if (active)
-            gameObject.Activate();
-        else
-            gameObject.SetActive(false);
-        return gameObject;
-    }
-
-    static MonoBehaviour& Attach(GameObject& gameObject, MorlatClass* klass = Ticker::StaticClass())
-    {
-        auto* behaviour = static_cast<MonoBehaviour*>(
-            Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
-        gameObject.AddComponentInternal(behaviour);
-        behaviour->SetClass(klass);
-        return *behaviour;
-    }
-
-    static std::string Calls()
-    {
-        std::string text;
-        for (const std::string& call : ServiceCalls())
-            text += call + " ";
-        ServiceCalls().clear();
-        return text;
-    }
-
-    static MorlatObject* TypeOf(MorlatClass* klass) { return morlat_class_get_type_object(klass); }
-
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Calls = nullptr;
-    std::vector<int32_t> m_Roots;
-    LogCapture m_Log;
-};
+using ObjectServices = ScriptedWorld::ScriptedWorldTest;
+using ScriptedWorld::RaisedBy;
 
 TEST_F(ObjectServices, RepeatRatesAtOrBelowTheFloorRaiseAndZeroRunsOnce)
 {
@@ -279,7 +127,7 @@ TEST_F(ObjectServices, RepeatRatesAtOrBelowTheFloorRaiseAndZeroRunsOnce)
     };
     const Case cases[] = {{0.00001f, true}, {-1.0f, true}, {0.0f, false}, {0.00002f, false}, {0.5f, false}};
     GameObject& gameObject = Make("rates");
-    MonoBehaviour& behaviour = Attach(gameObject);
+    MonoBehaviour& behaviour = Attach(gameObject, Ticker::StaticClass());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rate);
@@ -294,7 +142,7 @@ TEST_F(ObjectServices, RepeatRatesAtOrBelowTheFloorRaiseAndZeroRunsOnce)
 TEST_F(ObjectServices, InvokesCallByNameRepeatAndCancelByName)
 {
     GameObject& gameObject = Make("inv");
-    MonoBehaviour& behaviour = Attach(gameObject);
+    MonoBehaviour& behaviour = Attach(gameObject, Ticker::StaticClass());
     InvokeDelayed(behaviour, "Tick", 0.15f, 0.0f);
     InvokeDelayed(behaviour, "Tock", 0.05f, 0.1f);
     EXPECT_TRUE(IsInvoking(behaviour, "Tick"));
@@ -317,7 +165,7 @@ TEST_F(ObjectServices, InvokesCallByNameRepeatAndCancelByName)
 TEST_F(ObjectServices, AnInvokeThatThrowsIsLoggedAndKeepsRepeating)
 {
     GameObject& gameObject = Make("thrower");
-    MonoBehaviour& behaviour = Attach(gameObject);
+    MonoBehaviour& behaviour = Attach(gameObject, Ticker::StaticClass());
     InvokeDelayed(behaviour, "Fail", 0.0f, 0.1f);
     Frame();
     EXPECT_NE(m_Log.Take().find("tick failed"), std::string::npos);
@@ -332,9 +180,9 @@ TEST_F(ObjectServices, DestroyWithoutDelayStopsTheBehavioursOfTheObjectAndItsDir
     GameObject& root = Make("root");
     GameObject& child = Make("child", &root);
     GameObject& grandchild = Make("grandchild", &child);
-    MonoBehaviour& onRoot = Attach(root);
-    MonoBehaviour& onChild = Attach(child);
-    MonoBehaviour& onGrandchild = Attach(grandchild);
+    MonoBehaviour& onRoot = Attach(root, Ticker::StaticClass());
+    MonoBehaviour& onChild = Attach(child, Ticker::StaticClass());
+    MonoBehaviour& onGrandchild = Attach(grandchild, Ticker::StaticClass());
     const int32_t rootID = root.GetInstanceID();
 
     DestroyObjectDelayed(rootID, 0.0f);
@@ -349,7 +197,7 @@ TEST_F(ObjectServices, DestroyWithoutDelayStopsTheBehavioursOfTheObjectAndItsDir
 TEST_F(ObjectServices, DelayedDestroyLeavesBehavioursRunningUntilItsTime)
 {
     GameObject& gameObject = Make("later");
-    MonoBehaviour& behaviour = Attach(gameObject);
+    MonoBehaviour& behaviour = Attach(gameObject, Ticker::StaticClass());
     const int32_t id = gameObject.GetInstanceID();
     DestroyObjectDelayed(id, 0.15f);
     EXPECT_TRUE(behaviour.GetEnabled());
@@ -382,11 +230,11 @@ TEST_F(ObjectServices, MessagesReachActiveScriptsInOrderAndStopWhenTheTargetGoes
     GameObject& victim = Make("victim", &root);
     GameObject& third = Make("third", &root);
     GameObject& asleep = Make("asleep", &root, false);
-    Attach(root);
+    Attach(root, Ticker::StaticClass());
     Attach(first, Wrecker::StaticClass());
-    Attach(victim);
-    Attach(third);
-    Attach(asleep);
+    Attach(victim, Ticker::StaticClass());
+    Attach(third, Ticker::StaticClass());
+    Attach(asleep, Ticker::StaticClass());
     gWreckTarget = victim.GetInstanceID();
 
     // The broadcast took the children first, but skips the one an earlier receiver destroyed.
@@ -403,7 +251,7 @@ TEST_F(ObjectServices, MessagesReachActiveScriptsInOrderAndStopWhenTheTargetGoes
     // A receiver that destroys its own game object ends the send with a receiver found.
     GameObject& self = Make("self");
     Attach(self, Wrecker::StaticClass());
-    Attach(self);
+    Attach(self, Ticker::StaticClass());
     gWreckTarget = self.GetInstanceID();
     EXPECT_TRUE(BroadcastMessage(self, "Ping", nullptr));
     EXPECT_EQ(Calls(), "self:Ping ");
@@ -457,9 +305,9 @@ TEST_F(ObjectServices, ComponentQueriesWalkTheHierarchyAsAsked)
     GameObject& root = Make("root");
     GameObject& child = Make("child", &root);
     GameObject& off = Make("off", &root, false);
-    MonoBehaviour& onRoot = Attach(root);
+    MonoBehaviour& onRoot = Attach(root, Ticker::StaticClass());
     MonoBehaviour& onChild = Attach(child, Wrecker::StaticClass());
-    MonoBehaviour& onOff = Attach(off);
+    MonoBehaviour& onOff = Attach(off, Ticker::StaticClass());
 
     struct Case
     {
@@ -523,8 +371,8 @@ TEST_F(ObjectServices, FindObjectsOfTypeAsksForAnEngineTypeAndSkipsInactiveScene
 {
     GameObject& awake = Make("awake");
     GameObject& asleep = Make("asleep", nullptr, false);
-    MonoBehaviour& found = Attach(awake);
-    Attach(asleep);
+    MonoBehaviour& found = Attach(awake, Ticker::StaticClass());
+    Attach(asleep, Ticker::StaticClass());
 
     MorlatArray* scene = FindAllObjectsOfType(TypeOf(Ticker::StaticClass()), kFindSceneObjects);
     ASSERT_NE(scene, nullptr);
@@ -541,14 +389,61 @@ TEST_F(ObjectServices, FindObjectsOfTypeAsksForAnEngineTypeAndSkipsInactiveScene
                   "FindAllObjectsOfType: The type has to be derived from VemroEngine.Object. Type is Foo."),
               std::string::npos);
 }
-} // namespace
-
-int main(int argc, char** argv)
+TEST_F(ObjectServices, ScriptableObjectsAreMadeOnlyForScriptableObjectScripts)
 {
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    VemroEngine::RegisterScriptApiClasses();
-    testing::AddGlobalTestEnvironment(new ServicesEnvironment);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    for (MorlatClass* klass : {Ticker::StaticClass(), Roster::StaticClass()})
+        if (FindScriptByClass(klass) == nullptr)
+            CreateMonoScriptForClass(klass);
+    struct Case
+    {
+        const char* name;
+        const char* logged;
+    };
+    const Case refused[] = {
+        {"Nope", "Instance of Nope couldn't be created because there is no script with that name."},
+        {"Services.Ticker", "Instance of Services.Ticker couldn't be created. The the script class needs to "
+                            "derive from ScriptableObject."},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CreateScriptableObjectByName(c.name), nullptr);
+        EXPECT_NE(m_Log.Take().find(c.logged), std::string::npos);
+    }
+
+    MorlatObject* byName = CreateScriptableObjectByName("Roster");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(morlat_object_get_class(byName), Roster::StaticClass());
+    auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(byName));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetGameObjectPtr(), nullptr);
+    EXPECT_TRUE(IsScriptableObjectScriptType(native->GetScriptType()));
+    // Scene queries find scriptable objects although no active game object holds them.
+    MorlatArray* found = FindAllObjectsOfType(TypeOf(Roster::StaticClass()), kFindSceneObjects);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(ScriptingArraySize(found), 1u);
+    EXPECT_EQ(ScriptingArrayGetElementPointer(found, 0), byName);
+
+    MorlatObject* fromType = CreateScriptableObjectFromType(TypeOf(Roster::StaticClass()), true);
+    ASSERT_NE(fromType, nullptr);
+    EXPECT_NE(fromType, byName);
+    EXPECT_EQ(CreateScriptableObjectFromType(nullptr, true), nullptr);
+
+    // One made with `new` warns and gets its native object once.
+    MorlatObject* made = morlat_object_new(Roster::StaticClass());
+    CreateScriptableObjectForManaged(made);
+    EXPECT_NE(
+        m_Log.Take().find("Services.Roster must be instantiated using the ScriptableObject.CreateInstance "
+                          "method instead of new Roster."),
+        std::string::npos);
+    auto* adopted = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(made));
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->GetInstance(), made);
+    CreateScriptableObjectForManaged(made);
+    EXPECT_EQ(m_Log.Take(), "");
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(made), adopted);
+
+    for (MorlatObject* twin : {byName, fromType, made})
+        DestroyObjectHighLevel(static_cast<Object*>(ScriptingObjectGetCachedPtr(twin)), true);
 }
+} // namespace

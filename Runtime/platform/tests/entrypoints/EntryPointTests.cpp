@@ -7,6 +7,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/Object.h"
 #include "Platform/morlat/Ref.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingGCHandle.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/objects/GameManager.h"
@@ -18,14 +19,30 @@
 #include "Runtime/player/PlayerLoop.h"
 #include "TestSupport/LogCapture.h"
 
+// The engine assembly's script bases, as far as a script behaviour needs them.
+namespace VemroEngine
+{
+class Object : public System::Object
+{
+    MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
+    Object() = default;
+    void* m_CachedPtr;
+};
+class MonoBehaviour : public Object
+{
+    MORLAT_CLASS(MonoBehaviour, Object, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
+    MonoBehaviour() = default;
+};
+} // namespace VemroEngine
+
 namespace EntryPointTests
 {
 // What the scripts' receivers saw, in call order.
 std::vector<std::string> gCalls;
 
-class Listener : public System::Object
+class Listener : public VemroEngine::MonoBehaviour
 {
-    MORLAT_CLASS(Listener, System::Object, "EntryPointTests", "EntryPointTests", "Listener")
+    MORLAT_CLASS(Listener, VemroEngine::MonoBehaviour, "EntryPointTests", "EntryPointTests", "Listener")
     MORLAT_MEMBERS(Listener);
     Listener() = default;
 
@@ -77,12 +94,11 @@ protected:
         SetManagerInTable(ManagerContext::kBuildSettings, m_BuildSettings);
 
         Transform* root = m_Trees.Root("Player");
-        Vemro::Component* behaviour =
-            AddComponentByType(root->GetGameObject(), ScriptBehaviourDouble::GetTypeStatic());
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            AddComponentByType(root->GetGameObject(), MonoBehaviour::GetTypeStatic()));
         ASSERT_NE(behaviour, nullptr);
-        morlat::Ref<Listener> listener = morlat::New<Listener>();
-        behaviour->SetManagedTwin(listener.Get());
-        m_Handle.Acquire(listener.Get(), kScriptingGCHandleStrong);
+        behaviour->SetClass(Listener::StaticClass());
+        ASSERT_TRUE(behaviour->IsBound());
         ActivateTree(*root);
     }
     void TearDown() override
@@ -90,7 +106,6 @@ protected:
         GetGlobalCallbacks().playerPauseChanged.Unregister(&RecordPauseChange);
         SetManagerInTable(ManagerContext::kBuildSettings, nullptr);
         DeleteObjectInternal(m_BuildSettings);
-        m_Handle.Release();
         for (PlayerLoopStepFunction& slot : PlayerLoopCallbacks)
             slot = nullptr;
         SetPlayerPauseState(kPlayerRunning);
@@ -109,7 +124,6 @@ protected:
     }
 
     ObjectTrees m_Trees;
-    ScriptingGCHandle m_Handle;
     GameManager* m_BuildSettings = nullptr;
 };
 

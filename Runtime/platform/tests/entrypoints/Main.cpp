@@ -14,7 +14,6 @@ int main(int argc, char** argv)
     RuntimePreInitialize();
     SetRegisterModuleClasses(&RegisterEntryPointTestClasses);
     RegisterAllClasses();
-    ScriptBehaviourDouble::Register();
     GetTypeManager().BuildRuntimeTypeIndices();
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     GetTypeManager().CallInitializeTypes();

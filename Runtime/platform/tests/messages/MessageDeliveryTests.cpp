@@ -221,8 +221,10 @@ TEST_F(MessageDelivery, AMethodWantingMoreThanOneValueIsReportedAndNotCalled)
     Target(1);
     VemroSendMessage("Target", "TwoValues", "x");
     const std::string log = Deliver();
-    EXPECT_NE(log.find("Calling function TwoValues with 1 parameter but the function requires 2."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Failed to call function TwoValues of class Receiver\nCalling function TwoValues with 1 "
+                 "parameter but the function requires 2."),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("does not have receiver"), std::string::npos) << log;
     EXPECT_EQ(gCalls, Calls{});

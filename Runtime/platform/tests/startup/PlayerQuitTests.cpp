@@ -6,6 +6,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/Object.h"
 #include "Platform/morlat/Ref.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingGCHandle.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
@@ -14,12 +15,28 @@
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 
+// The engine assembly's script bases, as far as a script behaviour needs them.
+namespace VemroEngine
+{
+class Object : public System::Object
+{
+    MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
+    Object() = default;
+    void* m_CachedPtr;
+};
+class MonoBehaviour : public Object
+{
+    MORLAT_CLASS(MonoBehaviour, Object, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
+    MonoBehaviour() = default;
+};
+} // namespace VemroEngine
+
 namespace QuitTests
 {
 // A script that asks to quit from its Update and notes when it hears of the quit.
-class QuittingScript : public System::Object
+class QuittingScript : public VemroEngine::MonoBehaviour
 {
-    MORLAT_CLASS(QuittingScript, System::Object, "QuitTests", "QuitTests", "QuittingScript")
+    MORLAT_CLASS(QuittingScript, VemroEngine::MonoBehaviour, "QuitTests", "QuitTests", "QuittingScript")
     MORLAT_MEMBERS(QuittingScript);
     QuittingScript() = default;
 
@@ -48,7 +65,8 @@ typedef std::vector<std::string> Lines;
 void RegisterClassesWithScripts()
 {
     RegisterStartupStandIns();
-    ScriptBehaviourDouble::Register();
+    // Defined before the engine looks its script bases up by name.
+    QuittingScript::StaticClass();
 }
 
 void BootWithScripts(const std::string& app)
@@ -60,15 +78,13 @@ void BootWithScripts(const std::string& app)
     VemroLoadFirstScene();
 }
 
-// A game object whose script behaviour answers OnApplicationQuit; the handle keeps it alive.
-void AddQuittingScript(ScriptingGCHandle& handle)
+// A game object whose script behaviour answers OnApplicationQuit; the behaviour holds its script.
+void AddQuittingScript()
 {
     Transform* root = MakeObject("Player");
-    Vemro::Component* behaviour =
-        AddComponentByType(root->GetGameObject(), ScriptBehaviourDouble::GetTypeStatic());
-    morlat::Ref<QuittingScript> script = morlat::New<QuittingScript>();
-    behaviour->SetManagedTwin(script.Get());
-    handle.Acquire(script.Get(), kScriptingGCHandleStrong);
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        AddComponentByType(root->GetGameObject(), MonoBehaviour::GetTypeStatic()));
+    behaviour->SetClass(QuittingScript::StaticClass());
     ActivateTree(*root);
 }
 
@@ -89,8 +105,7 @@ TEST_F(PlayerQuit, AQuitRequestedDuringAFrameShutsThePlayerDownAfterThatFrame)
         [&app]
         {
             BootWithScripts(app);
-            static ScriptingGCHandle handle;
-            AddQuittingScript(handle);
+            AddQuittingScript();
             GetGlobalCallbacks().playerQuit.Register([] { Note("player quit"); });
             SetPlayerQuitPaths([] { Note("quit path"); }, [] { Note("stop path"); });
             PlayerLoopCallbacks[56] = []
@@ -136,8 +151,7 @@ TEST_F(PlayerQuit, AQuitCancelledByAScriptIsRefusedOnlyWhenNotInsisted)
         [&app]
         {
             BootWithScripts(app);
-            static ScriptingGCHandle handle;
-            AddQuittingScript(handle);
+            AddQuittingScript();
             QuittingScript::cancelQuit = true;
             GetGlobalCallbacks().playerQuit.Register([] { Note("player quit"); });
             Note(PlayerShutdown(false) ? "shut down" : "refused");

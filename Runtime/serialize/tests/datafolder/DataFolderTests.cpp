@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
@@ -55,6 +56,7 @@ public:
         RegisterRuntimeInitializeOnLoadManagerClass();
         RegisterTextAssetClass();
         RegisterMonoScriptClass();
+        RegisterMonoBehaviourClass();
         RegisterMonoManagerClass();
         RegisterPreloadDataClass();
         RegisterSceneManagerClasses();
@@ -124,6 +126,8 @@ TEST(DataFolder, HandWrittenSceneTreesMatchTheClassesLayouts)
         {104, datafolder::SceneManagerTree("RenderSettings")},
         {157, datafolder::SceneManagerTree("LightmapSettings")},
         {196, datafolder::SceneManagerTree("NavMeshSettings")},
+        {115, datafolder::MonoScriptTree()},
+        {114, datafolder::MonoBehaviourTree()},
     };
     for (const auto& [classID, tree] : trees)
     {
@@ -138,13 +142,20 @@ TEST(DataFolder, SceneDescriptionsNestByTwoSpacesPerLevel)
 {
     std::vector<datafolder::SceneObject> objects;
     std::string error;
-    ASSERT_TRUE(datafolder::ParseSceneDescription("# park\nField\n  Mound\n    Rubber\n  Plate\n\nStands\n",
-                                                  objects, error));
+    ASSERT_TRUE(datafolder::ParseSceneDescription(
+        "# park\nField\n  Mound [Windup Tracker]\n    Rubber\n  Plate [Umpire]\n\nStands [x]\n", objects,
+        error));
     std::vector<std::pair<std::string, int>> seen;
+    std::string scripts;
     for (const datafolder::SceneObject& object : objects)
+    {
         seen.emplace_back(object.name, object.parent);
+        for (const std::string& script : object.scripts)
+            scripts += object.name + ":" + script + " ";
+    }
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
                         {"Field", -1}, {"Mound", 0}, {"Rubber", 1}, {"Plate", 0}, {"Stands", -1}}));
+    EXPECT_EQ(scripts, "Mound:Windup Mound:Tracker Plate:Umpire Stands:x ");
     for (const char* bad : {"Field\n    Deep\n", "Field\n Odd\n", "  Orphan\n"})
     {
         EXPECT_FALSE(datafolder::ParseSceneDescription(bad, objects, error)) << bad;
