@@ -62,6 +62,7 @@ public:
     void ReleaseParsedForm() noexcept;
 
     const dynamic_array<uint8_t>& GetDecompressedBlob() const noexcept { return m_DecompressedBlob; }
+    dynamic_array<uint8_t>& GetDecompressedBlobForEdit() noexcept { return m_DecompressedBlob; }
     void ReleaseDecompressedBlob() noexcept;
     const dynamic_array<PPtr<Shader>>& GetDependencies() const noexcept { return m_Dependencies; }
     dynamic_array<PPtr<Shader>>& GetDependenciesForEdit() noexcept { return m_Dependencies; }
