@@ -446,4 +446,31 @@ TEST_F(RuntimeShaders, AFallbackToItselfIsIgnoredAndADefaultSheetIsMade)
     EXPECT_TRUE(sheet->HasProperty(ShaderPropertyName::GetID("_TestColour")));
     sheet->Release();
 }
+TEST_F(RuntimeShaders, QueuedReplacementsLeaveShadersDrawingWithTheErrorShader)
+{
+    Shader* replaced = Make("Test/Replaced", {ColourEntry("vec4(0.0, 1.0, 0.0, 1.0)")});
+    AddColourSubShader(*replaced->GetParsedForm(), 0);
+    Shader* both = Make("Test/BothQueues", {ColourEntry("vec4(0.0, 1.0, 0.0, 1.0)")});
+    AddColourSubShader(*both->GetParsedForm(), 0);
+    replaced->EnsureBuilt();
+    both->EnsureBuilt();
+    ASSERT_TRUE(replaced->IsSupported());
+    int32_t passIndex = -1;
+    EXPECT_EQ(replaced->GetShadowCasterPassForSubShader(0, passIndex), nullptr);
+    EXPECT_EQ(passIndex, 0);
+    GetSetPassCache() = SetPassCache{replaced->GetInstanceID(), 3};
+
+    Shader::QueueForErrorShader(replaced);
+    Shader::QueueForSupportRecheck(both);
+    Shader::QueueForErrorShader(both);
+    Shader::QueueForErrorShader(nullptr);
+    Shader::ProcessQueuedShaderChanges();
+    for (Shader* shader : {replaced, both})
+    {
+        EXPECT_FALSE(shader->IsSupported());
+        EXPECT_EQ(DrawCentre(*shader), (std::array<int, 4>{255, 0, 255, 255}));
+    }
+    EXPECT_EQ(GetSetPassCache().channelMask, -1) << "the cached mask belonged to the replaced form";
+    GetSetPassCache() = SetPassCache{};
+}
 } // namespace
