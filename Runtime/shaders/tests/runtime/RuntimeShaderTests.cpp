@@ -473,4 +473,57 @@ TEST_F(RuntimeShaders, QueuedReplacementsLeaveShadersDrawingWithTheErrorShader)
     EXPECT_EQ(GetSetPassCache().channelMask, -1) << "the cached mask belonged to the replaced form";
     GetSetPassCache() = SetPassCache{};
 }
+TEST_F(RuntimeShaders, PassStateTakesOffsetsBlendTargetsAndLightModeFromTheParsedPass)
+{
+    const int32_t kUnits = ShaderPropertyName::GetID("_TestUnits");
+    struct Case
+    {
+        const char* what;
+        const char* lightMode; // null: no tag
+        bool unitsFromProperty;
+        bool separateBlend;
+        bool lighting;
+        float factor, units;         // literals expected after the build
+        const char* expectLightMode; // null: no tag
+        float secondTargetSource;    // render target 1's source factor after the build
+    };
+    const Case cases[] = {
+        {"shadow caster drops a unit offset", "SHADOWCASTER", false, false, false, 0.f, 0.f, "SHADOWCASTER",
+         1.f},
+        {"other passes keep it", "ForwardBase", false, false, false, 1.f, 1.f, "ForwardBase", 1.f},
+        {"a property offset stays a reference", "SHADOWCASTER", true, false, false, 1.f, 0.f, "SHADOWCASTER",
+         1.f},
+        {"separate blending converts every target", nullptr, false, true, false, 1.f, 1.f, nullptr, 5.f},
+        {"lighting without a light mode is a vertex pass", nullptr, false, false, true, 1.f, 1.f, "Vertex",
+         1.f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializedPass serialized;
+        SerializedShaderState& state = serialized.m_State;
+        state.offsetFactor = SerializedShaderFloatValue(1.f);
+        state.offsetUnits = SerializedShaderFloatValue(1.f);
+        if (c.unitsFromProperty)
+            state.offsetUnits.name.index = kUnits;
+        if (c.lightMode != nullptr)
+            state.m_Tags[kShaderTagLightMode] = GetShaderTagID(c.lightMode);
+        state.rtSeparateBlend = c.separateBlend;
+        state.rtBlend[1].srcBlend = SerializedShaderFloatValue(5.f);
+        state.lighting = c.lighting;
+        Pass* pass = BuildPass(serialized, nullptr);
+        ASSERT_NE(pass, nullptr);
+        const PassRenderDescription& d = pass->GetState().GetDescription();
+        EXPECT_EQ(d.depthOffsetFactor.value, c.factor);
+        EXPECT_EQ(d.depthOffsetUnits.nameID, c.unitsFromProperty ? kUnits : -1);
+        if (!c.unitsFromProperty)
+        {
+            EXPECT_EQ(d.depthOffsetUnits.value, c.units);
+        }
+        EXPECT_EQ(d.targets[1].srcColor.value, c.secondTargetSource);
+        EXPECT_EQ(FindShaderTag(pass->GetTags(), kShaderTagLightMode),
+                  c.expectLightMode != nullptr ? GetShaderTagID(c.expectLightMode) : 0);
+        pass->Release();
+    }
+}
 } // namespace
