@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/RuntimeShaderBuild.h"
@@ -525,5 +526,37 @@ TEST_F(RuntimeShaders, PassStateTakesOffsetsBlendTargetsAndLightModeFromTheParse
                   c.expectLightMode != nullptr ? GetShaderTagID(c.expectLightMode) : 0);
         pass->Release();
     }
+}
+TEST_F(RuntimeShaders, AShaderNotBakedFindsNamesThroughTheScriptMapperAndRecordsThemOnce)
+{
+    Shader* green = Make("Test/Mapped", {ColourEntry("vec4(0.0, 1.0, 0.0, 1.0)")});
+    AddColourSubShader(*green->GetParsedForm(), 0);
+    Shader* stale = Make("Test/Stale", {ColourEntry("vec4(1.0)")});
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    mapper->AddShader(green->GetInstanceID(), core::string("Test/Mapped"));
+    SetManagerInTable(ManagerContext::kScriptMapper, mapper);
+
+    Shader* shader = Make("Test/Unbaked", {ColourEntry("vec4(1.0)")});
+    AddColourSubShader(*shader->GetParsedForm(), 0, 1);
+    shader->GetParsedForm()->m_FallbackName = "Test/Mapped";
+    SerializedShaderDependency dependency;
+    dependency.from = "BaseShader";
+    dependency.to = "Test/Mapped";
+    shader->GetParsedForm()->m_Dependencies.push_back(dependency);
+    shader->GetDependenciesForEdit().push_back(PPtr<Shader>(stale));
+    shader->EnsureBuilt();
+
+    EXPECT_TRUE(shader->IsSupported());
+    ASSERT_EQ(shader->GetDependencies().size(), 1u)
+        << "the build starts the list over and records a name once";
+    EXPECT_EQ(shader->GetDependencies()[0].GetInstanceID(), green->GetInstanceID());
+    EXPECT_EQ(shader->GetDependency("BaseShader"), green);
+    EXPECT_EQ(shader->GetDependency("Missing"), nullptr);
+    EXPECT_EQ(shader->GetDependencies().size(), 1u);
+    EXPECT_EQ(DrawCentre(*shader), (std::array<int, 4>{0, 255, 0, 255}));
+
+    SetManagerInTable(ManagerContext::kScriptMapper, nullptr);
+    DeleteObjectInternal(mapper);
 }
 } // namespace
