@@ -1,6 +1,7 @@
 // Reads untrusted bytes as a stored shader object through the plain, the byte-swapping or the
 // converting reader (against the class's own type tree), including the choice and decompression
-// of a platform program entry and the lookup of entries in the decompressed blob. Corrupt counts,
+// of a platform program entry, the lookup of entries in the decompressed blob and the read of each
+// entry into a sub-program record. Corrupt counts,
 // names, lengths and blocks must end in a refused entry or kept defaults, never in a crash, a hang
 // or an unbounded allocation.
 //
@@ -15,6 +16,8 @@
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/RuntimeShaderBuild.h"
+#include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
 
 namespace
@@ -74,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (GetShaderBlobEntry(blob, index, begin, end) &&
             (begin < blob.data() || end > blob.data() + blob.size() || end < begin))
             __builtin_trap();
+        if (begin != nullptr)
+        {
+            SerializedSubProgram* record = ReadBlobEntry(begin, end);
+            // The code is copied out of the entry; it can never be longer than the entry.
+            if (record != nullptr && record->m_Code.size() > size_t(end - begin))
+                __builtin_trap();
+            DestroyBlobEntry(record);
+        }
     }
     return 0;
 }

@@ -641,17 +641,38 @@ void IntShader::ResolveDependencies(void* loadingList) noexcept
             (gFindIntShader(dependency.second.c_str(), loadingList, &exists) == nullptr && !exists))
             PrintfConsole("Shader '%s': dependency '%s' shader '%s' not found\n", m_Name.c_str(),
                           dependency.first.c_str(), dependency.second.c_str());
+    RemoveUnsupportedSubShadersOnly();
+    for (SubShader* sub : m_SubShaders)
+        for (int p = 0; p < sub->GetValidPassCount(); ++p)
+            sub->GetPass(p)->GetState().CollectStateProperties(m_DefaultProperties, m_StatePropertyIDs);
+}
+
+void IntShader::RemoveUnsupportedSubShadersOnly() noexcept
+{
     for (size_t i = m_SubShaders.size(); i-- > 0;)
         if (!m_SubShaders[i]->RemoveUnsupportedPasses(m_Name.c_str(), m_DefaultProperties))
         {
             VEMRO_DELETE(m_SubShaders[i], kMemShader);
             m_SubShaders.erase(m_SubShaders.begin() + i);
         }
+}
+void IntShader::RemoveUnsupportedSubShaders() noexcept
+{
     for (SubShader* sub : m_SubShaders)
         for (int p = 0; p < sub->GetValidPassCount(); ++p)
-            sub->GetPass(p)->GetState().CollectStateProperties(m_DefaultProperties, m_StatePropertyIDs);
+        {
+            sub->GetPass(p)->MergeRemovedKeywords();
+            sub->GetPass(p)->PruneRemovedVariants();
+        }
+    RemoveUnsupportedSubShadersOnly();
 }
-
+const char* IntShader::FindDependency(const char* name) const noexcept
+{
+    for (const auto& dependency : m_Dependencies)
+        if (dependency.first == name)
+            return dependency.second.c_str();
+    return nullptr;
+}
 void IntShader::PostLoad() noexcept
 {
     m_LitPasses = false;

@@ -174,6 +174,10 @@ public:
     void AddSubShader(SubShader* subShader) noexcept;
     void ResolveFallback(void* loadingList) noexcept;
     void ResolveDependencies(void* loadingList) noexcept;
+    // Removes variants found unusable while drawing, then subshaders left without passes.
+    void RemoveUnsupportedSubShaders() noexcept;
+    // The "to" name of the first dependency pair whose "from" name is name, or null.
+    const char* FindDependency(const char* name) const noexcept;
     void PostLoad() noexcept;
 
     int32_t GetSubShaderQueue(int index) const noexcept;
@@ -205,6 +209,7 @@ public:
 
 private:
     const char* GetMessageName() const noexcept { return m_Name.empty() ? "Unknown" : m_Name.c_str(); }
+    void RemoveUnsupportedSubShadersOnly() noexcept;
 
     std::vector<SubShader*> m_SubShaders;
     int32_t m_BestSubShader[kRenderPathGroupCount];

@@ -207,6 +207,7 @@ struct SerializedSubProgram
     dynamic_array<BufferBinding> m_ConstantBufferBindings;
     dynamic_array<UAVParameter> m_UAVParams;
     ShaderKeywordSet m_KeywordSet; // in memory only; stored as m_KeywordIndices
+    dynamic_array<uint8_t> m_Code; // in memory only: read from the program blob entry
 
     SerializedSubProgram() noexcept;
     static const char* GetTypeString() noexcept { return "SerializedSubProgram"; }

@@ -53,7 +53,6 @@ SubProgram::SubProgram(const char* shaderName, int32_t gpuProgramType, const voi
       m_TextureNameList(textureNameList)
 {
     std::memset(m_ChannelMap, -1, sizeof(m_ChannelMap));
-    std::memset(m_SecondMap, -1, sizeof(m_SecondMap));
     m_Code.resize_uninitialized(codeSize + 1);
     if (codeSize != 0)
         std::memcpy(m_Code.data(), code, codeSize);

@@ -64,9 +64,8 @@ private:
     GpuProgramParameters* m_Parameters;
     int32_t m_ChannelMask;
     std::atomic<GpuProgram*> m_GpuProgram;
-    GfxDevice* m_Device; // the device that made m_GpuProgram, which destroys it
-    int8_t m_ChannelMap[16];
-    int8_t m_SecondMap[16];
+    GfxDevice* m_Device;     // the device that made m_GpuProgram, which destroys it
+    int8_t m_ChannelMap[32]; // attribute slot per vertex channel source, -1 for none
     ShaderKeywordSet m_Keywords;
     int32_t m_GpuProgramType;
     dynamic_array<uint8_t> m_Code;

@@ -168,7 +168,8 @@ TEST(SerializedShader, EveryReaderGivesBackTheWrittenShaderWithoutPlatformData)
             reader.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemShader);
             static_cast<Object&>(read).TransferVirtual(reader);
         }
-        EXPECT_STREQ(read.GetName(), "Vemro/Sample");
+        // The shader's own name comes from the parsed form when it is built; the object name reads back.
+        EXPECT_STREQ(read.NamedObject::GetName(), "Vemro/Sample");
         ASSERT_NE(read.GetParsedForm(), nullptr);
         ExpectSampleParsedForm(*read.GetParsedForm());
         EXPECT_TRUE(read.GetDecompressedBlob().empty());
