@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/Crc32.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/objects/TransferKinds.h"
 #include "Runtime/objects/TypeManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 
 TypeRTTI Material::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -327,6 +329,48 @@ ShaderTagID Material::GetTagOverride(ShaderTagID key) const noexcept
     auto it = std::lower_bound(tags.begin(), tags.end(), key,
                                [](const auto& pair, ShaderTagID k) noexcept { return pair.first < k; });
     return it != tags.end() && it->first == key ? it->second : 0;
+}
+
+void Material::SetShader(Shader* shader) noexcept
+{
+    m_Shader = PPtr<Shader>(shader);
+    OnShaderChanged();
+}
+
+void Material::OnShaderChanged() noexcept
+{
+    m_CustomRenderQueue = -1;
+    SetTagOverride(GetShaderTagID("RenderType"), GetShaderTagID(""));
+    ParseShaderKeywords(m_ShaderKeywords.c_str(), GetWritableSharedMaterialData().keywords);
+}
+
+uint32_t Material::ComputeCRC() const noexcept
+{
+    uint32_t crc = Crc32Begin();
+    const int32_t shader = m_Shader.GetInstanceID();
+    crc = Crc32Update(crc, &shader, sizeof(shader));
+    const ShaderKeywordSet keywords =
+        m_SharedMaterialData != nullptr ? m_SharedMaterialData->keywords : ShaderKeywordSet();
+    crc = Crc32Update(crc, keywords.words, sizeof(keywords.words));
+    for (const auto& entry : m_SavedProperties.m_TexEnvs)
+    {
+        const int32_t texture = entry.second.m_Texture.GetInstanceID();
+        crc = Crc32Update(crc, &entry.first, sizeof(entry.first));
+        crc = Crc32Update(crc, &entry.second.m_Scale, sizeof(entry.second.m_Scale));
+        crc = Crc32Update(crc, &entry.second.m_Offset, sizeof(entry.second.m_Offset));
+        crc = Crc32Update(crc, &texture, sizeof(texture));
+    }
+    for (const auto& entry : m_SavedProperties.m_Floats)
+    {
+        crc = Crc32Update(crc, &entry.first, sizeof(entry.first));
+        crc = Crc32Update(crc, &entry.second, sizeof(entry.second));
+    }
+    for (const auto& entry : m_SavedProperties.m_Colors)
+    {
+        crc = Crc32Update(crc, &entry.first, sizeof(entry.first));
+        crc = Crc32Update(crc, &entry.second, sizeof(entry.second));
+    }
+    return Crc32End(crc);
 }
 
 template <class TransferFunction>

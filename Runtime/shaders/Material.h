@@ -92,6 +92,12 @@ public:
     void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
 
     int32_t GetShaderInstanceID() const noexcept { return m_Shader.GetInstanceID(); }
+    // A shader change forgets the queue override and the "RenderType" override, and parses the
+    // keywords again.
+    void SetShader(Shader* shader) noexcept;
+    void OnShaderChanged() noexcept;
+    // Changes whenever the shader, the keywords or a saved property changes; equal for equal ones.
+    uint32_t ComputeCRC() const noexcept;
     void SetShaderInstanceID(int32_t instanceID) noexcept { m_Shader.SetInstanceID(instanceID); }
     int32_t GetCustomRenderQueue() const noexcept { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int32_t queue) noexcept { m_CustomRenderQueue = queue; }
