@@ -1,0 +1,73 @@
+// Reads untrusted bytes as a stored material through the plain, the byte-swapping or the
+// converting reader (against the class's own type tree). Corrupt counts, names and keys must end
+// in kept defaults or dropped entries, never in a crash, a hang or an unbounded allocation.
+//
+// Input: [flags] [object data]; flags bit 0 = other byte order, bit 1 = converting reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
+
+namespace
+{
+TypeTree* gMaterialTree = nullptr;
+
+void RegisterFuzzMaterialClasses() noexcept
+{
+    RegisterShaderClass();
+    RegisterMaterialClass();
+}
+
+bool Initialize()
+{
+    ExecuteRuntimeInitializers();
+    InitializeCommonStringTable();
+    ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses(&RegisterFuzzMaterialClasses);
+    RegisterAllClasses();
+    GetTypeManager().BuildRuntimeTypeIndices();
+    Material material(kMemMaterial);
+    gMaterialTree = new TypeTree;
+    GenerateTypeTree(material, *gMaterialTree, 0);
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool initialized = Initialize();
+    (void)initialized;
+    if (size < 1)
+        return 0;
+    const uint8_t flags = data[0];
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data + 1, data + size);
+    MemoryCacheReader source(bytes);
+    Material material(kMemMaterial);
+    if (flags & 2)
+    {
+        TypeCheckedReader reader(source);
+        reader.SetStoredType(gMaterialTree->Root(), 0, bytes.size(), (flags & 1) ? kOtherByteOrder : 0,
+                             kMemMaterial);
+        static_cast<Object&>(material).TransferVirtual(reader);
+    }
+    else if (flags & 1)
+    {
+        SwappedBinaryStreamReader reader(kOtherByteOrder, source, 0, bytes.size());
+        static_cast<Object&>(material).TransferVirtual(reader);
+    }
+    else
+    {
+        BinaryStreamReader reader(0, source, 0, bytes.size());
+        static_cast<Object&>(material).TransferVirtual(reader);
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+// vemro-materialcorpus DIR: writes the seed corpus of the material stream fuzz target into DIR: a
+// material with override tags, disabled passes and one saved property of each kind, written by the
+// engine's own writer. Each seed starts with the target's flags byte.
+// Regenerate with: vemro-materialcorpus fuzz/corpus/material_stream_read
+#include <cstdio>
+#include <string>
+
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+
+namespace
+{
+void RegisterCorpusMaterialClasses() noexcept
+{
+    RegisterShaderClass();
+    RegisterMaterialClass();
+}
+
+bool WriteMaterialSeed(const std::string& path, uint8_t flags, const dynamic_array<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite(&flags, 1, 1, file) == 1;
+    written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: vemro-materialcorpus DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    ExecuteRuntimeInitializers();
+    InitializeCommonStringTable();
+    ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses(&RegisterCorpusMaterialClasses);
+    RegisterAllClasses();
+    GetTypeManager().BuildRuntimeTypeIndices();
+
+    Material material(kMemMaterial);
+    material.SetName("Vemro/Corpus");
+    material.SetShaderInstanceID(3);
+    material.SetShaderKeywords("FOG_EXP _NORMALMAP");
+    material.SetTagOverride(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
+    material.GetWritableSharedMaterialData().disabledPasses.push_back(GetShaderTagID("SHADOWCASTER"));
+    VemroPropertySheet& saved = material.GetSavedPropertiesForEdit();
+    saved.m_Floats[ShaderPropertyName::GetID("_Cutoff")] = 0.5f;
+    saved.m_Colors[ShaderPropertyName::GetID("_Color")] = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    saved.m_TexEnvs[ShaderPropertyName::GetID("_MainTex")].m_Texture = PPtr<Texture>(5);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    static_cast<Object&>(material).TransferVirtual(writer);
+    const bool ok = writer.CompleteWriting() && WriteMaterialSeed(dir + "/engine_plain.bin", 0, bytes) &&
+                    WriteMaterialSeed(dir + "/engine_converting.bin", 2, bytes);
+    return ok ? 0 : 1;
+}
