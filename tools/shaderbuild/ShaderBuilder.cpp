@@ -65,6 +65,26 @@ struct BuiltShaderObject
 };
 } // namespace
 
+std::vector<std::vector<uint8_t>> BuildShaderProgramEntries(const ShaderDescription& description,
+                                                            const ShaderBuildPlatform& platform)
+{
+    std::vector<std::vector<uint8_t>> entries;
+    for (const ShaderDescriptionPass& pass : description.passes)
+        for (const ShaderDescriptionVariant& variant : pass.variants)
+        {
+            SubProgramBlob blob;
+            blob.version = platform.programType;
+            blob.keywords = variant.keywords;
+            const std::string& glsl = platform.es3 ? variant.glslES3 : variant.glslES2;
+            blob.code.assign(glsl.begin(), glsl.end());
+            blob.channelMask = variant.channelMask;
+            blob.programParams = variant.params;
+            blob.bindings = variant.bindings;
+            entries.push_back(WriteSubProgramBlob(blob));
+        }
+    return entries;
+}
+
 std::vector<uint8_t> LayOutShaderProgramBlob(const std::vector<std::vector<uint8_t>>& entries)
 {
     std::vector<uint8_t> bytes;
@@ -115,21 +135,8 @@ bool BuildShaderPlatformData(const ShaderDescription& description, ShaderPlatfor
     out = ShaderPlatformData();
     for (const ShaderBuildPlatform& platform : kShaderBuildPlatforms)
     {
-        std::vector<std::vector<uint8_t>> entries;
-        for (const ShaderDescriptionPass& pass : description.passes)
-            for (const ShaderDescriptionVariant& variant : pass.variants)
-            {
-                SubProgramBlob blob;
-                blob.version = platform.programType;
-                blob.keywords = variant.keywords;
-                const std::string& glsl = platform.es3 ? variant.glslES3 : variant.glslES2;
-                blob.code.assign(glsl.begin(), glsl.end());
-                blob.channelMask = variant.channelMask;
-                blob.programParams = variant.params;
-                blob.bindings = variant.bindings;
-                entries.push_back(WriteSubProgramBlob(blob));
-            }
-        const std::vector<uint8_t> plain = LayOutShaderProgramBlob(entries);
+        const std::vector<uint8_t> plain =
+            LayOutShaderProgramBlob(BuildShaderProgramEntries(description, platform));
         std::vector<uint8_t> packed;
         if (!CompressBuilderBlock(plain, packed))
             return false;

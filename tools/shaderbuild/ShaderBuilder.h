@@ -52,6 +52,10 @@ struct ShaderBuildPlatform
 };
 inline constexpr ShaderBuildPlatform kShaderBuildPlatforms[] = {{9, 4, true}, {5, 5, false}};
 
+// The blob entries of every variant of the description, pass by pass, for one platform.
+std::vector<std::vector<uint8_t>> BuildShaderProgramEntries(const ShaderDescription& description,
+                                                            const ShaderBuildPlatform& platform);
+
 // The decompressed program blob: the entry count, an offset and a length per entry, then the
 // entries back to back (little-endian 32-bit words).
 std::vector<uint8_t> LayOutShaderProgramBlob(const std::vector<std::vector<uint8_t>>& entries);
