@@ -1,11 +1,12 @@
 // vemro-blobcorpus DIR: writes the seed corpus of the subprogram-blob fuzz target into DIR, each
-// seed a variant laid out by the blob writer.
+// seed a variant laid out by the blob writer or an entry of the shader builder's program blobs.
 // Regenerate with: vemro-blobcorpus fuzz/corpus/subprogram_blob
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Runtime/shaders/SubProgramBlob.h"
+#include "tools/shaderbuild/BuiltinShaders.h"
 
 namespace
 {
@@ -46,5 +47,19 @@ int main(int argc, char** argv)
                      {"_NoSampler", 0, 1, -1, 2, 0xFFFFFF02u},
                      {"_Fourth", 3, 4, -1, 0, 7}};
     ok = ok && WriteBlobFile(dir + "/full.bin", full);
+
+    // The sample shader's variant as the builder writes it for each platform.
+    for (const ShaderBuildPlatform& platform : kShaderBuildPlatforms)
+    {
+        const std::vector<uint8_t> entry =
+            BuildShaderProgramEntries(MakeSampleShaderDescription(), platform)[0];
+        const std::string path =
+            dir + "/builder_sample_platform" + std::to_string(platform.platform) + ".bin";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return 1;
+        const bool written = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+        ok = std::fclose(file) == 0 && written && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // vemro-shadercorpus DIR: writes the seed corpus of the shader stream fuzz target into DIR: a
-// shader written by the engine's own writer, and one laid out with a compressed platform entry.
+// shader written by the engine's own writer, one laid out with a compressed platform entry, and the
+// shader builder's sample and error shaders with both platforms' program blobs.
 // Each seed starts with the target's flags byte.
 // Regenerate with: vemro-shadercorpus fuzz/corpus/shader_stream_read
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
+#include "tools/shaderbuild/BuiltinShaders.h"
 
 namespace
 {
@@ -127,6 +129,15 @@ int main(int argc, char** argv)
         BinaryStreamWriter writer(0, sink);
         writer.Transfer(stored, "Base");
         ok = ok && writer.CompleteWriting() && WriteSeed(dir + "/with_platform.bin", 0, bytes);
+    }
+    {
+        dynamic_array<uint8_t> sample(kMemTempAlloc);
+        dynamic_array<uint8_t> error(kMemTempAlloc);
+        ok = ok && WriteBuiltShaderObject(MakeSampleShaderDescription(), sample) &&
+             WriteBuiltShaderObject(MakeErrorShaderDescription(), error) &&
+             WriteSeed(dir + "/builder_sample_plain.bin", 0, sample) &&
+             WriteSeed(dir + "/builder_sample_converting.bin", 2, sample) &&
+             WriteSeed(dir + "/builder_error_plain.bin", 0, error);
     }
     return ok ? 0 : 1;
 }
