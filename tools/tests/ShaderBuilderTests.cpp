@@ -262,7 +262,7 @@ TEST(ShaderBuilder, BuiltShaderReadsTheSameThroughEveryReader)
             reader.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemShader);
             static_cast<Object&>(read).TransferVirtual(reader);
         }
-        EXPECT_STREQ(read.GetName(), kSampleShaderName);
+        EXPECT_STREQ(read.NamedObject::GetName(), kSampleShaderName);
         ASSERT_NE(read.GetParsedForm(), nullptr);
         const SerializedShader& form = *read.GetParsedForm();
         EXPECT_EQ(form.m_Name, kSampleShaderName);
