@@ -6,6 +6,7 @@
 
 #include "Classes/tests/shell/ShellFixture.h"
 #include "Platform/ios/Application.h"
+#include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/platform/BridgeHelpers.h"
 #include "TestSupport/RecordingGfxDevice.h"
@@ -88,20 +89,25 @@ TEST_F(BridgeHelpers, TheDisplayLinkRunsAtThePositiveTargetRateUpToSixtyElseThir
 TEST_F(BridgeHelpers, AVRDeviceInstalledInItsModuleSlotIsSeenByTheGraphicsDeviceAndTheDisplayLink)
 {
     StandInVRDevice device(false, 72.0f);
-    vemro_test::RecordingGfxDevice gfx;
-    SetTargetFrameRateValue(0);
-    SetIVRDevice(&device);
+    {
+        vemro_test::RecordingGfxDevice gfx;
+        SetTargetFrameRateValue(0);
+        SetIVRDevice(&device);
 
-    EXPECT_EQ(GetDisplayLinkFrameRate(), 72);
-    gfx.SendVRDeviceEvent(3, 44);
-    device.active = false;
-    gfx.SendVRDeviceEvent(4, 55);
-    EXPECT_EQ(device.events, (std::vector<std::pair<int, intptr_t>>{{3, 44}}));
+        EXPECT_EQ(GetDisplayLinkFrameRate(), 72);
+        gfx.SendVRDeviceEvent(3, 44);
+        device.active = false;
+        gfx.SendVRDeviceEvent(4, 55);
+        EXPECT_EQ(device.events, (std::vector<std::pair<int, intptr_t>>{{3, 44}}));
 
-    SetIVRDevice(nullptr);
-    gfx.SendVRDeviceEvent(5, 66);
-    EXPECT_EQ(device.events.size(), 1u);
-    EXPECT_EQ(GetDisplayLinkFrameRate(), 30);
+        SetIVRDevice(nullptr);
+        gfx.SendVRDeviceEvent(5, 66);
+        EXPECT_EQ(device.events.size(), 1u);
+        EXPECT_EQ(GetDisplayLinkFrameRate(), 30);
+    }
+    // The device's immediate-mode format stays cached for the process; this binary runs no
+    // clean-ups at exit.
+    VertexFormatCache::Clear();
 }
 
 TEST_F(BridgeHelpers, ATargetOf120MakesTheNewDisplayLinkFireEveryRefresh)
