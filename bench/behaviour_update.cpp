@@ -19,22 +19,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
-
-// The engine assembly's script bases, as far as a script behaviour needs them.
-namespace VemroEngine
-{
-class Object : public System::Object
-{
-    MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
-    Object() = default;
-    void* m_CachedPtr;
-};
-class MonoBehaviour : public Object
-{
-    MORLAT_CLASS(MonoBehaviour, Object, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
-    MonoBehaviour() = default;
-};
-} // namespace VemroEngine
+#include "TestSupport/ScriptBaseStandIns.h"
 
 namespace UpdateBench
 {

@@ -15,10 +15,10 @@
 #include "Runtime/core/threads/Mutex.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "Runtime/shaders/GraphicsRequirements.h"
 #include "Runtime/shaders/ShaderPassContext.h"
-#include "Runtime/vr/VRDevice.h"
 
 namespace
 {

@@ -382,7 +382,9 @@ void Cache::MarkInUse(const core::string& folder) noexcept
 void Cache::ReleaseInUse(const core::string& folder) noexcept
 {
     MutexAutoLock lock(m_Mutex);
-    m_InUse.erase(folder);
+    const auto mark = m_InUse.find(folder);
+    if (mark != m_InUse.end())
+        m_InUse.erase(mark);
 }
 
 int64_t Cache::GetBytesUsed() noexcept

@@ -46,6 +46,8 @@ public:
 
     void AddEntry(const core::string& folder, int64_t size) noexcept;
     void UpdateEntryTime(const core::string& folder, int64_t time) noexcept;
+    // Marks nest: a folder stays in use until each mark is given back, since a finished download's
+    // decoder and a cache load of the same entry may hold it at once and let go in either order.
     void MarkInUse(const core::string& folder) noexcept;
     void ReleaseInUse(const core::string& folder) noexcept;
     bool FreeSpaceWithinQuota(int64_t bytes) noexcept;
@@ -77,7 +79,7 @@ private:
     Mutex m_Mutex;
     std::atomic<bool> m_IndexReady;
     Index m_Index;
-    std::set<core::string> m_InUse;
+    std::multiset<core::string> m_InUse;
 };
 
 class CachingManager;

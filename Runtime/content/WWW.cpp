@@ -74,7 +74,10 @@ WWW::WWW(bool cacheFlag, const Hash128& hash, uint32_t crc) noexcept
 WWW::~WWW() noexcept
 {
     if (StreamedBundleDownload* stream = m_BundleStream.exchange(nullptr))
+    {
+        stream->Abandon();
         stream->Release();
+    }
 }
 
 bool WWW::IsDone()

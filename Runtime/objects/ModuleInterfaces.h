@@ -292,6 +292,11 @@ class IVRDevice
     virtual void StartFirstLoad() noexcept = 0;
     virtual bool UsesDefaultFrameRate() noexcept = 0;
     virtual float GetRefreshRate() noexcept = 0;
+    // Whether the device drives the display now; only an active device paces frames and takes the
+    // graphics device's events.
+    virtual bool IsActive() noexcept = 0;
+    // An event of GfxDevice::SendVRDeviceEvent: a code 0 to 9 and its value.
+    virtual void OnGfxDeviceEvent(int eventCode, intptr_t value) noexcept = 0;
 };
 
 class IVehicles

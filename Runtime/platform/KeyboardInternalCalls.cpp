@@ -1,37 +1,22 @@
 #include "Runtime/platform/KeyboardInternalCalls.h"
 
 #include <iterator>
-#include <string>
 
-#include "Classes/UI/Keyboard.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
-#include "Runtime/core/memory/MemoryMacros.h"
-#include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/KeyboardRequest.h"
 
 namespace
 {
-// The engine side of one managed keyboard: what it was opened with. The system has one keyboard,
-// so every request reads and drives that one.
-struct ScriptKeyboardRequest
-{
-    int32_t keyboardType;
-    bool autocorrection;
-    bool multiline;
-    bool secure;
-    bool alert;
-    core::string placeholder;
-};
-
 // Null for a null managed keyboard, one never constructed and one destroyed.
-ScriptKeyboardRequest* NativeKeyboard(MorlatObject* self)
+KeyboardRequest* NativeKeyboard(MorlatObject* self)
 {
-    return static_cast<ScriptKeyboardRequest*>(ScriptingObjectGetCachedPtr(self));
+    return static_cast<KeyboardRequest*>(ScriptingObjectGetCachedPtr(self));
 }
 
-System::String* ManagedText(const std::string& text)
+System::String* ManagedKeyboardText(const core::string& text)
 {
     return System::String::FromUtf8(text.c_str(), text.size()).Get();
 }
@@ -42,84 +27,73 @@ void TouchScreenKeyboard_InternalConstructorHelper(MorlatObject* self,
 {
     if (self == nullptr || arguments == nullptr)
         return;
-    ScriptKeyboardRequest* request = VEMRO_NEW(ScriptKeyboardRequest, kMemDefault)();
-    request->keyboardType = arguments->keyboardType;
-    request->autocorrection = arguments->autocorrection != 0;
-    request->multiline = arguments->multiline != 0;
-    request->secure = arguments->secure != 0;
-    request->alert = arguments->alert != 0;
-    request->placeholder = ScriptingStringToCoreString(placeholder);
-    const core::string initialText = ScriptingStringToCoreString(text);
-    OpenKeyboardWithParams(request->keyboardType, request->autocorrection ? 1 : 0, request->multiline,
-                           request->secure, request->alert ? 1 : 0, initialText.c_str(),
-                           request->placeholder.c_str());
-    SetKeyboardShowPending(true);
+    KeyboardRequest* request = KeyboardRequest::Create(
+        ScriptingStringToCoreString(text), arguments->keyboardType, arguments->autocorrection != 0,
+        arguments->multiline != 0, arguments->secure != 0, arguments->alert != 0,
+        ScriptingStringToCoreString(placeholder));
     // A second construction of the same managed keyboard must not leak the first request.
-    if (ScriptKeyboardRequest* previous = NativeKeyboard(self))
-        VEMRO_DELETE(previous, kMemDefault);
+    KeyboardRequest::Destroy(NativeKeyboard(self));
     ScriptingObjectSetCachedPtr(self, request);
 }
 
 void TouchScreenKeyboard_Destroy(MorlatObject* self)
 {
-    ScriptKeyboardRequest* request = NativeKeyboard(self);
+    KeyboardRequest* request = NativeKeyboard(self);
     if (request == nullptr)
         return;
     ScriptingObjectSetCachedPtr(self, nullptr);
-    VEMRO_DELETE(request, kMemDefault);
+    KeyboardRequest::Destroy(request);
 }
 
 System::String* TouchScreenKeyboard_get_text(MorlatObject* self)
 {
-    return NativeKeyboard(self) != nullptr ? ManagedText(GetKeyboardText()) : ManagedText(std::string());
+    const KeyboardRequest* request = NativeKeyboard(self);
+    return ManagedKeyboardText(request != nullptr ? request->GetText() : core::string());
 }
 
 void TouchScreenKeyboard_set_text(MorlatObject* self, System::String* text)
 {
-    if (NativeKeyboard(self) == nullptr)
-        return;
-    const core::string converted = ScriptingStringToCoreString(text);
-    SetKeyboardText(converted.c_str());
+    if (KeyboardRequest* request = NativeKeyboard(self))
+        request->SetText(ScriptingStringToCoreString(text));
 }
 
 void TouchScreenKeyboard_set_hideInput(bool hidden)
 {
-    SetKeyboardInputHidden(hidden);
+    KeyboardRequest::SetHideInput(hidden);
 }
 
 bool TouchScreenKeyboard_get_active(MorlatObject* self)
 {
-    return NativeKeyboard(self) != nullptr && IsKeyboardActive();
+    const KeyboardRequest* request = NativeKeyboard(self);
+    return request != nullptr && request->IsActive();
 }
 
 void TouchScreenKeyboard_set_active(MorlatObject* self, bool active)
 {
-    if (NativeKeyboard(self) == nullptr)
-        return;
-    if (active)
-        ShowKeyboard();
-    else
-        HideKeyboard();
+    if (KeyboardRequest* request = NativeKeyboard(self))
+        request->SetActive(active);
 }
 
 bool TouchScreenKeyboard_get_done(MorlatObject* self)
 {
-    return NativeKeyboard(self) != nullptr && IsKeyboardDone();
+    const KeyboardRequest* request = NativeKeyboard(self);
+    return request != nullptr && request->IsDone();
 }
 
 bool TouchScreenKeyboard_get_wasCanceled(MorlatObject* self)
 {
-    return NativeKeyboard(self) != nullptr && IsKeyboardCanceled();
+    const KeyboardRequest* request = NativeKeyboard(self);
+    return request != nullptr && request->WasCanceled();
 }
 
 bool TouchScreenKeyboard_get_canGetSelection()
 {
-    return KeyboardExists();
+    return KeyboardRequest::CanGetSelection();
 }
 
 void TouchScreenKeyboard_GetSelectionInternal(int32_t* start, int32_t* length)
 {
-    GetKeyboardSelection(start, length);
+    KeyboardRequest::GetSelection(start, length);
 }
 
 #define VEMRO_KEYBOARD_CALL(name)                                                                            \

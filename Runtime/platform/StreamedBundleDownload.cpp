@@ -172,6 +172,15 @@ void StreamedBundleDownload::CompleteIfReady() noexcept
     Release();
 }
 
+void StreamedBundleDownload::Abandon() noexcept
+{
+    MutexAutoLock lock(GetStreamedBundleDownloadList().mutex);
+    if (m_Next == nullptr)
+        return;
+    Unlink();
+    Release();
+}
+
 void StreamedBundleDownload::WaitForCompletion() noexcept
 {
     // A download that failed before its last chunk never receives it.

@@ -45,6 +45,9 @@ public:
     // failed download, without waiting.
     int32_t GetAssetBundle() noexcept;
     void CompleteIfReady() noexcept;
+    // The owning web download goes: a download still listed (cancelled, failed or not yet
+    // completed) leaves the list with the list's reference, since nothing would complete it now.
+    void Abandon() noexcept;
     // Blocks with 1 ms sleeps until all data arrived or the download failed, then completes it.
     void WaitForCompletion() noexcept;
     void SetPriority(int priority) noexcept;

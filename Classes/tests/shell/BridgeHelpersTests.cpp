@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "Classes/tests/shell/ShellFixture.h"
 #include "Platform/ios/Application.h"
+#include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/platform/BridgeHelpers.h"
+#include "TestSupport/RecordingGfxDevice.h"
 
 namespace
 {
@@ -27,6 +31,14 @@ public:
     void StartFirstLoad() noexcept override {}
     bool UsesDefaultFrameRate() noexcept override { return m_UsesDefault; }
     float GetRefreshRate() noexcept override { return m_Rate; }
+    bool IsActive() noexcept override { return active; }
+    void OnGfxDeviceEvent(int eventCode, intptr_t value) noexcept override
+    {
+        events.push_back({eventCode, value});
+    }
+
+    bool active = true;
+    std::vector<std::pair<int, intptr_t>> events;
 
 private:
     bool m_UsesDefault;
@@ -70,6 +82,32 @@ TEST_F(BridgeHelpers, TheDisplayLinkRunsAtThePositiveTargetRateUpToSixtyElseThir
         EXPECT_EQ(GetDisplayLinkFrameRate(), c.rate);
     }
     SetIVRDevice(nullptr);
+}
+
+// The graphics device and the display link must reach the same device: two declarations of the VR
+// device once let each see a different one depending on link order.
+TEST_F(BridgeHelpers, AVRDeviceInstalledInItsModuleSlotIsSeenByTheGraphicsDeviceAndTheDisplayLink)
+{
+    StandInVRDevice device(false, 72.0f);
+    {
+        vemro_test::RecordingGfxDevice gfx;
+        SetTargetFrameRateValue(0);
+        SetIVRDevice(&device);
+
+        EXPECT_EQ(GetDisplayLinkFrameRate(), 72);
+        gfx.SendVRDeviceEvent(3, 44);
+        device.active = false;
+        gfx.SendVRDeviceEvent(4, 55);
+        EXPECT_EQ(device.events, (std::vector<std::pair<int, intptr_t>>{{3, 44}}));
+
+        SetIVRDevice(nullptr);
+        gfx.SendVRDeviceEvent(5, 66);
+        EXPECT_EQ(device.events.size(), 1u);
+        EXPECT_EQ(GetDisplayLinkFrameRate(), 30);
+    }
+    // The device's immediate-mode format stays cached for the process; this binary runs no
+    // clean-ups at exit.
+    VertexFormatCache::Clear();
 }
 
 TEST_F(BridgeHelpers, ATargetOf120MakesTheNewDisplayLinkFireEveryRefresh)

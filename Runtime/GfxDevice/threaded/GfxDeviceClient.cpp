@@ -14,9 +14,9 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/threads/ThreadedStreamBuffer.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
-#include "Runtime/vr/VRDevice.h"
 
 namespace
 {
@@ -67,7 +67,7 @@ bool GraphicsJobsEnabled() noexcept
 // A VR device that paces frames itself makes the client skip the wait for the previous present.
 bool VRDevicePacesFrames() noexcept
 {
-    const IVRDevice* device = GetIVRDevice();
+    IVRDevice* device = GetIVRDevice();
     return device != nullptr && device->IsActive();
 }
 } // namespace

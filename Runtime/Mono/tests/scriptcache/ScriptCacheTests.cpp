@@ -18,23 +18,13 @@
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptBaseStandIns.h"
 
 using Enumerator = morlat::Ref<System::Collections::IEnumerator>;
 
-// The engine assembly's script bases, and scripts that show each rule of the message table.
+// The engine assembly's other script base, and scripts that show each rule of the message table.
 namespace VemroEngine
 {
-class Object : public System::Object
-{
-    MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
-    Object() = default;
-    void* m_CachedPtr;
-};
-class MonoBehaviour : public Object
-{
-    MORLAT_CLASS(MonoBehaviour, Object, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
-    MonoBehaviour() = default;
-};
 class ScriptableObject : public Object
 {
     MORLAT_CLASS(ScriptableObject, Object, "VemroEngine.dll", "VemroEngine", "ScriptableObject")

@@ -219,6 +219,27 @@ TEST_F(DownloadCache, TheIndexReadDropsExpiredEntriesAndCountsLargeOnes)
     EXPECT_EQ(cache.GetBytesUsed(), before + (int64_t(3) << 30));
 }
 
+// A finished download's decoder and a cache load of the same entry both mark the folder; the one
+// that lets go first must not unmark it for the other.
+TEST_F(DownloadCache, AFolderMarkedTwiceStaysInUseUntilBothMarksAreGivenBack)
+{
+    const std::string folder = CacheFolder();
+    WriteText(folder + "/shared/__info", "-1\n" + std::to_string(g_Now - 10) + "\n1\n__data\n");
+    WriteText(folder + "/shared/__data", std::string(100, 'x'));
+    Cache& cache = ReopenCache();
+    const core::string entry((folder + "/shared").c_str());
+    cache.MarkInUse(entry);
+    cache.MarkInUse(entry);
+    cache.ReleaseInUse(entry);
+    cache.SetMaximumSize(cache.GetBytesUsed() - 1);
+    cache.FreeSpaceWithinQuota(0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/shared"));
+
+    cache.ReleaseInUse(entry);
+    EXPECT_TRUE(cache.FreeSpaceWithinQuota(0));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/shared"));
+}
+
 TEST_F(DownloadCache, EntriesInUseOrLockedElsewhereAreNeverEvicted)
 {
     const std::string folder = CacheFolder();

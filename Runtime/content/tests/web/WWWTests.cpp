@@ -168,6 +168,28 @@ TEST_F(WWWTest, ABundleBodyIsDecodedWhileItArrives)
     text->Release();
 }
 
+TEST_F(WWWTest, ACancelledBundleDownloadLeavesTheStreamList)
+{
+    HttpTestResponse slow;
+    slow.body = webtest::BundleBody("cancelled");
+    slow.pieceSize = 64;
+    slow.pieceDelayMilliseconds = 60000;
+    m_Server.Route("/cancelled.bundle", slow);
+
+    const size_t listed = StreamedBundleDownload::GetListedCount();
+    iPhoneWWW* www = Get(m_Server.Url("/cancelled.bundle"));
+    ASSERT_TRUE(webtest::PumpUntil([&] { return www->GetBundleStream() != nullptr; }));
+    EXPECT_EQ(listed + 1, StreamedBundleDownload::GetListedCount());
+    www->Cancel();
+    www->Release();
+    EXPECT_TRUE(webtest::PumpUntil(
+        [&]
+        {
+            StreamedBundleDownload::CompleteAllReady();
+            return StreamedBundleDownload::GetListedCount() == listed;
+        }));
+}
+
 double g_WWWTestNow = 0.0;
 double WWWTestClock()
 {

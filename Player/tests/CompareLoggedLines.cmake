@@ -1,6 +1,9 @@
-# Runs PLAYER with ARGS (separated by "|") and checks that what the sample scripts logged, with the
-# shell's application events around it, is exactly GOLDEN. Regenerate GOLDEN on purpose by running
-# with -DUPDATE=1.
+# Runs PLAYER with ARGS (separated by "|") and checks that the lines of its log that match the
+# regular expression LINES are exactly GOLDEN, in that order. Regenerate GOLDEN on purpose by
+# running with -DUPDATE=1.
+if(NOT DEFINED LINES)
+  message(FATAL_ERROR "LINES (the regular expression of the lines to compare) is not set")
+endif()
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(
   COMMAND "${PLAYER}" ${args}
@@ -13,12 +16,12 @@ if(NOT "${status}" STREQUAL "0")
 endif()
 
 # The log writes each entry to the console plain and once more behind a time stamp: the plain lines
-# of standard output are the entries, each with its managed stack on the lines after it.
+# of standard output are the entries, each with its managed stack (if any) on the lines after it.
 string(REPLACE ";" "\\;" out "${out}")
 string(REPLACE "\n" ";" lines "${out}")
 set(logged "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^(SampleBehaviour|FaultyBehaviour|NullReferenceException|-> )")
+  if(line MATCHES "${LINES}")
     string(APPEND logged "${line}\n")
   endif()
 endforeach()
@@ -29,5 +32,5 @@ if(UPDATE)
 endif()
 file(READ "${GOLDEN}" expected)
 if(NOT "${logged}" STREQUAL "${expected}")
-  message(FATAL_ERROR "the scripts' log differs from ${GOLDEN}\n--- logged:\n${logged}--- expected:\n${expected}")
+  message(FATAL_ERROR "the logged lines differ from ${GOLDEN}\n--- logged:\n${logged}--- expected:\n${expected}")
 endif()

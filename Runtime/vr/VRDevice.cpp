@@ -1,6 +1,0 @@
-#include "Runtime/vr/VRDevice.h"
-
-IVRDevice* GetIVRDevice() noexcept
-{
-    return nullptr;
-}
