@@ -29,6 +29,7 @@
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptingObjectModel.h"
 
 namespace ScriptedWorld
 {
@@ -54,11 +55,8 @@ class ScriptedWorldEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        SetCurrentThreadAsMainThread();
         SetTimeSinceStartupClock(&ScriptedWorldClock);
-        InitializeCommonStringTable();
-        ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(
+        StartScriptingObjectModel(
             []() noexcept
             {
                 RegisterTimeManagerClass();
@@ -68,13 +66,6 @@ public:
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
             });
-        RegisterAllClasses();
-        GetTypeManager().BuildRuntimeTypeIndices();
-        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
-        InitializeManagerTypeTable();
-        GetTypeManager().CallInitializeTypes();
-        GetTypeManager().CallPostInitializeTypes();
-        MessageHandler::Get().ResolveCallbacks();
         ExecuteRuntimeInitializers();
         VemroEngine::VemroException::StaticClass();
         TouchScriptClasses();
@@ -96,9 +87,7 @@ public:
         SetManagerInTable(ManagerContext::kMonoManager, nullptr);
         DeleteObjectInternal(m_Manager);
         ExecuteRuntimeCleanups();
-        MessageHandler::Get().Cleanup();
-        GetTypeManager().CallCleanupTypes();
-        ObjectModelRuntimeCleanup();
+        StopScriptingObjectModel();
         SetTimeSinceStartupClock(nullptr);
     }
 

@@ -20,6 +20,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "TestSupport/ScriptBaseStandIns.h"
+#include "TestSupport/ScriptingObjectModel.h"
 
 namespace UpdateBench
 {
@@ -46,10 +47,7 @@ constexpr int kBehaviourCount = 1000;
 
 void StartWorld()
 {
-    SetCurrentThreadAsMainThread();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(
+    StartScriptingObjectModel(
         []() noexcept
         {
             RegisterTextAssetClass();
@@ -57,13 +55,6 @@ void StartWorld()
             RegisterMonoManagerClass();
             RegisterMonoBehaviourClass();
         });
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
-    MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
-    InitializeManagerTypeTable();
-    GetTypeManager().CallInitializeTypes();
-    GetTypeManager().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
     CreateRuntimeSceneManager();
     GetRuntimeSceneManager().SetActiveScene(GetRuntimeSceneManager().CreateScene());
 }

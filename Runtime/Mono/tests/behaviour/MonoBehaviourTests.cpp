@@ -33,6 +33,7 @@
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptingObjectModel.h"
 
 // What the scripts of these tests did, in order: "<tag>:<message>".
 std::vector<std::string>& ScriptCalls()
@@ -222,11 +223,8 @@ class BehaviourEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        SetCurrentThreadAsMainThread();
         SetTimeSinceStartupClock(&BehaviourTestClock);
-        InitializeCommonStringTable();
-        ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(
+        StartScriptingObjectModel(
             []() noexcept
             {
                 RegisterTimeManagerClass();
@@ -236,13 +234,6 @@ public:
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
             });
-        RegisterAllClasses();
-        GetTypeManager().BuildRuntimeTypeIndices();
-        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
-        InitializeManagerTypeTable();
-        GetTypeManager().CallInitializeTypes();
-        GetTypeManager().CallPostInitializeTypes();
-        MessageHandler::Get().ResolveCallbacks();
         ExecuteRuntimeInitializers();
         // Message parameters of the engine's plain types are matched through these tables.
         MorlatImage* engine = morlat_class_get_image(VemroEngine::Object::StaticClass());
@@ -254,9 +245,7 @@ public:
     {
         DestroyRuntimeSceneManager();
         ExecuteRuntimeCleanups();
-        MessageHandler::Get().Cleanup();
-        GetTypeManager().CallCleanupTypes();
-        ObjectModelRuntimeCleanup();
+        StopScriptingObjectModel();
         SetTimeSinceStartupClock(nullptr);
     }
 };

@@ -38,6 +38,7 @@
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptingObjectModel.h"
 
 using Enumerator = morlat::Ref<System::Collections::IEnumerator>;
 using morlat::Ref;
@@ -221,11 +222,8 @@ class CoroutineEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        SetCurrentThreadAsMainThread();
         SetTimeSinceStartupClock(&CoroutineTestClock);
-        InitializeCommonStringTable();
-        ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(
+        StartScriptingObjectModel(
             []() noexcept
             {
                 RegisterTimeManagerClass();
@@ -234,13 +232,6 @@ public:
                 RegisterMonoScriptClass();
                 RegisterMonoBehaviourClass();
             });
-        RegisterAllClasses();
-        GetTypeManager().BuildRuntimeTypeIndices();
-        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
-        InitializeManagerTypeTable();
-        GetTypeManager().CallInitializeTypes();
-        GetTypeManager().CallPostInitializeTypes();
-        MessageHandler::Get().ResolveCallbacks();
         ExecuteRuntimeInitializers();
         CreateRuntimeSceneManager();
         GetRuntimeSceneManager().SetActiveScene(GetRuntimeSceneManager().CreateScene());
@@ -255,9 +246,7 @@ public:
         DestroyBackgroundJobQueue();
         DestroyRuntimeSceneManager();
         ExecuteRuntimeCleanups();
-        MessageHandler::Get().Cleanup();
-        GetTypeManager().CallCleanupTypes();
-        ObjectModelRuntimeCleanup();
+        StopScriptingObjectModel();
         SetTimeSinceStartupClock(nullptr);
     }
 };
