@@ -10,6 +10,19 @@
 #include <unistd.h>
 #include <vector>
 
+// A stored real read as an integer: the file is outside input, so a value beyond the integer's
+// range saturates and NaN reads as 0 instead of converting out of range.
+static int64_t UserDefaultsRealToInteger(double value) noexcept
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9223372036854775808.0)
+        return INT64_MAX;
+    if (value < -9223372036854775808.0)
+        return INT64_MIN;
+    return int64_t(value);
+}
+
 #include "Platform/ios/Bundle.h"
 #include "Platform/ios/SystemLog.h"
 
@@ -307,7 +320,7 @@ bool UserDefaults::ValueForKey(const char* key, DefaultsObject& out)
         out.kind = DefaultsObject::Kind::Number;
         out.typeCode = 'd';
         node.GetReal(out.realValue);
-        out.integerValue = int64_t(out.realValue);
+        out.integerValue = UserDefaultsRealToInteger(out.realValue);
         return true;
     case PlistType::String:
         out.kind = DefaultsObject::Kind::String;

@@ -39,6 +39,8 @@ TEST(UserDefaults, ValuesKeepTheirTypesThroughTheFile)
         host::UserDefaults store(path);
         store.SetInteger("i", -7);
         store.SetFloat("f", 0.5f);
+        // Beyond an integer's range: its integer reading saturates.
+        store.SetFloat("huge", -6.0e34f);
         store.SetBool("b", true);
         store.SetString("s", "text");
         store.SetInteger("gone", 1);
@@ -58,6 +60,7 @@ TEST(UserDefaults, ValuesKeepTheirTypesThroughTheFile)
     const Case cases[] = {
         {"i", host::DefaultsObject::Kind::Number, 'q', -7, -7.0, ""},
         {"f", host::DefaultsObject::Kind::Number, 'd', 0, 0.5, ""},
+        {"huge", host::DefaultsObject::Kind::Number, 'd', INT64_MIN, double(-6.0e34f), ""},
         {"b", host::DefaultsObject::Kind::Number, 'c', 1, 1.0, ""},
         {"s", host::DefaultsObject::Kind::String, '\0', 0, 0.0, "text"},
     };
