@@ -518,6 +518,16 @@ void ShaderPropertySheet::SetTextureScaleOffset(int32_t nameID, float scaleX, fl
                      SnapSheetScaleOffset(Vector4f(scaleX, scaleY, offsetX, offsetY)));
 }
 
+bool ShaderPropertySheet::GetTextureScaleOffset(int32_t nameID, Vector4f& out) const noexcept
+{
+    const int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    if (index < 0)
+        return false;
+    out = kSheetDefaultScaleOffset;
+    GetCompanion(int(m_Descs[index] & kShaderPropOffsetMask), kCompanionScaleOffset, out);
+    return true;
+}
+
 void ShaderPropertySheet::SetTextureScaleOffsetComponent(int32_t nameID, int component, float value) noexcept
 {
     if (component < 0 || component > 3)

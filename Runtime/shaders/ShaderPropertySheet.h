@@ -129,6 +129,9 @@ public:
     // The binding and the companions the source has; companion indices are this sheet's own.
     void CopyTextureProperty(const ShaderPropertySheet& source, int32_t nameID) noexcept;
     ShaderTextureBinding GetTextureBindingAt(int index) const noexcept;
+    // False without a texture property of the name; else its scale (x, y) and offset (z, w), the
+    // identity when it keeps none.
+    bool GetTextureScaleOffset(int32_t nameID, Vector4f& out) const noexcept;
     void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
     void Clear() noexcept;
 

@@ -1,0 +1,346 @@
+// A material's sheet built from its shader's defaults and its saved values, the hashes that follow
+// render-state and shadow-caster properties, and the property setters and getters. The shaders are
+// built without a device: their programs keep only their parameters.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Vector4.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/shaders/IntShader.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/SerializedShader.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/shaders/tests/MaterialTestShader.h"
+
+namespace
+{
+using material_test::MakePropShader;
+using material_test::PropDeclared;
+
+int32_t PropID(const char* name)
+{
+    return ShaderPropertyName::GetID(name);
+}
+
+const std::vector<PropDeclared> kPropStandard = {
+    {"_Color", 0, {1.f, 0.f, 0.f, 1.f}},
+    {"_Glossiness", 2, {0.5f}},
+    {"_Cull", 2, {2.f}},
+    {"_Cutoff", 2, {0.25f}},
+    {"_MainTex", 4, {}},
+    {"_Offsets", 1, {1.f, 2.f, 3.f, 4.f}},
+};
+
+class MaterialProperties : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shader = MakePropShader("Test/Standard", kPropStandard);
+        ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+        ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 1);
+        ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
+        material = static_cast<Material*>(
+            Object::Produce(Material::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    }
+    void TearDown() override
+    {
+        DeleteObjectInternal(material);
+        for (Shader* s : {shader, other})
+            if (s != nullptr)
+                DeleteObjectInternal(s);
+    }
+    const SharedMaterialData& Shared() const { return *material->GetSharedMaterialDataIfAny(); }
+
+    Shader* shader = nullptr;
+    Shader* other = nullptr;
+    Material* material = nullptr;
+};
+
+TEST_F(MaterialProperties, BuildAppliesSavedValuesAndSavesTheDefaultsTheyLack)
+{
+    VemroPropertySheet& saved = material->GetSavedPropertiesForEdit();
+    saved.m_Floats[PropID("_Glossiness")] = 0.9f;
+    saved.m_Floats[PropID("_Unused")] = 7.f;
+    saved.m_Colors[PropID("_Cutoff")] = ColorRGBAf(1.f, 1.f, 1.f, 1.f); // declared as a float
+    VemroTexEnv tiled;
+    tiled.m_Scale = Vector2f(2.f, 3.f);
+    tiled.m_Offset = Vector2f(0.5f, 0.25f);
+    saved.m_TexEnvs[PropID("_MainTex")] = tiled;
+    material->SetShader(shader);
+
+    ASSERT_TRUE(material->IsBuiltWithShader());
+    EXPECT_EQ(Shared().shader, shader);
+    const ShaderPropertySheet& sheet = material->GetProperties();
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Glossiness")), 0.9f) << "a saved value wins";
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Cutoff")), 0.25f) << "a value of another kind stays out";
+    EXPECT_FALSE(sheet.HasProperty(PropID("_Unused"))) << "undeclared values stay out of the sheet";
+    const Vector4f st = material->GetTextureScaleAndOffset(PropID("_MainTex"));
+    EXPECT_EQ(st, Vector4f(2.f, 3.f, 0.5f, 0.25f));
+
+    // The defaults the saved values lacked, and nothing for a texture's own vectors.
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(PropID("_Unused")), 7.f);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(PropID("_Cull")), 2.f);
+    EXPECT_EQ(saved.m_Colors.at(PropID("_Color")).r, 1.f);
+    EXPECT_EQ(saved.m_Colors.at(PropID("_Offsets")).a, 4.f);
+    for (const char* companion : {"_MainTex_ST", "_MainTex_TexelSize", "_MainTex_HDR"})
+        EXPECT_EQ(saved.m_Colors.count(PropID(companion)), 0u) << companion;
+    EXPECT_EQ(saved.m_TexEnvs.size(), 1u);
+
+    // A shader that declares the kept value brings it back into the sheet.
+    other = MakePropShader("Test/Other", {{"_Unused", 2, {0.f}}});
+    material->SetShader(other);
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Unused")), 7.f);
+    EXPECT_FALSE(material->HasProperty(PropID("_Glossiness")));
+}
+
+TEST_F(MaterialProperties, WithoutARunTimeFormNothingIsBuiltAndTheNextReaderTriesAgain)
+{
+    Shader* unbuilt =
+        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
+    other = unbuilt;
+    unbuilt->ForgetRuntimeShader();
+    material->SetShader(unbuilt);
+    EXPECT_FALSE(material->IsBuiltWithShader());
+    EXPECT_TRUE(material->GetSavedProperties().m_Floats.empty());
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Glossiness")), 0.f);
+
+    material->SetShaderInstanceID(shader->GetInstanceID());
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Glossiness")), 0.5f) << "a reader builds";
+    EXPECT_TRUE(material->IsBuiltWithShader());
+}
+
+TEST_F(MaterialProperties, OnlyStateAndShadowCasterPropertiesDirtyTheHashes)
+{
+    material->SetShader(shader);
+    const uint32_t key = Shared().stateKey;
+    const uint32_t caster = Shared().shadowCasterHash;
+    EXPECT_NE(key, 0u) << "culling reads _Cull";
+    EXPECT_NE(caster, 0u);
+    EXPECT_EQ(Shared().flags & SharedMaterialData::kHashesDirty, 0u);
+
+    struct Case
+    {
+        const char* property;
+        bool dirties;
+    };
+    const Case cases[] = {{"_Cull", true}, {"_Cutoff", true}, {"_Color", false}, {"_Glossiness", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.property);
+        material->SetFloat(PropID(c.property), 1.f);
+        EXPECT_EQ((Shared().flags & SharedMaterialData::kHashesDirty) != 0, c.dirties);
+        SharedMaterialData* snapshot = material->GetSharedMaterialData(); // rehashes
+        EXPECT_EQ(snapshot->flags & SharedMaterialData::kHashesDirty, 0u);
+        snapshot->Release();
+    }
+    EXPECT_NE(Shared().stateKey, key) << "the key follows the culling value";
+
+    material->SetFloat(PropID("_Cull"), 2.f);
+    SharedMaterialData* again = material->GetSharedMaterialData();
+    EXPECT_EQ(again->stateKey, key) << "the same values give the same key";
+    again->Release();
+}
+
+TEST_F(MaterialProperties, AcquireIfReadyNeverBuildsNorHashes)
+{
+    EXPECT_EQ(material->AcquireSharedMaterialDataIfReady(), nullptr) << "not built";
+    material->SetShader(shader);
+    material->SetFloat(PropID("_Cull"), 0.f);
+    EXPECT_EQ(material->AcquireSharedMaterialDataIfReady(), nullptr) << "dirty";
+    material->GetSharedMaterialData()->Release();
+    SharedMaterialData* ready = material->AcquireSharedMaterialDataIfReady();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->GetRefCount(), 2);
+    ready->Release();
+}
+
+TEST_F(MaterialProperties, AHeldSnapshotKeepsItsValuesWhileTheMaterialChanges)
+{
+    material->SetShader(shader);
+    SharedMaterialData* held = material->GetSharedMaterialData();
+    const int glossiness = held->properties->FindPropertyIndex(PropID("_Glossiness"), kShaderPropFloat);
+    ASSERT_GE(glossiness, 0);
+
+    material->SetFloat(PropID("_Glossiness"), 0.75f);
+    material->SetColor(PropID("_Color"), ColorRGBAf(0.f, 1.f, 0.f, 1.f));
+    EXPECT_NE(material->GetSharedMaterialDataIfAny(), held);
+    EXPECT_EQ(held->GetRefCount(), 1) << "the material let go of the snapshot";
+    EXPECT_FLOAT_EQ(held->properties->GetFloat(glossiness), 0.5f);
+    EXPECT_EQ(
+        held->properties->GetVector(held->properties->FindPropertyIndex(PropID("_Color"), kShaderPropVector)),
+        Vector4f(1.f, 0.f, 0.f, 1.f));
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Glossiness")), 0.75f);
+    EXPECT_TRUE(Shared().IsBuilt()) << "the copy keeps what was built";
+    held->Release();
+}
+
+TEST_F(MaterialProperties, SettersWriteTheSheetAndOnlyExistingSavedValues)
+{
+    material->SetShader(shader);
+    const VemroPropertySheet& saved = material->GetSavedProperties();
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.m_Data[12] = 5.f;
+    const float floats[3] = {1.f, 2.f, 3.f};
+    const Vector4f vectors[2] = {Vector4f(1.f, 1.f, 1.f, 1.f), Vector4f(2.f, 2.f, 2.f, 2.f)};
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Material&)> set;
+        std::function<bool(Material&)> check;
+    };
+    const Case cases[] = {
+        {"float declared", [](Material& m) { m.SetFloat(PropID("_Glossiness"), 0.1f); },
+         [&](Material& m) {
+             return m.GetFloat(PropID("_Glossiness")) == 0.1f &&
+                    saved.m_Floats.at(PropID("_Glossiness")) == 0.1f;
+         }},
+        {"float undeclared reaches the sheet only", [](Material& m) { m.SetFloat(PropID("_Extra"), 3.f); },
+         [&](Material& m)
+         { return m.GetFloat(PropID("_Extra")) == 3.f && saved.m_Floats.count(PropID("_Extra")) == 0; }},
+        {"colour", [](Material& m) { m.SetColor(PropID("_Color"), ColorRGBAf(0.f, 0.f, 1.f, 0.5f)); },
+         [&](Material& m)
+         {
+             return m.GetVector(PropID("_Color")) == Vector4f(0.f, 0.f, 1.f, 0.5f) &&
+                    saved.m_Colors.at(PropID("_Color")).a == 0.5f;
+         }},
+        {"colour component", [](Material& m) { m.SetColorComponent(PropID("_Offsets"), 2, 9.f); },
+         [&](Material& m)
+         {
+             return m.GetVector(PropID("_Offsets")) == Vector4f(1.f, 2.f, 9.f, 4.f) &&
+                    saved.m_Colors.at(PropID("_Offsets")).b == 9.f;
+         }},
+        {"colour component out of range",
+         [](Material& m) { m.SetColorComponent(PropID("_Offsets"), 4, 7.f); },
+         [&](Material& m) { return m.GetVector(PropID("_Offsets")) == Vector4f(1.f, 2.f, 9.f, 4.f); }},
+        {"vector not saved",
+         [](Material& m) { m.SetVectorNoSave(PropID("_Color"), Vector4f(1.f, 1.f, 1.f, 1.f)); },
+         [&](Material& m)
+         {
+             return m.GetVector(PropID("_Color")) == Vector4f(1.f, 1.f, 1.f, 1.f) &&
+                    saved.m_Colors.at(PropID("_Color")).r == 0.f;
+         }},
+        {"matrix", [&](Material& m) { m.SetMatrix(PropID("_Frame"), matrix); },
+         [](Material& m)
+         {
+             const ShaderPropertySheet& sheet = m.GetProperties();
+             const int index = sheet.FindPropertyIndex(PropID("_Frame"), kShaderPropMatrix);
+             return index >= 0 && reinterpret_cast<const float*>(sheet.GetValueAt(index))[12] == 5.f;
+         }},
+        {"float array", [&](Material& m) { m.SetFloatArray(PropID("_Weights"), floats, 3); },
+         [](Material& m)
+         {
+             const ShaderPropertySheet& sheet = m.GetProperties();
+             const int index = sheet.FindPropertyIndex(PropID("_Weights"), kShaderPropFloat);
+             return index >= 0 && sheet.GetArraySizeAt(index) == 3u;
+         }},
+        {"vector array", [&](Material& m) { m.SetVectorArray(PropID("_Points"), vectors, 2); },
+         [](Material& m)
+         {
+             const ShaderPropertySheet& sheet = m.GetProperties();
+             const int index = sheet.FindPropertyIndex(PropID("_Points"), kShaderPropVector);
+             return index >= 0 && sheet.GetArraySizeAt(index) == 2u;
+         }},
+        {"buffer", [](Material& m) { m.SetBuffer(PropID("_Data"), 12); },
+         [](Material& m)
+         {
+             const ShaderPropertyLookup found =
+                 ShaderPropertySheet::LookupBuffer(&m.GetProperties(), nullptr, PropID("_Data"));
+             return *static_cast<const int32_t*>(found.value) == 12;
+         }},
+        {"texture scale and offset",
+         [](Material& m)
+         { m.SetTextureScaleAndOffset(PropID("_MainTex"), Vector2f(2.f, 2.f), Vector2f(0.5f, 0.f)); },
+         [&](Material& m)
+         {
+             return m.GetTextureScaleAndOffset(PropID("_MainTex")) == Vector4f(2.f, 2.f, 0.5f, 0.f) &&
+                    saved.m_TexEnvs.at(PropID("_MainTex")).m_Offset.x == 0.5f;
+         }},
+        {"texture offset component",
+         [](Material& m) { m.SetTextureScaleOrOffsetComponent(PropID("_MainTex"), 3, 0.75f); },
+         [&](Material& m)
+         {
+             return m.GetTextureScaleAndOffset(PropID("_MainTex")) == Vector4f(2.f, 2.f, 0.5f, 0.75f) &&
+                    saved.m_TexEnvs.at(PropID("_MainTex")).m_Offset.y == 0.75f;
+         }},
+        {"texture component out of range",
+         [](Material& m) { m.SetTextureScaleOrOffsetComponent(PropID("_MainTex"), -1, 9.f); },
+         [](Material& m)
+         { return m.GetTextureScaleAndOffset(PropID("_MainTex")) == Vector4f(2.f, 2.f, 0.5f, 0.75f); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.set(*material);
+        EXPECT_TRUE(c.check(*material));
+    }
+}
+
+TEST_F(MaterialProperties, MissingPropertiesReadAsTheirNeutralValues)
+{
+    material->SetShader(shader);
+    VemroTexEnv savedOnly;
+    savedOnly.m_Scale = Vector2f(4.f, 4.f);
+    material->GetSavedPropertiesForEdit().m_TexEnvs[PropID("_SavedOnly")] = savedOnly;
+    EXPECT_EQ(material->GetFloat(PropID("_Nothing")), 0.f);
+    EXPECT_EQ(material->GetVector(PropID("_Nothing")), Vector4f(0.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(material->GetTexture(PropID("_Nothing")), nullptr);
+    EXPECT_EQ(material->GetTexture(PropID("_MainTex")), nullptr);
+    EXPECT_EQ(material->GetTextureScaleAndOffset(PropID("_Nothing")), Vector4f(1.f, 1.f, 0.f, 0.f));
+    EXPECT_EQ(material->GetTextureScaleAndOffset(PropID("_SavedOnly")), Vector4f(4.f, 4.f, 0.f, 0.f))
+        << "the saved slot when the sheet has none";
+    EXPECT_FALSE(material->HasProperty(PropID("_Nothing")));
+    EXPECT_TRUE(material->HasProperty(PropID("_MainTex")));
+}
+
+TEST_F(MaterialProperties, SetTextureNullClearsTheSavedAndTheBoundTexture)
+{
+    material->SetShader(shader);
+    material->GetSavedPropertiesForEdit().m_TexEnvs[PropID("_MainTex")].m_Texture = PPtr<Texture>(99);
+    material->SetTexture(PropID("_MainTex"), nullptr);
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.at(PropID("_MainTex")).m_Texture.GetInstanceID(), 0);
+    const ShaderPropertySheet& sheet = material->GetProperties();
+    EXPECT_EQ(sheet.GetTextureBindingAt(sheet.FindPropertyIndex(PropID("_MainTex"), kShaderPropTexture))
+                  .textureID.m_ID,
+              0);
+}
+
+TEST_F(MaterialProperties, AnUnbuiltMaterialSavesItsShadersDefaults)
+{
+    material->SetShaderInstanceID(shader->GetInstanceID());
+    ASSERT_EQ(material->GetSharedMaterialDataIfAny(), nullptr);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        static_cast<Object&>(*material).TransferVirtual(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+    Material read(kMemMaterial);
+    MemoryCacheReader source(bytes);
+    BinaryStreamReader reader(0, source, 0, bytes.size());
+    static_cast<Object&>(read).TransferVirtual(reader);
+    const VemroPropertySheet& saved = read.GetSavedProperties();
+    EXPECT_EQ(saved.m_Floats.size(), 3u);
+    EXPECT_EQ(saved.m_Colors.size(), 2u);
+    EXPECT_EQ(saved.m_TexEnvs.size(), 1u);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(PropID("_Cutoff")), 0.25f);
+
+    // A built material keeps its saved values as they are.
+    Material built(kMemMaterial);
+    built.SetShader(shader);
+    built.GetSavedPropertiesForEdit().m_Floats.erase(PropID("_Cutoff"));
+    built.AddMissingShaderDefaults();
+    EXPECT_EQ(built.GetSavedProperties().m_Floats.count(PropID("_Cutoff")), 0u);
+}
+} // namespace
