@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -21,6 +22,7 @@
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/IntShader.h"
+#include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassContext.h"
@@ -446,6 +448,133 @@ void Material::AfterLoad(int) noexcept
     else
         shared.flags &= ~uint32_t(SharedMaterialData::kInstancingEnabled);
     BuildProperties();
+}
+
+void Material::Reset() noexcept
+{
+    InvalidateProperties();
+    m_SavedProperties.m_TexEnvs.clear();
+    m_SavedProperties.m_Floats.clear();
+    m_SavedProperties.m_Colors.clear();
+    Shader* shader = m_Shader;
+    GetWritableSharedMaterialData().shader = shader;
+    if (shader == nullptr && GetErrorShader() == nullptr)
+        return;
+    m_EnableInstancingVariants = false;
+    m_DoubleSidedGI = false;
+    OnShaderChanged();
+}
+
+Material* Material::CreateObject(int awakeMode, MemLabelIdentifier label) noexcept
+{
+    Material* material =
+        static_cast<Material*>(Object::Produce(Material::GetTypeStatic(), 0, label, kCreateOnMainThread));
+    if (material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->AfterLoad(awakeMode);
+    return material;
+}
+
+Material* Material::CreateMaterial(Shader* shader, int hideFlags) noexcept
+{
+    Material* material = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    material->SetName(shader != nullptr ? shader->GetName() : "");
+    material->m_Shader = PPtr<Shader>(shader);
+    material->GetWritableSharedMaterialData().shader = shader;
+    material->BuildProperties();
+    return material;
+}
+
+Material* Material::CreateMaterialCopy(const Material& source, int hideFlags) noexcept
+{
+    Material* material = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    material->SetName(source.GetName());
+    material->m_Shader = source.m_Shader;
+    material->GetWritableSharedMaterialData().shader = source.m_Shader;
+    material->m_SavedProperties.AddMissingFrom(source.m_SavedProperties);
+    material->BuildProperties();
+    material->CopySettingsFrom(source);
+    return material;
+}
+
+void Material::CopySettingsFrom(const Material& source) noexcept
+{
+    if (&source == this)
+        return;
+    BuildPropertiesIfNeeded();
+    m_ShaderKeywords = source.m_ShaderKeywords;
+    m_EnableInstancingVariants = source.m_EnableInstancingVariants;
+    m_DoubleSidedGI = source.m_DoubleSidedGI;
+    m_LightmapFlags = source.m_LightmapFlags;
+    m_CustomRenderQueue = source.m_CustomRenderQueue;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    if (const SharedMaterialData* from = source.m_SharedMaterialData)
+    {
+        shared.keywords = from->keywords;
+        shared.tagOverrides.assign(from->tagOverrides.begin(), from->tagOverrides.end());
+        shared.disabledPasses.assign(from->disabledPasses.begin(), from->disabledPasses.end());
+        shared.flags = (shared.flags & ~uint32_t(SharedMaterialData::kInstancingEnabled)) |
+                       (from->flags & SharedMaterialData::kInstancingEnabled);
+    }
+    else
+    {
+        shared.keywords = ShaderKeywordSet();
+        shared.tagOverrides.clear();
+        shared.disabledPasses.clear();
+        shared.flags &= ~uint32_t(SharedMaterialData::kInstancingEnabled);
+    }
+}
+
+Material* Material::GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID,
+                                            bool allowInEditMode) noexcept
+{
+    if (material == nullptr)
+        material = GetDefaultMaterial();
+    if (material == nullptr)
+        return nullptr;
+    if (material->m_Owner == rendererInstanceID)
+        return material;
+    if (!allowInEditMode && !IsWorldPlaying())
+        LogMessage("Instantiating material due to calling renderer.material during edit mode. This will leak "
+                   "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
+                   0, "", __LINE__, kError, rendererInstanceID, 0, nullptr);
+    material->BuildPropertiesIfNeeded();
+    const SharedMaterialData& sourceShared = material->GetWritableSharedMaterialData();
+    Material* copy = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (copy == nullptr)
+        return nullptr;
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    copy->m_Shader = material->m_Shader;
+    copy->m_Owner = rendererInstanceID;
+    if (copy->m_SharedMaterialData != nullptr)
+        copy->m_SharedMaterialData->Release();
+    copy->m_SharedMaterialData = VEMRO_NEW(SharedMaterialData, kMemMaterial)(sourceShared);
+    copy->m_SharedMaterialData->materialInstanceID = copy->GetInstanceID();
+    copy->CopySettingsFrom(*material);
+    copy->m_SavedProperties = material->m_SavedProperties;
+    return copy;
+}
+
+Material* GetDefaultMaterial() noexcept
+{
+    // Held by identifier: a destroyed default is made again instead of being used.
+    static PPtr<Material> defaultMaterial;
+    if (Material* existing = defaultMaterial)
+        return existing;
+    const ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Standard") : nullptr;
+    if (shader == nullptr)
+        shader = GetErrorShader();
+    Material* material = Material::CreateMaterial(shader, 61);
+    defaultMaterial = PPtr<Material>(material);
+    return material;
 }
 
 Shader* Material::GetShader() const noexcept

@@ -104,6 +104,24 @@ public:
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
     // Parses the keywords again and rebuilds the sheet from the shader.
     void AfterLoad(int mode) noexcept override;
+    // Empties the saved values and rebuilds from the shader as a shader change does.
+    void Reset() noexcept override;
+
+    // A new material with an instance identifier, reset and awoken with the mode.
+    static Material* CreateObject(int awakeMode, MemLabelIdentifier label) noexcept;
+    // Named after the shader and built from it (null: the error shader's material).
+    static Material* CreateMaterial(Shader* shader, int hideFlags) noexcept;
+    // The source's name, shader, saved values and settings in a new material.
+    static Material* CreateMaterialCopy(const Material& source, int hideFlags) noexcept;
+    // The copy of a material a renderer draws with, made on the first request and owned by that
+    // renderer's instance identifier; null asks for the default material. Outside play mode,
+    // unless allowed, an error says that the copy leaks into the scene (it is made all the same).
+    static Material* GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID,
+                                             bool allowInEditMode) noexcept;
+    // Keywords, queue, instancing, global-illumination and lightmap settings, tag overrides and
+    // disabled passes of another material.
+    void CopySettingsFrom(const Material& source) noexcept;
+    int32_t GetOwner() const noexcept { return m_Owner; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) noexcept;
@@ -220,6 +238,10 @@ private:
 
     static TypeRTTI ms_Type;
 };
+
+// The material of the shader "Standard" (the error shader when there is none), made on first use
+// and again when it has been destroyed.
+Material* GetDefaultMaterial() noexcept;
 
 // Registers Material (class ID 21) with the type registry.
 void RegisterMaterialClass() noexcept;

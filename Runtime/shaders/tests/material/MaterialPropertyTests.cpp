@@ -17,6 +17,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/tests/MaterialTestShader.h"
@@ -342,5 +343,123 @@ TEST_F(MaterialProperties, AnUnbuiltMaterialSavesItsShadersDefaults)
     built.GetSavedPropertiesForEdit().m_Floats.erase(PropID("_Cutoff"));
     built.AddMissingShaderDefaults();
     EXPECT_EQ(built.GetSavedProperties().m_Floats.count(PropID("_Cutoff")), 0u);
+}
+} // namespace
+
+namespace
+{
+// Settings a copy must carry, away from their defaults.
+void FillCopySettings(Material& material)
+{
+    material.SetShaderKeywords("COPY_KW_A COPY_KW_B");
+    material.AfterLoad(0);
+    material.SetCustomRenderQueue(2450);
+    material.SetEnableInstancingVariants(true);
+    material.GetWritableSharedMaterialData().flags |= SharedMaterialData::kInstancingEnabled;
+    material.SetDoubleSidedGI(true);
+    material.SetLightmapFlags(1);
+    material.SetTagOverride(GetShaderTagID("CopyTag"), GetShaderTagID("Kept"));
+    material.GetWritableSharedMaterialData().disabledPasses.push_back(GetShaderTagID("SHADOWCASTER"));
+}
+
+void ExpectCopySettings(Material& copy, const Material& source)
+{
+    EXPECT_EQ(copy.GetShaderKeywords(), source.GetShaderKeywords());
+    EXPECT_EQ(copy.GetCustomRenderQueue(), 2450);
+    EXPECT_TRUE(copy.GetEnableInstancingVariants());
+    EXPECT_TRUE(copy.GetDoubleSidedGI());
+    EXPECT_EQ(copy.GetLightmapFlags(), 1u);
+    EXPECT_EQ(copy.GetTagOverride(GetShaderTagID("CopyTag")), GetShaderTagID("Kept"));
+    const SharedMaterialData& shared = *copy.GetSharedMaterialDataIfAny();
+    EXPECT_TRUE(shared.keywords == source.GetSharedMaterialDataIfAny()->keywords);
+    EXPECT_TRUE(shared.keywords.IsEnabled(ShaderKeyword::Create("COPY_KW_B")));
+    ASSERT_EQ(shared.disabledPasses.size(), 1u);
+    EXPECT_NE(shared.flags & SharedMaterialData::kInstancingEnabled, 0u);
+    EXPECT_NE(copy.GetSharedMaterialDataIfAny(), source.GetSharedMaterialDataIfAny());
+}
+
+TEST_F(MaterialProperties, CreatedMaterialsAreNamedAfterTheirShaderAndBuilt)
+{
+    Material* created = Material::CreateMaterial(shader, 61);
+    ASSERT_NE(created, nullptr);
+    EXPECT_NE(created->GetInstanceID(), 0);
+    EXPECT_STREQ(created->GetName(), "Test/Standard");
+    EXPECT_EQ(created->GetHideFlags(), 61);
+    EXPECT_EQ(created->GetShaderInstanceID(), shader->GetInstanceID());
+    EXPECT_TRUE(created->IsBuiltWithShader());
+    EXPECT_EQ(created->GetSharedMaterialDataIfAny()->materialInstanceID, created->GetInstanceID());
+    EXPECT_EQ(created->GetSavedProperties().m_Floats.size(), 3u) << "the defaults are saved";
+    EXPECT_EQ(created->GetCustomRenderQueue(), -1);
+    DeleteObjectInternal(created);
+}
+
+TEST_F(MaterialProperties, AMaterialCopyCarriesSavedValuesAndSettingsButNotItsSharedData)
+{
+    material->SetName("Bricks");
+    material->SetShader(shader);
+    material->SetFloat(PropID("_Glossiness"), 0.8f);
+    material->GetSavedPropertiesForEdit().m_Floats[PropID("_Unused")] = 4.f;
+    FillCopySettings(*material);
+
+    Material* copy = Material::CreateMaterialCopy(*material, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Bricks");
+    EXPECT_EQ(copy->GetShaderInstanceID(), shader->GetInstanceID());
+    EXPECT_FLOAT_EQ(copy->GetFloat(PropID("_Glossiness")), 0.8f);
+    EXPECT_FLOAT_EQ(copy->GetSavedProperties().m_Floats.at(PropID("_Unused")), 4.f);
+    ExpectCopySettings(*copy, *material);
+
+    copy->SetFloat(PropID("_Glossiness"), 0.1f);
+    EXPECT_FLOAT_EQ(material->GetFloat(PropID("_Glossiness")), 0.8f);
+    DeleteObjectInternal(copy);
+}
+
+TEST_F(MaterialProperties, EachRendererGetsOneInstanceCopy)
+{
+    material->SetName("Bricks");
+    material->SetShader(shader);
+    FillCopySettings(*material);
+    // A value only the built sheet holds travels with the copied shared data.
+    material->SetVectorNoSave(PropID("_Wind"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    const int32_t rendererA = 9001;
+    const int32_t rendererB = 9002;
+
+    Material* forA = Material::GetInstantiatedMaterial(material, rendererA, false);
+    ASSERT_NE(forA, nullptr);
+    ASSERT_NE(forA, material);
+    EXPECT_STREQ(forA->GetName(), "Bricks (Instance)");
+    EXPECT_EQ(forA->GetOwner(), rendererA);
+    EXPECT_EQ(forA->GetSharedMaterialDataIfAny()->materialInstanceID, forA->GetInstanceID());
+    EXPECT_EQ(forA->GetVector(PropID("_Wind")), Vector4f(1.f, 2.f, 3.f, 4.f));
+    EXPECT_EQ(forA->GetSavedProperties().m_Floats.size(), material->GetSavedProperties().m_Floats.size());
+    ExpectCopySettings(*forA, *material);
+
+    EXPECT_EQ(Material::GetInstantiatedMaterial(forA, rendererA, false), forA) << "the renderer's own copy";
+    Material* forB = Material::GetInstantiatedMaterial(material, rendererB, false);
+    EXPECT_NE(forB, forA);
+    EXPECT_EQ(forB->GetOwner(), rendererB);
+
+    forA->SetColor(PropID("_Color"), ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    EXPECT_EQ(material->GetVector(PropID("_Color")), Vector4f(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(forB->GetVector(PropID("_Color")), Vector4f(1.f, 0.f, 0.f, 1.f));
+    DeleteObjectInternal(forA);
+    DeleteObjectInternal(forB);
+}
+
+TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterial)
+{
+    Material* copy = Material::GetInstantiatedMaterial(nullptr, 9003, false);
+    ASSERT_NE(copy, nullptr);
+    Material* fallback = GetDefaultMaterial();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->GetHideFlags(), 61);
+    EXPECT_EQ(GetDefaultMaterial(), fallback) << "made once";
+    EXPECT_EQ(copy->GetOwner(), 9003);
+    EXPECT_STREQ(copy->GetName(), (std::string(fallback->GetName()) + " (Instance)").c_str());
+    DeleteObjectInternal(copy);
+    DeleteObjectInternal(fallback);
+    Material* again = GetDefaultMaterial();
+    ASSERT_NE(again, nullptr) << "a destroyed default is made again";
+    DeleteObjectInternal(again);
 }
 } // namespace
