@@ -465,6 +465,48 @@ void Material::Reset() noexcept
     OnShaderChanged();
 }
 
+void Material::PrepareDestroy() noexcept
+{
+    if (m_SharedMaterialData == nullptr)
+        return;
+    // Only a private copy may be written; the flag belongs to this material's view.
+    if (m_SharedMaterialData->GetRefCount() == 1)
+        m_SharedMaterialData->flags &= ~uint32_t(SharedMaterialData::kBuilt);
+    m_SharedMaterialData->Release();
+    m_SharedMaterialData = nullptr;
+}
+
+int32_t Material::GetActualRenderQueue() const noexcept
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    const Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->GetQueue() : kDefaultShaderQueue;
+}
+
+int Material::GetPassCount() const noexcept
+{
+    const Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return 0;
+    return runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetValidPassCount();
+}
+
+void Material::CopyPropertiesFromMaterial(Material& source) noexcept
+{
+    if (&source != this)
+        m_SavedProperties = source.m_SavedProperties;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    source.BuildPropertiesIfNeeded();
+    if (&source != this && source.m_SharedMaterialData != nullptr)
+        shared.properties->CopyFrom(*source.m_SharedMaterialData->properties);
+    shared.flags |= SharedMaterialData::kBuilt;
+    CopySettingsFrom(source);
+    GetWritableSharedMaterialData().flags |= SharedMaterialData::kHashesDirty;
+}
+
 Material* Material::CreateObject(int awakeMode, MemLabelIdentifier label) noexcept
 {
     Material* material =
@@ -913,8 +955,27 @@ void Material::TransferVirtual(TypeCheckedReader& transfer) noexcept
     TransferRoot(*this, transfer);
 }
 
+namespace
+{
+// A shader that goes away must not stay behind in any material's built state: such materials,
+// and with null those built without a shader, draw with the error shader instead.
+void ResetMaterialsUsingShaderForMaterials(Shader* shader)
+{
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindObjectsOfTypeInMap(Material::GetTypeStatic(), materials, false);
+    for (Object* object : materials)
+    {
+        Material& material = static_cast<Material&>(*object);
+        const SharedMaterialData* shared = material.GetSharedMaterialDataIfAny();
+        if (shared != nullptr && shared->shader == shader)
+            material.GetWritableSharedMaterialData().shader = GetErrorShader();
+    }
+}
+} // namespace
+
 void RegisterMaterialClass() noexcept
 {
+    SetResetMaterialsUsingShaderFunction(&ResetMaterialsUsingShaderForMaterials);
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {NamedObject::GetTypeStorage(), &MaterialFactory, "Material", "", Material::kClassID,
          int32_t(sizeof(Material)), kRuntimeTypeIndexUnassigned, 0, false, false},

@@ -106,6 +106,8 @@ public:
     void AfterLoad(int mode) noexcept override;
     // Empties the saved values and rebuilds from the shader as a shader change does.
     void Reset() noexcept override;
+    // Lets go of the shared data; a snapshot held elsewhere stays valid.
+    void PrepareDestroy() noexcept override;
 
     // A new material with an instance identifier, reset and awoken with the mode.
     static Material* CreateObject(int awakeMode, MemLabelIdentifier label) noexcept;
@@ -143,6 +145,12 @@ public:
     uint32_t ComputeCRC() const noexcept;
     void SetShaderInstanceID(int32_t instanceID) noexcept { m_Shader.SetInstanceID(instanceID); }
     int32_t GetCustomRenderQueue() const noexcept { return m_CustomRenderQueue; }
+    // The override when it is 0 or more, else the queue of the shader (or the error shader).
+    int32_t GetActualRenderQueue() const noexcept;
+    // Passes of the active subshader of the shader (or the error shader); 0 without either.
+    int GetPassCount() const noexcept;
+    // The source's saved values, built sheet and settings; the hashes are worked out again.
+    void CopyPropertiesFromMaterial(Material& source) noexcept;
     void SetCustomRenderQueue(int32_t queue) noexcept { m_CustomRenderQueue = queue; }
     const core::string& GetShaderKeywords() const noexcept { return m_ShaderKeywords; }
     void SetShaderKeywords(const char* keywords) noexcept { m_ShaderKeywords = keywords; }

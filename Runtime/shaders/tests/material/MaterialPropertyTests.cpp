@@ -463,3 +463,68 @@ TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterial
     DeleteObjectInternal(again);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MaterialProperties, QueueAndPassCountComeFromTheShaderUnlessOverridden)
+{
+    material->SetShader(shader);
+    EXPECT_EQ(material->GetPassCount(), 2);
+    EXPECT_EQ(material->GetActualRenderQueue(), 2000);
+    const int32_t queues[][2] = {{3000, 3000}, {0, 0}, {-1, 2000}, {-5, 2000}};
+    for (const auto& q : queues)
+    {
+        material->SetCustomRenderQueue(q[0]);
+        EXPECT_EQ(material->GetActualRenderQueue(), q[1]) << q[0];
+    }
+}
+
+TEST_F(MaterialProperties, ADestroyedShaderLeavesNoMaterialPointingAtIt)
+{
+    other = MakePropShader("Test/Doomed", {{"_Glossiness", 2, {0.3f}}});
+    material->SetShader(other);
+    Material* bystander = Material::CreateMaterial(shader, 0);
+    ASSERT_EQ(material->GetSharedMaterialDataIfAny()->shader, other);
+    DeleteObjectInternal(other);
+    const Shader* gone = other;
+    other = nullptr;
+    EXPECT_NE(material->GetSharedMaterialDataIfAny()->shader, gone);
+    EXPECT_EQ(bystander->GetSharedMaterialDataIfAny()->shader, shader);
+    DeleteObjectInternal(bystander);
+}
+
+TEST_F(MaterialProperties, CopyingPropertiesTakesTheBuiltSheetAndRehashes)
+{
+    material->SetShader(shader);
+    Material* source = Material::CreateMaterial(shader, 0);
+    source->SetVectorNoSave(PropID("_Wind"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    source->SetFloat(PropID("_Cull"), 0.f);
+    source->SetShaderKeywords("COPY_PROPS_KW");
+    source->AfterLoad(0);
+    source->SetVectorNoSave(PropID("_Wind"), Vector4f(1.f, 2.f, 3.f, 4.f)); // the load rebuilt the sheet
+
+    material->CopyPropertiesFromMaterial(*source);
+    EXPECT_EQ(material->GetVector(PropID("_Wind")), Vector4f(1.f, 2.f, 3.f, 4.f));
+    EXPECT_FLOAT_EQ(material->GetSavedProperties().m_Floats.at(PropID("_Cull")), 0.f);
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "COPY_PROPS_KW");
+    EXPECT_NE(Shared().flags & SharedMaterialData::kHashesDirty, 0u);
+    SharedMaterialData* hashed = material->GetSharedMaterialData();
+    EXPECT_EQ(hashed->stateKey, source->GetSharedMaterialDataIfAny()->stateKey);
+    hashed->Release();
+    DeleteObjectInternal(source);
+}
+
+TEST_F(MaterialProperties, ASnapshotOutlivesItsDestroyedMaterial)
+{
+    Material* doomed = Material::CreateMaterial(shader, 0);
+    doomed->SetFloat(PropID("_Glossiness"), 0.7f);
+    SharedMaterialData* held = doomed->GetSharedMaterialData();
+    DeleteObjectInternal(doomed);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_TRUE(held->IsBuilt()) << "a snapshot is never written once shared";
+    EXPECT_FLOAT_EQ(held->properties->GetFloat(
+                        held->properties->FindPropertyIndex(PropID("_Glossiness"), kShaderPropFloat)),
+                    0.7f);
+    held->Release();
+}
+} // namespace
