@@ -604,19 +604,33 @@ Material* Material::GetInstantiatedMaterial(Material* material, int32_t renderer
     return copy;
 }
 
-Material* GetDefaultMaterial() noexcept
+namespace
 {
-    // Held by identifier: a destroyed default is made again instead of being used.
-    static PPtr<Material> defaultMaterial;
-    if (Material* existing = defaultMaterial)
+// Held by identifier: a destroyed built-in material is made again instead of being used.
+Material* GetBuiltinMaterialFor(PPtr<Material>& held, const char* shaderName) noexcept
+{
+    if (Material* existing = held)
         return existing;
     const ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Standard") : nullptr;
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr)
         shader = GetErrorShader();
     Material* material = Material::CreateMaterial(shader, 61);
-    defaultMaterial = PPtr<Material>(material);
+    held = PPtr<Material>(material);
     return material;
+}
+} // namespace
+
+Material* GetDefaultMaterial() noexcept
+{
+    static PPtr<Material> defaultMaterial;
+    return GetBuiltinMaterialFor(defaultMaterial, "Standard");
+}
+
+Material* GetStencilWriteMaterial() noexcept
+{
+    static PPtr<Material> stencilWriteMaterial;
+    return GetBuiltinMaterialFor(stencilWriteMaterial, "Hidden/Internal-StencilWrite");
 }
 
 Shader* Material::GetShader() const noexcept

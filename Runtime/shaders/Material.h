@@ -250,6 +250,8 @@ private:
 // The material of the shader "Standard" (the error shader when there is none), made on first use
 // and again when it has been destroyed.
 Material* GetDefaultMaterial() noexcept;
+// The same for the shader "Hidden/Internal-StencilWrite".
+Material* GetStencilWriteMaterial() noexcept;
 
 // Registers Material (class ID 21) with the type registry.
 void RegisterMaterialClass() noexcept;

@@ -446,7 +446,7 @@ TEST_F(MaterialProperties, EachRendererGetsOneInstanceCopy)
     DeleteObjectInternal(forB);
 }
 
-TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterial)
+TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterialAndBuiltInsAreMadeOnce)
 {
     Material* copy = Material::GetInstantiatedMaterial(nullptr, 9003, false);
     ASSERT_NE(copy, nullptr);
@@ -460,6 +460,11 @@ TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterial
     DeleteObjectInternal(fallback);
     Material* again = GetDefaultMaterial();
     ASSERT_NE(again, nullptr) << "a destroyed default is made again";
+    Material* stencil = GetStencilWriteMaterial();
+    ASSERT_NE(stencil, nullptr);
+    EXPECT_NE(stencil, again) << "each built-in material is its own";
+    EXPECT_EQ(GetStencilWriteMaterial(), stencil);
+    DeleteObjectInternal(stencil);
     DeleteObjectInternal(again);
 }
 } // namespace
