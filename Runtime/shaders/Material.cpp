@@ -476,6 +476,14 @@ void Material::PrepareDestroy() noexcept
     m_SharedMaterialData = nullptr;
 }
 
+size_t Material::GetOwnedMemorySize() const noexcept
+{
+    size_t size = NamedObject::GetOwnedMemorySize();
+    if (m_SharedMaterialData != nullptr && m_SharedMaterialData->IsBuilt())
+        size += m_SharedMaterialData->properties->GetMemorySize() + sizeof(SharedMaterialData);
+    return size;
+}
+
 int32_t Material::GetActualRenderQueue() const noexcept
 {
     if (m_CustomRenderQueue >= 0)

@@ -108,6 +108,8 @@ public:
     void Reset() noexcept override;
     // Lets go of the shared data; a snapshot held elsewhere stays valid.
     void PrepareDestroy() noexcept override;
+    // With the built sheet and the shared data, once built.
+    size_t GetOwnedMemorySize() const noexcept override;
 
     // A new material with an instance identifier, reset and awoken with the mode.
     static Material* CreateObject(int awakeMode, MemLabelIdentifier label) noexcept;

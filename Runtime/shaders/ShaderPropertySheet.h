@@ -188,6 +188,12 @@ public:
     int GetKindBegin(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind]; }
     int GetKindEnd(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind + 1]; }
     size_t GetValueByteCount() const noexcept { return m_Values.size(); }
+    // The sheet object and the memory its arrays hold.
+    size_t GetMemorySize() const noexcept
+    {
+        return sizeof(*this) + m_Names.capacity() * sizeof(int32_t) + m_Descs.capacity() * sizeof(uint32_t) +
+               m_Values.capacity();
+    }
 
     // Two sheets with the same names, kinds, array sizes and offsets share this value: the
     // instancing code looks a property up once for a whole run of such sheets.

@@ -484,6 +484,19 @@ TEST_F(MaterialProperties, QueueAndPassCountComeFromTheShaderUnlessOverridden)
     }
 }
 
+TEST_F(MaterialProperties, OwnedMemoryCountsTheBuiltSheet)
+{
+    const size_t unbuilt = material->GetOwnedMemorySize();
+    material->SetShader(shader);
+    const size_t built = material->GetOwnedMemorySize();
+    EXPECT_GE(built, unbuilt + sizeof(SharedMaterialData) + material->GetProperties().GetValueByteCount());
+    std::vector<float> weights(512, 1.f);
+    material->SetFloatArray(PropID("_ManyWeights"), weights.data(), uint32_t(weights.size()));
+    EXPECT_GE(material->GetOwnedMemorySize(), built + weights.size() * sizeof(float));
+    material->InvalidateProperties();
+    EXPECT_EQ(material->GetOwnedMemorySize(), unbuilt) << "an unbuilt sheet is not counted";
+}
+
 TEST_F(MaterialProperties, ADestroyedShaderLeavesNoMaterialPointingAtIt)
 {
     other = MakePropShader("Test/Doomed", {{"_Glossiness", 2, {0.3f}}});
