@@ -69,5 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BinaryStreamReader reader(0, source, 0, bytes.size());
         static_cast<Object&>(material).TransferVirtual(reader);
     }
+    // What a load does next: the keywords are parsed and the sheet built from whatever the
+    // shader pointer names.
+    material.AfterLoad(0);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -120,8 +121,8 @@ void ClearShaderProblemLists() noexcept
 
 // ---------------------------------------------------------------------------------------------
 Pass::Pass(PassKind kind) noexcept
-    : m_Programs(), m_RemovedKeywordSets(kMemShader), m_PassType(kPassAlways), m_Kind(kind), m_RefCount(1),
-      m_PassFlags(0), m_GrabTextureName(-1)
+    : m_UsedPropertyIDs(kMemShader), m_Programs(), m_RemovedKeywordSets(kMemShader), m_PassType(kPassAlways),
+      m_Kind(kind), m_RefCount(1), m_PassFlags(0), m_GrabTextureName(-1)
 {
 }
 
@@ -344,6 +345,43 @@ uint32_t Pass::HashPassProgramValues(GfxDevice& device, const ShaderKeywordSet& 
                                                 nullptr, nullptr);
     }
     return XXH32(bytes.data(), bytes.size(), kShaderProgramHashSeed);
+}
+
+uint32_t ComputeShadowCasterHash(Pass& pass, const ShaderKeywordSet& keywords,
+                                 const ShaderPropertySheet* sheet, const ShaderPassContext* context) noexcept
+{
+    if (IsGfxDevice())
+        return pass.HashPassProgramValues(GetGfxDevice(), keywords, sheet,
+                                          context != nullptr ? context->properties : nullptr);
+    uint8_t bytes[sizeof(uint64_t) + sizeof(keywords.words)];
+    const uint64_t identity = uint64_t(reinterpret_cast<uintptr_t>(&pass));
+    std::memcpy(bytes, &identity, sizeof(identity));
+    std::memcpy(bytes + sizeof(identity), keywords.words, sizeof(keywords.words));
+    return XXH32(bytes, sizeof(bytes), kShaderProgramHashSeed);
+}
+
+uint32_t ComputeStateKey(const dynamic_array<int32_t>& stateProperties, const ShaderPropertySheet* sheet,
+                         const ShaderPropertySheet* global) noexcept
+{
+    if (stateProperties.empty())
+        return 0;
+    // Most shaders reference a handful of properties: no allocation for those.
+    constexpr size_t kStackValues = 2000 / sizeof(float) - 1;
+    float stackValues[kStackValues];
+    dynamic_array<float> heapValues(kMemTempAlloc);
+    float* values = stackValues;
+    if (stateProperties.size() > kStackValues)
+    {
+        heapValues.resize_uninitialized(stateProperties.size());
+        values = heapValues.data();
+    }
+    for (size_t i = 0; i < stateProperties.size(); ++i)
+    {
+        const ShaderPropertyLookup found =
+            ShaderPropertySheet::LookupFloat(sheet, global, nullptr, stateProperties[i]);
+        std::memcpy(&values[i], found.value, sizeof(float));
+    }
+    return XXH32(values, stateProperties.size() * sizeof(float), kShaderProgramHashSeed);
 }
 
 int32_t Pass::ApplyPass(GfxDevice& device, const ShaderPropertySheet* material, int32_t stateKey,
@@ -760,6 +798,17 @@ ShaderTagID IntShader::GetTag(ShaderTagID tag, bool activeOnly) const noexcept
         if (const ShaderTagID value = FindShaderTag(sub->GetTags(), tag); value != 0)
             return value;
     return 0;
+}
+
+void IntShader::EnsureStateObjects(int32_t stateKey, const ShaderPropertySheet* sheet,
+                                   const ShaderPropertySheet* global) const noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (SubShader* sub : m_SubShaders)
+        for (int p = 0; p < sub->GetValidPassCount(); ++p)
+            sub->GetPass(p)->GetState().PrepareStates(device, stateKey, sheet, global);
 }
 
 ShaderPropertySheet* IntShader::MakeProperties(MemLabelIdentifier label) const noexcept

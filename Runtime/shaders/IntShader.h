@@ -65,6 +65,13 @@ public:
     void SetGrabTextureName(int32_t id) noexcept { m_GrabTextureName = id; }
     PassRenderState& GetState() noexcept { return m_State; }
     const PassRenderState& GetState() const noexcept { return m_State; }
+    // Every material property the pass reads, in its state or its programs: a change to any other
+    // cannot change what the pass draws.
+    const dynamic_array<int32_t>& GetUsedPropertyIDs() const noexcept { return m_UsedPropertyIDs; }
+    void SetUsedPropertyIDs(const dynamic_array<int32_t>& ids) noexcept
+    {
+        m_UsedPropertyIDs.assign(ids.begin(), ids.end());
+    }
 
     // Pass type and flags from the tags.
     void ComputeTypeAndFlags() noexcept;
@@ -99,6 +106,7 @@ private:
     ~Pass() noexcept;
 
     PassRenderState m_State;
+    dynamic_array<int32_t> m_UsedPropertyIDs;
     Program* m_Programs[kPassProgramSlotCount];
     dynamic_array<ShaderKeywordSet> m_RemovedKeywordSets;
     mutable ReadWriteSpinLock m_RemovedLock;
@@ -196,6 +204,10 @@ public:
     int32_t GetDisableBatching() const noexcept { return m_DisableBatching; }
     bool HasLitPasses() const noexcept { return m_LitPasses; }
     const dynamic_array<int32_t>& GetStatePropertyIDs() const noexcept { return m_StatePropertyIDs; }
+    // Gives every pass a device state object for the key, resolved with these sheets; nothing
+    // without a device.
+    void EnsureStateObjects(int32_t stateKey, const ShaderPropertySheet* sheet,
+                            const ShaderPropertySheet* global) const noexcept;
     ShaderPropertySheet* GetDefaultProperties() const noexcept { return m_DefaultProperties; }
     // Takes the caller's reference.
     void SetDefaultProperties(ShaderPropertySheet* sheet) noexcept;
@@ -226,6 +238,15 @@ private:
     std::vector<std::pair<std::string, std::string>> m_Dependencies;
     int32_t m_InstanceID;
 };
+
+// What a material's shadow-caster pass draws with: the pass, the keywords and the values its chosen
+// programs take from the sheets (only the first two without a device).
+uint32_t ComputeShadowCasterHash(Pass& pass, const ShaderKeywordSet& keywords,
+                                 const ShaderPropertySheet* sheet, const ShaderPassContext* context) noexcept;
+// The values of the state-referenced properties in list order, each from the sheet or else the
+// global sheet; 0 for an empty list.
+uint32_t ComputeStateKey(const dynamic_array<int32_t>& stateProperties, const ShaderPropertySheet* sheet,
+                         const ShaderPropertySheet* global) noexcept;
 
 // Process-wide: the LOD limit of shaders whose own maximum is -1 (largest int32 at start-up),
 // and the render pipeline a RenderPipeline tag must name (empty by default).

@@ -5,6 +5,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/Crc32.h"
 #include "Runtime/graphics/Texture.h"
@@ -18,9 +21,13 @@
 #include "Runtime/serialize/TransferTraits.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/IntShader.h"
+#include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 TypeRTTI Material::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -262,16 +269,102 @@ void VemroPropertySheet::Transfer(TransferFunction& transfer) noexcept
 }
 
 SharedMaterialData::SharedMaterialData(MemLabelIdentifier label) noexcept
-    : ThreadSharedObject(label), disabledPasses(kMemMaterial), tagOverrides(kMemMaterial)
+    : ThreadSharedObject(label), properties(ShaderPropertySheet::Create(kMemMaterial)),
+      disabledPasses(kMemMaterial), tagOverrides(kMemMaterial)
 {
 }
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other) noexcept
-    : ThreadSharedObject(other.GetMemoryLabel()), keywords(other.keywords), flags(other.flags),
+    : ThreadSharedObject(other.GetMemoryLabel()), shader(other.shader),
+      properties(ShaderPropertySheet::Create(kMemMaterial)), keywords(other.keywords),
+      shadowCasterHash(other.shadowCasterHash), stateKey(other.stateKey), flags(other.flags),
       materialInstanceID(other.materialInstanceID), disabledPasses(kMemMaterial), tagOverrides(kMemMaterial)
 {
+    properties->CopyFrom(*other.properties);
     disabledPasses.assign(other.disabledPasses.begin(), other.disabledPasses.end());
     tagOverrides.assign(other.tagOverrides.begin(), other.tagOverrides.end());
+}
+
+SharedMaterialData::~SharedMaterialData() noexcept
+{
+    properties->Release();
+}
+
+namespace
+{
+// The texture a saved slot names as the sheet binds it; texture ID 0 when it names none.
+ShaderTextureInfo MaterialTextureInfo(Texture* texture) noexcept
+{
+    ShaderTextureInfo info;
+    if (texture == nullptr)
+        return info;
+    info.textureID = texture->GetTextureID();
+    info.dimension = texture->GetDimension();
+    float texelX = 1.0f;
+    float texelY = 1.0f;
+    texture->GetTexelSize(texelX, texelY);
+    info.texelSize = Vector4f(texelX, texelY, float(texture->GetGPUWidth()), float(texture->GetGPUHeight()));
+    return info;
+}
+
+const Vector4f kMaterialIdentityScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+} // namespace
+
+void VemroPropertySheet::AddMissingDefaults(const ShaderPropertySheet& defaults) noexcept
+{
+    for (int i = defaults.GetKindBegin(kShaderPropFloat); i < defaults.GetKindEnd(kShaderPropFloat); ++i)
+        m_Floats.emplace(defaults.GetNameAt(i), defaults.GetFloat(i));
+    for (int i = defaults.GetKindBegin(kShaderPropVector); i < defaults.GetKindEnd(kShaderPropVector); ++i)
+    {
+        // A texture's scale-and-offset, texel size and decode vectors belong to its texture slot.
+        if ((defaults.GetDescAt(i) & kShaderPropCompanionBit) != 0)
+            continue;
+        const Vector4f value = defaults.GetVector(i);
+        m_Colors.emplace(defaults.GetNameAt(i), ColorRGBAf(value.x, value.y, value.z, value.w));
+    }
+    for (int i = defaults.GetKindBegin(kShaderPropTexture); i < defaults.GetKindEnd(kShaderPropTexture); ++i)
+    {
+        const int32_t nameID = defaults.GetNameAt(i);
+        if (m_TexEnvs.count(nameID) != 0)
+            continue;
+        Vector4f scaleOffset = kMaterialIdentityScaleOffset;
+        defaults.GetTextureScaleOffset(nameID, scaleOffset);
+        VemroTexEnv env;
+        env.m_Scale = Vector2f(scaleOffset.x, scaleOffset.y);
+        env.m_Offset = Vector2f(scaleOffset.z, scaleOffset.w);
+        m_TexEnvs.emplace(nameID, env);
+    }
+}
+
+void VemroPropertySheet::ApplyTo(ShaderPropertySheet& sheet) const noexcept
+{
+    for (const auto& entry : m_Floats)
+        if (sheet.FindPropertyIndex(entry.first, kShaderPropFloat) >= 0)
+            sheet.SetFloat(entry.first, entry.second);
+    for (const auto& entry : m_Colors)
+        if (sheet.FindPropertyIndex(entry.first, kShaderPropVector) >= 0)
+        {
+            const ColorRGBAf& c = entry.second;
+            sheet.SetVector(entry.first, Vector4f(c.r, c.g, c.b, c.a));
+        }
+    for (const auto& entry : m_TexEnvs)
+        if (sheet.FindPropertyIndex(entry.first, kShaderPropTexture) >= 0)
+        {
+            const VemroTexEnv& env = entry.second;
+            sheet.SetTextureID(entry.first, MaterialTextureInfo(env.m_Texture));
+            sheet.SetTextureScaleOffset(entry.first, env.m_Scale.x, env.m_Scale.y, env.m_Offset.x,
+                                        env.m_Offset.y);
+        }
+}
+
+void VemroPropertySheet::AddMissingFrom(const VemroPropertySheet& other) noexcept
+{
+    for (const auto& entry : other.m_TexEnvs)
+        m_TexEnvs.emplace(entry.first, entry.second);
+    for (const auto& entry : other.m_Floats)
+        m_Floats.emplace(entry.first, entry.second);
+    for (const auto& entry : other.m_Colors)
+        m_Colors.emplace(entry.first, entry.second);
 }
 
 Material::Material(MemLabelIdentifier label) noexcept
@@ -342,6 +435,472 @@ void Material::OnShaderChanged() noexcept
     m_CustomRenderQueue = -1;
     SetTagOverride(GetShaderTagID("RenderType"), GetShaderTagID(""));
     ParseShaderKeywords(m_ShaderKeywords.c_str(), GetWritableSharedMaterialData().keywords);
+    BuildProperties();
+}
+
+void Material::AfterLoad(int) noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    ParseShaderKeywords(m_ShaderKeywords.c_str(), shared.keywords);
+    InvalidateProperties();
+    if (m_EnableInstancingVariants)
+        shared.flags |= SharedMaterialData::kInstancingEnabled;
+    else
+        shared.flags &= ~uint32_t(SharedMaterialData::kInstancingEnabled);
+    BuildProperties();
+}
+
+void Material::Reset() noexcept
+{
+    InvalidateProperties();
+    m_SavedProperties.m_TexEnvs.clear();
+    m_SavedProperties.m_Floats.clear();
+    m_SavedProperties.m_Colors.clear();
+    Shader* shader = m_Shader;
+    GetWritableSharedMaterialData().shader = shader;
+    if (shader == nullptr && GetErrorShader() == nullptr)
+        return;
+    m_EnableInstancingVariants = false;
+    m_DoubleSidedGI = false;
+    OnShaderChanged();
+}
+
+void Material::PrepareDestroy() noexcept
+{
+    if (m_SharedMaterialData == nullptr)
+        return;
+    // Only a private copy may be written; the flag belongs to this material's view.
+    if (m_SharedMaterialData->GetRefCount() == 1)
+        m_SharedMaterialData->flags &= ~uint32_t(SharedMaterialData::kBuilt);
+    m_SharedMaterialData->Release();
+    m_SharedMaterialData = nullptr;
+}
+
+size_t Material::GetOwnedMemorySize() const noexcept
+{
+    size_t size = NamedObject::GetOwnedMemorySize();
+    if (m_SharedMaterialData != nullptr && m_SharedMaterialData->IsBuilt())
+        size += m_SharedMaterialData->properties->GetMemorySize() + sizeof(SharedMaterialData);
+    return size;
+}
+
+int32_t Material::GetActualRenderQueue() const noexcept
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    const Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->GetQueue() : kDefaultShaderQueue;
+}
+
+int Material::GetPassCount() const noexcept
+{
+    const Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return 0;
+    return runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetValidPassCount();
+}
+
+void Material::CopyPropertiesFromMaterial(Material& source) noexcept
+{
+    if (&source != this)
+        m_SavedProperties = source.m_SavedProperties;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    source.BuildPropertiesIfNeeded();
+    if (&source != this && source.m_SharedMaterialData != nullptr)
+        shared.properties->CopyFrom(*source.m_SharedMaterialData->properties);
+    shared.flags |= SharedMaterialData::kBuilt;
+    CopySettingsFrom(source);
+    GetWritableSharedMaterialData().flags |= SharedMaterialData::kHashesDirty;
+}
+
+Material* Material::CreateObject(int awakeMode, MemLabelIdentifier label) noexcept
+{
+    Material* material =
+        static_cast<Material*>(Object::Produce(Material::GetTypeStatic(), 0, label, kCreateOnMainThread));
+    if (material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->AfterLoad(awakeMode);
+    return material;
+}
+
+Material* Material::CreateMaterial(Shader* shader, int hideFlags) noexcept
+{
+    Material* material = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    material->SetName(shader != nullptr ? shader->GetName() : "");
+    material->m_Shader = PPtr<Shader>(shader);
+    material->GetWritableSharedMaterialData().shader = shader;
+    material->BuildProperties();
+    return material;
+}
+
+Material* Material::CreateMaterialCopy(const Material& source, int hideFlags) noexcept
+{
+    Material* material = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(hideFlags);
+    material->SetName(source.GetName());
+    material->m_Shader = source.m_Shader;
+    material->GetWritableSharedMaterialData().shader = source.m_Shader;
+    material->m_SavedProperties.AddMissingFrom(source.m_SavedProperties);
+    material->BuildProperties();
+    material->CopySettingsFrom(source);
+    return material;
+}
+
+void Material::CopySettingsFrom(const Material& source) noexcept
+{
+    if (&source == this)
+        return;
+    BuildPropertiesIfNeeded();
+    m_ShaderKeywords = source.m_ShaderKeywords;
+    m_EnableInstancingVariants = source.m_EnableInstancingVariants;
+    m_DoubleSidedGI = source.m_DoubleSidedGI;
+    m_LightmapFlags = source.m_LightmapFlags;
+    m_CustomRenderQueue = source.m_CustomRenderQueue;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    if (const SharedMaterialData* from = source.m_SharedMaterialData)
+    {
+        shared.keywords = from->keywords;
+        shared.tagOverrides.assign(from->tagOverrides.begin(), from->tagOverrides.end());
+        shared.disabledPasses.assign(from->disabledPasses.begin(), from->disabledPasses.end());
+        shared.flags = (shared.flags & ~uint32_t(SharedMaterialData::kInstancingEnabled)) |
+                       (from->flags & SharedMaterialData::kInstancingEnabled);
+    }
+    else
+    {
+        shared.keywords = ShaderKeywordSet();
+        shared.tagOverrides.clear();
+        shared.disabledPasses.clear();
+        shared.flags &= ~uint32_t(SharedMaterialData::kInstancingEnabled);
+    }
+}
+
+Material* Material::GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID,
+                                            bool allowInEditMode) noexcept
+{
+    if (material == nullptr)
+        material = GetDefaultMaterial();
+    if (material == nullptr)
+        return nullptr;
+    if (material->m_Owner == rendererInstanceID)
+        return material;
+    if (!allowInEditMode && !IsWorldPlaying())
+        LogMessage("Instantiating material due to calling renderer.material during edit mode. This will leak "
+                   "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
+                   0, "", __LINE__, kError, rendererInstanceID, 0, nullptr);
+    material->BuildPropertiesIfNeeded();
+    const SharedMaterialData& sourceShared = material->GetWritableSharedMaterialData();
+    Material* copy = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (copy == nullptr)
+        return nullptr;
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    copy->m_Shader = material->m_Shader;
+    copy->m_Owner = rendererInstanceID;
+    if (copy->m_SharedMaterialData != nullptr)
+        copy->m_SharedMaterialData->Release();
+    copy->m_SharedMaterialData = VEMRO_NEW(SharedMaterialData, kMemMaterial)(sourceShared);
+    copy->m_SharedMaterialData->materialInstanceID = copy->GetInstanceID();
+    copy->CopySettingsFrom(*material);
+    copy->m_SavedProperties = material->m_SavedProperties;
+    return copy;
+}
+
+namespace
+{
+// Held by identifier: a destroyed built-in material is made again instead of being used.
+Material* GetBuiltinMaterialFor(PPtr<Material>& held, const char* shaderName) noexcept
+{
+    if (Material* existing = held)
+        return existing;
+    const ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        shader = GetErrorShader();
+    Material* material = Material::CreateMaterial(shader, 61);
+    held = PPtr<Material>(material);
+    return material;
+}
+} // namespace
+
+Material* GetDefaultMaterial() noexcept
+{
+    static PPtr<Material> defaultMaterial;
+    return GetBuiltinMaterialFor(defaultMaterial, "Standard");
+}
+
+Material* GetStencilWriteMaterial() noexcept
+{
+    static PPtr<Material> stencilWriteMaterial;
+    return GetBuiltinMaterialFor(stencilWriteMaterial, "Hidden/Internal-StencilWrite");
+}
+
+Shader* Material::GetShader() const noexcept
+{
+    Shader* shader = m_Shader;
+    return shader != nullptr ? shader : GetErrorShader();
+}
+
+void Material::BuildProperties() noexcept
+{
+    Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    if (const ShaderPropertySheet* defaults = runtime->GetDefaultProperties())
+    {
+        shared.properties->CopyFrom(*defaults);
+        m_SavedProperties.AddMissingDefaults(*defaults);
+    }
+    else
+        shared.properties->Clear();
+    m_SavedProperties.ApplyTo(*shared.properties);
+    shared.shader = shader;
+    shared.flags |= SharedMaterialData::kBuilt;
+    shared.materialInstanceID = GetInstanceID();
+    UpdateHashes();
+}
+
+void Material::BuildPropertiesIfNeeded() noexcept
+{
+    if (!IsBuiltWithShader())
+        BuildProperties();
+}
+
+void Material::UpdateHashes() noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    shared.flags &= ~uint32_t(SharedMaterialData::kHashesDirty);
+    shared.shadowCasterHash = 0;
+    shared.stateKey = 0;
+    Shader* shader = m_Shader;
+    if (shader == nullptr || !shared.IsBuilt())
+        return;
+    const ShaderPassContext* context = GetDefaultPassContext();
+    const ShaderPropertySheet* global = context != nullptr ? context->properties : nullptr;
+    if (Pass* caster = shader->GetShadowCasterPass())
+        shared.shadowCasterHash =
+            ComputeShadowCasterHash(*caster, shared.keywords, shared.properties, context);
+    if (const IntShader* runtime = shader->GetRuntimeShader())
+    {
+        shared.stateKey = ComputeStateKey(runtime->GetStatePropertyIDs(), shared.properties, global);
+        runtime->EnsureStateObjects(int32_t(shared.stateKey), shared.properties, global);
+    }
+}
+
+void Material::OnPropertyChanged(int32_t nameID) noexcept
+{
+    if (m_SharedMaterialData == nullptr || !m_SharedMaterialData->IsBuilt())
+        return;
+    // A material without a shader of its own draws with the error shader: that is what it was built from.
+    Shader* shader = GetShader();
+    if (shader == nullptr)
+        return;
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    shared.shader = shader;
+    bool dirty = false;
+    if (const Pass* caster = shader->GetShadowCasterPass())
+    {
+        const dynamic_array<int32_t>& used = caster->GetUsedPropertyIDs();
+        dirty = std::find(used.begin(), used.end(), nameID) != used.end();
+    }
+    if (!dirty)
+        if (const IntShader* runtime = shader->GetRuntimeShader())
+        {
+            const dynamic_array<int32_t>& state = runtime->GetStatePropertyIDs();
+            dirty = std::find(state.begin(), state.end(), nameID) != state.end();
+        }
+    if (dirty)
+        shared.flags |= SharedMaterialData::kHashesDirty;
+}
+
+ShaderPropertySheet& Material::InvalidateProperties() noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    shared.properties->Clear();
+    shared.flags &= ~uint32_t(SharedMaterialData::kBuilt);
+    return *shared.properties;
+}
+
+void Material::AddMissingShaderDefaults() noexcept
+{
+    if (m_SharedMaterialData != nullptr && m_SharedMaterialData->IsBuilt())
+        return;
+    Shader* shader = m_Shader;
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime != nullptr && runtime->GetDefaultProperties() != nullptr)
+        m_SavedProperties.AddMissingDefaults(*runtime->GetDefaultProperties());
+}
+
+SharedMaterialData* Material::GetSharedMaterialData() noexcept
+{
+    BuildPropertiesIfNeeded();
+    if (m_SharedMaterialData == nullptr)
+        GetWritableSharedMaterialData();
+    if ((m_SharedMaterialData->flags & SharedMaterialData::kHashesDirty) != 0)
+        UpdateHashes();
+    m_SharedMaterialData->AddRef();
+    return m_SharedMaterialData;
+}
+
+SharedMaterialData* Material::AcquireSharedMaterialDataIfReady() const noexcept
+{
+    if (m_SharedMaterialData == nullptr || !m_SharedMaterialData->IsBuilt() ||
+        (m_SharedMaterialData->flags & SharedMaterialData::kHashesDirty) != 0)
+        return nullptr;
+    m_SharedMaterialData->AddRef();
+    return m_SharedMaterialData;
+}
+
+template <class Write>
+void Material::WriteSheet(int32_t nameID, Write write) noexcept
+{
+    BuildPropertiesIfNeeded();
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    write(*shared.properties);
+    OnPropertyChanged(nameID);
+}
+
+void Material::SetFloat(int32_t nameID, float value) noexcept
+{
+    if (auto it = m_SavedProperties.m_Floats.find(nameID); it != m_SavedProperties.m_Floats.end())
+        it->second = value;
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetFloat(nameID, value); });
+}
+
+void Material::SetColor(int32_t nameID, const ColorRGBAf& color) noexcept
+{
+    if (auto it = m_SavedProperties.m_Colors.find(nameID); it != m_SavedProperties.m_Colors.end())
+        it->second = color;
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet)
+               { sheet.SetVector(nameID, Vector4f(color.r, color.g, color.b, color.a)); });
+}
+
+void Material::SetColorComponent(int32_t nameID, int component, float value) noexcept
+{
+    if (component < 0 || component > 3)
+        return;
+    if (auto it = m_SavedProperties.m_Colors.find(nameID); it != m_SavedProperties.m_Colors.end())
+    {
+        float* channels[4] = {&it->second.r, &it->second.g, &it->second.b, &it->second.a};
+        *channels[component] = value;
+    }
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet)
+               { sheet.SetVectorComponent(nameID, component, value, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)); });
+}
+
+void Material::SetVectorNoSave(int32_t nameID, const Vector4f& value) noexcept
+{
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetVector(nameID, value); });
+}
+
+void Material::SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept
+{
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetMatrix(nameID, value); });
+}
+
+void Material::SetFloatArray(int32_t nameID, const float* values, uint32_t count) noexcept
+{
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetFloatArray(nameID, values, count); });
+}
+
+void Material::SetVectorArray(int32_t nameID, const Vector4f* values, uint32_t count) noexcept
+{
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetVectorArray(nameID, values, count); });
+}
+
+void Material::SetBuffer(int32_t nameID, int32_t bufferID) noexcept
+{
+    WriteSheet(nameID,
+               [&](ShaderPropertySheet& sheet) { sheet.SetBuffer(nameID, ComputeBufferID(bufferID)); });
+}
+
+void Material::SetTexture(int32_t nameID, Texture* texture) noexcept
+{
+    if (auto it = m_SavedProperties.m_TexEnvs.find(nameID); it != m_SavedProperties.m_TexEnvs.end())
+        it->second.m_Texture = PPtr<Texture>(texture);
+    Shader* shader = GetShader();
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return;
+    WriteSheet(nameID,
+               [&](ShaderPropertySheet& sheet) { sheet.SetTextureID(nameID, MaterialTextureInfo(texture)); });
+}
+
+void Material::SetTextureScaleAndOffset(int32_t nameID, const Vector2f& scale,
+                                        const Vector2f& offset) noexcept
+{
+    if (auto it = m_SavedProperties.m_TexEnvs.find(nameID); it != m_SavedProperties.m_TexEnvs.end())
+    {
+        it->second.m_Scale = scale;
+        it->second.m_Offset = offset;
+    }
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet)
+               { sheet.SetTextureScaleOffset(nameID, scale.x, scale.y, offset.x, offset.y); });
+}
+
+void Material::SetTextureScaleOrOffsetComponent(int32_t nameID, int component, float value) noexcept
+{
+    if (component < 0 || component > 3)
+        return;
+    if (auto it = m_SavedProperties.m_TexEnvs.find(nameID); it != m_SavedProperties.m_TexEnvs.end())
+    {
+        float* slots[4] = {&it->second.m_Scale.x, &it->second.m_Scale.y, &it->second.m_Offset.x,
+                           &it->second.m_Offset.y};
+        *slots[component] = value;
+    }
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet)
+               { sheet.SetTextureScaleOffsetComponent(nameID, component, value); });
+}
+
+const ShaderPropertySheet& Material::GetProperties() noexcept
+{
+    BuildPropertiesIfNeeded();
+    return *GetWritableSharedMaterialData().properties;
+}
+
+float Material::GetFloat(int32_t nameID) noexcept
+{
+    const ShaderPropertySheet& sheet = GetProperties();
+    const int index = sheet.FindPropertyIndex(nameID, kShaderPropFloat);
+    return index >= 0 ? sheet.GetFloat(index) : 0.0f;
+}
+
+Vector4f Material::GetVector(int32_t nameID) noexcept
+{
+    const ShaderPropertySheet& sheet = GetProperties();
+    const int index = sheet.FindPropertyIndex(nameID, kShaderPropVector);
+    return index >= 0 ? sheet.GetVector(index) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Texture* Material::GetTexture(int32_t nameID) noexcept
+{
+    BuildPropertiesIfNeeded();
+    auto it = m_SavedProperties.m_TexEnvs.find(nameID);
+    return it != m_SavedProperties.m_TexEnvs.end() ? static_cast<Texture*>(it->second.m_Texture) : nullptr;
+}
+
+Vector4f Material::GetTextureScaleAndOffset(int32_t nameID) noexcept
+{
+    Vector4f value = kMaterialIdentityScaleOffset;
+    if (GetProperties().GetTextureScaleOffset(nameID, value))
+        return value;
+    auto it = m_SavedProperties.m_TexEnvs.find(nameID);
+    if (it != m_SavedProperties.m_TexEnvs.end())
+        return Vector4f(it->second.m_Scale.x, it->second.m_Scale.y, it->second.m_Offset.x,
+                        it->second.m_Offset.y);
+    return kMaterialIdentityScaleOffset;
+}
+
+bool Material::HasProperty(int32_t nameID) noexcept
+{
+    return GetProperties().HasProperty(nameID);
 }
 
 uint32_t Material::ComputeCRC() const noexcept
@@ -394,6 +953,7 @@ void Material::Transfer(TransferFunction& transfer) noexcept
 
 void Material::TransferVirtual(BinaryStreamWriter& transfer) noexcept
 {
+    AddMissingShaderDefaults();
     TransferRoot(*this, transfer);
 }
 void Material::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
@@ -417,8 +977,27 @@ void Material::TransferVirtual(TypeCheckedReader& transfer) noexcept
     TransferRoot(*this, transfer);
 }
 
+namespace
+{
+// A shader that goes away must not stay behind in any material's built state: such materials,
+// and with null those built without a shader, draw with the error shader instead.
+void ResetMaterialsUsingShaderForMaterials(Shader* shader)
+{
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindObjectsOfTypeInMap(Material::GetTypeStatic(), materials, false);
+    for (Object* object : materials)
+    {
+        Material& material = static_cast<Material&>(*object);
+        const SharedMaterialData* shared = material.GetSharedMaterialDataIfAny();
+        if (shared != nullptr && shared->shader == shader)
+            material.GetWritableSharedMaterialData().shader = GetErrorShader();
+    }
+}
+} // namespace
+
 void RegisterMaterialClass() noexcept
 {
+    SetResetMaterialsUsingShaderFunction(&ResetMaterialsUsingShaderForMaterials);
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {NamedObject::GetTypeStorage(), &MaterialFactory, "Material", "", Material::kClassID,
          int32_t(sizeof(Material)), kRuntimeTypeIndexUnassigned, 0, false, false},

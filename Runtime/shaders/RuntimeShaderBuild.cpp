@@ -330,6 +330,7 @@ Pass* BuildPass(const SerializedPass& serializedPass, Shader* shader) noexcept
         pass->AttachProgram(type, program);
         program->Release();
     }
+    pass->SetUsedPropertyIDs(usedProperties);
     pass->ComputeTypeAndFlags();
     return pass;
 }

@@ -518,6 +518,16 @@ void ShaderPropertySheet::SetTextureScaleOffset(int32_t nameID, float scaleX, fl
                      SnapSheetScaleOffset(Vector4f(scaleX, scaleY, offsetX, offsetY)));
 }
 
+bool ShaderPropertySheet::GetTextureScaleOffset(int32_t nameID, Vector4f& out) const noexcept
+{
+    const int index = FindPropertyIndex(nameID, kShaderPropTexture);
+    if (index < 0)
+        return false;
+    out = kSheetDefaultScaleOffset;
+    GetCompanion(int(m_Descs[index] & kShaderPropOffsetMask), kCompanionScaleOffset, out);
+    return true;
+}
+
 void ShaderPropertySheet::SetTextureScaleOffsetComponent(int32_t nameID, int component, float value) noexcept
 {
     if (component < 0 || component > 3)
@@ -860,4 +870,81 @@ ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size
     for (int k = 0; k <= kShaderPropKindCount; ++k)
         sheet->m_KindStart[k] = head.kindStart[k];
     return sheet;
+}
+
+DynamicPropertySheet::DynamicPropertySheet(MemLabelIdentifier label) noexcept
+    : ShaderPropertySheet(label), m_Pending(label)
+{
+}
+
+DynamicPropertySheet* DynamicPropertySheet::Create(MemLabelIdentifier label) noexcept
+{
+    return VEMRO_NEW(DynamicPropertySheet, label)(label);
+}
+
+int DynamicPropertySheet::AddPendingProperty(int32_t nameID, ShaderPropertyKind kind,
+                                             uint32_t arraySize) noexcept
+{
+    if (kind != kShaderPropFloat && kind != kShaderPropVector && kind != kShaderPropMatrix)
+        return -1;
+    const size_t offset = m_Values.size();
+    const size_t bytes = size_t(GetElementSize(kind)) * (arraySize == 0 ? 1 : arraySize);
+    if (arraySize > kShaderPropMaxArraySize || offset + bytes > kShaderPropMaxValueBytes)
+    {
+        ErrorString("ShaderPropertySheet: property values exceed the sheet's capacity");
+        return -1;
+    }
+    m_Values.resize_initialized(offset + bytes, 0);
+    m_Pending.push_back(Pending{kind, nameID, uint32_t(offset) | (arraySize << kShaderPropArraySizeShift)});
+    return int(offset);
+}
+
+void DynamicPropertySheet::FlushPendingProperties() noexcept
+{
+    if (m_Pending.empty())
+        return;
+    int counts[3] = {};
+    for (const Pending& pending : m_Pending)
+        ++counts[pending.kind];
+    const int oldTotal = m_KindStart[kShaderPropKindCount];
+    const int added = int(m_Pending.size());
+    m_Names.resize_uninitialized(size_t(oldTotal + added));
+    m_Descs.resize_uninitialized(size_t(oldTotal + added));
+
+    int newStart[kShaderPropKindCount + 1];
+    int shift = 0;
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+    {
+        newStart[k] = m_KindStart[k] + shift;
+        if (k < 3)
+            shift += counts[k];
+    }
+    // Later kinds move furthest: moving them first, each from its end, never overwrites a name
+    // that has yet to move.
+    for (int k = kShaderPropKindCount - 1; k >= 0; --k)
+    {
+        const int from = m_KindStart[k];
+        const int count = m_KindStart[k + 1] - from;
+        const int to = newStart[k];
+        if (to == from)
+            continue;
+        for (int i = count - 1; i >= 0; --i)
+        {
+            m_Names[size_t(to + i)] = m_Names[size_t(from + i)];
+            m_Descs[size_t(to + i)] = m_Descs[size_t(from + i)];
+        }
+    }
+    int insert[3];
+    for (int k = 0; k < 3; ++k)
+        insert[k] = newStart[k] + (m_KindStart[k + 1] - m_KindStart[k]);
+    for (int k = 0; k <= kShaderPropKindCount; ++k)
+        m_KindStart[k] = newStart[k];
+    for (const Pending& pending : m_Pending)
+    {
+        const int at = insert[pending.kind]++;
+        m_Names[size_t(at)] = pending.nameID;
+        m_Descs[size_t(at)] = pending.desc;
+    }
+    m_Pending.clear();
+    m_LayoutHashValid = false;
 }

@@ -129,6 +129,9 @@ public:
     // The binding and the companions the source has; companion indices are this sheet's own.
     void CopyTextureProperty(const ShaderPropertySheet& source, int32_t nameID) noexcept;
     ShaderTextureBinding GetTextureBindingAt(int index) const noexcept;
+    // False without a texture property of the name; else its scale (x, y) and offset (z, w), the
+    // identity when it keeps none.
+    bool GetTextureScaleOffset(int32_t nameID, Vector4f& out) const noexcept;
     void SetBuffer(int32_t nameID, ComputeBufferID buffer) noexcept;
     void Clear() noexcept;
 
@@ -185,6 +188,12 @@ public:
     int GetKindBegin(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind]; }
     int GetKindEnd(ShaderPropertyKind kind) const noexcept { return m_KindStart[kind + 1]; }
     size_t GetValueByteCount() const noexcept { return m_Values.size(); }
+    // The sheet object and the memory its arrays hold.
+    size_t GetMemorySize() const noexcept
+    {
+        return sizeof(*this) + m_Names.capacity() * sizeof(int32_t) + m_Descs.capacity() * sizeof(uint32_t) +
+               m_Values.capacity();
+    }
 
     // Two sheets with the same names, kinds, array sizes and offsets share this value: the
     // instancing code looks a property up once for a whole run of such sheets.
@@ -231,6 +240,8 @@ protected:
     ~ShaderPropertySheet() noexcept override = default;
 
 private:
+    friend class DynamicPropertySheet;
+
     // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
     int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
     int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize, uint32_t flags = 0) noexcept;
@@ -262,6 +273,36 @@ private:
     mutable bool m_LayoutHashValid;
     uint32_t m_FullHash;
     uint32_t m_StoredLayoutHash;
+};
+
+// A sheet that render loops fill with many floats, vectors and matrices: additions wait in a pending
+// list (their value bytes are reserved at once) and are merged in one pass, instead of shifting the
+// names of later kinds on every insertion.
+class DynamicPropertySheet : public ShaderPropertySheet
+{
+public:
+    explicit DynamicPropertySheet(MemLabelIdentifier label) noexcept;
+    static DynamicPropertySheet* Create(MemLabelIdentifier label) noexcept;
+
+    // A zeroed float, vector or matrix (array size 0 for a plain value) that joins the sheet at the
+    // next flush; the byte offset of its value, -1 for another kind or when the bytes are full.
+    int AddPendingProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
+    int GetPendingCount() const noexcept { return int(m_Pending.size()); }
+    // Each pending property follows the existing ones of its kind, in the order added. Values stay
+    // where they are: descriptors locate them.
+    void FlushPendingProperties() noexcept;
+
+protected:
+    ~DynamicPropertySheet() noexcept override = default;
+
+private:
+    struct Pending
+    {
+        ShaderPropertyKind kind;
+        int32_t nameID;
+        uint32_t desc;
+    };
+    dynamic_array<Pending> m_Pending;
 };
 
 // The flattened form the render-thread command stream carries; the hashes travel with it.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
@@ -552,3 +554,83 @@ TEST(ShaderPropertySheetTextures, TextureLookupsFallBackLocalGlobalDefaultSlotTh
     local->Release();
     global->Release();
 }
+
+namespace
+{
+std::vector<std::string> DynamicSheetNames(const ShaderPropertySheet& sheet)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < sheet.GetPropertyCount(); ++i)
+        names.emplace_back(ShaderPropertyName::GetName(sheet.GetNameAt(i)));
+    return names;
+}
+
+float DynamicSheetFloatAt(const ShaderPropertySheet& sheet, int index, int element = 0)
+{
+    float value;
+    std::memcpy(&value, sheet.GetValueAt(index) + 4 * element, sizeof(value));
+    return value;
+}
+
+TEST(DynamicPropertySheets, FlushPutsPendingPropertiesAfterTheirKindKeepingEveryValue)
+{
+    DynamicPropertySheet* sheet = DynamicPropertySheet::Create(kMemTempAlloc);
+    sheet->SetFloat(ShaderPropertyName::GetID("dyn_a"), 1.f);
+    sheet->SetFloat(ShaderPropertyName::GetID("dyn_b"), 2.f);
+    sheet->SetVector(ShaderPropertyName::GetID("dyn_c"), Vector4f(3.f, 3.f, 3.f, 3.f));
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.m_Data[1] = 4.f;
+    sheet->SetMatrix(ShaderPropertyName::GetID("dyn_d"), matrix);
+    sheet->SetBuffer(ShaderPropertyName::GetID("dyn_e"), ComputeBufferID(5));
+
+    const int v1 = sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_v1"), kShaderPropVector, 0);
+    const int f = sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_f"), kShaderPropFloat, 0);
+    const int v2 = sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_v2"), kShaderPropVector, 3);
+    EXPECT_EQ(sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_t"), kShaderPropTexture, 0), -1);
+    ASSERT_GE(v1, 0);
+    ASSERT_GE(f, 0);
+    ASSERT_GE(v2, 0);
+    EXPECT_EQ(sheet->GetPendingCount(), 3);
+    EXPECT_EQ(sheet->GetPropertyCount(), 5) << "nothing joins before the flush";
+
+    sheet->FlushPendingProperties();
+    EXPECT_EQ(sheet->GetPendingCount(), 0);
+    const std::vector<std::string> expected = {"dyn_a",  "dyn_b",  "dyn_f", "dyn_c",
+                                               "dyn_v1", "dyn_v2", "dyn_d", "dyn_e"};
+    EXPECT_EQ(DynamicSheetNames(*sheet), expected);
+    const int bounds[][2] = {{kShaderPropFloat, 0},   {kShaderPropVector, 3}, {kShaderPropMatrix, 6},
+                             {kShaderPropTexture, 7}, {kShaderPropBuffer, 7}, {kShaderPropKindCount, 8}};
+    for (const auto& b : bounds)
+        EXPECT_EQ(sheet->GetKindBegin(ShaderPropertyKind(b[0])), b[1]) << "kind " << b[0];
+
+    // Descriptors still find the values that were there, and the reserved bytes of the new ones.
+    EXPECT_EQ(DynamicSheetFloatAt(*sheet, 1), 2.f);
+    EXPECT_EQ(DynamicSheetFloatAt(*sheet, 3, 2), 3.f);
+    EXPECT_EQ(DynamicSheetFloatAt(*sheet, 6, 1), 4.f);
+    EXPECT_EQ(int(sheet->GetDescAt(4) & kShaderPropOffsetMask), v1);
+    EXPECT_EQ(int(sheet->GetDescAt(2) & kShaderPropOffsetMask), f);
+    EXPECT_EQ(sheet->GetArraySizeAt(5), 3u);
+    sheet->SetFloat(ShaderPropertyName::GetID("dyn_f"), 6.f);
+    EXPECT_EQ(DynamicSheetFloatAt(*sheet, 2), 6.f);
+    EXPECT_EQ(sheet->GetPropertyCount(), 8) << "a flushed property is found, not added again";
+    const ShaderPropertyLookup buffer =
+        ShaderPropertySheet::LookupBuffer(sheet, nullptr, ShaderPropertyName::GetID("dyn_e"));
+    EXPECT_EQ(*static_cast<const int32_t*>(buffer.value), 5);
+    sheet->Release();
+}
+
+TEST(DynamicPropertySheets, FlushIntoAnEmptySheetAndWithNothingPending)
+{
+    DynamicPropertySheet* sheet = DynamicPropertySheet::Create(kMemTempAlloc);
+    sheet->FlushPendingProperties();
+    EXPECT_TRUE(sheet->IsEmpty());
+    sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_m"), kShaderPropMatrix, 0);
+    sheet->AddPendingProperty(ShaderPropertyName::GetID("dyn_g"), kShaderPropFloat, 0);
+    sheet->FlushPendingProperties();
+    const std::vector<std::string> expected = {"dyn_g", "dyn_m"};
+    EXPECT_EQ(DynamicSheetNames(*sheet), expected);
+    EXPECT_EQ(sheet->GetKindBegin(kShaderPropMatrix), 1);
+    EXPECT_EQ(sheet->GetKindEnd(kShaderPropMatrix), 2);
+    sheet->Release();
+}
+} // namespace

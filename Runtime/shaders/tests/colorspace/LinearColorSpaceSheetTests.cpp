@@ -10,8 +10,10 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/shaders/tests/MaterialTestShader.h"
 
 namespace
 {
@@ -24,7 +26,13 @@ public:
     {
         ExecuteRuntimeInitializers();
         ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses([] { RegisterPlayerSettingsClass(); });
+        SetRegisterModuleClasses(
+            []
+            {
+                RegisterPlayerSettingsClass();
+                RegisterShaderClass();
+                RegisterMaterialClass();
+            });
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
@@ -82,6 +90,53 @@ TEST(LinearColorSpaceSheets, GammaColoursAreStoredLinearAndReadBackInGamma)
                                                                  kShaderPropFloat)),
                     0.5f);
     sheet->Release();
+    gLinearSettings->SetActiveColorSpace(0);
+}
+// A material's saved colours are what the user chose: in a linear space the sheet holds them linear,
+// while defaults the saved values gain and values read back stay as chosen.
+TEST(LinearColorSpaceSheets, MaterialsSaveGammaColoursAndDrawThemLinear)
+{
+    gLinearSettings->SetActiveColorSpace(1);
+    Shader* shader =
+        material_test::MakePropShader("Test/Linear", {{"_Color", 0, {0.5f, 1.f, 0.f, 0.5f}},
+                                                      {"_Tint", 0, {0.5f, 0.5f, 0.5f, 1.f}},
+                                                      {"_Offsets", 1, {0.5f, 0.5f, 0.5f, 0.5f}}});
+    Material* material = static_cast<Material*>(
+        Object::Produce(Material::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    material->GetSavedPropertiesForEdit().m_Colors[ShaderPropertyName::GetID("_Tint")] =
+        ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    material->SetShader(shader);
+
+    const ShaderPropertySheet& sheet = material->GetProperties();
+    struct Case
+    {
+        const char* name;
+        float savedRed;  // what the saved colour holds
+        float storedRed; // what the sheet hands the device
+    };
+    const Case cases[] = {
+        {"_Color", 0.5f, 0.21404114f}, // the shader's default, saved as authored
+        {"_Tint", 0.5f, 0.21404114f},  // a saved value
+        {"_Offsets", 0.5f, 0.5f},      // a plain vector is never converted
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t id = ShaderPropertyName::GetID(c.name);
+        EXPECT_FLOAT_EQ(material->GetSavedProperties().m_Colors.at(id).r, c.savedRed);
+        const int index = sheet.FindPropertyIndex(id, kShaderPropVector);
+        ASSERT_GE(index, 0);
+        EXPECT_FLOAT_EQ(StoredFloat(sheet, index), c.storedRed);
+        EXPECT_NEAR(material->GetVector(id).x, c.savedRed, 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(material->GetVector(ShaderPropertyName::GetID("_Tint")).w, 0.5f) << "alpha stays linear";
+
+    material->SetColor(ShaderPropertyName::GetID("_Tint"), ColorRGBAf(1.f, 0.5f, 0.5f, 1.f));
+    EXPECT_FLOAT_EQ(material->GetSavedProperties().m_Colors.at(ShaderPropertyName::GetID("_Tint")).g, 0.5f);
+    EXPECT_NEAR(material->GetVector(ShaderPropertyName::GetID("_Tint")).y, 0.5f, 1e-6f);
+
+    DeleteObjectInternal(material);
+    DeleteObjectInternal(shader);
     gLinearSettings->SetActiveColorSpace(0);
 }
 } // namespace
