@@ -68,28 +68,17 @@ class WrittenDataFolder : public testing::Test
 protected:
     void SetUp() override
     {
-        device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
-        ASSERT_TRUE(device->InitAtLevel(4));
-        SetGfxDevice(device);
-        triangle.Create(*device);
         device->BeginFrame();
         context.properties = global;
-
-        GetBuiltinResourceManager().InitializeResources();
     }
     void TearDown() override
     {
         SetManagerInTable(ManagerContext::kScriptMapper, nullptr);
-        DestroyErrorRuntimeShader();
-        SetErrorShaderForTests(nullptr);
         if (scriptMapper != nullptr)
             DeleteObjectInternal(scriptMapper);
         material->Release();
         global->Release();
         device->EndFrame();
-        triangle.Release(*device);
-        SetGfxDevice(nullptr);
-        DeleteWithLabel(device, kMemGfxDevice);
     }
 
     // Every pass of the active sub-shader has its GPU program.
@@ -127,7 +116,8 @@ protected:
         return {pixel[0], pixel[1], pixel[2], pixel[3]};
     }
 
-    // One folder for the suite: the persistent manager keeps a file it has opened under its path.
+    // One folder, device and set of loaded resources for the suite: a built shader keeps its
+    // device's programs, and the built-in resources load once per graphics initialisation.
     static void SetUpTestSuite()
     {
         folder = new vemro_test::TempFolder;
@@ -137,17 +127,28 @@ protected:
         GetPersistentManager().SetPathRemap(
             core::string(datafolder::kDefaultResourcesPathName),
             core::string(folder->Path(datafolder::kDefaultResourcesFileName).c_str()));
+        device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        ASSERT_TRUE(device->InitAtLevel(4));
+        SetGfxDevice(device);
+        triangle.Create(*device);
+        GetBuiltinResourceManager().InitializeResources();
     }
     static void TearDownTestSuite()
     {
+        DestroyErrorRuntimeShader();
+        SetErrorShaderForTests(nullptr);
         GetBuiltinResourceManager().DestroyAllResources();
+        triangle.Release(*device);
+        SetGfxDevice(nullptr);
+        DeleteWithLabel(device, kMemGfxDevice);
+        device = nullptr;
         delete folder;
         folder = nullptr;
     }
 
     static vemro_test::TempFolder* folder;
-    GfxDeviceGLES* device = nullptr;
-    vemro_test::FullScreenTriangle triangle;
+    static GfxDeviceGLES* device;
+    static vemro_test::FullScreenTriangle triangle;
     ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
     ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTempAlloc);
     ShaderPassContext context;
@@ -155,6 +156,8 @@ protected:
 };
 
 vemro_test::TempFolder* WrittenDataFolder::folder = nullptr;
+GfxDeviceGLES* WrittenDataFolder::device = nullptr;
+vemro_test::FullScreenTriangle WrittenDataFolder::triangle;
 
 TEST_F(WrittenDataFolder, ErrorAndClearShadersLoadFromTheBuiltinResourcesAndBuild)
 {
