@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "tools/sfbuild/FileWriter.h"
+#include "tools/shaderbuild/BuiltinShaderNames.h"
 
 namespace datafolder
 {
@@ -551,6 +552,25 @@ TreeNodes PreloadDataTree()
     return NumberTree(nodes);
 }
 
+TreeNodes ScriptMapperTree()
+{
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("ScriptMapper", "Base", -1, 0, kDescendantAligns));
+    nodes.push_back(FieldNode("NameToObjectMap", "m_Shaders", -1, 1, kDescendantAligns));
+    nodes.push_back(FieldNode("map", "m_ObjectToName", -1, 2, kDescendantAligns));
+    TreeNode array = FieldNode("Array", "Array", -1, 3, kDescendantAligns);
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, 4));
+    nodes.push_back(FieldNode("pair", "data", -1, 4, kDescendantAligns));
+    nodes.push_back(FieldNode("PPtr<Shader>", "first", 12, 5));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, 6, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 6, kInternal));
+    AppendString(nodes, "second", 5);
+    nodes.push_back(FieldNode("bool", "m_PreloadShaders", 1, 1));
+    return NumberTree(nodes);
+}
+
 ManagerObject DefaultPreloadData()
 {
     ManagerObject preload;
@@ -672,6 +692,22 @@ std::vector<ManagerObject> DefaultGlobalManagers()
     });
     managers.push_back(scripts);
 
+    // The sample shader by name, in the built-in resources file (see DefaultResources.h).
+    ManagerObject scriptMapper;
+    scriptMapper.slot = 4;
+    scriptMapper.classID = 94;
+    scriptMapper.tree = ScriptMapperTree();
+    scriptMapper.value = Value::Fields({
+        {"m_Shaders",
+         Value::Fields({{"m_ObjectToName",
+                         Value::List({Value::Fields({
+                             {"first", Value::Fields({{"m_FileID", Value::Int(1)},
+                                                      {"m_PathID", Value::Int(kSampleShaderFileID)}})},
+                             {"second", Value::Text(kSampleShaderName)},
+                         })})}})},
+    });
+    managers.push_back(scriptMapper);
+
     ManagerObject initializeOnLoad;
     initializeOnLoad.slot = 19;
     initializeOnLoad.classID = 300;
@@ -693,6 +729,9 @@ sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerO
     sfbuild::SerializedFileBuilder builder;
     builder.bigEndian = options.bigEndian;
     builder.hasTypeTrees = options.typeTrees;
+    sfbuild::ExternalRecord builtin;
+    builtin.pathName = kDefaultResourcesPathName;
+    builder.externals.push_back(builtin);
     for (const ManagerObject* manager : bySlot)
     {
         uint32_t typeIndex = 0;

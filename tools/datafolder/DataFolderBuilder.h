@@ -38,6 +38,19 @@ sfbuild::TreeNodes QualitySettingsTree();
 sfbuild::TreeNodes RuntimeInitializeOnLoadManagerTree();
 sfbuild::TreeNodes MonoManagerTree();
 sfbuild::TreeNodes PreloadDataTree();
+sfbuild::TreeNodes ScriptMapperTree();
+
+// The engine's built-in resources file as the data folder's managers refer to it: always their
+// first external file (file identifier 1), found by the engine under this name wherever it lies.
+inline constexpr const char* kDefaultResourcesPathName = "library/vemro default resources";
+// Its file name inside the data folder.
+inline constexpr const char* kDefaultResourcesFileName = "vemro default resources";
+// The local identifiers of the shaders in it: the error and clear shaders where the engine's
+// built-in resource table expects them, and the sample shader the script mapper lists, outside
+// that table.
+inline constexpr int64_t kErrorShaderFileID = 17;
+inline constexpr int64_t kClearShaderFileID = 68;
+inline constexpr int64_t kSampleShaderFileID = 20000;
 
 // The managers whose classes exist, with the values a new project starts with.
 std::vector<ManagerObject> DefaultGlobalManagers();
@@ -52,7 +65,8 @@ struct Options
     bool typeTrees = true;
 };
 
-// The builder for the global-managers file of the given managers (any order, one per slot).
+// The builder for the global-managers file of the given managers (any order, one per slot), with
+// the built-in resources file as its one external file.
 sfbuild::SerializedFileBuilder MakeGlobalGameManagers(const std::vector<ManagerObject>& managers,
                                                       const Options& options = Options());
 

@@ -1,6 +1,7 @@
 // vemro-datafolder [--pack lz4|lzma] [--scene FILE] FOLDER: writes the data folder the player starts
 // from into FOLDER (which must exist): "globalgamemanagers" with the global managers whose classes
-// exist, and "globalgamemanagers.assets" with their preload data. With --scene the first scene
+// exist, "globalgamemanagers.assets" with their preload data, and the engine's built-in resources
+// file "vemro default resources" with the error, clear and sample shaders. With --scene the first scene
 // "level0" and its "sharedassets0.assets" are written from the scene description in FILE, and the
 // build settings list it as "Assets/<FILE's name>.vemro". With --pack the files go into the player
 // data archive "data.vemro3d" instead (LZMA blocks info; LZ4 or LZMA blocks), and no loose file
@@ -13,6 +14,7 @@
 
 #include "tools/archive/ArchiveBuilder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
+#include "tools/datafolder/DefaultResources.h"
 #include "tools/datafolder/SceneBuilder.h"
 
 namespace
@@ -26,7 +28,8 @@ int Usage()
 bool PackFolder(const std::string& folder, archbuild::Kind kind, bool withScene)
 {
     std::vector<archbuild::Node> nodes;
-    std::vector<const char*> names = {"globalgamemanagers", "globalgamemanagers.assets"};
+    std::vector<const char*> names = {"globalgamemanagers", "globalgamemanagers.assets",
+                                      datafolder::kDefaultResourcesFileName};
     if (withScene)
         names.insert(names.end(), {"level0", "sharedassets0.assets"});
     for (const char* name : names)
@@ -116,6 +119,12 @@ int main(int argc, char** argv)
 
     if (!datafolder::WriteDataFolder(folder, managers))
         return 1;
+    // A player draws nothing without the error and clear shaders, and their program blobs are laid
+    // out by the shader builder on the engine's own shader writer: that is why this tool, unlike the
+    // rest of the data-folder writer, links the engine's shader module.
+    datafolder::InitializeShaderBuilderRuntime();
+    if (!datafolder::WriteDefaultResources(folder))
+        return 1;
     if (!sceneFile.empty() && !datafolder::WriteScene(folder, 0, sceneObjects))
     {
         std::fprintf(stderr, "vemro-datafolder: cannot write the scene into %s\n", folder.c_str());
@@ -126,11 +135,11 @@ int main(int argc, char** argv)
     {
         if (!PackFolder(folder, pack, !sceneFile.empty()))
             return 1;
-        std::printf("wrote %s/data.vemro3d (%zu managers and their preload data%s)\n", folder.c_str(),
-                    managers.size(), sceneNote);
+        std::printf("wrote %s/data.vemro3d (%zu managers, their preload data, the built-in resources%s)\n",
+                    folder.c_str(), managers.size(), sceneNote);
         return 0;
     }
-    std::printf("wrote %s/globalgamemanagers (%zu managers) and its preload data%s\n", folder.c_str(),
-                managers.size(), sceneNote);
+    std::printf("wrote %s/globalgamemanagers (%zu managers), its preload data, the built-in resources%s\n",
+                folder.c_str(), managers.size(), sceneNote);
     return 0;
 }

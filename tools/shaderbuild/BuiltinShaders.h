@@ -1,6 +1,7 @@
 #pragma once
 // The shaders the tools put into a data folder: the built-in error and clear shaders of the
 // default resources, and the sample shader the player's sample draw uses.
+#include "tools/shaderbuild/BuiltinShaderNames.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
 
 // Draws everything in opaque magenta, whatever the material holds.
@@ -9,8 +10,3 @@ ShaderDescription MakeErrorShaderDescription();
 ShaderDescription MakeClearShaderDescription();
 // "_Color" times the vertex colour, transformed by the object-to-world and view-projection matrices.
 ShaderDescription MakeSampleShaderDescription();
-
-// The names the shaders carry in their parsed form, as the script mapper and materials find them.
-inline constexpr const char* kErrorShaderName = "Hidden/Internal-ErrorShader";
-inline constexpr const char* kClearShaderName = "Hidden/Internal-Clear";
-inline constexpr const char* kSampleShaderName = "Vemro/Sample Vertex Colour";

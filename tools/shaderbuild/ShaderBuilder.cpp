@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/core/utilities/Compression.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
@@ -116,14 +117,16 @@ void BuildShaderParsedForm(const ShaderDescription& description, SerializedShade
     {
         SerializedPass pass;
         pass.m_State = passDescription.state;
-        // GLSL ES keeps both stages in one program, stored in the vertex slot.
-        pass.m_ProgramMask = 1u << 1;
+        // GLSL ES keeps both stages in one program: the vertex and fragment slots name the same
+        // entry, since a pass without a fragment program is not supported.
+        pass.m_ProgramMask = (1u << kShaderVertex) | (1u << kShaderFragment);
         for (size_t v = 0; v < passDescription.variants.size(); ++v)
         {
             SerializedSubProgram program;
             program.m_BlobIndex = blobIndex++;
             program.m_GpuProgramType = 0;
-            pass.programs[1].m_SubPrograms.push_back(program);
+            pass.programs[kShaderVertex].m_SubPrograms.push_back(program);
+            pass.programs[kShaderFragment].m_SubPrograms.push_back(program);
         }
         sub.m_Passes.push_back(pass);
     }

@@ -1,5 +1,6 @@
 # Packs the default data folder into "data.vemro3d" with LZ4 and with LZMA blocks and checks that
-# no loose file stays and that the engine's reader sees both managers files in the archive.
+# no loose file stays and that the engine's reader sees both managers files and the built-in
+# resources in the archive.
 foreach(kind lz4 lzma)
   file(REMOVE_RECURSE "${OUT}")
   file(MAKE_DIRECTORY "${OUT}")
@@ -22,7 +23,8 @@ foreach(kind lz4 lzma)
   else()
     set(block "kind 1")
   endif()
-  foreach(expected "flags 0x41" "${block}" "path globalgamemanagers\n" "path globalgamemanagers.assets")
+  foreach(expected "flags 0x41" "${block}" "path globalgamemanagers\n" "path globalgamemanagers.assets"
+                   "path vemro default resources")
     string(FIND "${out}" "${expected}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "missing: ${expected}")

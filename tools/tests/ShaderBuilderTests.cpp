@@ -202,15 +202,20 @@ TEST(ShaderBuilder, ParsedFormNumbersVariantsAcrossPasses)
     uint32_t expectedIndex = 0;
     for (const SerializedPass& pass : form.m_SubShaders[0].m_Passes)
     {
-        EXPECT_EQ(pass.m_ProgramMask, 1u << 1);
+        // One GLSL text holds both stages: the fragment slot names the vertex slot's entries, or the
+        // engine finds the pass without a fragment program and refuses the shader.
+        EXPECT_EQ(pass.m_ProgramMask, (1u << 1) | (1u << 2));
         ASSERT_EQ(pass.programs[1].m_SubPrograms.size(), 2u);
-        for (const SerializedSubProgram& program : pass.programs[1].m_SubPrograms)
+        ASSERT_EQ(pass.programs[2].m_SubPrograms.size(), 2u);
+        for (size_t v = 0; v < 2; ++v)
         {
+            const SerializedSubProgram& program = pass.programs[1].m_SubPrograms[v];
             EXPECT_EQ(program.m_BlobIndex, expectedIndex++);
+            EXPECT_EQ(pass.programs[2].m_SubPrograms[v].m_BlobIndex, program.m_BlobIndex);
             EXPECT_EQ(program.m_GpuProgramType, 0);
             EXPECT_TRUE(program.m_VectorParams.empty());
         }
-        for (int slot : {2, 3, 4, 5})
+        for (int slot : {3, 4, 5})
             EXPECT_TRUE(pass.programs[slot].m_SubPrograms.empty());
     }
 }

@@ -30,6 +30,8 @@
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/Shader.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
@@ -59,6 +61,8 @@ public:
         RegisterMonoBehaviourClass();
         RegisterMonoManagerClass();
         RegisterPreloadDataClass();
+        RegisterScriptMapperClass();
+        RegisterShaderClass();
         RegisterSceneManagerClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
