@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <plist/plist.h>
+#include <vector>
 
 namespace host
 {
@@ -136,6 +137,47 @@ bool BinaryDocumentWithinLimits(const uint8_t* data, size_t size)
 
 // The nesting of arrays and dictionaries in an XML document, from its tags alone (a tag inside a
 // comment counts too, which can only make the check stricter).
+// The binary reader takes any object a dictionary's key reference points at as its key, but every
+// walk over a dictionary (and the library's own key getter, which aborts) expects key nodes. A
+// document whose dictionaries are keyed by numbers or containers is therefore refused whole.
+bool DictionaryKeysAreKeys(plist_t root)
+{
+    std::vector<plist_t> pending{root};
+    while (!pending.empty())
+    {
+        plist_t node = pending.back();
+        pending.pop_back();
+        const plist_type type = plist_get_node_type(node);
+        if (type == PLIST_ARRAY)
+        {
+            const uint32_t count = plist_array_get_size(node);
+            for (uint32_t i = 0; i < count; ++i)
+                pending.push_back(plist_array_get_item(node, i));
+        }
+        else if (type == PLIST_DICT)
+        {
+            plist_dict_iter iter = nullptr;
+            plist_dict_new_iter(node, &iter);
+            for (;;)
+            {
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iter, nullptr, &value);
+                if (value == nullptr)
+                    break;
+                plist_t key = plist_dict_item_get_key(value);
+                if (key == nullptr || plist_get_node_type(key) != PLIST_KEY)
+                {
+                    std::free(iter);
+                    return false;
+                }
+                pending.push_back(value);
+            }
+            std::free(iter);
+        }
+    }
+    return true;
+}
+
 bool XmlDocumentWithinLimits(const char* text, size_t size)
 {
     size_t depth = 0;
@@ -372,6 +414,11 @@ PropertyList PropertyList::Parse(const void* bytes, size_t size)
         return PropertyList();
     plist_t root = nullptr;
     plist_from_memory(static_cast<const char*>(bytes), uint32_t(size), &root);
+    if (root != nullptr && !DictionaryKeysAreKeys(root))
+    {
+        plist_free(root);
+        return PropertyList();
+    }
     return PropertyList(root);
 }
 

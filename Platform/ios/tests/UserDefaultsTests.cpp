@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Platform/ios/SystemLog.h"
 #include "Platform/ios/UserDefaults.h"
@@ -93,11 +94,42 @@ TEST(UserDefaults, NothingIsWrittenUntilSomethingChanges)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+namespace
+{
+// A binary property list of the given objects (each already encoded), one-byte offsets and
+// references, the first object at the top.
+std::string BinaryPropertyList(const std::vector<std::string>& objects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const std::string& object : objects)
+    {
+        offsets.push_back(char(bytes.size()));
+        bytes += object;
+    }
+    const size_t table = bytes.size();
+    bytes += offsets;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = char(objects.size());
+    trailer[31] = char(table);
+    return bytes + trailer;
+}
+} // namespace
+
 TEST(UserDefaults, UnreadableFileIsSetAsideNotOverwritten)
 {
-    const char* const kBroken[] = {"not a property list", "bplist00\xff\xff",
-                                   "<?xml version=\"1.0\"?><plist><array/></plist>"};
-    for (const char* broken : kBroken)
+    using namespace std::string_literals;
+    const std::string kBroken[] = {
+        "not a property list",
+        "bplist00\xff\xff",
+        "<?xml version=\"1.0\"?><plist><array/></plist>",
+        // Dictionaries keyed by a number, at the top and one level down.
+        BinaryPropertyList({"\xd1\x01\x02"s, "\x10\x05"s, "\x10\x07"s}),
+        BinaryPropertyList({"\xd1\x01\x02"s, "\x51\x61"s, "\xd1\x03\x03"s, "\x10\x07"s}),
+    };
+    for (const std::string& broken : kBroken)
     {
         SCOPED_TRACE(broken);
         vemro_test::TempFolder folder;
