@@ -343,12 +343,13 @@ TEST_F(PersistentLoading, UnknownLocalFileNumberAndPathZeroReadAsNull)
 
 TEST_F(PersistentLoading, PathNamesIgnoreAsciiCaseAndKeepTheFirstSpelling)
 {
-    const int index = Manager().InsertPathName("Library/Vemro Default Resources", true);
-    EXPECT_EQ(Manager().InsertPathName("library/vemro default resources", false), index);
-    EXPECT_EQ(Manager().InsertPathName("LIBRARY/VEMRO DEFAULT RESOURCES", true), index);
-    EXPECT_EQ(Manager().GetPathNameForIndex(index), core::string("Library/Vemro Default Resources"));
+    // A name no other test of this process has named: the path table lives as long as the process.
+    const int index = Manager().InsertPathName("Library/Pennant Archive", true);
+    EXPECT_EQ(Manager().InsertPathName("library/pennant archive", false), index);
+    EXPECT_EQ(Manager().InsertPathName("LIBRARY/PENNANT ARCHIVE", true), index);
+    EXPECT_EQ(Manager().GetPathNameForIndex(index), core::string("Library/Pennant Archive"));
     EXPECT_EQ(Manager().InsertPathName("never named", false), -1);
-    EXPECT_EQ(Manager().GetFileIdentifier(index).pathName, core::string("Library/Vemro Default Resources"));
+    EXPECT_EQ(Manager().GetFileIdentifier(index).pathName, core::string("Library/Pennant Archive"));
 }
 
 TEST_F(PersistentLoading, RemappedBuiltInResourcesOpenWithTheBuiltInOption)
