@@ -27,6 +27,37 @@ uint64_t ReadBigEndian(const uint8_t* bytes, size_t count)
     return value;
 }
 
+// Whether the object at offset is an ASCII or UTF-16 string without a zero character. The library
+// takes any object a dictionary refers to as a key, and its key getter aborts on a key that is not
+// a string or whose text stops short of its length.
+bool IsPlainStringObject(const uint8_t* data, uint64_t table, uint64_t offset)
+{
+    if (offset < 8 || offset >= table)
+        return false;
+    const unsigned type = data[offset] >> 4;
+    if (type != 0x5 && type != 0x6)
+        return false;
+    uint64_t length = data[offset] & 0xF;
+    uint64_t at = offset + 1;
+    if (length == 0xF)
+    {
+        if (at >= table || data[at] >> 4 != 0x1 || (data[at] & 0xF) > 3)
+            return false;
+        const unsigned bytes = 1u << (data[at] & 0xF);
+        if (table - at - 1 < bytes)
+            return false;
+        length = ReadBigEndian(data + at + 1, bytes);
+        at += 1 + bytes;
+    }
+    const uint64_t unit = type == 0x6 ? 2 : 1;
+    if (length > (table - at) / unit)
+        return false;
+    for (uint64_t i = 0; i < length; ++i)
+        if (ReadBigEndian(data + at + i * unit, size_t(unit)) == 0)
+            return false;
+    return true;
+}
+
 // Walks the object graph of a binary document from its top object, as the library will expand it.
 // False for a cycle, a graph deeper than kMaxNesting or one that expands to more than
 // kMaxExpandedObjects objects, and for a layout the library could not read either.
@@ -49,8 +80,9 @@ bool BinaryDocumentWithinLimits(const uint8_t* data, size_t size)
 
     // The references of a container object: where they start and how many there are (0 for other
     // objects).
-    auto references = [&](uint64_t object, uint64_t& at, uint64_t& refs)
+    auto references = [&](uint64_t object, uint64_t& at, uint64_t& refs, uint64_t& keys)
     {
+        keys = 0;
         const uint64_t offset = ReadBigEndian(data + table + object * offsetSize, offsetSize);
         if (offset < kHeaderSize || offset >= table)
             return false;
@@ -74,6 +106,7 @@ bool BinaryDocumentWithinLimits(const uint8_t* data, size_t size)
         {
             if (length > UINT64_MAX / 2)
                 return false;
+            keys = length;
             length *= 2; // keys and values
         }
         if (length > (table - at) / refSize)
@@ -92,13 +125,13 @@ bool BinaryDocumentWithinLimits(const uint8_t* data, size_t size)
     std::vector<uint64_t> expanded(size_t(count), 0);
     struct Frame
     {
-        uint64_t object, at, refs, next, total;
+        uint64_t object, at, refs, keys, next, total;
     };
     std::vector<Frame> path;
     auto enter = [&](uint64_t object)
     {
-        Frame frame{object, 0, 0, 0, 1};
-        if (path.size() >= kMaxNesting || !references(object, frame.at, frame.refs))
+        Frame frame{object, 0, 0, 0, 0, 1};
+        if (path.size() >= kMaxNesting || !references(object, frame.at, frame.refs, frame.keys))
             return false;
         state[size_t(object)] = kOnPath;
         path.push_back(frame);
@@ -121,8 +154,12 @@ bool BinaryDocumentWithinLimits(const uint8_t* data, size_t size)
             continue;
         }
         const uint64_t child = ReadBigEndian(data + frame.at + frame.next * refSize, refSize);
+        const bool isKey = frame.next < frame.keys;
         ++frame.next;
         if (child >= count || state[size_t(child)] == kOnPath)
+            return false;
+        if (isKey &&
+            !IsPlainStringObject(data, table, ReadBigEndian(data + table + child * offsetSize, offsetSize)))
             return false;
         if (state[size_t(child)] == kDone)
         {

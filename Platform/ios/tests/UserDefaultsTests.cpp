@@ -128,6 +128,9 @@ TEST(UserDefaults, UnreadableFileIsSetAsideNotOverwritten)
         // Dictionaries keyed by a number, at the top and one level down.
         BinaryPropertyList({"\xd1\x01\x02"s, "\x10\x05"s, "\x10\x07"s}),
         BinaryPropertyList({"\xd1\x01\x02"s, "\x51\x61"s, "\xd1\x03\x03"s, "\x10\x07"s}),
+        // A key whose text stops at a zero byte before its stored length.
+        BinaryPropertyList({"\xd1\x01\x02"s, "\x53q\0\0"s, "\x10\x07"s}),
+        "<?xml version=\"1.0\"?><plist><dict><key>q&#0;</key><integer>7</integer></dict></plist>",
     };
     for (const std::string& broken : kBroken)
     {
