@@ -9,12 +9,11 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
-#include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
-#include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "fuzz/support/StoredObjectRead.h"
 
 namespace
 {
@@ -52,23 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     MemoryCacheReader source(bytes);
     Material material(kMemMaterial);
-    if (flags & 2)
-    {
-        TypeCheckedReader reader(source);
-        reader.SetStoredType(gMaterialTree->Root(), 0, bytes.size(), (flags & 1) ? kOtherByteOrder : 0,
-                             kMemMaterial);
-        static_cast<Object&>(material).TransferVirtual(reader);
-    }
-    else if (flags & 1)
-    {
-        SwappedBinaryStreamReader reader(kOtherByteOrder, source, 0, bytes.size());
-        static_cast<Object&>(material).TransferVirtual(reader);
-    }
-    else
-    {
-        BinaryStreamReader reader(0, source, 0, bytes.size());
-        static_cast<Object&>(material).TransferVirtual(reader);
-    }
+    ReadStoredObjectForFuzzing(material, flags, source, bytes.size(), *gMaterialTree, kMemMaterial);
     // What a load does next: the keywords are parsed and the sheet built from whatever the
     // shader pointer names.
     material.AfterLoad(0);

@@ -12,13 +12,12 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
-#include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
-#include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/RuntimeShaderBuild.h"
 #include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
+#include "fuzz/support/StoredObjectRead.h"
 
 namespace
 {
@@ -51,23 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     MemoryCacheReader source(bytes);
     Shader shader(kMemShader);
-    if (flags & 2)
-    {
-        TypeCheckedReader reader(source);
-        reader.SetStoredType(gShaderTree->Root(), 0, bytes.size(), (flags & 1) ? kOtherByteOrder : 0,
-                             kMemShader);
-        static_cast<Object&>(shader).TransferVirtual(reader);
-    }
-    else if (flags & 1)
-    {
-        SwappedBinaryStreamReader reader(kOtherByteOrder, source, 0, bytes.size());
-        static_cast<Object&>(shader).TransferVirtual(reader);
-    }
-    else
-    {
-        BinaryStreamReader reader(0, source, 0, bytes.size());
-        static_cast<Object&>(shader).TransferVirtual(reader);
-    }
+    ReadStoredObjectForFuzzing(shader, flags, source, bytes.size(), *gShaderTree, kMemShader);
     // Walk the decompressed entry table as the sub-programs will; every entry must lie inside.
     const dynamic_array<uint8_t>& blob = shader.GetDecompressedBlob();
     for (uint32_t index = 0; index < 64; ++index)
