@@ -1,25 +1,12 @@
 #pragma once
-// What the corpus tools of the stored-object fuzz targets share: the object model started as the
-// player starts it, so the writer lays objects out with the real type tree, and seed files that
-// begin with the target's flags byte.
+// Seed files of the stored-object fuzz targets begin with the target's flags byte; their corpus
+// tools start the object model as the targets do (StartStoredObjectModel).
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "Runtime/core/containers/dynamic_array.h"
-#include "Runtime/core/strings/CommonStrings.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/objects/TypeManager.h"
-
-inline void StartCorpusObjectModel(void (*registerClasses)()) noexcept
-{
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(registerClasses);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
-}
+#include "TestSupport/StoredObjectModel.h"
 
 inline bool WriteFlaggedSeed(const std::string& path, uint8_t flags,
                              const dynamic_array<uint8_t>& bytes) noexcept

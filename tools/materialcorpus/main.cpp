@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    StartCorpusObjectModel(&RegisterCorpusMaterialClasses);
+    StartStoredObjectModel(&RegisterCorpusMaterialClasses);
 
     Material material(kMemMaterial);
     material.SetName("Vemro/Corpus");

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    StartCorpusObjectModel(&RegisterShaderClass);
+    StartStoredObjectModel(&RegisterShaderClass);
 
     bool ok = true;
     {
