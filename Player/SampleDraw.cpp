@@ -109,8 +109,9 @@ void SampleDraw::Draw(GfxDevice& device, Material& material, ShaderPassContext& 
 
     Matrix4x4f world;
     world.SetScale(Vector3f(kSampleScale, kSampleScale, 1.f));
-    device.SetViewMatrix(Matrix4x4f::identity);
+    // The view matrix combines with the projection already set, and resets the world matrix.
     device.SetProjectionMatrix(Matrix4x4f::identity);
+    device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(world);
 
     const Shader* shader = material.GetShader();
