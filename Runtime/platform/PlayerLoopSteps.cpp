@@ -19,6 +19,7 @@
 #include "Runtime/player/InputSteps.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace PlayerLoopStep
 {
@@ -256,6 +257,13 @@ void InputStateEndOfFrame()
     ClearGUIEventsStep();
 }
 
+// Shaders found unusable while drawing this frame are replaced once it is over, not in the middle
+// of it.
+void UpdatePendingMaterials()
+{
+    Shader::ProcessQueuedShaderChanges();
+}
+
 void ApplyInputResetRequest()
 {
     InputResetIfRequestedStep();
@@ -314,6 +322,7 @@ void InitializePlayerLoopSteps() noexcept
     table[97] = &UpdateScreenManager;
     table[98] = &InputEndOfFrame;
     table[99] = &InputStateEndOfFrame;
+    table[100] = &UpdatePendingMaterials;
     table[101] = &ApplyInputResetRequest;
     table[104] = &MemoryFrameMaintenance;
     table[106] = &ResetFrameStatsAfterPresent;
