@@ -143,6 +143,14 @@ T ReadIntegerNode(const JsonValue& node, uint32_t metaFlags) noexcept
     }
     return 0;
 }
+// FNV-1a: member names are short, and the index only has to spread them.
+uint32_t HashMemberName(const char* name) noexcept
+{
+    uint32_t hash = 2166136261u;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ uint8_t(*name)) * 16777619u;
+    return hash;
+}
 } // namespace
 
 JsonTransferReader::JsonTransferReader(uint32_t flags, MemLabelIdentifier label) noexcept
@@ -150,7 +158,12 @@ JsonTransferReader::JsonTransferReader(uint32_t flags, MemLabelIdentifier label)
       m_CurrentNode(nullptr), m_MetaFlags(kMemTempAlloc),
       m_PoolAllocator(kJsonPoolChunkCapacity, &m_BaseAllocator),
       m_Document(&m_PoolAllocator, kParseStackCapacity, &m_BaseAllocator), m_ArrayCursor(kMemTempAlloc),
-      m_Conversion(GetDefaultPPtrConversion())
+      m_Conversion(GetDefaultPPtrConversion()),
+      m_MemberIndices{{nullptr, dynamic_array<uint32_t>(kMemTempAlloc), 0},
+                      {nullptr, dynamic_array<uint32_t>(kMemTempAlloc), 0},
+                      {nullptr, dynamic_array<uint32_t>(kMemTempAlloc), 0},
+                      {nullptr, dynamic_array<uint32_t>(kMemTempAlloc), 0}},
+      m_MemberIndexStamp(0)
 {
     m_MetaFlags.reserve(64);
     m_MetaFlags.push_back(MetaFlagEntry{-1, 0});
@@ -190,14 +203,77 @@ JsonTransferReader* CreateJsonReader(char* text, core::string& error, uint32_t f
     return reader;
 }
 
+const JsonTransferReader::MemberIndex& JsonTransferReader::GetMemberIndex(const JsonValue& node) noexcept
+{
+    MemberIndex* oldest = &m_MemberIndices[0];
+    for (MemberIndex& index : m_MemberIndices)
+    {
+        if (index.node == &node)
+        {
+            index.useStamp = ++m_MemberIndexStamp;
+            return index;
+        }
+        if (index.useStamp < oldest->useStamp)
+            oldest = &index;
+    }
+    MemberIndex& index = *oldest;
+    index.node = &node;
+    index.useStamp = ++m_MemberIndexStamp;
+    size_t slotCount = 32;
+    while (slotCount < size_t(node.MemberCount()) * 2)
+        slotCount *= 2;
+    index.slots.resize_initialized(0);
+    index.slots.resize_initialized(slotCount, 0u);
+    const size_t mask = slotCount - 1;
+    uint32_t memberIndex = 0;
+    for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it, ++memberIndex)
+    {
+        const char* memberName = it->name.GetString();
+        for (size_t slot = HashMemberName(memberName) & mask;; slot = (slot + 1) & mask)
+        {
+            const uint32_t taken = index.slots[slot];
+            if (taken == 0)
+            {
+                index.slots[slot] = memberIndex + 1;
+                break;
+            }
+            // A repeated name keeps its first occurrence.
+            if (std::strcmp(node.MemberBegin()[taken - 1].name.GetString(), memberName) == 0)
+                break;
+        }
+    }
+    return index;
+}
+
+const JsonValue* JsonTransferReader::FindMemberByName(const JsonValue& node, const char* name) noexcept
+{
+    if (node.MemberCount() < kMemberIndexThreshold)
+    {
+        // The first occurrence wins when a name is repeated.
+        for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it)
+            if (std::strcmp(it->name.GetString(), name) == 0)
+                return &it->value;
+        return nullptr;
+    }
+    const MemberIndex& index = GetMemberIndex(node);
+    const size_t mask = index.slots.size() - 1;
+    for (size_t slot = HashMemberName(name) & mask;; slot = (slot + 1) & mask)
+    {
+        const uint32_t taken = index.slots[slot];
+        if (taken == 0)
+            return nullptr;
+        const auto member = node.MemberBegin() + (taken - 1);
+        if (std::strcmp(member->name.GetString(), name) == 0)
+            return &member->value;
+    }
+}
+
 const JsonValue* JsonTransferReader::FindMember(const JsonValue* node, const char* name) noexcept
 {
     if (node != nullptr && node->IsObject())
     {
-        // The first occurrence wins when a name is repeated.
-        for (auto it = node->MemberBegin(); it != node->MemberEnd(); ++it)
-            if (std::strcmp(it->name.GetString(), name) == 0)
-                return &it->value;
+        if (const JsonValue* found = FindMemberByName(*node, name))
+            return found;
     }
     else if (node != nullptr && node->IsArray())
     {
@@ -213,9 +289,8 @@ const JsonValue* JsonTransferReader::FindMember(const JsonValue* node, const cha
     if (formerNames == nullptr)
         return nullptr;
     for (const char* former : *formerNames)
-        for (auto it = node->MemberBegin(); it != node->MemberEnd(); ++it)
-            if (std::strcmp(it->name.GetString(), former) == 0)
-                return &it->value;
+        if (const JsonValue* found = FindMemberByName(*node, former))
+            return found;
     return nullptr;
 }
 

@@ -142,6 +142,23 @@ private:
         int32_t version; // -1 while unknown
         uint32_t flags;
     };
+    // Objects with many members get a name index on first lookup, so reading an object of n fields
+    // costs about n lookups instead of n * n / 2 comparisons. The DOM does not change while it is
+    // read, so node addresses key the index; a few are kept for the nesting levels in use.
+    struct MemberIndex
+    {
+        const JsonValue* node;
+        dynamic_array<uint32_t> slots; // member index + 1 of each name's first occurrence; 0 is empty
+        uint32_t useStamp;
+    };
+    enum
+    {
+        kMemberIndexThreshold = 16,
+        kMemberIndexCacheSize = 4,
+    };
+    const JsonValue* FindMemberByName(const JsonValue& node, const char* name) noexcept;
+    const MemberIndex& GetMemberIndex(const JsonValue& node) noexcept;
+
     struct MemberScope
     {
         const JsonValue* savedNode;
@@ -205,6 +222,8 @@ private:
     JsonDocument m_Document;
     dynamic_array<uint32_t> m_ArrayCursor;
     PPtrConversion m_Conversion;
+    MemberIndex m_MemberIndices[kMemberIndexCacheSize];
+    uint32_t m_MemberIndexStamp;
 };
 
 // Parses text (zero-terminated, writable; altered by the parse) and returns a reader on its root,

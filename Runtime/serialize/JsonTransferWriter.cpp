@@ -1,5 +1,6 @@
 #include "Runtime/serialize/JsonTransferWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,19 +18,41 @@
 
 namespace
 {
-// Text goes straight into a TempAlloc byte buffer.
+// Text goes straight into a TempAlloc byte buffer. RapidJSON reserves before it writes a token, so
+// the unchecked put below is its fast path (found by argument-dependent lookup).
 class JsonTextBuffer
 {
 public:
     typedef char Ch;
-    JsonTextBuffer() noexcept : m_Bytes(kMemTempAlloc) { m_Bytes.reserve(4096); }
-    void Put(char c) noexcept { m_Bytes.push_back(c); }
+    JsonTextBuffer() noexcept : m_Bytes(kMemTempAlloc), m_Used(0) { m_Bytes.resize_uninitialized(4096); }
+    void Reserve(size_t count) noexcept
+    {
+        if (m_Used + count > m_Bytes.size())
+            m_Bytes.resize_uninitialized(std::max(m_Bytes.size() * 2, m_Used + count));
+    }
+    void PutUnchecked(char c) noexcept { m_Bytes[m_Used++] = c; }
+    void Put(char c) noexcept
+    {
+        Reserve(1);
+        PutUnchecked(c);
+    }
     void Flush() noexcept {}
-    const dynamic_array<char>& Bytes() const noexcept { return m_Bytes; }
+    const char* Data() const noexcept { return m_Bytes.data(); }
+    size_t Size() const noexcept { return m_Used; }
 
 private:
     dynamic_array<char> m_Bytes;
+    size_t m_Used;
 };
+
+inline void PutReserve(JsonTextBuffer& buffer, size_t count)
+{
+    buffer.Reserve(count);
+}
+inline void PutUnsafe(JsonTextBuffer& buffer, char c)
+{
+    buffer.PutUnchecked(c);
+}
 
 // Zero of either sign is written 0.0: the text form has one zero, and it keeps the point that marks
 // a floating-point value.
@@ -126,7 +149,7 @@ void JsonTransferWriter::WriteToText(core::string& output, bool pretty) noexcept
         CompactTextWriter writer(buffer, &m_BaseAllocator);
         m_Document.Accept(writer);
     }
-    output.assign(buffer.Bytes().data(), buffer.Bytes().size());
+    output.assign(buffer.Data(), buffer.Size());
 }
 
 // ---- scalars ----

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Runtime/serialize/TransferConversions.h"
@@ -314,6 +315,61 @@ TEST(JsonReaderTest, FormerMemberNamesAreFoundThroughTheRenameTable)
     EXPECT_EQ(field.v.speed, 12);
     ASSERT_EQ(ReadJson("{\"v\":{\"m_Velocity\":12,\"m_Speed\":3}}", field), "");
     EXPECT_EQ(field.v.speed, 3);
+}
+
+// Enough members that lookups by name go through the reader's name index.
+struct ManyFields
+{
+    static constexpr int kCount = 40;
+    int32_t values[kCount] = {};
+    static const char* GetTypeString() { return "JsonManyFields"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        char name[8];
+        for (int i = 0; i < kCount; ++i)
+        {
+            std::snprintf(name, sizeof(name), "f%d", i);
+            transfer.Transfer(values[i], name);
+        }
+    }
+};
+
+// Members in reverse order, f7 twice (its first value wins) and f3 missing.
+std::string ManyFieldsText(int base)
+{
+    std::string text = "{";
+    for (int i = ManyFields::kCount - 1; i >= 0; --i)
+    {
+        if (i == 3)
+            continue;
+        text += "\"f" + std::to_string(i) + "\":" + std::to_string(base + i) + ",";
+        if (i == 7)
+            text += "\"f7\":-1,";
+    }
+    text.back() = '}';
+    return text;
+}
+
+TEST(JsonReaderTest, LargeObjectsFindEachMembersFirstOccurrenceInAnyOrder)
+{
+    JsonField<dynamic_array<ManyFields>> objects;
+    std::string text = "{\"v\":[";
+    for (int element = 0; element < 6; ++element)
+        text += (element > 0 ? "," : "") + ManyFieldsText(element * 100);
+    text += "]}";
+    ASSERT_EQ(ReadJson(text, objects), "");
+    ASSERT_EQ(objects.v.size(), 6u);
+    for (int element = 0; element < 6; ++element)
+        for (int i = 0; i < ManyFields::kCount; ++i)
+            EXPECT_EQ(objects.v[element].values[i], i == 3 ? 0 : element * 100 + i) << element << " f" << i;
+
+    RegisterAllowNameConversion("JsonManyFields", "old39", "f39");
+    JsonField<ManyFields> renamed;
+    std::string withFormer = ManyFieldsText(0);
+    withFormer.replace(withFormer.find("\"f39\""), 5, "\"old39\"");
+    ASSERT_EQ(ReadJson("{\"v\":" + withFormer + "}", renamed), "");
+    EXPECT_EQ(renamed.v.values[39], 39);
 }
 
 TEST(JsonReaderTest, ExcludedMembersAreSkippedOnlyWhenAskedTo)
