@@ -272,6 +272,9 @@ const JsonValue* JsonTransferReader::FindMember(const JsonValue* node, const cha
 {
     if (node != nullptr && node->IsObject())
     {
+        // A visit without a name only has a meaning inside an array.
+        if (name == nullptr)
+            return nullptr;
         if (const JsonValue* found = FindMemberByName(*node, name))
             return found;
     }

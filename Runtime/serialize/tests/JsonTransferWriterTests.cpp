@@ -144,6 +144,39 @@ TEST(JsonWriterTest, ObjectReferencesCarryTheInstanceIdentifier)
     EXPECT_EQ(WriteJson(pointer), "{\"v\":{\"m_FileID\":-12,\"m_PathID\":0}}");
 }
 
+// File form: identifiers become (file, path) pairs through the installed conversion and back.
+bool JsonToFileLocal(void*, int32_t instanceID, int32_t& fileID, int64_t& pathID)
+{
+    if (instanceID == 0)
+        return false;
+    fileID = 2;
+    pathID = -int64_t(instanceID) * 1000;
+    return true;
+}
+int32_t JsonFromFileLocal(void*, int32_t fileID, int64_t pathID)
+{
+    return fileID == 2 ? int32_t(-pathID / 1000) : 0;
+}
+
+TEST(JsonWriterTest, FileFormWritesReferencesAsFileAndPathIdentifiers)
+{
+    const PPtrConversion saved = GetDefaultPPtrConversion();
+    SetDefaultPPtrConversion(PPtrConversion{&JsonToFileLocal, &JsonFromFileLocal, nullptr});
+    JsonField<PPtr<Object>> pointer;
+    pointer.v.SetInstanceID(-6);
+    const std::string text = WriteJson(pointer, kFileForm);
+    JsonField<PPtr<Object>> none;
+    const std::string noneText = WriteJson(none, kFileForm);
+    JsonField<PPtr<Object>> back;
+    const std::string error = ReadJson(text, back, kFileForm);
+    SetDefaultPPtrConversion(saved);
+
+    EXPECT_EQ(text, "{\"v\":{\"m_FileID\":2,\"m_PathID\":6000}}");
+    EXPECT_EQ(noneText, "{\"v\":{\"m_FileID\":0,\"m_PathID\":0}}");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(back.v.GetInstanceID(), -6);
+}
+
 TEST(JsonWriterTest, ExcludedFieldsAreLeftOutOnlyWhenAskedTo)
 {
     JsonField<int32_t> field;
