@@ -27,6 +27,13 @@ class Coroutine;
 class GameObject;
 class Transform;
 
+// The System.Type of a managed class, as the typed getters pass it.
+template <class T>
+morlat::Ref<System::Type> TypeObjectOf() noexcept
+{
+    return morlat::Ref<System::Type>(static_cast<System::Type*>(morlat::GetTypeObject(T::StaticClass())));
+}
+
 // 32-bit values the native side reads as they are.
 enum class HideFlags : int32_t
 {
@@ -156,6 +163,13 @@ class Component : public Object
     morlat::Ref<Component> GetComponent(morlat::Ref<System::String> type);
     // The typed getter's path: the native side stores the component just before `oneAfterSlot`.
     void GetComponentFastPath(morlat::Ref<System::Type> type, intptr_t oneAfterSlot);
+    template <class T>
+    morlat::Ref<T> GetComponent()
+    {
+        System::Object* found[1] = {nullptr};
+        GetComponentFastPath(TypeObjectOf<T>(), reinterpret_cast<intptr_t>(found + 1));
+        return morlat::Ref<T>(static_cast<T*>(found[0]));
+    }
     morlat::Ref<Component> GetComponentInChildren(morlat::Ref<System::Type> t, bool includeInactive = false);
     morlat::Ref<System::Array> GetComponentsInChildren(morlat::Ref<System::Type> t,
                                                        bool includeInactive = false);
@@ -253,6 +267,13 @@ class GameObject final : public Object
     morlat::Ref<Component> GetComponent(morlat::Ref<System::Type> type);
     morlat::Ref<Component> GetComponent(morlat::Ref<System::String> type);
     void GetComponentFastPath(morlat::Ref<System::Type> type, intptr_t oneAfterSlot);
+    template <class T>
+    morlat::Ref<T> GetComponent()
+    {
+        System::Object* found[1] = {nullptr};
+        GetComponentFastPath(TypeObjectOf<T>(), reinterpret_cast<intptr_t>(found + 1));
+        return morlat::Ref<T>(static_cast<T*>(found[0]));
+    }
     morlat::Ref<Component> GetComponentInChildren(morlat::Ref<System::Type> type,
                                                   bool includeInactive = false);
     morlat::Ref<Component> GetComponentInParent(morlat::Ref<System::Type> type);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/Exception.h"
@@ -97,6 +100,30 @@ TEST(EngineObjectIdentity, TheInstanceIdentifierIsReadAtTheOffsetAskedForOnce)
     // Destroyed: no native memory to read.
     a->m_CachedPtr = nullptr;
     EXPECT_EQ(a->GetInstanceID(), 0);
+}
+
+TEST(EngineObjectIdentity, ThreadsThatAskForTheOffsetTogetherAllReadTheRightIdentifier)
+{
+    NativeObject native{nullptr, 1234};
+    Ref<Object> twin = Twin<Object>(&native);
+    Object* shared = twin.Get();
+    Object::OffsetOfInstanceIDInCPlusPlusObject.store(-1);
+    const int askedBefore = StandIns::gOffsetAsked;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [shared, &wrong]
+            {
+                for (int i = 0; i < 200; ++i)
+                    if (shared->GetInstanceID() != 1234)
+                        ++wrong;
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(StandIns::gOffsetAsked - askedBefore, 1);
+    EXPECT_LE(StandIns::gOffsetAsked - askedBefore, 4);
 }
 
 TEST(EngineObjectInstantiate, SourceChecksHappenBeforeTheCloneExceptWhereTheParentIsNull)

@@ -1,5 +1,6 @@
 #pragma once
 // Recording stand-ins for the internal calls the managed API's own logic leads to.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ std::string Raised(Action action)
     return "";
 }
 
-inline int gOffsetAsked = 0;
+inline std::atomic<int> gOffsetAsked{0};
 // What the component-array and find calls hand back.
 inline System::Object* gQueryResult = nullptr;
 // What a component's game object is.

@@ -182,6 +182,10 @@ TEST_F(ScriptWorld, MessagesAndNativeChecksOnTheRealBindings)
     catcher->BroadcastMessage(Text("Catch"));
     EXPECT_EQ(Calls(), "Catch(null) Catch(value) Catch(null) ");
 
+    // The typed getters take the fast path.
+    EXPECT_EQ(static_cast<System::Object*>(catcher->GetComponent<WorldScripts::Glove>().Get()), glove.Get());
+    EXPECT_EQ(static_cast<System::Object*>(glove->GetComponent<WorldScripts::Glove>().Get()), glove.Get());
+    EXPECT_TRUE(glove->GetComponent<WorldScripts::Bat>().IsNull());
     // Forwarded through the game object.
     EXPECT_EQ(glove->GetComponent(ManagedType(WorldScripts::Glove::StaticClass())).Get(), glove.Get());
 
