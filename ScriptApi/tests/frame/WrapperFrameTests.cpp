@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "Platform/morlat/Box.h"
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
@@ -71,6 +72,20 @@ VemroEngine::WrapperSlot<void (*)(const char*, intptr_t*)>
     gHandle("FrameTests.Slot::INTERNAL_CALL_FindClass(System.String,System.IntPtr&)");
 VemroEngine::WrapperSlot<void (*)(void*, Vector3*, Vector3*)> gDoubles(
     "FrameTests.Slot::INTERNAL_CALL_Doubles(FrameTests.Slot,VemroEngine.Vector3&,VemroEngine.Vector3&)");
+
+// A record that holds a managed reference (a collision's rigid body) is refused at compile time.
+struct RecordWithReference
+{
+    System::Object* rigidbody;
+    float impulse;
+};
+} // namespace
+MORLAT_VALUE_TYPE(RecordWithReference, "FrameTests.dll", "", "RecordWithReference", false);
+MORLAT_VALUE_TYPE(Vector3, "FrameTests.dll", "", "Vector3", true);
+namespace
+{
+static_assert(!VemroEngine::PlainRecord<RecordWithReference>);
+static_assert(VemroEngine::PlainRecord<Vector3>);
 
 // Every wrapper form, in the order a wrapper's life goes: missing, found by its short name, kept.
 TEST(InternalCallFrame, EachWrapperFormCrossesAsItsNameTells)
