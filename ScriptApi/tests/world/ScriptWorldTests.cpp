@@ -6,6 +6,7 @@
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/List.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "ScriptApi/Object.h"
@@ -169,6 +170,30 @@ TEST_F(ScriptWorld, TranslateMovesAlongItsOwnAxesOrTheWorldsAndLookAtIgnoresADes
     const VemroEngine::Quaternion after = mover->get_rotation();
     EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(after.w, before.w);
+}
+
+TEST_F(ScriptWorld, ComponentQueriesSkipInactiveChildrenUnlessAskedAndFillTheCallersList)
+{
+    auto root = Root("Dugout");
+    Ref<VemroEngine::Component> glove = root->AddComponent(ManagedType(WorldScripts::Glove::StaticClass()));
+    auto bench = morlat::New<VemroEngine::GameObject>(Text("Bench"));
+    bench->get_transform()->SetParent(root->get_transform());
+    Ref<VemroEngine::Component> bat = bench->AddComponent(ManagedType(WorldScripts::Bat::StaticClass()));
+    bench->SetActive(false);
+
+    const Ref<System::Type> batType = ManagedType(WorldScripts::Bat::StaticClass());
+    EXPECT_TRUE(glove->GetComponentInChildren(batType).IsNull());
+    EXPECT_EQ(glove->GetComponentInChildren(batType, true).Get(), bat.Get());
+    EXPECT_EQ(glove->GetComponentsInChildren(batType)->get_Length(), 0);
+    EXPECT_EQ(glove->GetComponentsInChildren(batType, true)->get_Length(), 1);
+    EXPECT_EQ(bat->GetComponentInParent(ManagedType(WorldScripts::Glove::StaticClass())).Get(), glove.Get());
+
+    // The caller's list is filled in place.
+    auto list = morlat::New<System::Collections::Generic::List<Ref<VemroEngine::Component>>>();
+    glove->GetComponents(ManagedType(VemroEngine::Component::StaticClass()), list);
+    ASSERT_EQ(list->get_Count(), 2);
+    EXPECT_EQ(morlat_object_get_class(list->get_Item(0).Get()), VemroEngine::Transform::StaticClass());
+    EXPECT_EQ(list->get_Item(1).Get(), glove.Get());
 }
 
 TEST_F(ScriptWorld, MessagesAndNativeChecksOnTheRealBindings)
