@@ -370,6 +370,7 @@ void RegisterScriptApiClasses() noexcept
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
+    TransformEnumerator::StaticClass();
     Time::StaticClass();
     Input::StaticClass();
     Screen::StaticClass();

@@ -1,5 +1,6 @@
 #pragma once
 // Boxing, unboxing and the managed casts.
+#include <concepts>
 #include <type_traits>
 
 #include "Platform/morlat/ClassLibraryHooks.h"
@@ -32,8 +33,41 @@ public:
         return Ref<Box>(new (memory) Box(v));
     }
 
-    // A boxed number or enum shows its value, as the class library writes it.
-    Ref<System::String> ToString() override { return BoxedValueToString(this); }
+    // A value type's own ToString, Equals and GetHashCode also serve its boxed form. Without
+    // them a boxed number or enum shows its value, as the class library writes it.
+    Ref<System::String> ToString() override
+    {
+        if constexpr (requires(T & v) {
+                          {
+                              v.ToString()
+                              } -> std::convertible_to<Ref<System::String>>;
+                      })
+            return value.ToString();
+        else
+            return BoxedValueToString(this);
+    }
+    bool Equals(Ref<System::Object> other) override
+    {
+        if constexpr (requires(T & v) {
+                          {
+                              v.Equals(other)
+                              } -> std::convertible_to<bool>;
+                      })
+            return value.Equals(other);
+        else
+            return System::Object::Equals(other);
+    }
+    int32_t GetHashCode() override
+    {
+        if constexpr (requires(T & v) {
+                          {
+                              v.GetHashCode()
+                              } -> std::convertible_to<int32_t>;
+                      })
+            return value.GetHashCode();
+        else
+            return System::Object::GetHashCode();
+    }
 
     T value;
 };

@@ -425,6 +425,17 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** args, u
         exception);
 }
 
+// Calls that take their target as an object get a box for a value type's instance method; the
+// method works on the boxed copy's fields in place, as it would on the value itself.
+void* ObjectTarget(const Method* method, System::Object* target)
+{
+    if (target == nullptr || method->IsStatic() || method->klass == nullptr || !method->klass->IsValueType())
+        return target;
+    if (target->GetClass() != method->klass)
+        RaiseNew<System::Reflection::TargetException>(MORLAT_LITERAL(u"Object does not match target type."));
+    return reinterpret_cast<char*>(target) + Box<int32_t>::kValueOffset;
+}
+
 System::Object* RuntimeInvokeObjects(const Method* method, void* target, System::Object* const* objects,
                                      uint32_t argCount, System::Exception** exception) noexcept
 {
@@ -441,7 +452,7 @@ System::Object* RuntimeInvokeObjects(const Method* method, void* target, System:
                 RaiseParameterCount();
             void* args[kMaxObjectArguments];
             UnboxArguments(method, objects, args);
-            return CallMethod(method, target, args);
+            return CallMethod(method, ObjectTarget(method, static_cast<System::Object*>(target)), args);
         },
         exception);
 }
@@ -460,7 +471,7 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
             MORLAT_LITERAL(u"Non-static method requires a target."));
     try
     {
-        return Ref<System::Object>(CallMethod(method, target.Get(), args));
+        return Ref<System::Object>(CallMethod(method, ObjectTarget(method, target.Get()), args));
     }
     catch (const ThrownBase& thrown)
     {

@@ -162,7 +162,8 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** args,
 System::Object* RuntimeInvoke(const Method* method, void* target, void** args, uint32_t argCount,
                               System::Exception** exception) noexcept;
 // Arguments as objects (value arguments boxed, by-reference ones ignored): as the reflection
-// invoke does, without wrapping.
+// invoke does, without wrapping. The target is an object here too: a value type's instance method
+// takes the box and works on its value in place (a box of another type raises TargetException).
 System::Object* RuntimeInvokeObjects(const Method* method, void* target, System::Object* const* args,
                                      uint32_t argCount, System::Exception** exception) noexcept;
 // The reflection invoke: an exception raised by the method is raised again wrapped in
@@ -715,28 +716,28 @@ public:
     X(Awake)                                                                                                 \
     X(Start)                                                                                                 \
     X(Main)                                                                                                  \
-    X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos)         \
-        X(OnGUI) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(             \
-            OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit)               \
-            X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(     \
-                OnAnimatorIK) X(OnAnimatorMove) X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit) \
-                X(OnCollisionExit2D) X(OnCollisionStay) X(OnCollisionStay2D) X(OnTriggerEnter) X(            \
-                    OnTriggerEnter2D) X(OnTriggerExit) X(OnTriggerExit2D) X(OnTriggerStay)                   \
-                    X(OnTriggerStay2D) X(OnWillRenderObject) X(OnApplicationFocus) X(OnApplicationPause) X(  \
-                        OnApplicationQuit) X(OnBecameInvisible) X(OnBecameVisible)                           \
-                        X(OnBeforeTransformParentChanged) X(OnTransformParentChanged) X(                     \
-                            OnTransformChildrenChanged) X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged)  \
-                            X(OnConnectedToServer) X(OnControllerColliderHit)                                \
-                                X(OnDisconnectedFromMasterServer) X(OnDisconnectedFromServer) X(             \
-                                    OnFailedToConnect) X(OnFailedToConnectToMasterServer) X(OnJointBreak)    \
-                                    X(OnJointBreak2D) X(OnLevelWasLoaded) X(OnMasterServerEvent)             \
-                                        X(OnParticleCollision) X(OnParticleTrigger) X(OnPlayerConnected) X(  \
-                                            OnPlayerDisconnected) X(OnServerInitialized) X(OnPostRender)     \
-                                            X(OnPreCull) X(OnPreRender) X(OnRectTransformDimensionsChange)   \
-                                                X(OnRectTransformRemoved) X(OnAudioConfigurationChanged)     \
-                                                    X(OnBeforeSerialize) X(OnAfterDeserialize)               \
-                                                        X(OnDidAddComponent) X(OnDidRemoveComponent)         \
-                                                            X(OnTransformChanged) X(OnLayersChanged)
+    X(OnRenderObject)                                                                                        \
+    X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos) X(OnGUI) X(OnValidate) X( \
+        OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(OnAudioFilterRead)                    \
+        X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit) X(OnStateUpdate) X(OnStateMove) X(   \
+            OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(OnAnimatorIK) X(OnAnimatorMove)        \
+            X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit) X(OnCollisionExit2D) X(             \
+                OnCollisionStay) X(OnCollisionStay2D) X(OnTriggerEnter) X(OnTriggerEnter2D) X(OnTriggerExit) \
+                X(OnTriggerExit2D) X(OnTriggerStay) X(OnTriggerStay2D) X(OnWillRenderObject) X(              \
+                    OnApplicationFocus) X(OnApplicationPause) X(OnApplicationQuit) X(OnBecameInvisible)      \
+                    X(OnBecameVisible) X(OnBeforeTransformParentChanged) X(OnTransformParentChanged) X(      \
+                        OnTransformChildrenChanged) X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged)      \
+                        X(OnConnectedToServer) X(OnControllerColliderHit) X(OnDisconnectedFromMasterServer)  \
+                            X(OnDisconnectedFromServer) X(OnFailedToConnect)                                 \
+                                X(OnFailedToConnectToMasterServer) X(OnJointBreak) X(OnJointBreak2D)         \
+                                    X(OnLevelWasLoaded) X(OnMasterServerEvent) X(OnParticleCollision)        \
+                                        X(OnParticleTrigger) X(OnPlayerConnected) X(OnPlayerDisconnected)    \
+                                            X(OnServerInitialized) X(OnPostRender) X(OnPreCull)              \
+                                                X(OnPreRender) X(OnRectTransformDimensionsChange)            \
+                                                    X(OnRectTransformRemoved) X(OnAudioConfigurationChanged) \
+                                                        X(OnBeforeSerialize) X(OnAfterDeserialize)           \
+                                                            X(OnDidAddComponent) X(OnDidRemoveComponent)     \
+                                                                X(OnTransformChanged) X(OnLayersChanged)
 
 struct MemberAccess
 {
