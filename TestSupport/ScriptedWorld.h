@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -65,6 +66,7 @@ public:
                 RegisterMonoScriptClass();
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
+                RegisterRuntimeInitializeOnLoadManagerClass();
             });
         ExecuteRuntimeInitializers();
         VemroEngine::VemroException::StaticClass();
