@@ -25,6 +25,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/DelayedCallManager.h"
+#include "Runtime/player/ResourceManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/EngineServices.h"
@@ -67,6 +68,7 @@ public:
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
                 RegisterRuntimeInitializeOnLoadManagerClass();
+                RegisterResourceManagerClass();
             });
         ExecuteRuntimeInitializers();
         VemroEngine::VemroException::StaticClass();
