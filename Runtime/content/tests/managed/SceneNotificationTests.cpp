@@ -37,9 +37,12 @@ MORLAT_DESCRIBE(VemroEngine::SceneManagement::SceneManager, r)
     r.method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);
 }
 
+void TouchDownloadScriptClasses();
+
 void ScriptedWorld::TouchScriptClasses()
 {
     VemroEngine::SceneManagement::SceneManager::StaticClass();
+    TouchDownloadScriptClasses();
 }
 
 namespace
