@@ -11,11 +11,20 @@
 
 namespace
 {
-// GUIUtility's entry points of a GUI call; a missing one is logged by the look-up and skipped.
+// GUIUtility's entry points of a GUI call. GUI calls come several times a frame, so a managed API
+// without them is reported once, not at every event; a missing entry point is skipped.
 ScriptingInvocation GUIUtilityCall(const char* methodName) noexcept
 {
-    return ScriptingInvocation(FindScriptingMethodOrLog(GetScriptingImages(), "VemroEngine.dll",
-                                                        "VemroEngine", "GUIUtility", methodName));
+    static bool reportedMissing = false;
+    ScriptingMethodPtr method =
+        FindScriptingMethod(GetScriptingImages(), "VemroEngine.dll", "VemroEngine", "GUIUtility", methodName);
+    if (method.IsNull() && !reportedMissing)
+    {
+        reportedMissing = true;
+        method = FindScriptingMethodOrLog(GetScriptingImages(), "VemroEngine.dll", "VemroEngine",
+                                          "GUIUtility", methodName);
+    }
+    return ScriptingInvocation(method);
 }
 } // namespace
 
