@@ -12,6 +12,7 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUIUtility.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Time.h"
@@ -390,6 +391,8 @@ void RegisterScriptApiClasses() noexcept
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
+    GUIUtility::StaticClass();
+    ExitGUIException::StaticClass();
 }
 
 } // namespace VemroEngine
