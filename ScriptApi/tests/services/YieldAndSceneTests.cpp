@@ -10,7 +10,9 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/Coroutine.h"
@@ -210,7 +212,10 @@ TEST(FinalizedOperations, ReleaseTheirNativeRecordOnTheMainThreadWhileAHandleKee
     EXPECT_TRUE(StandIn::Recorded().lines.empty());
     EXPECT_EQ(morlat::GlobalGCHandles().StrongCount(), handlesBefore + 2);
 
-    EXPECT_EQ(RunScriptingMainThreadPosts(), 2);
+    // The frame's main-thread step drains the queue.
+    InitializePlayerLoopSteps();
+    PlayerLoopCallbacks[12]();
+    EXPECT_EQ(RunScriptingMainThreadPosts(), 0);
     EXPECT_EQ(StandIn::Recorded().lines,
               (std::vector<std::string>{"AsyncOperation::InternalDestroy(4242)", "ReleaseCoroutine(twin)"}));
     EXPECT_EQ(operation->m_Ptr, 0);
