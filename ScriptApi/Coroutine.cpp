@@ -184,7 +184,14 @@ void AsyncOperation::set_allowSceneActivation(bool allow)
 void AsyncOperation::Finalize()
 {
     if (m_Ptr != 0)
-        MainThreadRelease::Post<AsyncOperation, &AsyncOperation::InternalDestroy>(this);
+        MainThreadRelease::Post<AsyncOperation, &AsyncOperation::ReleaseOperation>(this);
+}
+
+void AsyncOperation::ReleaseOperation()
+{
+    // Released once, however often a release was posted.
+    if (m_Ptr != 0)
+        InternalDestroy();
 }
 
 void AsyncOperation::InternalDestroy()

@@ -89,6 +89,7 @@ class AsyncOperation : public YieldInstruction
 private:
     friend struct MainThreadRelease;
     void InternalDestroy();
+    void ReleaseOperation();
 };
 
 // The engine's bundle load; the bundle once it is done (null before).
