@@ -96,6 +96,7 @@ struct Worker
 {
     int messages;
     std::atomic<bool>* started;
+    std::atomic<bool>* finished;
 };
 
 void LogFromWorker(void* userData)
@@ -104,6 +105,7 @@ void LogFromWorker(void* userData)
     worker.started->store(true);
     for (int i = 0; i < worker.messages; ++i)
         LogString("worker");
+    worker.finished->store(true);
 }
 
 TEST(ThreadedLogEvents, MainThreadHandlersHearOnlyTheMainThreadWhileTheAnyThreadHandlerHearsBoth)
@@ -123,13 +125,14 @@ TEST(ThreadedLogEvents, MainThreadHandlersHearOnlyTheMainThreadWhileTheAnyThread
     // The worker reads the any-thread field on every message while the main thread swaps it.
     constexpr int kMessages = 300;
     std::atomic<bool> started{false};
-    Worker worker{kMessages, &started};
+    std::atomic<bool> finished{false};
+    Worker worker{kMessages, &started, &finished};
     pthread_t thread;
     ASSERT_TRUE(morlat::StartManagedThread(&thread, "LogWorker", &LogFromWorker, &worker));
     while (!started.load())
     {
     }
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; !finished.load(); ++i)
         VemroEngine::StoreEventField(Application::s_LogCallbackHandlerThreaded,
                                      i % 2 ? anyThreadA : anyThreadB);
     pthread_join(thread, nullptr);
