@@ -1,9 +1,11 @@
 #include "ScriptApi/Coroutine.h"
 
 #include "Platform/morlat/Exception.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Time.h"
 
 // The engine's operation, which the operation's calls take as it is; known here by name only.
 class AsyncOperation;
@@ -29,6 +31,24 @@ WrapperSlot<void (*)(::AsyncOperation*, bool)>
 WrapperSlot<void (*)(::AsyncOperation*)>
     gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
 
+WrapperSlot<System::Object* (*)(System::Object*)>
+    gCreateRequestBundleSlot("VemroEngine.AssetBundleCreateRequest::get_assetBundle()");
+WrapperSlot<void (*)(System::Object*)>
+    gCreateRequestDisableChecksSlot("VemroEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()");
+WrapperSlot<System::Object* (*)(System::Object*)>
+    gBundleRequestAssetSlot("VemroEngine.AssetBundleRequest::get_asset()");
+WrapperSlot<System::Array* (*)(System::Object*)>
+    gBundleRequestAllAssetsSlot("VemroEngine.AssetBundleRequest::get_allAssets()");
+WrapperSlot<System::Object* (*)(System::String*, uint32_t, uint64_t)> gBundleLoadFromFileSlot(
+    "VemroEngine.AssetBundle::LoadFromFile(System.String,System.UInt32,System.UInt64)");
+WrapperSlot<System::Object* (*)(System::Object*, System::String*, System::Object*)>
+    gBundleLoadAssetSlot("VemroEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)");
+WrapperSlot<System::Array* (*)(System::Object*, System::String*, System::Object*)>
+    gBundleLoadWithSubAssetsSlot(
+        "VemroEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)");
+WrapperSlot<void (*)(System::Object*, bool)>
+    gBundleUnloadSlot("VemroEngine.AssetBundle::Unload(System.Boolean)");
+
 // The operation's calls reach the native operation directly, so a wrapper without one must not
 // pass them a null operation.
 ::AsyncOperation* OperationOrRaise(intptr_t pointer)
@@ -37,11 +57,51 @@ WrapperSlot<void (*)(::AsyncOperation*)>
         morlat::RaiseNew<System::NullReferenceException>();
     return reinterpret_cast<::AsyncOperation*>(pointer);
 }
+
+template <class T>
+morlat::Ref<T> ResultAs(System::Object* result) noexcept
+{
+    return morlat::Ref<T>(static_cast<T*>(result));
+}
+
+using AssetArray = morlat::Array<morlat::Ref<VemroEngine::Object>>;
+
+morlat::Ref<AssetArray> AssetArrayOf(System::Array* result) noexcept
+{
+    return morlat::Ref<AssetArray>(static_cast<AssetArray*>(result));
+}
 } // namespace
+
+// The strong handle keeps the object, and so the native pointer it holds, until the main thread
+// has released it; after that nothing refers to it and the collector takes it without finalizing
+// it again.
+struct MainThreadRelease
+{
+    template <class T, void (T::*Release)()>
+    static void Post(T* object) noexcept
+    {
+        const uint32_t handle = morlat_gchandle_new(object, false);
+        // A full handle table leaves the native record behind rather than touch it from here.
+        if (handle == 0)
+            return;
+        morlat_post_to_main_thread(&Run<T, Release>, reinterpret_cast<void*>(uintptr_t(handle)));
+    }
+
+private:
+    template <class T, void (T::*Release)()>
+    static void Run(void* userData)
+    {
+        const uint32_t handle = uint32_t(reinterpret_cast<uintptr_t>(userData));
+        T* object = static_cast<T*>(morlat_gchandle_get_target(handle));
+        morlat_gchandle_free(handle);
+        if (object != nullptr)
+            (object->*Release)();
+    }
+};
 
 void Coroutine::Finalize()
 {
-    ReleaseCoroutine();
+    MainThreadRelease::Post<Coroutine, &Coroutine::ReleaseCoroutine>(this);
 }
 
 void Coroutine::ReleaseCoroutine()
@@ -82,6 +142,13 @@ void AsyncOperation::set_allowSceneActivation(bool allow)
 void AsyncOperation::Finalize()
 {
     if (m_Ptr != 0)
+        MainThreadRelease::Post<AsyncOperation, &AsyncOperation::ReleaseOperation>(this);
+}
+
+void AsyncOperation::ReleaseOperation()
+{
+    // Released once, however often a release was posted.
+    if (m_Ptr != 0)
         InternalDestroy();
 }
 
@@ -90,6 +157,83 @@ void AsyncOperation::InternalDestroy()
     const intptr_t pointer = m_Ptr;
     m_Ptr = 0;
     gOperationDestroySlot.Get()(reinterpret_cast<::AsyncOperation*>(pointer));
+}
+
+morlat::Ref<AssetBundle> AssetBundleCreateRequest::get_assetBundle()
+{
+    return ResultAs<AssetBundle>(gCreateRequestBundleSlot.Get()(this));
+}
+
+void AssetBundleCreateRequest::DisableCompatibilityChecks()
+{
+    gCreateRequestDisableChecksSlot.Get()(this);
+}
+
+morlat::Ref<VemroEngine::Object> AssetBundleRequest::get_asset()
+{
+    return ResultAs<VemroEngine::Object>(gBundleRequestAssetSlot.Get()(this));
+}
+
+morlat::Ref<AssetArray> AssetBundleRequest::get_allAssets()
+{
+    return AssetArrayOf(gBundleRequestAllAssetsSlot.Get()(this));
+}
+
+WaitForSecondsRealtime::WaitForSecondsRealtime(float time) : waitTime(Time::get_realtimeSinceStartup() + time)
+{
+}
+
+bool WaitForSecondsRealtime::get_keepWaiting()
+{
+    return Time::get_realtimeSinceStartup() < waitTime;
+}
+
+morlat::Ref<AssetBundle> AssetBundle::LoadFromFile(morlat::Ref<System::String> path, uint32_t crc,
+                                                   uint64_t offset)
+{
+    return ResultAs<AssetBundle>(gBundleLoadFromFileSlot.Get()(path.Get(), crc, offset));
+}
+
+morlat::Ref<AssetBundle> AssetBundle::LoadFromFile(morlat::Ref<System::String> path)
+{
+    return LoadFromFile(path, 0, 0);
+}
+
+morlat::Ref<VemroEngine::Object> AssetBundle::LoadAsset(morlat::Ref<System::String> name,
+                                                        morlat::Ref<System::Type> type)
+{
+    if (name.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(
+            MORLAT_LITERAL(u"The input asset name cannot be null."));
+    if (name->get_Length() == 0)
+        morlat::RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"The input asset name cannot be empty."));
+    if (type.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(MORLAT_LITERAL(u"The input type cannot be null."));
+    return LoadAsset_Internal(name, type);
+}
+
+morlat::Ref<AssetArray> AssetBundle::LoadAllAssets(morlat::Ref<System::Type> type)
+{
+    if (type.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(MORLAT_LITERAL(u"The input type cannot be null."));
+    return LoadAssetWithSubAssets_Internal(System::String::Empty(), type);
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects)
+{
+    gBundleUnloadSlot.Get()(this, unloadAllLoadedObjects);
+}
+
+morlat::Ref<VemroEngine::Object> AssetBundle::LoadAsset_Internal(morlat::Ref<System::String> name,
+                                                                 morlat::Ref<System::Type> type)
+{
+    return ResultAs<VemroEngine::Object>(gBundleLoadAssetSlot.Get()(this, name.Get(), type.Get()));
+}
+
+morlat::Ref<AssetArray> AssetBundle::LoadAssetWithSubAssets_Internal(morlat::Ref<System::String> name,
+                                                                     morlat::Ref<System::Type> type)
+{
+    return AssetArrayOf(gBundleLoadWithSubAssetsSlot.Get()(this, name.Get(), type.Get()));
 }
 
 } // namespace VemroEngine
@@ -112,4 +256,38 @@ MORLAT_DESCRIBE(VemroEngine::AsyncOperation, r)
     r.property("allowSceneActivation", &AsyncOperation::get_allowSceneActivation,
                &AsyncOperation::set_allowSceneActivation);
     r.method("InternalDestroy", &AsyncOperation::InternalDestroy);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundleCreateRequest, r)
+{
+    r.property("assetBundle", &AssetBundleCreateRequest::get_assetBundle);
+    r.method("DisableCompatibilityChecks", &AssetBundleCreateRequest::DisableCompatibilityChecks);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundleRequest, r)
+{
+    r.property("asset", &AssetBundleRequest::get_asset);
+    r.property("allAssets", &AssetBundleRequest::get_allAssets);
+}
+MORLAT_DESCRIBE(VemroEngine::CustomYieldInstruction, r)
+{
+    r.property("keepWaiting", &CustomYieldInstruction::get_keepWaiting);
+    r.property("Current", &CustomYieldInstruction::get_Current);
+    r.method("MoveNext", &CustomYieldInstruction::MoveNext);
+    r.method("Reset", &CustomYieldInstruction::Reset);
+}
+MORLAT_DESCRIBE(VemroEngine::WaitForSecondsRealtime, r)
+{
+    r.field("waitTime", &WaitForSecondsRealtime::waitTime);
+    r.property("keepWaiting", &WaitForSecondsRealtime::get_keepWaiting);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundle, r)
+{
+    using Text = morlat::Ref<System::String>;
+    r.method("LoadFromFile",
+             static_cast<morlat::Ref<AssetBundle> (*)(Text, uint32_t, uint64_t)>(&AssetBundle::LoadFromFile));
+    r.method("LoadFromFile", static_cast<morlat::Ref<AssetBundle> (*)(Text)>(&AssetBundle::LoadFromFile));
+    r.method("LoadAsset", &AssetBundle::LoadAsset);
+    r.method("LoadAllAssets", &AssetBundle::LoadAllAssets);
+    r.method("Unload", &AssetBundle::Unload);
+    r.method("LoadAsset_Internal", &AssetBundle::LoadAsset_Internal);
+    r.method("LoadAssetWithSubAssets_Internal", &AssetBundle::LoadAssetWithSubAssets_Internal);
 }

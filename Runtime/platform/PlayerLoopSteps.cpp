@@ -2,6 +2,7 @@
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
@@ -78,6 +79,9 @@ void ExecuteMainThreadJobs()
 {
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ExecuteMainThreadJobs();
+    // Finalized script objects give their native records back here, among the other main-thread
+    // work of other threads.
+    RunScriptingMainThreadPosts();
 }
 
 void PresentBeforeUpdate()

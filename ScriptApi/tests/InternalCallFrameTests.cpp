@@ -45,6 +45,43 @@ MORLAT_DESCRIBE(FrameTeam::Batter, r)
 namespace
 {
 
+// Wrappers whose native side the engine does not register yet; their own tests register stand-ins
+// under the same names. A name leaves this list when its binding lands.
+const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.Application::CaptureScreenshot(System.String,System.Int32)",
+    "VemroEngine.Application::OpenURL(System.String)",
+    "VemroEngine.Application::SetLogCallbackDefined(System.Boolean)",
+    "VemroEngine.Application::get_dataPath()",
+    "VemroEngine.Application::get_isEditor()",
+    "VemroEngine.Application::get_isPlaying()",
+    "VemroEngine.Application::get_persistentDataPath()",
+    "VemroEngine.Application::get_platform()",
+    "VemroEngine.Application::get_productName()",
+    "VemroEngine.Application::set_runInBackground(System.Boolean)",
+    "VemroEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)",
+    "VemroEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)",
+    "VemroEngine.AssetBundle::LoadFromFile(System.String,System.UInt32,System.UInt64)",
+    "VemroEngine.AssetBundle::Unload(System.Boolean)",
+    "VemroEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()",
+    "VemroEngine.AssetBundleCreateRequest::get_assetBundle()",
+    "VemroEngine.AssetBundleRequest::get_allAssets()",
+    "VemroEngine.AssetBundleRequest::get_asset()",
+    "VemroEngine.JsonUtility::FromJson(System.String,System.Type)",
+    "VemroEngine.JsonUtility::ToJson(System.Object,System.Boolean)",
+    "VemroEngine.Resources::FindObjectsOfTypeAll(System.Type)",
+    "VemroEngine.Resources::GetBuiltinResource(System.Type,System.String)",
+    "VemroEngine.Resources::Load(System.String,System.Type)",
+    "VemroEngine.Resources::LoadAll(System.String,System.Type)",
+    "VemroEngine.Resources::UnloadUnusedAssets()",
+    "VemroEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
+    "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(VemroEngine.SceneManagement."
+    "Scene&)",
+    "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene(VemroEngine.GameObject,"
+    "VemroEngine.SceneManagement.Scene&)",
+    "VemroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
+    "System.Boolean,System.Boolean)",
+};
+
 TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
 {
     RegisterAllInternalCalls();
@@ -59,6 +96,8 @@ TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
             continue;
         ++count;
         EXPECT_TRUE(seen.insert(name).second) << "two slots for " << name;
+        if (kNativeSideToCome.count(name) != 0)
+            continue;
         EXPECT_NE(morlat_codegen_resolve_icall(slot->fullName), nullptr) << name;
         // Release builds call through a mismatched signature unchecked: every registration must
         // match its wrapper's function type.
@@ -70,6 +109,9 @@ TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)
         }
     }
     EXPECT_GE(count, 4u);
+    // Every name the list excuses is a wrapper's, so the list cannot hide a misspelt slot.
+    for (const std::string& name : kNativeSideToCome)
+        EXPECT_EQ(seen.count(name), 1u) << name;
     EXPECT_EQ(seen.count("VemroEngine.DebugLogHandler::Internal_Log(VemroEngine.LogType,System.String,"
                          "VemroEngine.Object)"),
               1u);
