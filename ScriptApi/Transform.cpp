@@ -233,10 +233,10 @@ void Transform::set_parent(morlat::Ref<Transform> value)
 {
     // Exactly the rect transform: its layout is what gets lost when parented without SetParent.
     if (GetClass() == RectTransform::StaticClass())
-        Debug::get_logger()->logHandler->LogFormat(
-            LogType::Warning, morlat::Ref<System::Object>(this),
+        Debug::LogWarning(
             MORLAT_LITERAL(u"A rect transform got its parent through the parent property: SetParent with "
-                           u"worldPositionStays false would have kept its local layout."));
+                           u"worldPositionStays false would have kept its local layout."),
+            morlat::Ref<VemroEngine::Object>(this));
     set_parentInternal(value);
 }
 morlat::Ref<Transform> Transform::get_parentInternal()

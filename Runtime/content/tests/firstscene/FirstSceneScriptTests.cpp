@@ -29,6 +29,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 #include "ScriptApi/EngineServices.h"
+#include "ScriptApi/SceneManager.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScriptingObjectModel.h"
 #include "TestSupport/TempFolder.h"
@@ -57,21 +58,6 @@ class SplashScreen final : public System::Object
 };
 } // namespace VemroEngine
 
-namespace VemroEngine::SceneManagement
-{
-class SceneManager final : public System::Object
-{
-    MORLAT_CLASS(SceneManager, System::Object, "VemroEngine.dll", "VemroEngine.SceneManagement",
-                 "SceneManager")
-    MORLAT_MEMBERS(SceneManager);
-    SceneManager() = default;
-    static void Internal_SceneLoaded(int32_t, int32_t mode)
-    {
-        Calls().push_back("loaded " + std::to_string(mode));
-    }
-};
-} // namespace VemroEngine::SceneManagement
-
 namespace Game
 {
 class Boot final : public System::Object
@@ -81,6 +67,11 @@ class Boot final : public System::Object
     Boot() = default;
     static void Early() { Calls().push_back("game before"); }
     static void Late() { Calls().push_back("game after"); }
+    // The game's listener of scene loads, added before the first scene.
+    void Loaded(VemroEngine::SceneManagement::Scene, VemroEngine::SceneManagement::LoadSceneMode mode)
+    {
+        Calls().push_back("loaded " + std::to_string(int(mode)));
+    }
 };
 } // namespace Game
 
@@ -89,14 +80,11 @@ MORLAT_DESCRIBE(VemroEngine::SplashScreen, r)
     r.method("Prepare", &SplashScreen::Prepare);
     r.method("Finish", &SplashScreen::Finish);
 }
-MORLAT_DESCRIBE(VemroEngine::SceneManagement::SceneManager, r)
-{
-    r.method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
-}
 MORLAT_DESCRIBE(Game::Boot, r)
 {
     r.method("Early", &Boot::Early);
     r.method("Late", &Boot::Late);
+    r.method("Loaded", &Boot::Loaded);
 }
 
 namespace
@@ -125,6 +113,9 @@ public:
         VemroEngine::SplashScreen::StaticClass();
         VemroEngine::SceneManagement::SceneManager::StaticClass();
         Game::Boot::StaticClass();
+        m_Listener = morlat::MakeDelegate<VemroEngine::SceneManagement::SceneLoadedAction>(
+            morlat::New<Game::Boot>(), "Loaded");
+        VemroEngine::SceneManagement::SceneManager::add_sceneLoaded(m_Listener);
         m_Manager = static_cast<MonoManager*>(
             Object::Produce(MonoManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
         dynamic_array<core::string> assemblies(kMemTempAlloc);
@@ -136,6 +127,8 @@ public:
     }
     void TearDown() override
     {
+        VemroEngine::SceneManagement::SceneManager::remove_sceneLoaded(m_Listener);
+        m_Listener = {};
         SetManagerInTable(ManagerContext::kMonoManager, nullptr);
         DeleteObjectInternal(m_Manager);
         ReleasePreloadManager();
@@ -146,6 +139,7 @@ public:
 
 private:
     MonoManager* m_Manager = nullptr;
+    morlat::Ref<VemroEngine::SceneManagement::SceneLoadedAction> m_Listener;
 };
 
 // One list entry of (assembly, namespace, class, method) in the manager's tables.

@@ -5,36 +5,41 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/content/RuntimeSceneManager.h"
+#include "ScriptApi/EventField.h"
+#include "ScriptApi/SceneManager.h"
 #include "TestSupport/ScriptedWorld.h"
 
-// The managed side of the scene notifications, as the engine's managed API declares it.
-namespace VemroEngine::SceneManagement
+// A script listening to the engine's scene events, as a game registers it.
+namespace SceneNotificationScripts
 {
-class SceneManager final : public System::Object
+using VemroEngine::SceneManagement::LoadSceneMode;
+using VemroEngine::SceneManagement::Scene;
+
+class SceneListener final : public System::Object
 {
-    MORLAT_CLASS(SceneManager, System::Object, "VemroEngine.dll", "VemroEngine.SceneManagement",
-                 "SceneManager")
-    MORLAT_MEMBERS(SceneManager);
-    SceneManager() = default;
+    MORLAT_CLASS(SceneListener, System::Object, "Assembly-CSharp.dll", "SceneNotificationScripts",
+                 "SceneListener")
+    MORLAT_MEMBERS(SceneListener);
+    SceneListener() = default;
 
     static void Note(const std::string& call) { ScriptedWorld::ScriptCalls().push_back(call); }
-    static void Internal_SceneLoaded(int32_t scene, int32_t mode)
+    void Loaded(Scene scene, LoadSceneMode mode)
     {
-        Note("loaded " + std::to_string(scene) + " mode " + std::to_string(mode));
+        Note("loaded " + std::to_string(scene.m_Handle) + " mode " + std::to_string(int(mode)));
     }
-    static void Internal_SceneUnloaded(int32_t scene) { Note("unloaded " + std::to_string(scene)); }
-    static void Internal_ActiveSceneChanged(int32_t previous, int32_t scene)
+    void Unloaded(Scene scene) { Note("unloaded " + std::to_string(scene.m_Handle)); }
+    void Changed(Scene previous, Scene scene)
     {
-        Note("active " + std::to_string(previous) + "->" + std::to_string(scene));
+        Note("active " + std::to_string(previous.m_Handle) + "->" + std::to_string(scene.m_Handle));
     }
 };
-} // namespace VemroEngine::SceneManagement
+} // namespace SceneNotificationScripts
 
-MORLAT_DESCRIBE(VemroEngine::SceneManagement::SceneManager, r)
+MORLAT_DESCRIBE(SceneNotificationScripts::SceneListener, r)
 {
-    r.method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
-    r.method("Internal_SceneUnloaded", &SceneManager::Internal_SceneUnloaded);
-    r.method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);
+    r.method("Loaded", &SceneListener::Loaded);
+    r.method("Unloaded", &SceneListener::Unloaded);
+    r.method("Changed", &SceneListener::Changed);
 }
 
 void TouchDownloadScriptClasses();
@@ -42,6 +47,7 @@ void TouchDownloadScriptClasses();
 void ScriptedWorld::TouchScriptClasses()
 {
     VemroEngine::SceneManagement::SceneManager::StaticClass();
+    SceneNotificationScripts::SceneListener::StaticClass();
     TouchDownloadScriptClasses();
 }
 
@@ -56,6 +62,15 @@ std::string Handle(const VemroScene* scene)
 
 TEST_F(SceneNotifications, LoadsActivationsAndUnloadsReachTheManagedSceneManager)
 {
+    using namespace VemroEngine::SceneManagement;
+    auto listener = morlat::New<SceneNotificationScripts::SceneListener>();
+    auto loaded = morlat::MakeDelegate<SceneLoadedAction>(listener, "Loaded");
+    auto changed = morlat::MakeDelegate<ActiveSceneChangedAction>(listener, "Changed");
+    SceneManager::add_sceneLoaded(loaded);
+    SceneManager::add_activeSceneChanged(changed);
+    VemroEngine::StoreEventField(SceneManager::sceneUnloaded,
+                                 morlat::MakeDelegate<SceneUnloadedAction>(listener, "Unloaded"));
+
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     VemroScene* first = scenes.GetActiveScene();
     ASSERT_NE(first, nullptr);
@@ -74,5 +89,9 @@ TEST_F(SceneNotifications, LoadsActivationsAndUnloadsReachTheManagedSceneManager
     // The scene on its way out is no longer active when the next one takes over.
     EXPECT_EQ(Calls(), "active 0->" + Handle(first) + " unloaded " + unloaded + " ");
     EXPECT_EQ(m_Log.Take(), "");
+
+    SceneManager::remove_sceneLoaded(loaded);
+    SceneManager::remove_activeSceneChanged(changed);
+    VemroEngine::StoreEventField(SceneManager::sceneUnloaded, {});
 }
 } // namespace
