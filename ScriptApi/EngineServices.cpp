@@ -10,6 +10,7 @@
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Input.h"
@@ -389,6 +390,8 @@ void RegisterScriptApiClasses() noexcept
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
+    morlat::ValueClass<Keyframe>::Get();
+    AnimationCurve::StaticClass();
 }
 
 } // namespace VemroEngine
