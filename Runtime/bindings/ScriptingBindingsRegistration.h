@@ -31,6 +31,8 @@ InternalCallTable GetNetworkViewBindingsTable() noexcept;
 // Vector, quaternion and matrix helpers, Mathf, Random, Hash128, LayerMask, RectOffset, Gradient
 // and AnimationCurve storage.
 InternalCallTable GetMathBindingsTable() noexcept;
+// Resources, the scene manager and scenes, text assets.
+InternalCallTable GetResourcesBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
