@@ -178,4 +178,18 @@ System::Delegate* MakeDelegateRaw(Class* delegateClass, Ref<System::Object> targ
     return d;
 }
 
+System::Delegate* MakeDelegateForSignature(Class* delegateClass, Ref<System::Object> target,
+                                           const Method* method, Class* const* paramClasses,
+                                           uint32_t paramCount)
+{
+    bool fits = method != nullptr && method->paramCount == paramCount && method->returnType.klass == nullptr;
+    for (uint32_t i = 0; fits && i < paramCount; ++i)
+        fits = !method->params[i].byRef && method->params[i].klass == paramClasses[i];
+    if (!fits)
+        RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Error binding to target method."));
+    if (!method->IsStatic() && !target.IsNull() && !ClassIsSubclassOf(target->GetClass(), method->klass))
+        RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Error binding to target method."));
+    return MakeDelegateRaw(delegateClass, target, method);
+}
+
 } // namespace morlat
