@@ -13,6 +13,7 @@
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Time.h"
@@ -392,6 +393,15 @@ void RegisterScriptApiClasses() noexcept
     Logger::StaticClass();
     morlat::ValueClass<Keyframe>::Get();
     AnimationCurve::StaticClass();
+    Events::VemroAction::StaticClass();
+    Events::BaseInvokableCall::StaticClass();
+    Events::InvokableCall::StaticClass();
+    Events::InvokableCallList::StaticClass();
+    Events::ArgumentCache::StaticClass();
+    Events::PersistentCall::StaticClass();
+    Events::PersistentCallGroup::StaticClass();
+    Events::VemroEventBase::StaticClass();
+    Events::VemroEvent::StaticClass();
 }
 
 } // namespace VemroEngine

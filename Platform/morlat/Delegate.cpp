@@ -184,7 +184,15 @@ System::Delegate* MakeDelegateForSignature(Class* delegateClass, Ref<System::Obj
 {
     bool fits = method != nullptr && method->paramCount == paramCount && method->returnType.klass == nullptr;
     for (uint32_t i = 0; fits && i < paramCount; ++i)
-        fits = !method->params[i].byRef && method->params[i].klass == paramClasses[i];
+    {
+        // A reference parameter may take a base of the callback's class, as any caller's
+        // argument of that class is one of its base too; values must match exactly.
+        const TypeRef& param = method->params[i];
+        fits = !param.byRef && param.klass != nullptr &&
+               (param.klass == paramClasses[i] ||
+                (!param.klass->IsValueType() && paramClasses[i] != nullptr &&
+                 !paramClasses[i]->IsValueType() && ClassIsSubclassOf(paramClasses[i], param.klass)));
+    }
     if (!fits)
         RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Error binding to target method."));
     if (!method->IsStatic() && !target.IsNull() && !ClassIsSubclassOf(target->GetClass(), method->klass))

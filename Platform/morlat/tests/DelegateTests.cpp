@@ -213,6 +213,7 @@ TEST(DelegateForSignature, BindsOnlyAMethodOfExactlyTheSignature)
 {
     Ref<Listener> listener = New<Listener>();
     Class* const int32[] = {ValueClass<int32_t>::Get()};
+    Class* const object[] = {System::Object::StaticClass()};
     Class* const text[] = {System::String::StaticClass()};
     struct Case
     {
@@ -221,10 +222,10 @@ TEST(DelegateForSignature, BindsOnlyAMethodOfExactlyTheSignature)
         bool binds;
     };
     const Case cases[] = {
-        {"OnValue", int32, true},
-        {"OnValue", text, false},  // another parameter class
-        {"Answer", int32, false},  // a result
-        {"OnObject", text, false}, // parameters must be the same class, not a base of it
+        {"OnValue", int32, true},  {"OnValue", text, false}, // another parameter class
+        {"Answer", int32, false},                            // a result
+        {"OnObject", text, true},                            // a reference parameter may take a base class
+        {"OnText", object, false},                           // but not a derived one
     };
     for (const Case& c : cases)
     {
