@@ -151,9 +151,11 @@ ScriptingString* Hash128_Internal_Hash128ToString(uint32_t d0, uint32_t d1, uint
     return ScriptingStringNewLen(text, 32);
 }
 
+// Before the managers are loaded no layer has a name.
 int32_t LayerMask_NameToLayer(System::String* name)
 {
-    return GetTagManager().StringToLayer(ScriptingStringToCoreString(name));
+    const TagManager* tags = GetTagManagerPtr();
+    return tags != nullptr ? tags->StringToLayer(ScriptingStringToCoreString(name)) : -1;
 }
 
 // ---- RectOffset ----

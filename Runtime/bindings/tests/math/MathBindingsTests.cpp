@@ -11,6 +11,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/core/math/Gradient.h"
 #include "Runtime/core/math/Matrix3x3.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Rand.h"
@@ -239,6 +240,18 @@ TEST_F(MathBindings, RectOffsetKeepsItsSidesAndAHandleWithoutRecordRaisesGetRef)
     EXPECT_EQ(handle->m_Ptr, 0);
     cleanup(self); // a second release finds nothing to free
     EXPECT_EQ(RaisedBy([&] { getTop(self); }), "NullReferenceException: GetRef");
+
+    // A gradient handle owns a default gradient the same way.
+    auto gradientInit = Call<void (*)(MorlatObject*)>("VemroEngine.Gradient::Init");
+    auto gradientCleanup = Call<void (*)(MorlatObject*)>("VemroEngine.Gradient::Cleanup");
+    auto gradient = morlat::New<MathBindingScripts::OffsetHandle>();
+    MorlatObject* gradientSelf = reinterpret_cast<MorlatObject*>(gradient.Get());
+    gradientInit(gradientSelf);
+    ASSERT_NE(gradient->m_Ptr, 0);
+    EXPECT_EQ(reinterpret_cast<const Gradient*>(gradient->m_Ptr)->GetNumColorKeys(), 2);
+    gradientCleanup(gradientSelf);
+    EXPECT_EQ(gradient->m_Ptr, 0);
+    gradientCleanup(gradientSelf);
 }
 
 } // namespace

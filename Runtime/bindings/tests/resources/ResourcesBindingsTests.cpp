@@ -11,6 +11,7 @@
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/content/VemroScene.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/player/ResourceManager.h"
 #include "TestSupport/ScriptedWorld.h"
 
@@ -159,6 +160,21 @@ TEST_F(ResourcesBindings, OnlyARootMovesAndOnlyIntoALoadedScene)
     EXPECT_EQ(active, GetRuntimeSceneManager().GetActiveScene()->GetHandle());
     EXPECT_EQ(sceneName(-12345), nullptr);
     EXPECT_EQ(sceneName(loaded->GetHandle())->ToUtf8(), std::string(loaded->GetName().c_str()));
+}
+
+TEST_F(ResourcesBindings, LayerNamesComeFromTheTagManagerWhenOneIsLoaded)
+{
+    auto nameToLayer = Call<int32_t (*)(System::String*)>("VemroEngine.LayerMask::NameToLayer");
+    EXPECT_EQ(nameToLayer(Text("Default")), -1) << "no tag manager yet";
+    auto* tags = static_cast<TagManager*>(
+        Object::Produce(TagManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    tags->Reset();
+    tags->RegisterDefaultLayer(9, "Infield");
+    SetManagerInTable(ManagerContext::kTagManager, tags);
+    EXPECT_EQ(nameToLayer(Text("Infield")), 9);
+    EXPECT_EQ(nameToLayer(Text("infield")), -1);
+    SetManagerInTable(ManagerContext::kTagManager, nullptr);
+    DeleteObjectInternal(tags);
 }
 
 } // namespace
