@@ -1,21 +1,24 @@
 #include "ScriptApi/AnimationCurve.h"
 
+#include <bit>
+
+#include "Runtime/core/math/AnimationCurve.h"
 #include "ScriptApi/InternalCallFrame.h"
 
 namespace VemroEngine
 {
 namespace
 {
-WrapperSlot<void (*)(System::Object*, System::Object*)>
+WrapperSlot<void (*)(System::Object*, System::Array*)>
     gCurveInitSlot("VemroEngine.AnimationCurve::Init(VemroEngine.Keyframe[])");
 WrapperSlot<void (*)(System::Object*)> gCurveCleanupSlot("VemroEngine.AnimationCurve::Cleanup()");
 WrapperSlot<float (*)(System::Object*, float)>
     gCurveEvaluateSlot("VemroEngine.AnimationCurve::Evaluate(System.Single)");
-WrapperSlot<System::Object* (*)(System::Object*)> gCurveGetKeysSlot("VemroEngine.AnimationCurve::GetKeys()");
-WrapperSlot<int32_t (*)(System::Object*, const Keyframe*)>
+WrapperSlot<System::Array* (*)(System::Object*)> gCurveGetKeysSlot("VemroEngine.AnimationCurve::GetKeys()");
+WrapperSlot<int32_t (*)(System::Object*, const ::Keyframe*)>
     gCurveAddKeySlot("VemroEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal(VemroEngine.AnimationCurve,"
                      "VemroEngine.Keyframe&)");
-WrapperSlot<void (*)(System::Object*, int32_t, Keyframe*)> gCurveGetKeySlot(
+WrapperSlot<void (*)(System::Object*, int32_t, ::Keyframe*)> gCurveGetKeySlot(
     "VemroEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal(VemroEngine.AnimationCurve,System.Int32,"
     "VemroEngine.Keyframe&)");
 WrapperSlot<int32_t (*)(System::Object*)> gCurveLengthSlot("VemroEngine.AnimationCurve::get_length()");
@@ -82,15 +85,15 @@ int32_t AnimationCurve::AddKey(Keyframe key)
 
 int32_t AnimationCurve::AddKey_Internal(Keyframe key)
 {
-    const Keyframe local = key;
+    const ::Keyframe local = std::bit_cast<::Keyframe>(key);
     return gCurveAddKeySlot.Get()(this, &local);
 }
 
 Keyframe AnimationCurve::get_Item(int32_t index)
 {
-    Keyframe local{};
+    ::Keyframe local{};
     gCurveGetKeySlot.Get()(this, index, &local);
-    return local;
+    return std::bit_cast<Keyframe>(local);
 }
 
 int32_t AnimationCurve::get_length()
