@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <string>
 
 #include "Platform/morlat/Exception.h"
+#include "Platform/morlat/ManagedThread.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/Events/VemroEvent.h"
@@ -284,8 +288,45 @@ TEST(ScriptEvents, StoredCallsRunFirstWithTheirOwnArgumentsAndAreResolvedOncePer
     EXPECT_EQ(InvokeTraced(event, 1), expected) << "resolved calls keep the value they were made with";
     event->OnAfterDeserialize();
     EXPECT_EQ(event->m_Calls->Count(), 1) << "reading again drops the resolved calls";
-    EXPECT_EQ(InvokeTraced(event, 2), "a:run6 a:float2 a:run2 a:cheer a:board a:object-null a:object announce2 ");
+    EXPECT_EQ(InvokeTraced(event, 2),
+              "a:run6 a:float2 a:run2 a:cheer a:board a:object-null a:object announce2 ");
     EXPECT_EQ(std::string(event->m_TypeName->ToUtf8()).rfind("VemroEngine.Events.VemroEvent`1", 0), 0u);
+}
+
+struct AddingThread
+{
+    InvokableCallT<int32_t>* call;
+    morlat::Ref<Scoreboard> board;
+    std::atomic<int>* started;
+};
+
+void AddListenersConcurrently(void* userData)
+{
+    auto* adding = static_cast<AddingThread*>(userData);
+    // All threads start adding together, so that their swaps overlap.
+    adding->started->fetch_add(1);
+    while (adding->started->load() < 4)
+    {
+    }
+    for (int i = 0; i < 500; ++i)
+        adding->call->add_Delegate(On(adding->board, "OnRun"));
+}
+
+TEST(ScriptEvents, CallbacksAddedFromSeveralThreadsAtOnceAreAllKept)
+{
+    auto call = morlat::New<InvokableCallT<int32_t>>(On(Board('a'), "OnRun"));
+    std::atomic<int> started{0};
+    AddingThread adding[4];
+    pthread_t threads[4];
+    for (int t = 0; t < 4; ++t)
+    {
+        adding[t] = AddingThread{call.Get(), Board(char('b' + t)), &started};
+        ASSERT_TRUE(
+            morlat::StartManagedThread(&threads[t], "EventAdder", &AddListenersConcurrently, &adding[t]));
+    }
+    for (pthread_t thread : threads)
+        pthread_join(thread, nullptr);
+    EXPECT_EQ(call->m_Delegate->GetInvocationCount(), 1 + 4 * 500);
 }
 
 } // namespace
