@@ -159,6 +159,12 @@ TEST_F(ResourcesBindings, OnlyARootMovesAndOnlyIntoALoadedScene)
     activeScene(&active);
     EXPECT_EQ(active, GetRuntimeSceneManager().GetActiveScene()->GetHandle());
     EXPECT_EQ(sceneName(-12345), nullptr);
+
+    auto load = Call<MorlatObject* (*)(System::String*, int32_t, bool, bool)>(
+        "VemroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal");
+    m_Log.Take();
+    EXPECT_EQ(load(nullptr, 7, true, false), nullptr) << "a scene that is not in the build";
+    EXPECT_NE(m_Log.Take().find("Scene with build index: 7 couldn't be loaded"), std::string::npos);
     EXPECT_EQ(sceneName(loaded->GetHandle())->ToUtf8(), std::string(loaded->GetName().c_str()));
 }
 
