@@ -10,9 +10,11 @@
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/GUIUtility.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
@@ -420,6 +422,17 @@ void RegisterScriptApiClasses() noexcept
     JsonUtility::StaticClass();
     SceneManagement::SceneManager::StaticClass();
     morlat::ValueClass<SceneManagement::Scene>::Get();
+    morlat::ValueClass<Keyframe>::Get();
+    AnimationCurve::StaticClass();
+    Events::VemroAction::StaticClass();
+    Events::BaseInvokableCall::StaticClass();
+    Events::InvokableCall::StaticClass();
+    Events::InvokableCallList::StaticClass();
+    Events::ArgumentCache::StaticClass();
+    Events::PersistentCall::StaticClass();
+    Events::PersistentCallGroup::StaticClass();
+    Events::VemroEventBase::StaticClass();
+    Events::VemroEvent::StaticClass();
 }
 
 } // namespace VemroEngine

@@ -209,6 +209,36 @@ ClassView GetClassView(Class* klass) noexcept
     return v;
 }
 
+const Method* FindMethodByParameterTypes(Class* klass, const char* name, Class* const* types, uint32_t count,
+                                         Class* stopBefore) noexcept
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    const auto takes = [](const TypeRef& param, Class* type) noexcept
+    {
+        if (param.byRef || param.klass == nullptr || type == nullptr)
+            return false;
+        const bool primitive = (param.klass->flags & kClassPrimitive) != 0;
+        if (primitive != ((type->flags & kClassPrimitive) != 0))
+            return false;
+        return ClassIsSubclassOf(type, param.klass, true);
+    };
+    for (Class* k = klass; k != nullptr && k != stopBefore; k = k->parent)
+    {
+        for (const Method* m : EnsureMetadata(k)->methods)
+        {
+            if (m->IsStatic() || !NameMatches(m, name, static_cast<int32_t>(count)))
+                continue;
+            bool fits = true;
+            for (uint32_t i = 0; i < count && fits; ++i)
+                fits = takes(m->params[i], types[i]);
+            if (fits)
+                return m;
+        }
+    }
+    return nullptr;
+}
+
 const Method* FindMethod(Class* klass, const char* name, int32_t paramCount) noexcept
 {
     if (klass == nullptr || name == nullptr)

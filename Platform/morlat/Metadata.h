@@ -135,6 +135,12 @@ ClassView GetClassView(Class* klass) noexcept;
 // The first method named `name` (and taking `paramCount` parameters, any when -1) in the class's
 // own methods in registration order, then in its bases'. Open generic methods are skipped.
 const Method* FindMethod(Class* klass, const char* name, int32_t paramCount = -1) noexcept;
+// The first instance method named `name` whose parameters take `types` (`count` of them), from
+// `klass` up its bases, stopping before `stopBefore` (null searches every base). A parameter takes
+// a type that is its class or derived from it, passed by value, and only when both are primitive
+// or neither is: the reflection layer's search with parameter types. Null when none fits.
+const Method* FindMethodByParameterTypes(Class* klass, const char* name, Class* const* types, uint32_t count,
+                                         Class* stopBefore) noexcept;
 // The class's own field of that name; null when it has none.
 const Field* FindField(Class* klass, const char* name) noexcept;
 const Property* FindProperty(Class* klass, const char* name) noexcept;

@@ -13,6 +13,8 @@ void RegisterAllInternalCalls() noexcept
         GetMonoBehaviourBindingsTable(),
         GetPlayableBindingsTable(),
         GetNetworkViewBindingsTable(),
+        GetMathBindingsTable(),
+        GetResourcesBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);
