@@ -424,7 +424,7 @@ void RegisterScriptApiClasses() noexcept
     morlat::ValueClass<SceneManagement::Scene>::Get();
     morlat::ValueClass<Keyframe>::Get();
     AnimationCurve::StaticClass();
-    Events::VemroAction::StaticClass();
+    Events::VemroAction<>::StaticClass();
     Events::BaseInvokableCall::StaticClass();
     Events::InvokableCall::StaticClass();
     Events::InvokableCallList::StaticClass();

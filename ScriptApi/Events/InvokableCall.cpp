@@ -40,11 +40,11 @@ void BaseInvokableCall::RaiseWrongArgumentCount(int32_t expected)
 InvokableCall::InvokableCall(morlat::Ref<System::Object> target, const morlat::Method* method)
     : BaseInvokableCall(target, method)
 {
-    add_Delegate(morlat::Ref<VemroAction>(static_cast<VemroAction*>(
-        morlat::MakeDelegateForSignature(VemroAction::StaticClass(), target, method, nullptr, 0))));
+    add_Delegate(morlat::Ref<VemroAction<>>(static_cast<VemroAction<>*>(
+        morlat::MakeDelegateForSignature(VemroAction<>::StaticClass(), target, method, nullptr, 0))));
 }
 
-InvokableCall::InvokableCall(morlat::Ref<VemroAction> action)
+InvokableCall::InvokableCall(morlat::Ref<VemroAction<>> action)
 {
     add_Delegate(action);
 }
@@ -60,14 +60,14 @@ bool InvokableCall::Find(morlat::Ref<System::Object> targetObj, const morlat::Me
     return Delegate->get_Target().Get() == targetObj.Get() && Delegate->GetMethod() == method;
 }
 
-void InvokableCall::add_Delegate(morlat::Ref<VemroAction> value)
+void InvokableCall::add_Delegate(morlat::Ref<VemroAction<>> value)
 {
-    ExchangeDelegate(Delegate, [&](morlat::Ref<VemroAction> held) { return morlat::Combine(held, value); });
+    ExchangeDelegate(Delegate, [&](morlat::Ref<VemroAction<>> held) { return morlat::Combine(held, value); });
 }
 
-void InvokableCall::remove_Delegate(morlat::Ref<VemroAction> value)
+void InvokableCall::remove_Delegate(morlat::Ref<VemroAction<>> value)
 {
-    ExchangeDelegate(Delegate, [&](morlat::Ref<VemroAction> held) { return morlat::Remove(held, value); });
+    ExchangeDelegate(Delegate, [&](morlat::Ref<VemroAction<>> held) { return morlat::Remove(held, value); });
 }
 
 InvokableCallList::InvokableCallList()

@@ -16,7 +16,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/List.h"
-#include "ScriptApi/Events/VemroAction.h"
+#include "ScriptApi/VemroAction.h"
 
 namespace VemroEngine
 {
@@ -83,14 +83,14 @@ class InvokableCall final : public BaseInvokableCall
     MORLAT_MEMBERS(InvokableCall);
 
     InvokableCall(morlat::Ref<System::Object> target, const morlat::Method* method);
-    explicit InvokableCall(morlat::Ref<VemroAction> action);
+    explicit InvokableCall(morlat::Ref<VemroAction<>> action);
 
     void Invoke(morlat::Ref<ObjectArray> args) override;
     bool Find(morlat::Ref<System::Object> targetObj, const morlat::Method* method) override;
-    void add_Delegate(morlat::Ref<VemroAction> value);
-    void remove_Delegate(morlat::Ref<VemroAction> value);
+    void add_Delegate(morlat::Ref<VemroAction<>> value);
+    void remove_Delegate(morlat::Ref<VemroAction<>> value);
 
-    morlat::Ref<VemroAction> Delegate;
+    morlat::Ref<VemroAction<>> Delegate;
 };
 
 inline constexpr const char* kInvokableCallNames[] = {"", "InvokableCall`1", "InvokableCall`2",
@@ -116,7 +116,7 @@ class InvokableCallT : public BaseInvokableCall
     static_assert(sizeof...(T) >= 1 && sizeof...(T) <= 4);
     MORLAT_GENERIC_CLASS(InvokableCallT, BaseInvokableCall, "VemroEngine.dll", "VemroEngine.Events",
                          kInvokableCallNames[sizeof...(T)], T...)
-    using Action = VemroActionT<T...>;
+    using Action = VemroAction<T...>;
 
     InvokableCallT(morlat::Ref<System::Object> target, const morlat::Method* method)
         : InvokableCallT(target, method, morlat::GenericArgumentClasses<T...>())

@@ -103,12 +103,12 @@ void VemroEventBase::OnAfterDeserialize()
 
 VemroEvent::VemroEvent() : m_InvokeArray(ObjectArray::New(0)) {}
 
-void VemroEvent::AddListener(morlat::Ref<VemroAction> call)
+void VemroEvent::AddListener(morlat::Ref<VemroAction<>> call)
 {
     AddCall(morlat::New<InvokableCall>(call));
 }
 
-void VemroEvent::RemoveListener(morlat::Ref<VemroAction> call)
+void VemroEvent::RemoveListener(morlat::Ref<VemroAction<>> call)
 {
     VemroEventBase::RemoveListener(call->get_Target(), call->GetMethod());
 }

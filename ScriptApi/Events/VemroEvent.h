@@ -11,7 +11,7 @@
 #include "Platform/morlat/String.h"
 #include "ScriptApi/Events/InvokableCall.h"
 #include "ScriptApi/Events/PersistentCall.h"
-#include "ScriptApi/Events/VemroAction.h"
+#include "ScriptApi/VemroAction.h"
 
 namespace VemroEngine::Events
 {
@@ -63,8 +63,8 @@ class VemroEvent : public VemroEventBase
     MORLAT_MEMBERS(VemroEvent);
     VemroEvent();
 
-    void AddListener(morlat::Ref<VemroAction> call);
-    void RemoveListener(morlat::Ref<VemroAction> call);
+    void AddListener(morlat::Ref<VemroAction<>> call);
+    void RemoveListener(morlat::Ref<VemroAction<>> call);
     const morlat::Method* FindMethod_Impl(morlat::Ref<System::String> name,
                                           morlat::Ref<System::Object> targetObj) override;
     morlat::Ref<BaseInvokableCall> GetDelegate(morlat::Ref<System::Object> target,
@@ -83,7 +83,7 @@ class VemroEventT : public VemroEventBase
     static_assert(sizeof...(T) >= 1 && sizeof...(T) <= 4);
     MORLAT_GENERIC_CLASS(VemroEventT, VemroEventBase, "VemroEngine.dll", "VemroEngine.Events",
                          kVemroEventNames[sizeof...(T)], T...)
-    using Action = VemroActionT<T...>;
+    using Action = VemroAction<T...>;
     using Call = InvokableCallT<T...>;
 
     VemroEventT() : m_InvokeArgs(ObjectArray::New(int64_t(sizeof...(T)))) {}

@@ -48,8 +48,8 @@ class Scoreboard : public VemroEngine::Object
     void Rearrange(int32_t)
     {
         gTrace += Tag() + ":rearrange ";
-        s_Event->AddListener(morlat::MakeDelegate<VemroActionT<int32_t>>(s_Late, "OnRun"));
-        s_Event->RemoveListener(morlat::MakeDelegate<VemroActionT<int32_t>>(s_Gone, "OnRun"));
+        s_Event->AddListener(morlat::MakeDelegate<VemroAction<int32_t>>(s_Late, "OnRun"));
+        s_Event->RemoveListener(morlat::MakeDelegate<VemroAction<int32_t>>(s_Gone, "OnRun"));
     }
 
     std::string Tag() const { return std::string(1, m_Name); }
@@ -95,7 +95,7 @@ using EventScripts::Announcer;
 using EventScripts::gTrace;
 using EventScripts::Scoreboard;
 using IntEvent = VemroEventT<int32_t>;
-using IntAction = VemroActionT<int32_t>;
+using IntAction = VemroAction<int32_t>;
 
 template <class Action>
 std::string RaisedBy(Action action)

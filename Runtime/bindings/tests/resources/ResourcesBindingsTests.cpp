@@ -15,8 +15,6 @@
 #include "Runtime/player/ResourceManager.h"
 #include "TestSupport/ScriptedWorld.h"
 
-void ScriptedWorld::TouchScriptClasses() {}
-
 namespace
 {
 using ScriptedWorld::RaisedBy;
