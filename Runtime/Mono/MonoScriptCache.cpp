@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Runtime/Mono/CoreScriptingClasses.h"
-#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ManagedAttributeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"

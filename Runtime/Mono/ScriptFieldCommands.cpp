@@ -20,13 +20,9 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/serialize/TransferOptions.h"
 
-ScriptFieldConverterSet::ScriptFieldConverterSet() noexcept : entries(kMemSerialization)
-{
-}
+ScriptFieldConverterSet::ScriptFieldConverterSet() noexcept : entries(kMemSerialization) {}
 
-ScriptFieldCommandQueue::ScriptFieldCommandQueue() noexcept : commands(kMemDynamicArray)
-{
-}
+ScriptFieldCommandQueue::ScriptFieldCommandQueue() noexcept : commands(kMemDynamicArray) {}
 
 namespace
 {
@@ -36,7 +32,8 @@ std::set<ScriptSerializationCacheBuilder>* gExtraBuilders = nullptr;
 dynamic_array<ScriptFieldConverterSet*>& ConverterSets() noexcept
 {
     if (gConverterSets == nullptr)
-        gConverterSets = VEMRO_NEW(dynamic_array<ScriptFieldConverterSet*>, kMemSerialization)(kMemSerialization);
+        gConverterSets =
+            VEMRO_NEW(dynamic_array<ScriptFieldConverterSet*>, kMemSerialization)(kMemSerialization);
     return *gConverterSets;
 }
 
@@ -119,10 +116,11 @@ void LogDepthWarning(const ScriptFieldInfo& info) noexcept
     int32_t level = kScriptSerializationDepthLimit;
     for (const ScriptFieldInfo* at = &info; at != nullptr; at = at->container, --level)
         hierarchy += FormatString("%i: %s\n", level, FieldDisplayName(*at).c_str());
-    const core::string message = FormatString(
-        "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one or more of "
-        "your serialized classes.\n\nSerialization hierarchy:\n%s",
-        kScriptSerializationDepthLimit - 1, FieldDisplayName(info).c_str(), hierarchy.c_str());
+    const core::string message =
+        FormatString("Serialization depth limit %i exceeded at '%s'. There may be an object composition "
+                     "cycle in one or more of "
+                     "your serialized classes.\n\nSerialization hierarchy:\n%s",
+                     kScriptSerializationDepthLimit - 1, FieldDisplayName(info).c_str(), hierarchy.c_str());
     int32_t context = 0;
     // The script list belongs to the main thread.
     if (Thread::CurrentThreadIsMainThread())
@@ -134,7 +132,8 @@ void LogDepthWarning(const ScriptFieldInfo& info) noexcept
 bool ShouldSerializeScriptField(const ScriptFieldInfo& info, uint8_t& warned) noexcept
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    if ((info.attributes & (morlat::kFieldStatic | morlat::kFieldInitOnly | morlat::kFieldNotSerialized)) != 0)
+    if ((info.attributes & (morlat::kFieldStatic | morlat::kFieldInitOnly | morlat::kFieldNotSerialized)) !=
+        0)
         return false;
     if (IsCoreLibraryClassNamed(info.typeClass, "Dictionary`2"))
         return false;
@@ -144,8 +143,8 @@ bool ShouldSerializeScriptField(const ScriptFieldInfo& info, uint8_t& warned) no
         if ((delegateBase != nullptr && ClassIsSubclassOf(info.typeClass, delegateBase, false)) ||
             (info.typeClass->flags & morlat::kClassDelegate) != 0)
             return false;
-        ScriptingClass* engineObject = TryGetCoreScriptingClasses() != nullptr ? GetCoreScriptingClasses().object
-                                                                                : nullptr;
+        ScriptingClass* engineObject =
+            TryGetCoreScriptingClasses() != nullptr ? GetCoreScriptingClasses().object : nullptr;
         if (info.typeClass == morlat_field_get_parent(info.field) &&
             !ClassIsSubclassOf(info.typeClass, engineObject, false))
             return false;
@@ -175,18 +174,20 @@ bool ShouldSerializeScriptField(const ScriptFieldInfo& info, uint8_t& warned) no
 }
 
 // The entry for a value class; null when it has none. 64-bit enums are refused with an error.
-const ScriptFieldConverterEntry* FindScriptFieldConverter(ScriptingClass* valueClass, const ScriptFieldInfo& info,
+const ScriptFieldConverterEntry* FindScriptFieldConverter(ScriptingClass* valueClass,
+                                                          const ScriptFieldInfo& info,
                                                           const ScriptFieldConverterSet& set) noexcept
 {
     ScriptingClass* klass = valueClass;
     if (klass != nullptr && (klass->flags & morlat::kClassEnum) != 0)
     {
         klass = klass->elementClass;
-        if (klass != nullptr && (klass->elementTypeCode == morlat::kTypeI8 || klass->elementTypeCode == morlat::kTypeU8))
+        if (klass != nullptr &&
+            (klass->elementTypeCode == morlat::kTypeI8 || klass->elementTypeCode == morlat::kTypeU8))
         {
             ScriptingClass* declaring = morlat_field_get_parent(info.field);
-            ErrorString(FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", klass->name,
-                                     info.name, declaring != nullptr ? declaring->name : "")
+            ErrorString(FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                                     klass->name, info.name, declaring != nullptr ? declaring->name : "")
                             .c_str());
             return nullptr;
         }
@@ -206,7 +207,8 @@ void BuildClassCommands(ScriptingClass* klass, uint16_t key, const ScriptFieldCo
                         ScriptFieldCommandQueue& queue, int32_t depth, bool atTop,
                         const ScriptFieldInfo* container) noexcept;
 
-ScriptFieldCommand MakeCommand(ScriptFieldHandler handler, const ScriptFieldInfo& info, uint32_t metaFlags) noexcept
+ScriptFieldCommand MakeCommand(ScriptFieldHandler handler, const ScriptFieldInfo& info,
+                               uint32_t metaFlags) noexcept
 {
     ScriptFieldCommand command{};
     command.handler = handler;
@@ -229,7 +231,8 @@ ScriptFieldCommand MakeCommand(ScriptFieldHandler handler, const ScriptFieldInfo
 // Commands of a nested class into a scratch queue; appended with their leading command unless a
 // references-only queue would gain nothing from them.
 void AddNestedCommands(ScriptFieldCommand lead, ScriptingClass* nestedClass, const ScriptFieldInfo& info,
-                       int32_t depth, const ScriptFieldConverterSet& set, ScriptFieldCommandQueue& queue) noexcept
+                       int32_t depth, const ScriptFieldConverterSet& set,
+                       ScriptFieldCommandQueue& queue) noexcept
 {
     ScriptFieldCommandQueue scratch;
     scratch.warned = queue.warned;
@@ -264,7 +267,8 @@ void AddScriptFieldCommands(ScriptFieldInfo& info, const ScriptFieldConverterSet
             return;
         }
         const uint32_t code = element->elementTypeCode;
-        if ((code == morlat::kTypeValueType || code == morlat::kTypeClass) && IsSerializableScriptClass(element))
+        if ((code == morlat::kTypeValueType || code == morlat::kTypeClass) &&
+            IsSerializableScriptClass(element))
         {
             ScriptFieldCommand command = MakeCommand(set.arrayHandler, info, 0);
             command.arrayConverter = set.nestedArrayHandler;
@@ -283,12 +287,12 @@ void AddScriptFieldCommands(ScriptFieldInfo& info, const ScriptFieldConverterSet
     }
     if (info.typeClass != nullptr && (info.typeClass->flags & morlat::kClassEnum) != 0)
         return; // a refused enum is no nested class
-    const bool exposedReference =
-        info.typeCode == morlat::kTypeGenericInstance && std::strcmp(info.typeClass->name, "ExposedReference`1") == 0;
+    const bool exposedReference = info.typeCode == morlat::kTypeGenericInstance &&
+                                  std::strcmp(info.typeClass->name, "ExposedReference`1") == 0;
     if (info.typeCode == morlat::kTypeValueType || info.typeCode == morlat::kTypeClass || exposedReference)
         if (IsSerializableScriptClass(info.typeClass))
-            AddNestedCommands(MakeCommand(set.nestedClassHandler, info, 0), info.typeClass, info, info.depth + 1, set,
-                              queue);
+            AddNestedCommands(MakeCommand(set.nestedClassHandler, info, 0), info.typeClass, info,
+                              info.depth + 1, set, queue);
 }
 
 void AddSerializationCallbackCommand(ScriptingClass* klass, const ScriptFieldConverterSet& set,
@@ -303,8 +307,10 @@ void AddSerializationCallbackCommand(ScriptingClass* klass, const ScriptFieldCon
         return;
     // The class's own implementation, as an instance of it would run it.
     MorlatObject* probe = morlat_object_new(klass);
-    MorlatMethod* method = probe != nullptr ? morlat_object_get_virtual_method(probe, interfaceMethod.method) : nullptr;
-    if (method == nullptr)
+    MorlatMethod* method =
+        probe != nullptr ? morlat_object_get_virtual_method(probe, interfaceMethod.method) : nullptr;
+    // The runtime answers with the interface's own method when the class has no implementation.
+    if (method == nullptr || method == interfaceMethod.method)
         return;
     ScriptFieldCommand command{};
     command.handler = set.callbackHandler;
@@ -319,7 +325,8 @@ void AddSerializationCallbackCommand(ScriptingClass* klass, const ScriptFieldCon
 bool IsScriptBaseClass(ScriptingClass* klass) noexcept
 {
     const CoreScriptingClasses* core = TryGetCoreScriptingClasses();
-    if (core != nullptr && (klass == core->monoBehaviour || klass == core->scriptableObject || klass == core->object))
+    if (core != nullptr &&
+        (klass == core->monoBehaviour || klass == core->scriptableObject || klass == core->object))
         return true;
     return IsCoreLibraryClassNamed(klass, "Dictionary`2");
 }
@@ -457,7 +464,8 @@ const ScriptFieldCommandQueue* GetScriptSerializationCache(MonoScriptCache* scri
     if (scriptCache == nullptr)
         return nullptr;
     std::atomic_ref<void*> published(scriptCache->serializationCache);
-    ScriptSerializationCache* cache = static_cast<ScriptSerializationCache*>(published.load(std::memory_order_acquire));
+    ScriptSerializationCache* cache =
+        static_cast<ScriptSerializationCache*>(published.load(std::memory_order_acquire));
     if (cache == nullptr)
     {
         ScriptSerializationCache* fresh = CreateScriptSerializationCache(scriptCache->klass);
@@ -514,7 +522,8 @@ bool ResizeScriptArrayHolder(ScriptArrayHolder& holder, ScriptingClass* elementC
     return true;
 }
 
-ScriptArrayElementIterator::ScriptArrayElementIterator(const ScriptArrayHolder& holder, ScriptingClass* elementClass,
+ScriptArrayElementIterator::ScriptArrayElementIterator(const ScriptArrayHolder& holder,
+                                                       ScriptingClass* elementClass,
                                                        const ScriptFieldTarget& outer) noexcept
     : m_Holder(holder), m_ElementClass(elementClass), m_Outer(outer)
 {
@@ -567,7 +576,8 @@ MorlatObject* InstanceIDToScriptingObject(int32_t instanceID, ScriptingClass* fi
         return nullptr;
     MorlatObject* twin = ScriptingWrapperFor(object);
     // A reference field never holds an object of another class, whatever the data named.
-    if (twin == nullptr || (fieldClass != nullptr && !ClassIsSubclassOf(morlat_object_get_class(twin), fieldClass, true)))
+    if (twin == nullptr ||
+        (fieldClass != nullptr && !ClassIsSubclassOf(morlat_object_get_class(twin), fieldClass, true)))
         return nullptr;
     return twin;
 }

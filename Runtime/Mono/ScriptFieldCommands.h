@@ -68,8 +68,8 @@ struct ScriptFieldCommand
     const char* name;          // owned by the runtime
     const char* typeClassName; // name of the field type's class
     ScriptingClass* typeClass;
-    int32_t typeCode;   // element-type code of the field's type
-    int32_t offset;     // counts the 16-byte object header, also for struct fields
+    int32_t typeCode; // element-type code of the field's type
+    int32_t offset;   // counts the 16-byte object header, also for struct fields
     uint32_t metaFlags;
     ScriptingClass* valueClass; // the element class of array and list fields
     int32_t valueTypeCode;
@@ -195,10 +195,10 @@ class TypeCheckedReader;
 // when the instance exists.
 void TransferScriptInstance(BinaryStreamWriter& transfer, MorlatObject* instance, ScriptingClass* klass,
                             MonoScriptCache* cache) noexcept;
-void TransferScriptInstance(BinaryStreamReaderT<false>& transfer, MorlatObject* instance, ScriptingClass* klass,
-                            MonoScriptCache* cache) noexcept;
-void TransferScriptInstance(BinaryStreamReaderT<true>& transfer, MorlatObject* instance, ScriptingClass* klass,
-                            MonoScriptCache* cache) noexcept;
+void TransferScriptInstance(BinaryStreamReaderT<false>& transfer, MorlatObject* instance,
+                            ScriptingClass* klass, MonoScriptCache* cache) noexcept;
+void TransferScriptInstance(BinaryStreamReaderT<true>& transfer, MorlatObject* instance,
+                            ScriptingClass* klass, MonoScriptCache* cache) noexcept;
 void TransferScriptInstance(PPtrRemapTransfer& transfer, MorlatObject* instance, ScriptingClass* klass,
                             MonoScriptCache* cache) noexcept;
 void TransferScriptInstance(TypeTreeGenerator& transfer, MorlatObject* instance, ScriptingClass* klass,

@@ -79,7 +79,8 @@ bool AcceptStoredCount(T& transfer, int32_t count, size_t minimumElementSize) no
     const size_t position = cache.GetPosition();
     const size_t maximum = cache.GetMaximumPosition();
     const size_t left = !cache.IsOutOfBounds() && maximum > position ? maximum - position : 0;
-    if (count >= 0 && !cache.IsOutOfBounds() && size_t(count) <= left / (minimumElementSize ? minimumElementSize : 1))
+    if (count >= 0 && !cache.IsOutOfBounds() &&
+        size_t(count) <= left / (minimumElementSize ? minimumElementSize : 1))
         return true;
     cache.SetPosition(maximum + 1);
     return false;
@@ -135,7 +136,8 @@ struct CompositeShape
             // Any stored type name matches: the children are looked up by name.
             ConversionFunction conversion = nullptr;
             if (transfer.BeginTransfer(name, View::GetTypeString(), &conversion,
-                                       TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
+                TypeCheckedReader::kNotStored)
                 return;
             view.Transfer(transfer);
             transfer.EndTransfer();
@@ -227,7 +229,8 @@ void LeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         {
             int32_t count = 0;
             transfer.Transfer(count, "size");
-            if (!AcceptStoredCount(transfer, count, kSize) || !ResizeScriptArrayHolder(holder, elementClass, count))
+            if (!AcceptStoredCount(transfer, count, kSize) ||
+                !ResizeScriptArrayHolder(holder, elementClass, count))
                 return;
             char* data = ArrayData(holder.array);
             if (Shape::kBlockCopy && std::is_same_v<T, BinaryStreamReaderT<false>>)
@@ -267,7 +270,8 @@ void LeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         else // TypeCheckedReader
         {
             ConversionFunction conversion = nullptr;
-            if (transfer.BeginTransfer(command.name, "vector", &conversion, TypeCheckedReader::kIgnoreStoredTypeName) ==
+            if (transfer.BeginTransfer(command.name, "vector", &conversion,
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
                 TypeCheckedReader::kNotStored)
                 return;
             int32_t count = 0;
@@ -280,8 +284,9 @@ void LeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
             if (ResizeScriptArrayHolder(holder, elementClass, count) && count != 0)
             {
                 char* data = ArrayData(holder.array);
-                const int result = transfer.BeginTransfer(
-                    "data", Shape::TypeName(), &conversion, Shape::kComposite ? TypeCheckedReader::kIgnoreStoredTypeName : 0);
+                const int result =
+                    transfer.BeginTransfer("data", Shape::TypeName(), &conversion,
+                                           Shape::kComposite ? TypeCheckedReader::kIgnoreStoredTypeName : 0);
                 transfer.RestartArrayElements();
                 if (result == TypeCheckedReader::kFastPathMatch)
                 {
@@ -323,8 +328,8 @@ void StringField(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
     if constexpr (!std::is_same_v<T, PPtrRemapTransfer>)
     {
         T& transfer = *static_cast<T*>(target.transfer);
-        MorlatString** slot = target.base != nullptr ? reinterpret_cast<MorlatString**>(target.FieldAddress(command))
-                                                     : nullptr;
+        MorlatString** slot =
+            target.base != nullptr ? reinterpret_cast<MorlatString**>(target.FieldAddress(command)) : nullptr;
         core::string text;
         if constexpr (std::is_same_v<T, BinaryStreamWriter>)
         {
@@ -380,7 +385,8 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
         {
             int32_t count = 0;
             transfer.Transfer(count, "size");
-            if (!AcceptStoredCount(transfer, count, 4) || !ResizeScriptArrayHolder(holder, command.valueClass, count))
+            if (!AcceptStoredCount(transfer, count, 4) ||
+                !ResizeScriptArrayHolder(holder, command.valueClass, count))
                 return;
             for (int32_t i = 0; i < count; ++i)
             {
@@ -395,7 +401,8 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             transfer.Transfer(count, "size");
             for (int32_t i = 0; i < count; ++i)
             {
-                core::string text = element(i) != nullptr ? ScriptingStringToCoreString(element(i)) : core::string();
+                core::string text =
+                    element(i) != nullptr ? ScriptingStringToCoreString(element(i)) : core::string();
                 transfer.Transfer(text, "data");
             }
         }
@@ -412,7 +419,8 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
         else
         {
             ConversionFunction conversion = nullptr;
-            if (transfer.BeginTransfer(command.name, "vector", &conversion, TypeCheckedReader::kIgnoreStoredTypeName) ==
+            if (transfer.BeginTransfer(command.name, "vector", &conversion,
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
                 TypeCheckedReader::kNotStored)
                 return;
             int32_t count = 0;
@@ -446,7 +454,8 @@ core::string ScriptPPtrTypeName(ScriptingClass* klass) noexcept
 }
 
 template <class T>
-void TransferPPtrPairTree(T& transfer, const char* name, const char* typeName, void* address, uint32_t metaFlags) noexcept
+void TransferPPtrPairTree(T& transfer, const char* name, const char* typeName, void* address,
+                          uint32_t metaFlags) noexcept
 {
     transfer.BeginTransfer(name, typeName, address, metaFlags);
     int32_t fileID = 0;
@@ -472,7 +481,9 @@ bool ReadCheckedPPtr(TypeCheckedReader& reader, const char* name, int32_t& insta
     if ((reader.GetFlags() & kFileForm) == 0)
         instanceID = fileID;
     else
-        instanceID = convert.localToInstanceID != nullptr ? convert.localToInstanceID(convert.context, fileID, pathID) : 0;
+        instanceID = convert.localToInstanceID != nullptr
+                         ? convert.localToInstanceID(convert.context, fileID, pathID)
+                         : 0;
     return true;
 }
 
@@ -480,7 +491,8 @@ template <class T>
 void PPtrField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
 {
     T& transfer = *static_cast<T*>(target.transfer);
-    MorlatObject** slot = target.base != nullptr ? reinterpret_cast<MorlatObject**>(target.FieldAddress(command)) : nullptr;
+    MorlatObject** slot =
+        target.base != nullptr ? reinterpret_cast<MorlatObject**>(target.FieldAddress(command)) : nullptr;
     if constexpr (std::is_same_v<T, TypeTreeGenerator>)
     {
         const core::string typeName = ScriptPPtrTypeName(command.valueClass);
@@ -500,7 +512,8 @@ void PPtrField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         // twin whose engine object is gone becomes null.
         if constexpr (kIsReadingKind<T> || std::is_same_v<T, PPtrRemapTransfer>)
             if (slot != nullptr)
-                *slot = InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
+                *slot = InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass,
+                                                    transfer.GetFlags());
     }
 }
 
@@ -515,13 +528,15 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
     {
         int32_t count = 0;
         transfer.Transfer(count, "size");
-        if (!AcceptStoredCount(transfer, count, 12) || !ResizeScriptArrayHolder(holder, command.valueClass, count))
+        if (!AcceptStoredCount(transfer, count, 12) ||
+            !ResizeScriptArrayHolder(holder, command.valueClass, count))
             return;
         for (int32_t i = 0; i < count; ++i)
         {
             PPtr<Object> pointer;
             transfer.Transfer(pointer, "data");
-            element(i) = InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
+            element(i) =
+                InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
         }
     }
     else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
@@ -547,8 +562,8 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
     else if constexpr (std::is_same_v<T, TypeCheckedReader>)
     {
         ConversionFunction conversion = nullptr;
-        if (transfer.BeginTransfer(command.name, "vector", &conversion, TypeCheckedReader::kIgnoreStoredTypeName) ==
-            TypeCheckedReader::kNotStored)
+        if (transfer.BeginTransfer(command.name, "vector", &conversion,
+                                   TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
             return;
         int32_t count = 0;
         if (transfer.BeginArrayTransfer("Array", "Array", count) != TypeCheckedReader::kNotStored)
@@ -559,7 +574,8 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
                 {
                     int32_t instanceID = 0;
                     ReadCheckedPPtr(transfer, "data", instanceID);
-                    element(i) = InstanceIDToScriptingObject(instanceID, command.valueClass, transfer.GetFlags());
+                    element(i) =
+                        InstanceIDToScriptingObject(instanceID, command.valueClass, transfer.GetFlags());
                 }
             transfer.EndArrayTransfer();
         }
@@ -573,7 +589,8 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         {
             PPtr<Object> pointer(ScriptingObjectGetInstanceID(element(i)));
             transfer.Transfer(pointer, "data");
-            element(i) = InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
+            element(i) =
+                InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
         }
         if (command.metaFlags != 0)
             transfer.PopMetaFlag();
@@ -621,7 +638,8 @@ struct ScriptArrayAccess
     MorlatObject* list = nullptr;
 };
 
-ScriptArrayAccess InitScriptArrayAccess(const ScriptFieldCommand& command, const ScriptFieldTarget& target) noexcept
+ScriptArrayAccess InitScriptArrayAccess(const ScriptFieldCommand& command,
+                                        const ScriptFieldTarget& target) noexcept
 {
     ScriptArrayAccess access;
     if (target.base == nullptr)
@@ -675,7 +693,8 @@ void ArrayCommand(const ScriptFieldCommand& command, ScriptFieldTarget& target) 
 {
     T& transfer = *static_cast<T*>(target.transfer);
     const ScriptArrayAccess access = InitScriptArrayAccess(command, target);
-    ScriptArrayHolder holder = target.base != nullptr ? GetScriptArray(access) : ScriptArrayHolder{nullptr, -1};
+    ScriptArrayHolder holder =
+        target.base != nullptr ? GetScriptArray(access) : ScriptArrayHolder{nullptr, -1};
     bool storeBack = kIsReadingKind<T>;
     if constexpr (std::is_same_v<T, BinaryStreamWriter> || std::is_same_v<T, PPtrRemapTransfer>)
         if (holder.array == nullptr)
@@ -702,7 +721,8 @@ NestedRange TakeNestedCommands(const ScriptFieldCommand& command, ScriptFieldTar
     return range;
 }
 
-ScriptFieldTarget PrepareNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target) noexcept
+ScriptFieldTarget PrepareNestedTarget(const ScriptFieldCommand& command,
+                                      const ScriptFieldTarget& target) noexcept
 {
     ScriptFieldTarget nested = target;
     nested.klass = command.typeClass;
@@ -724,7 +744,8 @@ ScriptFieldTarget PrepareNestedTarget(const ScriptFieldCommand& command, const S
     else
     {
         nested.isObject = 1;
-        nested.base = command.isValueType ? reinterpret_cast<char*>(morlat_object_new(command.typeClass)) : nullptr;
+        nested.base =
+            command.isValueType ? reinterpret_cast<char*>(morlat_object_new(command.typeClass)) : nullptr;
         nested.inlineOffset = -1;
     }
     return nested;
@@ -748,7 +769,8 @@ void NestedClassCommand(const ScriptFieldCommand& command, ScriptFieldTarget& ta
     else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
     {
         transfer.BeginTransfer(command.name, command.typeClassName,
-                               target.base != nullptr ? target.FieldAddress(command) : nullptr, command.metaFlags);
+                               target.base != nullptr ? target.FieldAddress(command) : nullptr,
+                               command.metaFlags);
         RunScriptFieldCommands(range.first, range.end, &transfer, nested);
         transfer.EndTransfer();
     }
@@ -798,8 +820,8 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
     else if constexpr (std::is_same_v<T, TypeCheckedReader>)
     {
         ConversionFunction conversion = nullptr;
-        if (transfer.BeginTransfer(command.name, elementName, &conversion, TypeCheckedReader::kIgnoreStoredTypeName) ==
-            TypeCheckedReader::kNotStored)
+        if (transfer.BeginTransfer(command.name, elementName, &conversion,
+                                   TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
             return;
         int32_t count = 0;
         if (transfer.BeginArrayTransfer("Array", "Array", count) == TypeCheckedReader::kNotStored)
@@ -810,8 +832,8 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
         count = transfer.BoundElementCount(count);
         if (ResizeScriptArrayHolder(holder, elementClass, count) && count != 0)
         {
-            const int result =
-                transfer.BeginTransfer("data", elementName, &conversion, TypeCheckedReader::kIgnoreStoredTypeName);
+            const int result = transfer.BeginTransfer("data", elementName, &conversion,
+                                                      TypeCheckedReader::kIgnoreStoredTypeName);
             transfer.RestartArrayElements();
             ScriptArrayElementIterator elements(holder, elementClass, target);
             ScriptFieldTarget element;
@@ -833,7 +855,8 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
                 while (elements.Next(element))
                 {
                     if (transfer.BeginTransfer("data", elementName, &conversion,
-                                               TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
+                                               TypeCheckedReader::kIgnoreStoredTypeName) ==
+                        TypeCheckedReader::kNotStored)
                         continue;
                     RunScriptFieldCommands(range.first, range.end, &transfer, element);
                     transfer.EndTransfer();
@@ -846,7 +869,8 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
     else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
     {
         transfer.BeginTransfer(command.name, elementName,
-                               target.base != nullptr ? target.FieldAddress(command) : nullptr, command.metaFlags);
+                               target.base != nullptr ? target.FieldAddress(command) : nullptr,
+                               command.metaFlags);
         int32_t count = 0;
         transfer.BeginArrayTransfer("Array", "Array", count, 0);
         transfer.BeginTransfer("data", elementName, nullptr, 0);
@@ -976,13 +1000,13 @@ void TransferScriptInstance(BinaryStreamWriter& transfer, MorlatObject* instance
 {
     TransferScriptInstanceImpl(transfer, instance, klass, cache);
 }
-void TransferScriptInstance(BinaryStreamReaderT<false>& transfer, MorlatObject* instance, ScriptingClass* klass,
-                            MonoScriptCache* cache) noexcept
+void TransferScriptInstance(BinaryStreamReaderT<false>& transfer, MorlatObject* instance,
+                            ScriptingClass* klass, MonoScriptCache* cache) noexcept
 {
     TransferScriptInstanceImpl(transfer, instance, klass, cache);
 }
-void TransferScriptInstance(BinaryStreamReaderT<true>& transfer, MorlatObject* instance, ScriptingClass* klass,
-                            MonoScriptCache* cache) noexcept
+void TransferScriptInstance(BinaryStreamReaderT<true>& transfer, MorlatObject* instance,
+                            ScriptingClass* klass, MonoScriptCache* cache) noexcept
 {
     TransferScriptInstanceImpl(transfer, instance, klass, cache);
 }
