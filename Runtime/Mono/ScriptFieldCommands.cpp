@@ -499,12 +499,12 @@ void RunScriptFieldCommands(const ScriptFieldCommand* first, const ScriptFieldCo
     own.cursor = &cursor;
     own.transfer = transfer;
     own.arrayHolder = nullptr;
+    // Handlers change only the cursor and, for the length of their call, the array holder.
     while (cursor.next != cursor.end)
     {
         const ScriptFieldCommand* command = cursor.next;
         ++cursor.next;
-        ScriptFieldTarget copy = own;
-        command->handler(*command, copy);
+        command->handler(*command, own);
     }
 }
 

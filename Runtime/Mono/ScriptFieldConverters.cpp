@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Platform/morlat/Array.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
@@ -193,10 +194,12 @@ typedef CompositeShape<ColorRGBA32, ColorRGBA32Field, 0> Color32Shape;
 typedef CompositeShape<uint32_t, BitFieldField, 0> LayerMaskShape;
 typedef CompositeShape<int32_t, PropertyNameField, 0> PropertyNameShape;
 
-// Type trees are made without an instance for array elements: their fields have no memory.
-char* LeafAddress(const ScriptFieldCommand& command, const ScriptFieldTarget& target, void* scratch) noexcept
+// Type trees are made without an instance for array elements: their fields have no memory, and
+// the generator only takes their addresses.
+char* LeafAddress(const ScriptFieldCommand& command, const ScriptFieldTarget& target) noexcept
 {
-    return target.base != nullptr ? target.FieldAddress(command) : static_cast<char*>(scratch);
+    alignas(16) static thread_local char scratch[64];
+    return target.base != nullptr ? target.FieldAddress(command) : scratch;
 }
 
 template <class T, class Shape>
@@ -206,9 +209,8 @@ void LeafField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         return;
     else
     {
-        alignas(16) char scratch[64] = {};
         T& transfer = *static_cast<T*>(target.transfer);
-        Shape::Transfer(transfer, LeafAddress(command, target, scratch), command.name, command.metaFlags);
+        Shape::Transfer(transfer, LeafAddress(command, target), command.name, command.metaFlags);
         if constexpr (Shape::kAlignAfter)
             transfer.Align();
     }
@@ -341,9 +343,11 @@ void StringField(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             transfer.Transfer(text, command.name, command.metaFlags);
         else if constexpr (kIsBinaryReader<T>)
         {
-            transfer.Transfer(text, command.name, command.metaFlags);
+            // The bytes only pass through on their way to a managed string: keep one buffer.
+            static thread_local core::string buffer;
+            transfer.Transfer(buffer, command.name, command.metaFlags);
             if (slot != nullptr)
-                *slot = NewManagedString(text);
+                *slot = NewManagedString(buffer);
         }
         else
         {
@@ -673,7 +677,7 @@ ScriptArrayHolder GetScriptArray(const ScriptArrayAccess& access) noexcept
     if (access.arraySlot == nullptr || *access.arraySlot == nullptr)
         return {nullptr, -1};
     MorlatArray* array = *access.arraySlot;
-    return {array, access.isList ? *access.countSlot : int32_t(morlat_array_length(array))};
+    return {array, access.isList ? *access.countSlot : array->get_Length()};
 }
 
 void SetScriptArray(const ScriptArrayAccess& access, const ScriptArrayHolder& holder) noexcept
@@ -952,19 +956,23 @@ void TransferScriptInstanceImpl(T& transfer, MorlatObject* instance, ScriptingCl
         return;
     constexpr uint16_t key = kKeyOf<T>;
     uint8_t warned = 0;
-    const ScriptFieldCommandQueue* queue = GetScriptSerializationCache(cache, key, warned);
-    ScriptFieldCommandQueue temporary;
-    if (queue == nullptr)
+    const ScriptFieldTarget root{1,      reinterpret_cast<char*>(instance), klass, -1, nullptr, &transfer,
+                                 nullptr};
+    if (const ScriptFieldCommandQueue* queue = GetScriptSerializationCache(cache, key, warned))
     {
-        const ScriptFieldConverterSet* set = GetScriptFieldConverterSet(key);
-        if (set == nullptr)
-            return;
-        BuildScriptFieldCommands(klass, key, *set, temporary, warned);
-        queue = &temporary;
+        const ScriptFieldCommand* first = queue->commands.data();
+        RunScriptFieldCommands(first, first + queue->commands.size(), &transfer, root);
+        return;
     }
-    ScriptFieldTarget root{1, reinterpret_cast<char*>(instance), klass, -1, nullptr, &transfer, nullptr};
-    const ScriptFieldCommand* first = queue->commands.data();
-    RunScriptFieldCommands(first, first + queue->commands.size(), &transfer, root);
+    // Uncached kinds (the swapped reader) and instances without a script cache: a queue for this
+    // transfer only.
+    const ScriptFieldConverterSet* set = GetScriptFieldConverterSet(key);
+    if (set == nullptr)
+        return;
+    ScriptFieldCommandQueue temporary;
+    BuildScriptFieldCommands(klass, key, *set, temporary, warned);
+    const ScriptFieldCommand* first = temporary.commands.data();
+    RunScriptFieldCommands(first, first + temporary.commands.size(), &transfer, root);
 }
 } // namespace
 
