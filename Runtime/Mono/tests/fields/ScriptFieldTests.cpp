@@ -14,13 +14,16 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "ScriptApi/ValueTypes.h"
@@ -52,6 +55,11 @@ class ISerializationCallbackReceiver
 
 protected:
     ~ISerializationCallbackReceiver() = default;
+};
+class Camera : public Object
+{
+    MORLAT_CLASS(Camera, Object, "VemroEngine.dll", "VemroEngine", "Camera")
+    Camera() = default;
 };
 struct LayerMask
 {
@@ -152,6 +160,40 @@ class Cycle final : public VemroEngine::MonoBehaviour
     Ref<Link> start;
 };
 
+// One reference field each, of two unrelated engine classes, stored the same way.
+class AimsAtTransform final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(AimsAtTransform, VemroEngine::MonoBehaviour)
+    Ref<VemroEngine::Transform> target;
+};
+class AimsAtCamera final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(AimsAtCamera, VemroEngine::MonoBehaviour)
+    Ref<VemroEngine::Camera> target;
+};
+
+// An engine class whose name is longer than any fixed name buffer would hold.
+class
+    AVeryLongEngineClassNameThatKeepsGoingWellPastTheUsualLengthOfAClassNameBecauseItDescribesEverythingTheClassDoesInDetailX
+        final : public VemroEngine::Object
+{
+    MORLAT_CLASS(
+        AVeryLongEngineClassNameThatKeepsGoingWellPastTheUsualLengthOfAClassNameBecauseItDescribesEverythingTheClassDoesInDetailX,
+        VemroEngine::Object, "Assembly-CSharp.dll", "",
+        "AVeryLongEngineClassNameThatKeepsGoingWellPastTheUsualLengthOfAClassNameBecauseItDescribesEverything"
+        "TheClassDoesInDetailAndMoreStill")
+    AVeryLongEngineClassNameThatKeepsGoingWellPastTheUsualLengthOfAClassNameBecauseItDescribesEverythingTheClassDoesInDetailX() =
+        default;
+};
+using LongNamed =
+    AVeryLongEngineClassNameThatKeepsGoingWellPastTheUsualLengthOfAClassNameBecauseItDescribesEverythingTheClassDoesInDetailX;
+class AimsAtLongName final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(AimsAtLongName, VemroEngine::MonoBehaviour)
+    Ref<LongNamed> target;
+    Ref<morlat::Array<Ref<LongNamed>>> targets;
+};
+
 class Callbacks final : public VemroEngine::MonoBehaviour, public VemroEngine::ISerializationCallbackReceiver
 {
     FIELD_SCRIPT(Callbacks, VemroEngine::MonoBehaviour)
@@ -238,6 +280,19 @@ MORLAT_DESCRIBE(Ring, r)
 MORLAT_DESCRIBE(Cycle, r)
 {
     r.field("start", &Cycle::start, kFieldPublic);
+}
+MORLAT_DESCRIBE(AimsAtTransform, r)
+{
+    r.field("target", &AimsAtTransform::target, kFieldPublic);
+}
+MORLAT_DESCRIBE(AimsAtCamera, r)
+{
+    r.field("target", &AimsAtCamera::target, kFieldPublic);
+}
+MORLAT_DESCRIBE(AimsAtLongName, r)
+{
+    r.field("target", &AimsAtLongName::target, kFieldPublic);
+    r.field("targets", &AimsAtLongName::targets, kFieldPublic);
 }
 MORLAT_DESCRIBE(Callbacks, r)
 {
@@ -598,6 +653,87 @@ TEST(ScriptFieldCallbacks, AfterDeserializeRunsLastAndNotInMemoryCopies)
         EXPECT_EQ(read->afterCalls, c.calls);
         EXPECT_EQ(read->seenAfter, c.seen);
     }
+}
+
+TEST(ScriptFieldReferences, ResolveOnlyToObjectsOfTheFieldsClass)
+{
+    Object* native = Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread);
+    MorlatObject* twin = CreateManagedWrapperForClass(VemroEngine::Transform::StaticClass(), native);
+    ASSERT_NE(twin, nullptr);
+    Ref<AimsAtTransform> script = Make<AimsAtTransform>();
+    script->target = Ref<VemroEngine::Transform>(static_cast<VemroEngine::Transform*>(twin));
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+
+    Ref<AimsAtTransform> same = Make<AimsAtTransform>();
+    ASSERT_TRUE(ReadBinary(stored, AsObject(same.Get())));
+    EXPECT_EQ(AsObject(same->target.Get()), twin);
+    // The stored reference names a Transform: a Camera field never holds it.
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<AimsAtCamera> other = Make<AimsAtCamera>();
+        if (checked)
+            ReadChecked(stored, AsObject(other.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(other.Get())));
+        EXPECT_TRUE(other->target.IsNull());
+    }
+
+    // A twin whose engine object is gone is written as no reference at all.
+    DeleteObjectInternal(native);
+    Stored gone;
+    Store(AsObject(script.Get()), gone);
+    int32_t fileID = -1;
+    std::memcpy(&fileID, gone.bytes.data(), sizeof(fileID));
+    EXPECT_EQ(fileID, 0);
+}
+
+TEST(ScriptFieldReferences, TypeNameHoldsClassNamesOfAnyLength)
+{
+    Ref<AimsAtLongName> script = Make<AimsAtLongName>();
+    TypeTree tree;
+    Describe(AsObject(script.Get()), tree);
+    const std::string expected = std::string("PPtr<$") + LongNamed::StaticClass()->name + ">";
+    ASSERT_GT(expected.size(), 128u);
+    EXPECT_EQ(Child(tree.Root(), "target").Type(), expected);
+    EXPECT_EQ(Outline(Child(tree.Root(), "targets")),
+              "Array:Array{size:int data:" + expected + "{m_FileID:int m_PathID:SInt64}}");
+}
+
+// Remembers the identifiers it was given and hands back others.
+class ShiftIDs : public GenerateIDFunctor
+{
+public:
+    int32_t RemapInstanceID(int32_t instanceID, uint32_t) noexcept override
+    {
+        seen.push_back(instanceID);
+        return instanceID + 1000;
+    }
+    std::vector<int32_t> seen;
+};
+
+TEST(ScriptFieldReferences, RemapVisitsOnlyReferencesAndStoresResolvedObjects)
+{
+    Object* native = Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread);
+    MorlatObject* twin = CreateManagedWrapperForClass(VemroEngine::Transform::StaticClass(), native);
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack);
+        Ref<Values> script = Make<Values>();
+        script->target = Ref<VemroEngine::Transform>(static_cast<VemroEngine::Transform*>(twin));
+        script->ints = morlat::Array<int32_t>::New(2);
+        ShiftIDs functor;
+        PPtrRemapTransfer remap(0, functor, writeBack);
+        TransferScriptInstance(remap, AsObject(script.Get()), Values::StaticClass(), nullptr);
+        // Only the one reference reaches the functor; leaves and leaf arrays are not visited.
+        ASSERT_EQ(functor.seen.size(), 1u);
+        EXPECT_EQ(functor.seen[0], native->GetInstanceID());
+        // Without write-back the identifier stays and resolves to the same twin; with it, the
+        // shifted identifier names nothing and the field becomes null.
+        EXPECT_EQ(script->target.IsNull(), writeBack);
+    }
+    DeleteObjectInternal(native);
 }
 
 class FieldEnvironment : public testing::Environment
