@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/morlat/Array.h"
@@ -12,6 +14,7 @@
 #include "Platform/morlat/corlib/Dictionary.h"
 #include "Platform/morlat/corlib/List.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -734,6 +737,87 @@ TEST(ScriptFieldReferences, RemapVisitsOnlyReferencesAndStoresResolvedObjects)
         EXPECT_EQ(script->target.IsNull(), writeBack);
     }
     DeleteObjectInternal(native);
+}
+
+void AddJsonWriteQueue(ScriptingClass* klass, ScriptSerializationCache& cache, uint8_t& warned) noexcept
+{
+    AddScriptFieldCommandQueueForKey(kTransferKeyJsonWrite, klass, cache, warned);
+}
+
+TEST(ScriptFieldCache, OneCachePerClassWarnsOnceAndTakesExtraKeys)
+{
+    ScriptFieldConverterSet jsonStandIn;
+    FillScriptFieldConverterSet(kTransferKeyWrite, jsonStandIn);
+    SetScriptFieldConverterSet(kTransferKeyJsonWrite, &jsonStandIn);
+    RegisterScriptSerializationCacheBuilder(&AddJsonWriteQueue);
+
+    MonoScriptCache* cache = GetOrCreateScriptCache(Cycle::StaticClass(), 0, 0);
+    ASSERT_NE(cache, nullptr);
+    Ref<Cycle> script = Make<Cycle>();
+    LogCapture log;
+    // Threads loading the first instances at once end up with the one published cache.
+    const ScriptFieldCommandQueue* seen[2] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                MorlatThread* attached = morlat_thread_attach(morlat_domain_get());
+                ++ready;
+                while (ready.load() < 2)
+                {
+                }
+                uint8_t warned = 0;
+                seen[t] = GetScriptSerializationCache(cache, kTransferKeyRead, warned);
+                morlat_thread_detach(attached);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+
+    TypeTree tree;
+    TypeTreeGenerator generator(0, tree, nullptr, 0);
+    generator.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptInstance(generator, AsObject(script.Get()), Cycle::StaticClass(), cache);
+    generator.EndTransfer();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    TransferScriptInstance(writer, AsObject(script.Get()), Cycle::StaticClass(), cache);
+    const std::string text = log.Take();
+    const std::string head = "Serialization depth limit 7 exceeded";
+    EXPECT_NE(text.find(head), std::string::npos);
+    EXPECT_EQ(text.find(head), text.rfind(head)); // one class, six queues, one warning
+
+    uint8_t warned = 0;
+    EXPECT_NE(GetScriptSerializationCache(cache, kTransferKeyJsonWrite, warned), nullptr);
+    EXPECT_EQ(GetScriptSerializationCache(cache, kTransferKeyReadSwapped, warned), nullptr);
+    EXPECT_EQ(GetScriptSerializationCache(nullptr, kTransferKeyRead, warned), nullptr);
+    UnregisterScriptSerializationCacheBuilder(&AddJsonWriteQueue);
+    SetScriptFieldConverterSet(kTransferKeyJsonWrite, nullptr);
+    ReleaseScriptCache(cache);
+}
+
+TEST(ScriptFieldCache, ReferenceQueueOfAClassWithoutReferencesHoldsOnlyItsCallbacks)
+{
+    struct Case
+    {
+        ScriptingClass* klass;
+        size_t commands;
+    };
+    for (const Case& c : {Case{Callbacks::StaticClass(), 2u}, Case{Selection::StaticClass(), 0u},
+                          Case{AimsAtTransform::StaticClass(), 1u}})
+    {
+        SCOPED_TRACE(c.klass->name);
+        ScriptFieldCommandQueue queue;
+        uint8_t warned = 0;
+        LogCapture quiet; // Selection's 64-bit enum
+        const uint16_t key = kTransferKeyRemap | kTransferKeyOptionReferencesOnly;
+        BuildScriptFieldCommands(c.klass, key, *GetScriptFieldConverterSet(key), queue, warned);
+        EXPECT_EQ(queue.commands.size(), c.commands);
+    }
 }
 
 class FieldEnvironment : public testing::Environment
