@@ -755,28 +755,6 @@ TEST(ScriptFieldCache, OneCachePerClassWarnsOnceAndTakesExtraKeys)
     ASSERT_NE(cache, nullptr);
     Ref<Cycle> script = Make<Cycle>();
     LogCapture log;
-    // Threads loading the first instances at once end up with the one published cache.
-    const ScriptFieldCommandQueue* seen[2] = {};
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                MorlatThread* attached = morlat_thread_attach(morlat_domain_get());
-                ++ready;
-                while (ready.load() < 2)
-                {
-                }
-                uint8_t warned = 0;
-                seen[t] = GetScriptSerializationCache(cache, kTransferKeyRead, warned);
-                morlat_thread_detach(attached);
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    ASSERT_NE(seen[0], nullptr);
-    EXPECT_EQ(seen[0], seen[1]);
-
     TypeTree tree;
     TypeTreeGenerator generator(0, tree, nullptr, 0);
     generator.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
@@ -790,6 +768,30 @@ TEST(ScriptFieldCache, OneCachePerClassWarnsOnceAndTakesExtraKeys)
     const std::string head = "Serialization depth limit 7 exceeded";
     EXPECT_NE(text.find(head), std::string::npos);
     EXPECT_EQ(text.find(head), text.rfind(head)); // one class, six queues, one warning
+
+    // Threads loading the first instances of a class at once end up with the one published cache.
+    MonoScriptCache* shared = GetOrCreateScriptCache(Values::StaticClass(), 0, 0);
+    const ScriptFieldCommandQueue* seen[2] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                MorlatThread* attached = morlat_thread_attach(morlat_domain_get());
+                ++ready;
+                while (ready.load() < 2)
+                {
+                }
+                uint8_t warned = 0;
+                seen[t] = GetScriptSerializationCache(shared, kTransferKeyRead, warned);
+                morlat_thread_detach(attached);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+    ReleaseScriptCache(shared);
 
     uint8_t warned = 0;
     EXPECT_NE(GetScriptSerializationCache(cache, kTransferKeyJsonWrite, warned), nullptr);
