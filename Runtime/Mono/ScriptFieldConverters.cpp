@@ -324,6 +324,23 @@ MorlatString* NewManagedString(const core::string& text) noexcept
     return morlat_string_new_len(text.c_str(), uint32_t(text.size()));
 }
 
+// The bytes only pass through on their way to a managed string: one buffer per thread, and a
+// length the data cannot hold reads as an empty string (with the reader past its end).
+template <class T>
+MorlatString* ReadBinaryString(T& transfer) noexcept
+{
+    static thread_local dynamic_array<char> buffer(kMemTempAlloc);
+    int32_t length = 0;
+    transfer.Transfer(length, "size");
+    if (!AcceptStoredCount(transfer, length, 1))
+        length = 0;
+    buffer.resize_uninitialized(size_t(length));
+    if (length != 0)
+        transfer.ReadDirect(buffer.data(), size_t(length));
+    transfer.Align();
+    return morlat_string_new_len(buffer.data(), uint32_t(length));
+}
+
 template <class T>
 void StringField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
 {
@@ -343,11 +360,8 @@ void StringField(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             transfer.Transfer(text, command.name, command.metaFlags);
         else if constexpr (kIsBinaryReader<T>)
         {
-            // The bytes only pass through on their way to a managed string: keep one buffer.
-            static thread_local core::string buffer;
-            transfer.Transfer(buffer, command.name, command.metaFlags);
-            if (slot != nullptr)
-                *slot = NewManagedString(buffer);
+            if (MorlatString* string = ReadBinaryString(transfer); slot != nullptr)
+                *slot = string;
         }
         else
         {
@@ -393,11 +407,7 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
                 !ResizeScriptArrayHolder(holder, command.valueClass, count))
                 return;
             for (int32_t i = 0; i < count; ++i)
-            {
-                core::string text;
-                transfer.Transfer(text, "data");
-                element(i) = NewManagedString(text);
-            }
+                element(i) = ReadBinaryString(transfer);
         }
         else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
         {
