@@ -68,8 +68,13 @@ struct LayerMask
 {
     uint32_t m_Mask;
 };
+struct Color32
+{
+    uint8_t r, g, b, a;
+};
 } // namespace VemroEngine
 MORLAT_VALUE_TYPE(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
+MORLAT_VALUE_TYPE(VemroEngine::Color32, "VemroEngine.dll", "VemroEngine", "Color32", true);
 
 namespace FieldScripts
 {
@@ -143,6 +148,16 @@ class Values final : public VemroEngine::MonoBehaviour
     Ref<System::Collections::Generic::List<int32_t>> numbers;
     Ref<morlat::Array<Point>> structs;
     Ref<VemroEngine::Transform> target;
+    Ref<morlat::Array<Ref<Node>>> nodes;
+    Ref<Node> node;
+};
+
+// Stored by a machine of the other byte order.
+class Colored final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(Colored, VemroEngine::MonoBehaviour)
+    int32_t number;
+    VemroEngine::Color32 color;
 };
 
 // A composition cycle through two classes: only the depth limit stops it.
@@ -271,6 +286,13 @@ MORLAT_DESCRIBE(Values, r)
     r.field("numbers", &Values::numbers, kFieldPublic);
     r.field("structs", &Values::structs, kFieldPublic);
     r.field("target", &Values::target, kFieldPublic);
+    r.field("nodes", &Values::nodes, kFieldPublic);
+    r.field("node", &Values::node, kFieldPublic);
+}
+MORLAT_DESCRIBE(Colored, r)
+{
+    r.field("number", &Colored::number, kFieldPublic);
+    r.field("color", &Colored::color, kFieldPublic);
 }
 MORLAT_DESCRIBE(Link, r)
 {
@@ -599,7 +621,7 @@ TEST(ScriptFieldRoundTrip, RefusesStoredCountsTheDataCannotHold)
     int32_t storedCount = 0;
     std::memcpy(&storedCount, stored.bytes.data() + countAt, sizeof(storedCount));
     ASSERT_EQ(storedCount, 2);
-    for (int32_t count : {-1, 0x7fffffff, 8})
+    for (int32_t count : {-1, 0x7fffffff, 16})
     {
         SCOPED_TRACE(count);
         Stored bad;
@@ -613,6 +635,72 @@ TEST(ScriptFieldRoundTrip, RefusesStoredCountsTheDataCannotHold)
         EXPECT_NE(log.Take().find("Position out of bounds!"), std::string::npos);
         EXPECT_EQ(read->ints.Get(), kept.Get());
     }
+}
+
+TEST(ScriptFieldRoundTrip, NullNestedClassGainsAnInstanceWhenWrittenOrDescribed)
+{
+    for (bool write : {true, false})
+    {
+        SCOPED_TRACE(write);
+        Ref<Values> script = Make<Values>();
+        if (write)
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            MemoryCacheWriter sink(bytes);
+            BinaryStreamWriter writer(0, sink);
+            TransferScriptInstance(writer, AsObject(script.Get()), Values::StaticClass(), nullptr);
+        }
+        else
+        {
+            TypeTree tree;
+            Describe(AsObject(script.Get()), tree);
+        }
+        EXPECT_FALSE(script->node.IsNull());
+    }
+}
+
+TEST(ScriptFieldRoundTrip, FewerStoredNestedElementsGiveAFreshArray)
+{
+    Ref<Values> script = Make<Values>();
+    script->nodes = morlat::Array<Ref<Node>>::New(1);
+    script->nodes->Elements()[0] = Make<Node>();
+    script->nodes->Elements()[0]->value = 5;
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+    EXPECT_EQ(Outline(Child(stored.tree.Root(), "nodes")), "Array:Array{size:int data:Node{value:int}}");
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<Values> read = Make<Values>();
+        read->nodes = morlat::Array<Ref<Node>>::New(3);
+        Ref<Node> old = Make<Node>();
+        old->value = 9;
+        for (int i = 0; i < 3; ++i)
+            read->nodes->Elements()[i] = old;
+        if (checked)
+            ReadChecked(stored, AsObject(read.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(read.Get())));
+        ASSERT_EQ(read->nodes->get_Length(), 1);
+        EXPECT_NE(read->nodes->Elements()[0].Get(), old.Get());
+        EXPECT_EQ(read->nodes->Elements()[0]->value, 5);
+    }
+}
+
+TEST(ScriptFieldValues, SwappedReaderKeepsColourBytesInStreamOrder)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    for (uint8_t byte : {0x01, 0x02, 0x03, 0x04, 10, 20, 30, 40})
+        bytes.push_back(byte);
+    Ref<Colored> read = Make<Colored>();
+    MemoryCacheReader source(bytes);
+    SwappedBinaryStreamReader reader(0, source, 0, bytes.size());
+    TransferScriptInstance(reader, AsObject(read.Get()), Colored::StaticClass(), nullptr);
+    EXPECT_EQ(read->number, 0x01020304);
+    EXPECT_EQ(read->color.r, 10);
+    EXPECT_EQ(read->color.g, 20);
+    EXPECT_EQ(read->color.b, 30);
+    EXPECT_EQ(read->color.a, 40);
 }
 
 TEST(ScriptFieldDepth, CycleIsCutAtDepthEightWithOneWarning)
@@ -859,7 +947,7 @@ int main(int argc, char** argv)
           morlat::ValueClass<VemroEngine::Vector3>::Get(), morlat::ValueClass<VemroEngine::Matrix4x4>::Get(),
           morlat::ValueClass<VemroEngine::LayerMask>::Get(), Selection::StaticClass(), Values::StaticClass(),
           Cycle::StaticClass(), Callbacks::StaticClass(), Ring::StaticClass(), Link::StaticClass(),
-          Node::StaticClass()})
+          Node::StaticClass(), Colored::StaticClass(), morlat::ValueClass<VemroEngine::Color32>::Get()})
         (void)klass;
     testing::AddGlobalTestEnvironment(new FieldEnvironment);
     testing::InitGoogleTest(&argc, argv);
