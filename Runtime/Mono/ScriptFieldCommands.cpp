@@ -13,6 +13,8 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -564,6 +566,55 @@ bool ScriptArrayElementIterator::Next(ScriptFieldTarget& element) noexcept
     element.base = reinterpret_cast<char*>(slot);
     element.inlineOffset = -1;
     return true;
+}
+
+namespace
+{
+template <class E>
+E& ElementAt(MorlatArray* array, int32_t index) noexcept
+{
+    return *reinterpret_cast<E*>(reinterpret_cast<char*>(array) + 32 + size_t(index) * sizeof(E));
+}
+} // namespace
+
+void StringArrayFromManaged(dynamic_array<core::string>& native, const ScriptArrayHolder& holder) noexcept
+{
+    const int32_t count = holder.array != nullptr && holder.length > 0 ? holder.length : 0;
+    native.resize_initialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        MorlatString* string = ElementAt<MorlatString*>(holder.array, i);
+        native[size_t(i)] = string != nullptr ? ScriptingStringToCoreString(string) : core::string();
+    }
+}
+
+void StringArrayToManaged(const dynamic_array<core::string>& native, ScriptArrayHolder& holder,
+                          ScriptingClass* elementClass) noexcept
+{
+    if (!ResizeScriptArrayHolder(holder, elementClass, int32_t(native.size())))
+        return;
+    for (size_t i = 0; i < native.size(); ++i)
+        ElementAt<MorlatString*>(holder.array, int32_t(i)) =
+            morlat_string_new_len(native[i].c_str(), uint32_t(native[i].size()));
+}
+
+void PPtrArrayFromManaged(dynamic_array<int32_t>& instanceIDs, const ScriptArrayHolder& holder) noexcept
+{
+    const int32_t count = holder.array != nullptr && holder.length > 0 ? holder.length : 0;
+    instanceIDs.resize_initialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        instanceIDs[size_t(i)] = ScriptingObjectGetInstanceID(ElementAt<MorlatObject*>(holder.array, i));
+}
+
+void PPtrArrayToManaged(const dynamic_array<int32_t>& instanceIDs, ScriptingClass* fieldClass,
+                        uint32_t transferOptions, ScriptArrayHolder& holder,
+                        ScriptingClass* elementClass) noexcept
+{
+    if (!ResizeScriptArrayHolder(holder, elementClass, int32_t(instanceIDs.size())))
+        return;
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        ElementAt<MorlatObject*>(holder.array, int32_t(i)) =
+            InstanceIDToScriptingObject(instanceIDs[i], fieldClass, transferOptions);
 }
 
 MorlatObject* InstanceIDToScriptingObject(int32_t instanceID, ScriptingClass* fieldClass,

@@ -14,6 +14,7 @@
 
 #include "Runtime/Mono/ScriptingClassLookup.h"
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/strings/String.h"
 
 struct MonoScriptCache;
 struct ScriptFieldCommand;
@@ -178,6 +179,17 @@ private:
     int32_t m_ElementSize;
     int32_t m_Index = 0;
 };
+
+// Native forms of string and reference arrays, shared with the JSON serialization. The "to
+// managed" forms apply the holder's rule first (ResizeScriptArrayHolder), then fill every element.
+// A null managed string gives the empty string, a null reference identifier 0.
+void StringArrayFromManaged(dynamic_array<core::string>& native, const ScriptArrayHolder& holder) noexcept;
+void StringArrayToManaged(const dynamic_array<core::string>& native, ScriptArrayHolder& holder,
+                          ScriptingClass* elementClass) noexcept;
+void PPtrArrayFromManaged(dynamic_array<int32_t>& instanceIDs, const ScriptArrayHolder& holder) noexcept;
+void PPtrArrayToManaged(const dynamic_array<int32_t>& instanceIDs, ScriptingClass* fieldClass,
+                        uint32_t transferOptions, ScriptArrayHolder& holder,
+                        ScriptingClass* elementClass) noexcept;
 
 // Instance identifier to managed object for a field of `fieldClass`: null for 0, for nothing
 // found and for an object whose managed class is not the field's class or derived from it.

@@ -411,14 +411,9 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
         }
         else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
         {
-            int32_t count = holder.length;
-            transfer.Transfer(count, "size");
-            for (int32_t i = 0; i < count; ++i)
-            {
-                core::string text =
-                    element(i) != nullptr ? ScriptingStringToCoreString(element(i)) : core::string();
-                transfer.Transfer(text, "data");
-            }
+            dynamic_array<core::string> native(kMemTempAlloc);
+            StringArrayFromManaged(native, holder);
+            transfer.Transfer(native, command.name);
         }
         else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
         {
@@ -441,14 +436,12 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             if (transfer.BeginArrayTransfer("Array", "Array", count) != TypeCheckedReader::kNotStored)
             {
                 count = transfer.BoundElementCount(count);
-                if (ResizeScriptArrayHolder(holder, command.valueClass, count))
-                    for (int32_t i = 0; i < count; ++i)
-                    {
-                        core::string text;
-                        transfer.Transfer(text, "data");
-                        element(i) = NewManagedString(text);
-                    }
+                dynamic_array<core::string> native(kMemTempAlloc);
+                native.resize_initialized(size_t(count));
+                for (core::string& text : native)
+                    transfer.Transfer(text, "data");
                 transfer.EndArrayTransfer();
+                StringArrayToManaged(native, holder, command.valueClass);
             }
             transfer.EndTransfer();
         }
@@ -555,11 +548,13 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
     }
     else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
     {
-        int32_t count = holder.length;
+        dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+        PPtrArrayFromManaged(instanceIDs, holder);
+        int32_t count = int32_t(instanceIDs.size());
         transfer.Transfer(count, "size");
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t instanceID : instanceIDs)
         {
-            PPtr<Object> pointer(ScriptingObjectGetInstanceID(element(i)));
+            PPtr<Object> pointer(instanceID);
             transfer.Transfer(pointer, "data");
         }
     }
@@ -583,15 +578,13 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         if (transfer.BeginArrayTransfer("Array", "Array", count) != TypeCheckedReader::kNotStored)
         {
             count = transfer.BoundElementCount(count);
-            if (ResizeScriptArrayHolder(holder, command.valueClass, count))
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    int32_t instanceID = 0;
-                    ReadCheckedPPtr(transfer, "data", instanceID);
-                    element(i) =
-                        InstanceIDToScriptingObject(instanceID, command.valueClass, transfer.GetFlags());
-                }
+            dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+            instanceIDs.resize_initialized(size_t(count), 0);
+            for (int32_t& instanceID : instanceIDs)
+                ReadCheckedPPtr(transfer, "data", instanceID);
             transfer.EndArrayTransfer();
+            PPtrArrayToManaged(instanceIDs, command.valueClass, transfer.GetFlags(), holder,
+                               command.valueClass);
         }
         transfer.EndTransfer();
     }
