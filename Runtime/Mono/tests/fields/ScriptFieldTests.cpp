@@ -150,6 +150,7 @@ class Values final : public VemroEngine::MonoBehaviour
     Ref<VemroEngine::Transform> target;
     Ref<morlat::Array<Ref<Node>>> nodes;
     Ref<Node> node;
+    Ref<morlat::Array<Ref<System::String>>> names;
 };
 
 // Stored by a machine of the other byte order.
@@ -183,11 +184,13 @@ class AimsAtTransform final : public VemroEngine::MonoBehaviour
 {
     FIELD_SCRIPT(AimsAtTransform, VemroEngine::MonoBehaviour)
     Ref<VemroEngine::Transform> target;
+    Ref<morlat::Array<Ref<VemroEngine::Transform>>> targets;
 };
 class AimsAtCamera final : public VemroEngine::MonoBehaviour
 {
     FIELD_SCRIPT(AimsAtCamera, VemroEngine::MonoBehaviour)
     Ref<VemroEngine::Camera> target;
+    Ref<morlat::Array<Ref<VemroEngine::Camera>>> targets;
 };
 
 // An engine class whose name is longer than any fixed name buffer would hold.
@@ -288,6 +291,7 @@ MORLAT_DESCRIBE(Values, r)
     r.field("target", &Values::target, kFieldPublic);
     r.field("nodes", &Values::nodes, kFieldPublic);
     r.field("node", &Values::node, kFieldPublic);
+    r.field("names", &Values::names, kFieldPublic);
 }
 MORLAT_DESCRIBE(Colored, r)
 {
@@ -309,10 +313,12 @@ MORLAT_DESCRIBE(Cycle, r)
 MORLAT_DESCRIBE(AimsAtTransform, r)
 {
     r.field("target", &AimsAtTransform::target, kFieldPublic);
+    r.field("targets", &AimsAtTransform::targets, kFieldPublic);
 }
 MORLAT_DESCRIBE(AimsAtCamera, r)
 {
     r.field("target", &AimsAtCamera::target, kFieldPublic);
+    r.field("targets", &AimsAtCamera::targets, kFieldPublic);
 }
 MORLAT_DESCRIBE(AimsAtLongName, r)
 {
@@ -562,6 +568,8 @@ TEST(ScriptFieldRoundTrip, ArraysListsStructsAndReferencesKeepTheirShape)
     script->structs = morlat::Array<Point>::New(2);
     script->structs->Elements()[0] = {1, 1.5f};
     script->structs->Elements()[1] = {2, 2.5f};
+    script->names = morlat::Array<Ref<System::String>>::New(2);
+    script->names->Elements()[1] = System::String::New(u"fielder");
     Stored stored;
     Store(AsObject(script.Get()), stored);
 
@@ -589,6 +597,9 @@ TEST(ScriptFieldRoundTrip, ArraysListsStructsAndReferencesKeepTheirShape)
         EXPECT_EQ(read->structs->Elements()[1].x, 2);
         EXPECT_EQ(read->structs->Elements()[1].y, 2.5f);
         EXPECT_TRUE(read->target.IsNull());
+        ASSERT_EQ(read->names->get_Length(), 2);
+        EXPECT_EQ(ScriptingStringToCoreString(read->names->Elements()[0].Get()), "");
+        EXPECT_EQ(ScriptingStringToCoreString(read->names->Elements()[1].Get()), "fielder");
     }
 }
 
@@ -753,12 +764,24 @@ TEST(ScriptFieldReferences, ResolveOnlyToObjectsOfTheFieldsClass)
     ASSERT_NE(twin, nullptr);
     Ref<AimsAtTransform> script = Make<AimsAtTransform>();
     script->target = Ref<VemroEngine::Transform>(static_cast<VemroEngine::Transform*>(twin));
+    script->targets = morlat::Array<Ref<VemroEngine::Transform>>::New(2);
+    script->targets->Elements()[0] = script->target;
     Stored stored;
     Store(AsObject(script.Get()), stored);
 
-    Ref<AimsAtTransform> same = Make<AimsAtTransform>();
-    ASSERT_TRUE(ReadBinary(stored, AsObject(same.Get())));
-    EXPECT_EQ(AsObject(same->target.Get()), twin);
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<AimsAtTransform> same = Make<AimsAtTransform>();
+        if (checked)
+            ReadChecked(stored, AsObject(same.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(same.Get())));
+        EXPECT_EQ(AsObject(same->target.Get()), twin);
+        ASSERT_EQ(same->targets->get_Length(), 2);
+        EXPECT_EQ(AsObject(same->targets->Elements()[0].Get()), twin);
+        EXPECT_TRUE(same->targets->Elements()[1].IsNull());
+    }
     // The stored reference names a Transform: a Camera field never holds it.
     for (bool checked : {false, true})
     {
@@ -769,6 +792,8 @@ TEST(ScriptFieldReferences, ResolveOnlyToObjectsOfTheFieldsClass)
         else
             ASSERT_TRUE(ReadBinary(stored, AsObject(other.Get())));
         EXPECT_TRUE(other->target.IsNull());
+        ASSERT_EQ(other->targets->get_Length(), 2);
+        EXPECT_TRUE(other->targets->Elements()[0].IsNull());
     }
 
     // A twin whose engine object is gone is written as no reference at all.
@@ -898,7 +923,7 @@ TEST(ScriptFieldCache, ReferenceQueueOfAClassWithoutReferencesHoldsOnlyItsCallba
         size_t commands;
     };
     for (const Case& c : {Case{Callbacks::StaticClass(), 2u}, Case{Selection::StaticClass(), 0u},
-                          Case{AimsAtTransform::StaticClass(), 1u}})
+                          Case{AimsAtTransform::StaticClass(), 2u}})
     {
         SCOPED_TRACE(c.klass->name);
         ScriptFieldCommandQueue queue;
