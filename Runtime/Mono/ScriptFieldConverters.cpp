@@ -87,6 +87,13 @@ bool AcceptStoredCount(T& transfer, int32_t count, size_t minimumElementSize) no
     return false;
 }
 
+// An array field whose data is absent or refused keeps what it held, a null array or list included:
+// the holder says that no array was read, so nothing is stored back.
+void NothingRead(ScriptArrayHolder& holder) noexcept
+{
+    holder = {nullptr, -1};
+}
+
 // ---- value shapes ------------------------------------------------------------------------------
 
 enum ArrayAlign
@@ -233,7 +240,7 @@ void LeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
             transfer.Transfer(count, "size");
             if (!AcceptStoredCount(transfer, count, kSize) ||
                 !ResizeScriptArrayHolder(holder, elementClass, count))
-                return;
+                return NothingRead(holder);
             char* data = ArrayData(holder.array);
             if (Shape::kBlockCopy && std::is_same_v<T, BinaryStreamReaderT<false>>)
                 transfer.ReadDirect(data, size_t(count) * kSize);
@@ -275,12 +282,12 @@ void LeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
             if (transfer.BeginTransfer(command.name, "vector", &conversion,
                                        TypeCheckedReader::kIgnoreStoredTypeName) ==
                 TypeCheckedReader::kNotStored)
-                return;
+                return NothingRead(holder);
             int32_t count = 0;
             if (transfer.BeginArrayTransfer("Array", "Array", count) == TypeCheckedReader::kNotStored)
             {
                 transfer.EndTransfer();
-                return;
+                return NothingRead(holder);
             }
             count = transfer.BoundElementCount(count);
             if (ResizeScriptArrayHolder(holder, elementClass, count) && count != 0)
@@ -405,7 +412,7 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             transfer.Transfer(count, "size");
             if (!AcceptStoredCount(transfer, count, 4) ||
                 !ResizeScriptArrayHolder(holder, command.valueClass, count))
-                return;
+                return NothingRead(holder);
             for (int32_t i = 0; i < count; ++i)
                 element(i) = ReadBinaryString(transfer);
         }
@@ -431,7 +438,7 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
             if (transfer.BeginTransfer(command.name, "vector", &conversion,
                                        TypeCheckedReader::kIgnoreStoredTypeName) ==
                 TypeCheckedReader::kNotStored)
-                return;
+                return NothingRead(holder);
             int32_t count = 0;
             if (transfer.BeginArrayTransfer("Array", "Array", count) != TypeCheckedReader::kNotStored)
             {
@@ -443,6 +450,8 @@ void StringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) n
                 transfer.EndArrayTransfer();
                 StringArrayToManaged(native, holder, command.valueClass);
             }
+            else
+                NothingRead(holder);
             transfer.EndTransfer();
         }
     }
@@ -537,7 +546,7 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         transfer.Transfer(count, "size");
         if (!AcceptStoredCount(transfer, count, 12) ||
             !ResizeScriptArrayHolder(holder, command.valueClass, count))
-            return;
+            return NothingRead(holder);
         for (int32_t i = 0; i < count; ++i)
         {
             PPtr<Object> pointer;
@@ -573,7 +582,7 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
         ConversionFunction conversion = nullptr;
         if (transfer.BeginTransfer(command.name, "vector", &conversion,
                                    TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
-            return;
+            return NothingRead(holder);
         int32_t count = 0;
         if (transfer.BeginArrayTransfer("Array", "Array", count) != TypeCheckedReader::kNotStored)
         {
@@ -586,6 +595,8 @@ void PPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noe
             PPtrArrayToManaged(instanceIDs, command.valueClass, transfer.GetFlags(), holder,
                                command.valueClass);
         }
+        else
+            NothingRead(holder);
         transfer.EndTransfer();
     }
     else // remap: one push of the command's flags for all elements
@@ -815,7 +826,7 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
         int32_t count = 0;
         transfer.Transfer(count, "size");
         if (!AcceptStoredCount(transfer, count, 1) || !ResizeScriptArrayHolder(holder, elementClass, count))
-            return;
+            return NothingRead(holder);
         RunOnElements(range, &transfer, holder, elementClass, target);
     }
     else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
@@ -829,12 +840,12 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
         ConversionFunction conversion = nullptr;
         if (transfer.BeginTransfer(command.name, elementName, &conversion,
                                    TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
-            return;
+            return NothingRead(holder);
         int32_t count = 0;
         if (transfer.BeginArrayTransfer("Array", "Array", count) == TypeCheckedReader::kNotStored)
         {
             transfer.EndTransfer();
-            return;
+            return NothingRead(holder);
         }
         count = transfer.BoundElementCount(count);
         if (ResizeScriptArrayHolder(holder, elementClass, count) && count != 0)

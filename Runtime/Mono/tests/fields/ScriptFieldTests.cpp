@@ -603,6 +603,28 @@ TEST(ScriptFieldRoundTrip, ArraysListsStructsAndReferencesKeepTheirShape)
     }
 }
 
+TEST(ScriptFieldRoundTrip, FieldsTheDataLacksKeepTheirValuesNullIncluded)
+{
+    Ref<Values> script = Make<Values>();
+    script->numbers = morlat::New<System::Collections::Generic::List<int32_t>>();
+    script->numbers->Add(3);
+    script->ints = morlat::Array<int32_t>::New(1);
+    script->byte = 9;
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+    // An older layout: these fields had other names.
+    for (const char* name : {"numbers", "ints", "byte", "names", "nodes"})
+        stored.tree.SetName(Child(stored.tree.Root(), name), "retired");
+    Ref<Values> read = Make<Values>();
+    read->byte = 4;
+    ReadChecked(stored, AsObject(read.Get()));
+    EXPECT_TRUE(read->numbers.IsNull());
+    EXPECT_TRUE(read->ints.IsNull());
+    EXPECT_TRUE(read->names.IsNull());
+    EXPECT_TRUE(read->nodes.IsNull());
+    EXPECT_EQ(read->byte, 4);
+}
+
 TEST(ScriptFieldRoundTrip, ReadingTheSameCountKeepsTheListsBackingArray)
 {
     Ref<Values> script = Make<Values>();
