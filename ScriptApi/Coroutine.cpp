@@ -6,9 +6,6 @@
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
 
-// The engine's operation, which the operation's calls take as it is; known here by name only.
-class AsyncOperation;
-
 namespace VemroEngine
 {
 namespace
@@ -17,20 +14,17 @@ using CoroutineSlotEnumerator = System::Collections::IEnumerator;
 
 WrapperSlot<void (*)(System::Object*)> gReleaseCoroutineSlot("VemroEngine.Coroutine::ReleaseCoroutine()");
 
-// The operation's calls take the native operation itself.
-WrapperSlot<bool (*)(::AsyncOperation*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
-WrapperSlot<float (*)(::AsyncOperation*)>
-    gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
-WrapperSlot<int32_t (*)(::AsyncOperation*)>
+WrapperSlot<bool (*)(System::Object*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
+WrapperSlot<float (*)(System::Object*)> gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
+WrapperSlot<int32_t (*)(System::Object*)>
     gOperationGetPrioritySlot("VemroEngine.AsyncOperation::get_priority()");
-WrapperSlot<void (*)(::AsyncOperation*, int32_t)>
+WrapperSlot<void (*)(System::Object*, int32_t)>
     gOperationSetPrioritySlot("VemroEngine.AsyncOperation::set_priority(System.Int32)");
-WrapperSlot<bool (*)(::AsyncOperation*)>
+WrapperSlot<bool (*)(System::Object*)>
     gOperationGetActivationSlot("VemroEngine.AsyncOperation::get_allowSceneActivation()");
-WrapperSlot<void (*)(::AsyncOperation*, bool)>
+WrapperSlot<void (*)(System::Object*, bool)>
     gOperationSetActivationSlot("VemroEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)");
-WrapperSlot<void (*)(::AsyncOperation*)>
-    gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
+WrapperSlot<void (*)(System::Object*)> gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
 
 WrapperSlot<bool (*)(System::Object*)> gBehaviourGetEnabledSlot("VemroEngine.Behaviour::get_enabled()");
 WrapperSlot<void (*)(System::Object*, bool)>
@@ -71,14 +65,6 @@ System::Object* EnumeratorObject(const morlat::Ref<CoroutineSlotEnumerator>& rou
     return routine.IsNull() ? nullptr : morlat::ObjectOfInterface(routine.Get());
 }
 
-// The operation's calls reach the native operation directly, so a wrapper without one must not
-// pass them a null operation.
-::AsyncOperation* OperationOrRaise(intptr_t pointer)
-{
-    if (pointer == 0)
-        morlat::RaiseNew<System::NullReferenceException>();
-    return reinterpret_cast<::AsyncOperation*>(pointer);
-}
 } // namespace
 
 void Coroutine::Finalize()
@@ -93,45 +79,46 @@ void Coroutine::ReleaseCoroutine()
 
 bool AsyncOperation::get_isDone()
 {
-    return gOperationIsDoneSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationIsDoneSlot.Get()(this);
 }
 
 float AsyncOperation::get_progress()
 {
-    return gOperationProgressSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationProgressSlot.Get()(this);
 }
 
 int32_t AsyncOperation::get_priority()
 {
-    return gOperationGetPrioritySlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationGetPrioritySlot.Get()(this);
 }
 
 void AsyncOperation::set_priority(int32_t priority)
 {
-    gOperationSetPrioritySlot.Get()(OperationOrRaise(m_Ptr), priority);
+    gOperationSetPrioritySlot.Get()(this, priority);
 }
 
 bool AsyncOperation::get_allowSceneActivation()
 {
-    return gOperationGetActivationSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationGetActivationSlot.Get()(this);
 }
 
 void AsyncOperation::set_allowSceneActivation(bool allow)
 {
-    gOperationSetActivationSlot.Get()(OperationOrRaise(m_Ptr), allow);
+    gOperationSetActivationSlot.Get()(this, allow);
 }
 
 void AsyncOperation::Finalize()
 {
-    if (m_Ptr != 0)
-        InternalDestroy();
+    // The engine leaves the field as it is; a second finalization must not release again.
+    if (m_Ptr == 0)
+        return;
+    InternalDestroy();
+    m_Ptr = 0;
 }
 
 void AsyncOperation::InternalDestroy()
 {
-    const intptr_t pointer = m_Ptr;
-    m_Ptr = 0;
-    gOperationDestroySlot.Get()(reinterpret_cast<::AsyncOperation*>(pointer));
+    gOperationDestroySlot.Get()(this);
 }
 
 bool Behaviour::get_enabled()

@@ -17,6 +17,8 @@
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/WWW.h"
+#include "ScriptApi/WebRequest.h"
 
 namespace VemroEngine
 {
@@ -386,6 +388,13 @@ void RegisterScriptApiClasses() noexcept
     WaitForEndOfFrame::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
+    Networking::DownloadHandler::StaticClass();
+    Networking::DownloadHandlerBuffer::StaticClass();
+    Networking::DownloadHandlerAssetBundle::StaticClass();
+    Networking::UploadHandler::StaticClass();
+    Networking::UploadHandlerRaw::StaticClass();
+    Networking::VemroWebRequest::StaticClass();
+    WWW::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();

@@ -7,12 +7,15 @@ void RegisterAllInternalCalls() noexcept
     const InternalCallTable tables[] = {
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
+        GetApplicationBindingsTable(),
         GetTimeBindingsTable(),
         GetTransformBindingsTable(),
         GetObjectBindingsTable(),
         GetMonoBehaviourBindingsTable(),
         GetPlayableBindingsTable(),
         GetNetworkViewBindingsTable(),
+        GetWebRequestBindingsTable(),
+        GetWWWBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

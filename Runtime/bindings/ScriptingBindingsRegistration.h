@@ -16,8 +16,10 @@ struct InternalCallTable
 
 // One table per binding module.
 InternalCallTable GetDebugBindingsTable() noexcept;
-// Input, application quit and asynchronous operations.
+// Input and application quit.
 InternalCallTable GetPlayerBindingsTable() noexcept;
+// Application and system information, asset bundles and asynchronous operations.
+InternalCallTable GetApplicationBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
 // Transform and rect-transform calls.
 InternalCallTable GetTransformBindingsTable() noexcept;
@@ -28,6 +30,9 @@ InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 // Playable-handle validity and the legacy network view identifier's text and equality.
 InternalCallTable GetPlayableBindingsTable() noexcept;
 InternalCallTable GetNetworkViewBindingsTable() noexcept;
+// Scripts' web requests with their handlers, and the legacy download object.
+InternalCallTable GetWebRequestBindingsTable() noexcept;
+InternalCallTable GetWWWBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
