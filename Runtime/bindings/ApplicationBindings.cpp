@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -26,6 +27,7 @@
 #include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/content/FileUtilities.h"
 #include "Runtime/content/PreloadManager.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/Object.h"
@@ -91,6 +93,32 @@ System::String* Application_get_productName()
 void Application_OpenURL(System::String* url)
 {
     OpenURL(ScriptingStringToCoreString(url));
+}
+
+// Any logging thread: only threads the runtime knows may make managed strings and call in.
+void ForwardLogMessageToScripts(const core::string& message, const core::string& stackTrace, LogType type,
+                                bool isMainThread)
+{
+    if (GetMonoManagerPtr() == nullptr || morlat_thread_current() == nullptr)
+        return;
+    CoreScriptingClasses* classes = TryGetCoreScriptingClasses();
+    if (classes == nullptr || classes->callLogCallback.IsNull())
+        return;
+    ScriptingInvocation invocation(classes->callLogCallback);
+    invocation.AddString(message.c_str());
+    invocation.AddString(stackTrace.c_str());
+    invocation.AddInt(int32_t(type));
+    invocation.AddBoolean(isMainThread);
+    invocation.Invoke(); // an exception is logged, never passed on
+}
+
+void Application_SetLogCallbackDefined(bool defined)
+{
+    LogMessageCallbackArray& listeners = GetGlobalCallbacks().logMessage;
+    if (!defined)
+        listeners.Unregister(&ForwardLogMessageToScripts);
+    else if (!listeners.IsRegistered(&ForwardLogMessageToScripts))
+        listeners.Register(&ForwardLogMessageToScripts);
 }
 
 // ---- SystemInfo -------------------------------------------------------------------------------
@@ -298,6 +326,8 @@ const morlat::InternalCallEntry kApplicationInternalCalls[] = {
                          &Application_get_persistentDataPath),
     morlat::InternalCall("VemroEngine.Application::get_productName", &Application_get_productName),
     morlat::InternalCall("VemroEngine.Application::OpenURL", &Application_OpenURL),
+    morlat::InternalCall("VemroEngine.Application::SetLogCallbackDefined",
+                         &Application_SetLogCallbackDefined),
     morlat::InternalCall("VemroEngine.SystemInfo::get_operatingSystem", &SystemInfo_get_operatingSystem),
     morlat::InternalCall("VemroEngine.SystemInfo::get_operatingSystemFamily",
                          &SystemInfo_get_operatingSystemFamily),
