@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,10 +13,14 @@
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/content/WWW.h"
 #include "Runtime/content/WebRequest.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/jobs/Jobs.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/WebRequest.h"
@@ -387,5 +392,88 @@ TEST_F(WebBindings, ADisposedDownloadRaisesOnEveryQuery)
     for (const auto& query : queries)
         EXPECT_EQ(RaisedBy(query), "NullReferenceException: WWW class has already been disposed.");
     // The cancelled download is released on a worker; the queue's end waits for it.
+}
+
+// A download whose state the test sets.
+class StubDownload final : public WWW
+{
+public:
+    StubDownload(WWWType type, const char* error, bool complete, const char* data) noexcept
+        : WWW(false, Hash128(), 0), m_Type(type), m_Complete(complete), m_Data(data)
+    {
+        if (error != nullptr)
+            SetError(error);
+    }
+    const uint8_t* GetData() override
+    {
+        return m_Data != nullptr ? reinterpret_cast<const uint8_t*>(m_Data) : nullptr;
+    }
+    size_t GetSize() override { return m_Data != nullptr ? std::strlen(m_Data) : 0; }
+    double GetETA() override { return 0.0; }
+    void Cancel() override {}
+    float GetProgress() override { return 0.5f; }
+    float GetUploadProgress() override { return 0.0f; }
+    const core::string& GetUrl() const override { return m_Url; }
+    bool IsDownloadDone() override { return m_Complete; }
+    void BlockUntilDone() override {}
+    WWWType GetType() const override { return m_Type; }
+    bool Update() override { return m_Complete; }
+
+protected:
+    AssetBundle* GetAssetBundleAfterWait() override { return nullptr; }
+
+private:
+    WWWType m_Type;
+    bool m_Complete;
+    const char* m_Data;
+    core::string m_Url{"http://127.0.0.1:1/stub"};
+};
+
+TEST_F(WebBindings, DownloadBytesFollowTheErrorAndCompleteness)
+{
+    struct Case
+    {
+        WWWType type;
+        const char* error;
+        bool complete;
+        const char* data;
+        const char* bytes; // null: no array
+        bool logged;
+    };
+    const Case cases[] = {
+        {kWWWTypePlatform, nullptr, false, "par", "", false},     // still running
+        {kWWWTypePlatform, nullptr, true, "full", "full", false}, // complete
+        {kWWWTypePlatform, "reset", false, "par", "par", false},  // failed: what arrived
+        {kWWWTypePlatform, "reset", true, nullptr, "", false},    // failed before any data
+        {kWWWTypeCached, nullptr, true, "bundle", nullptr, true}, // bundles only
+    };
+    typedef System::Array* (*Bytes)(System::Object*);
+    const Bytes bytes =
+        reinterpret_cast<Bytes>(const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.WWW::get_bytes")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.data != nullptr ? c.data : "(none)") +
+                     (c.error != nullptr ? " error" : ""));
+        StubDownload* stub = VEMRO_NEW(StubDownload, kMemWebRequest)(c.type, c.error, c.complete, c.data);
+        System::Object* download = ScriptingObjectNew(VemroEngine::WWW::StaticClass());
+        ScriptingObjectSetCachedPtr(download, static_cast<WWW*>(stub));
+        auto* array = static_cast<morlat::Array<uint8_t>*>(bytes(download));
+        if (c.bytes == nullptr)
+            EXPECT_EQ(array, nullptr);
+        else
+        {
+            ASSERT_NE(array, nullptr);
+            EXPECT_EQ(
+                std::string(reinterpret_cast<const char*>(array->Elements()), size_t(array->get_Length())),
+                c.bytes);
+        }
+        EXPECT_EQ(m_Log.Take().find("WWWCached data can only be accessed using the assetBundle property!") !=
+                      std::string::npos,
+                  c.logged);
+        typedef void (*Destroy)(System::Object*, bool);
+        reinterpret_cast<Destroy>(
+            const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.WWW::DestroyWWW")))(download, false);
+        EXPECT_EQ(ScriptingObjectGetCachedPtr(download), nullptr);
+    }
 }
 } // namespace
