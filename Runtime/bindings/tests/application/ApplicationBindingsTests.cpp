@@ -8,7 +8,10 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -178,5 +181,32 @@ TEST_F(ApplicationBindings, TheLogCallbackIsRegisteredOnceAndRemovedByOneCall)
     EXPECT_EQ(listeners.GetNumRegistered(), before);
     define(false);
     EXPECT_EQ(listeners.GetNumRegistered(), before);
+}
+
+TEST_F(ApplicationBindings, AStreamedSceneBundleRefusesAssetLoads)
+{
+    typedef System::Object* (*LoadAsset)(System::Object*, System::String*, System::Object*);
+    typedef System::Array* (*LoadAll)(System::Object*, System::String*, System::Object*);
+    const LoadAsset load = Call<LoadAsset>("VemroEngine.AssetBundle::LoadAsset_Internal");
+    const LoadAll loadAll = Call<LoadAll>("VemroEngine.AssetBundle::LoadAssetWithSubAssets_Internal");
+    AssetBundle* bundle = VEMRO_NEW(AssetBundle, kMemDefault)(kMemDefault);
+    System::Object* twin = ScriptingObjectNew(VemroEngine::Object::StaticClass());
+    ScriptingObjectSetCachedPtr(twin, static_cast<Object*>(bundle));
+    Ref<System::String> name = System::String::FromUtf8("assets/ball.prefab");
+
+    // An empty bundle finds nothing: null, and an empty array.
+    EXPECT_EQ(load(twin, name.Get(), nullptr), nullptr);
+    System::Array* none = loadAll(twin, name.Get(), nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->get_Length(), 0);
+
+    bundle->SetStreamedSceneAssetBundle(true);
+    const std::string refused =
+        "InvalidOperationException: This method cannot be used on a streamed scene AssetBundle.";
+    EXPECT_EQ(RaisedBy([&] { load(twin, name.Get(), nullptr); }), refused);
+    EXPECT_EQ(RaisedBy([&] { loadAll(twin, name.Get(), nullptr); }), refused);
+    ScriptingObjectSetCachedPtr(twin, nullptr);
+    EXPECT_EQ(RaisedBy([&] { load(twin, name.Get(), nullptr); }), "NullReferenceException: ");
+    VEMRO_DELETE(bundle, kMemDefault);
 }
 } // namespace
