@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
@@ -19,7 +20,41 @@
 #include "ScriptApi/Coroutine.h"
 #include "TestSupport/ScriptedWorld.h"
 
-void ScriptedWorld::TouchScriptClasses() {}
+// Stands in for the managed API's receiver of forwarded log messages, which the engine finds by
+// name in the engine assembly.
+namespace VemroEngine
+{
+struct ForwardedLog
+{
+    std::string message;
+    int32_t type;
+    bool mainThread;
+};
+std::vector<ForwardedLog> gForwarded;
+
+class Application final : public System::Object
+{
+    MORLAT_CLASS(Application, System::Object, "VemroEngine.dll", "VemroEngine", "Application")
+    MORLAT_MEMBERS(Application);
+    Application() = default;
+
+    static void CallLogCallback(morlat::Ref<System::String> message, morlat::Ref<System::String> stackTrace,
+                                int32_t type, bool invokedOnMainThread)
+    {
+        gForwarded.push_back(ForwardedLog{message->ToUtf8(), type, invokedOnMainThread});
+    }
+};
+} // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Application, r)
+{
+    r.method("CallLogCallback", &VemroEngine::Application::CallLogCallback);
+}
+
+void ScriptedWorld::TouchScriptClasses()
+{
+    VemroEngine::Application::StaticClass();
+}
 
 namespace
 {
@@ -164,23 +199,44 @@ TEST_F(ApplicationBindings, ThePlayerAnswersAsTheIOSPlayer)
     EXPECT_TRUE(Call<bool (*)()>("VemroEngine.SystemInfo::get_supportsRenderTextures")());
 }
 
-TEST_F(ApplicationBindings, TheLogCallbackIsRegisteredOnceAndRemovedByOneCall)
+TEST_F(ApplicationBindings, TheLogCallbackForwardsFromThreadsTheRuntimeKnowsUntilRemoved)
 {
     typedef void (*Define)(bool);
     const Define define = Call<Define>("VemroEngine.Application::SetLogCallbackDefined");
     LogMessageCallbackArray& listeners = GetGlobalCallbacks().logMessage;
     const uint32_t before = listeners.GetNumRegistered();
+    VemroEngine::gForwarded.clear();
     define(true);
     define(true);
     EXPECT_EQ(listeners.GetNumRegistered(), before + 1);
-    // Logging with it registered reaches a managed API that has no receiver yet: nothing breaks.
+    WarningString("first base");
+    ASSERT_EQ(VemroEngine::gForwarded.size(), 1u) << "one entry, one call";
+    EXPECT_EQ(VemroEngine::gForwarded[0].message, "first base");
+    EXPECT_EQ(VemroEngine::gForwarded[0].type, int32_t(LogType_Warning));
+    EXPECT_TRUE(VemroEngine::gForwarded[0].mainThread);
+
+    // A thread the runtime does not know cannot call managed code.
+    std::thread unattached([] { ErrorString("second base"); });
+    unattached.join();
+    EXPECT_EQ(VemroEngine::gForwarded.size(), 1u);
+    std::thread attached(
+        []
+        {
+            MorlatThread* thread = morlat_thread_attach(morlat_domain_get());
+            ErrorString("third base");
+            morlat_thread_detach(thread);
+        });
+    attached.join();
+    ASSERT_EQ(VemroEngine::gForwarded.size(), 2u);
+    EXPECT_EQ(VemroEngine::gForwarded[1].message, "third base");
+    EXPECT_EQ(VemroEngine::gForwarded[1].type, int32_t(LogType_Error));
+    EXPECT_FALSE(VemroEngine::gForwarded[1].mainThread);
+
+    define(false);
+    EXPECT_EQ(listeners.GetNumRegistered(), before);
+    WarningString("home");
+    EXPECT_EQ(VemroEngine::gForwarded.size(), 2u);
     m_Log.Take();
-    WarningString("forwarded");
-    EXPECT_NE(m_Log.Take().find("forwarded"), std::string::npos);
-    define(false);
-    EXPECT_EQ(listeners.GetNumRegistered(), before);
-    define(false);
-    EXPECT_EQ(listeners.GetNumRegistered(), before);
 }
 
 TEST_F(ApplicationBindings, AStreamedSceneBundleRefusesAssetLoads)
