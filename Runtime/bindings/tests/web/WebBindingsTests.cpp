@@ -199,6 +199,33 @@ TEST_F(WebBindings, ASentRequestRefusesEveryChangeWithTheCallsOwnText)
     buffer->Dispose();
 }
 
+TEST_F(WebBindings, ABufferGivesItsBodyOnlyOnceTheBodyIsComplete)
+{
+    HttpTestResponse slow;
+    slow.body = "double play";
+    slow.pieceSize = 2;
+    slow.pieceDelayMilliseconds = 40;
+    m_Server.Route("/slow", slow);
+    Ref<Net::VemroWebRequest> request =
+        morlat::New<Net::VemroWebRequest>(Text(m_Server.Url("/slow").c_str()));
+    Ref<Net::DownloadHandlerBuffer> buffer = morlat::New<Net::DownloadHandlerBuffer>();
+    request->set_downloadHandler(buffer);
+    request->Send();
+    ASSERT_TRUE(PumpUntil([&] { return request->get_downloadedBytes() > 0; }));
+    // The connection's thread may still grow and move the body: nothing of it is handed out yet.
+    if (!request->get_isDone())
+    {
+        EXPECT_EQ(buffer->get_data()->get_Length(), 0);
+        EXPECT_EQ(buffer->get_text()->ToUtf8(), "");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return request->get_isDone(); }));
+    EXPECT_EQ(request->get_downloadedBytes(), 11u);
+    EXPECT_EQ(buffer->get_data()->get_Length(), 11);
+    EXPECT_EQ(buffer->get_text()->ToUtf8(), "double play");
+    request->Dispose();
+    buffer->Dispose();
+}
+
 TEST_F(WebBindings, AnUnsentRequestTakesItsSettingsAndHandlers)
 {
     Ref<Net::VemroWebRequest> request = morlat::New<Net::VemroWebRequest>(Text("http://127.0.0.1:1/a"));
