@@ -388,6 +388,8 @@ void RegisterScriptApiClasses() noexcept
     WaitForEndOfFrame::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
+    // Byte arrays the engine makes by element class are then of the C++ type the wrappers see.
+    morlat::Array<uint8_t>::StaticClass();
     Networking::DownloadHandler::StaticClass();
     Networking::DownloadHandlerBuffer::StaticClass();
     Networking::DownloadHandlerAssetBundle::StaticClass();

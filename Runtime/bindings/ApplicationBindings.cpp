@@ -135,7 +135,7 @@ int32_t SystemInfo_get_operatingSystemFamily()
 
 System::String* SystemInfo_get_graphicsDeviceVersion()
 {
-    return NewString(GetGraphicsCaps()->versionString);
+    return NewString(GetGraphicsCaps()->deviceVersionString);
 }
 
 int32_t SystemInfo_get_graphicsShaderLevel()
