@@ -7,6 +7,7 @@ void RegisterAllInternalCalls() noexcept
     const InternalCallTable tables[] = {
         GetDebugBindingsTable(),
         GetPlayerBindingsTable(),
+        GetApplicationBindingsTable(),
         GetTimeBindingsTable(),
         GetTransformBindingsTable(),
         GetObjectBindingsTable(),
@@ -15,6 +16,8 @@ void RegisterAllInternalCalls() noexcept
         GetNetworkViewBindingsTable(),
         GetMathBindingsTable(),
         GetResourcesBindingsTable(),
+        GetWebRequestBindingsTable(),
+        GetWWWBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);
