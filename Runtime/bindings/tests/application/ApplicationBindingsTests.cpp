@@ -17,7 +17,9 @@
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/player/AsyncOperation.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/EventField.h"
 #include "TestSupport/ScriptedWorld.h"
 
 // Stands in for the managed API's receiver of forwarded log messages, which the engine finds by
@@ -32,28 +34,32 @@ struct ForwardedLog
 };
 std::vector<ForwardedLog> gForwarded;
 
-class Application final : public System::Object
+// A script's log listener: the main-thread handler and the any-thread handler note which of them
+// the engine's forwarded message reached.
+class LogListener final : public System::Object
 {
-    MORLAT_CLASS(Application, System::Object, "VemroEngine.dll", "VemroEngine", "Application")
-    MORLAT_MEMBERS(Application);
-    Application() = default;
+    MORLAT_CLASS(LogListener, System::Object, "Assembly-CSharp.dll", "BindingScripts", "LogListener")
+    MORLAT_MEMBERS(LogListener);
+    LogListener() = default;
+    explicit LogListener(bool main) noexcept : mainThreadHandler(main) {}
 
-    static void CallLogCallback(morlat::Ref<System::String> message, morlat::Ref<System::String> stackTrace,
-                                int32_t type, bool invokedOnMainThread)
+    void Heard(morlat::Ref<System::String> message, morlat::Ref<System::String> stackTrace, LogType type)
     {
-        gForwarded.push_back(ForwardedLog{message->ToUtf8(), type, invokedOnMainThread});
+        gForwarded.push_back(ForwardedLog{message->ToUtf8(), int32_t(type), mainThreadHandler});
     }
+    bool mainThreadHandler = false;
 };
 } // namespace VemroEngine
 
-MORLAT_DESCRIBE(VemroEngine::Application, r)
+MORLAT_DESCRIBE(VemroEngine::LogListener, r)
 {
-    r.method("CallLogCallback", &VemroEngine::Application::CallLogCallback);
+    r.method("Heard", &VemroEngine::LogListener::Heard);
 }
 
 void ScriptedWorld::TouchScriptClasses()
 {
     VemroEngine::Application::StaticClass();
+    VemroEngine::LogListener::StaticClass();
 }
 
 namespace
@@ -205,20 +211,32 @@ TEST_F(ApplicationBindings, TheLogCallbackForwardsFromThreadsTheRuntimeKnowsUnti
     const Define define = Call<Define>("VemroEngine.Application::SetLogCallbackDefined");
     LogMessageCallbackArray& listeners = GetGlobalCallbacks().logMessage;
     const uint32_t before = listeners.GetNumRegistered();
+    using VemroEngine::Application;
     VemroEngine::gForwarded.clear();
+    VemroEngine::StoreEventField(
+        Application::s_LogCallbackHandler,
+        morlat::MakeDelegate<Application::LogCallback>(morlat::New<VemroEngine::LogListener>(true), "Heard"));
+    VemroEngine::StoreEventField(Application::s_LogCallbackHandlerThreaded,
+                                 morlat::MakeDelegate<Application::LogCallback>(
+                                     morlat::New<VemroEngine::LogListener>(false), "Heard"));
     define(true);
     define(true);
     EXPECT_EQ(listeners.GetNumRegistered(), before + 1);
     WarningString("first base");
-    ASSERT_EQ(VemroEngine::gForwarded.size(), 1u) << "one entry, one call";
-    EXPECT_EQ(VemroEngine::gForwarded[0].message, "first base");
-    EXPECT_EQ(VemroEngine::gForwarded[0].type, int32_t(LogType_Warning));
+    // One forwarding for the one entry: the main thread's message reaches both handlers.
+    ASSERT_EQ(VemroEngine::gForwarded.size(), 2u);
+    for (const VemroEngine::ForwardedLog& heard : VemroEngine::gForwarded)
+    {
+        EXPECT_EQ(heard.message, "first base");
+        EXPECT_EQ(heard.type, int32_t(LogType_Warning));
+    }
     EXPECT_TRUE(VemroEngine::gForwarded[0].mainThread);
+    EXPECT_FALSE(VemroEngine::gForwarded[1].mainThread);
 
     // A thread the runtime does not know cannot call managed code.
     std::thread unattached([] { ErrorString("second base"); });
     unattached.join();
-    EXPECT_EQ(VemroEngine::gForwarded.size(), 1u);
+    EXPECT_EQ(VemroEngine::gForwarded.size(), 2u);
     std::thread attached(
         []
         {
@@ -227,15 +245,18 @@ TEST_F(ApplicationBindings, TheLogCallbackForwardsFromThreadsTheRuntimeKnowsUnti
             morlat_thread_detach(thread);
         });
     attached.join();
-    ASSERT_EQ(VemroEngine::gForwarded.size(), 2u);
-    EXPECT_EQ(VemroEngine::gForwarded[1].message, "third base");
-    EXPECT_EQ(VemroEngine::gForwarded[1].type, int32_t(LogType_Error));
-    EXPECT_FALSE(VemroEngine::gForwarded[1].mainThread);
+    // A worker's message reaches only the any-thread handler.
+    ASSERT_EQ(VemroEngine::gForwarded.size(), 3u);
+    EXPECT_EQ(VemroEngine::gForwarded[2].message, "third base");
+    EXPECT_EQ(VemroEngine::gForwarded[2].type, int32_t(LogType_Error));
+    EXPECT_FALSE(VemroEngine::gForwarded[2].mainThread);
 
     define(false);
     EXPECT_EQ(listeners.GetNumRegistered(), before);
     WarningString("home");
-    EXPECT_EQ(VemroEngine::gForwarded.size(), 2u);
+    EXPECT_EQ(VemroEngine::gForwarded.size(), 3u);
+    VemroEngine::StoreEventField(Application::s_LogCallbackHandler, {});
+    VemroEngine::StoreEventField(Application::s_LogCallbackHandlerThreaded, {});
     m_Log.Take();
 }
 
