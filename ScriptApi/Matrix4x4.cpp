@@ -1,0 +1,111 @@
+#include "ScriptApi/Matrix4x4.h"
+
+#include <bit>
+
+#include "Platform/morlat/corlib/Format.h"
+#include "ScriptApi/InternalCallFrame.h"
+
+namespace VemroEngine
+{
+namespace
+{
+WrapperSlot<void (*)(const Matrix4x4*, Matrix4x4*)> gMatrix4x4CallInverse(
+    "VemroEngine.Matrix4x4::INTERNAL_CALL_Inverse(VemroEngine.Matrix4x4&,VemroEngine.Matrix4x4&)");
+WrapperSlot<void (*)(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*)> gMatrix4x4CallTRS(
+    "VemroEngine.Matrix4x4::INTERNAL_CALL_TRS(VemroEngine.Vector3&,VemroEngine.Quaternion&,VemroEngine.Vector3&,"
+    "VemroEngine.Matrix4x4&)");
+
+// The sixteen floats in storage order, without indexing past a named field.
+struct MatrixElements
+{
+    float e[16];
+};
+static_assert(sizeof(MatrixElements) == sizeof(Matrix4x4));
+
+[[noreturn]] void RaiseBadMatrixIndex()
+{
+    morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Matrix4x4 index out of range"));
+}
+} // namespace
+
+float Matrix4x4::get_Item(int32_t index) const
+{
+    if (index < 0 || index > 15)
+        RaiseBadMatrixIndex();
+    return std::bit_cast<MatrixElements>(*this).e[index];
+}
+void Matrix4x4::set_Item(int32_t index, float value)
+{
+    if (index < 0 || index > 15)
+        RaiseBadMatrixIndex();
+    MatrixElements elements = std::bit_cast<MatrixElements>(*this);
+    elements.e[index] = value;
+    *this = std::bit_cast<Matrix4x4>(elements);
+}
+
+Vector4 Matrix4x4::GetColumn(int32_t i) const
+{
+    return Vector4(get_Item(i * 4), get_Item(i * 4 + 1), get_Item(i * 4 + 2), get_Item(i * 4 + 3));
+}
+void Matrix4x4::SetRow(int32_t i, Vector4 v)
+{
+    set_Item(i, v.x);
+    set_Item(i + 4, v.y);
+    set_Item(i + 8, v.z);
+    set_Item(i + 12, v.w);
+}
+
+Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs) noexcept
+{
+    const MatrixElements a = std::bit_cast<MatrixElements>(lhs);
+    const MatrixElements b = std::bit_cast<MatrixElements>(rhs);
+    const float* l = a.e;
+    const float* r = b.e;
+    MatrixElements product;
+    float* out = product.e;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            out[row + column * 4] = l[row] * r[column * 4] + l[row + 4] * r[column * 4 + 1] +
+                                    l[row + 8] * r[column * 4 + 2] + l[row + 12] * r[column * 4 + 3];
+    return std::bit_cast<Matrix4x4>(product);
+}
+
+Matrix4x4 Matrix4x4::get_identity() noexcept
+{
+    Matrix4x4 m{};
+    m.m00 = m.m11 = m.m22 = m.m33 = 1.0f;
+    return m;
+}
+Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m)
+{
+    return CallWithValueResult<Matrix4x4>(gMatrix4x4CallInverse, &m);
+}
+Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale)
+{
+    return CallWithValueResult<Matrix4x4>(gMatrix4x4CallTRS, &position, &rotation, &scale);
+}
+
+morlat::Ref<System::String> Matrix4x4::ToString() const
+{
+    return System::Format(MORLAT_LITERAL(u"{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                                         u"{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n"),
+                          m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
+}
+int32_t Matrix4x4::GetHashCode() const
+{
+    return GetColumn(0).GetHashCode() ^ (GetColumn(1).GetHashCode() << 2) ^ (GetColumn(2).GetHashCode() >> 2) ^
+           (GetColumn(3).GetHashCode() >> 1);
+}
+bool Matrix4x4::Equals(morlat::Ref<System::Object> other) const
+{
+    return EqualsBoxedValue(*this, other);
+}
+bool Matrix4x4::Equals(const Matrix4x4& other) const
+{
+    for (int32_t column = 0; column < 4; ++column)
+        if (!GetColumn(column).Equals(other.GetColumn(column)))
+            return false;
+    return true;
+}
+
+} // namespace VemroEngine

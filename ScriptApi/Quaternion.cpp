@@ -1,0 +1,129 @@
+#include "ScriptApi/Quaternion.h"
+
+#include "Platform/morlat/corlib/Format.h"
+#include "ScriptApi/InternalCallFrame.h"
+
+namespace VemroEngine
+{
+namespace
+{
+typedef void (*QuaternionFromVectors)(const Vector3*, const Vector3*, Quaternion*);
+typedef void (*QuaternionInterpolate)(const Quaternion*, const Quaternion*, float, Quaternion*);
+
+WrapperSlot<QuaternionFromVectors> gQuaternionCallFromToRotation(
+    "VemroEngine.Quaternion::INTERNAL_CALL_FromToRotation(VemroEngine.Vector3&,VemroEngine.Vector3&,"
+    "VemroEngine.Quaternion&)");
+WrapperSlot<QuaternionFromVectors> gQuaternionCallLookRotation(
+    "VemroEngine.Quaternion::INTERNAL_CALL_LookRotation(VemroEngine.Vector3&,VemroEngine.Vector3&,"
+    "VemroEngine.Quaternion&)");
+WrapperSlot<QuaternionInterpolate> gQuaternionCallSlerp(
+    "VemroEngine.Quaternion::INTERNAL_CALL_Slerp(VemroEngine.Quaternion&,VemroEngine.Quaternion&,System.Single,"
+    "VemroEngine.Quaternion&)");
+WrapperSlot<QuaternionInterpolate> gQuaternionCallLerp(
+    "VemroEngine.Quaternion::INTERNAL_CALL_Lerp(VemroEngine.Quaternion&,VemroEngine.Quaternion&,System.Single,"
+    "VemroEngine.Quaternion&)");
+WrapperSlot<void (*)(const Quaternion*, Quaternion*)> gQuaternionCallInverse(
+    "VemroEngine.Quaternion::INTERNAL_CALL_Inverse(VemroEngine.Quaternion&,VemroEngine.Quaternion&)");
+WrapperSlot<void (*)(const Quaternion*, Vector3*)> gQuaternionCallToEulerRad(
+    "VemroEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(VemroEngine.Quaternion&,VemroEngine.Vector3&)");
+WrapperSlot<void (*)(const Vector3*, Quaternion*)> gQuaternionCallFromEulerRad(
+    "VemroEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(VemroEngine.Vector3&,VemroEngine.Quaternion&)");
+
+// -0.0001 radian in degrees, and one turn above it.
+constexpr float kEulerLowerLimit = -0.005729578f;
+constexpr float kEulerUpperLimit = 359.99426f;
+
+float MakePositive(float degrees) noexcept
+{
+    if (degrees < kEulerLowerLimit)
+        return degrees + 360.0f;
+    if (degrees > kEulerUpperLimit)
+        return degrees - 360.0f;
+    return degrees;
+}
+} // namespace
+
+Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallFromToRotation, &fromDirection, &toDirection);
+}
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallLookRotation, &forward, &upwards);
+}
+Quaternion Quaternion::LookRotation(Vector3 forward)
+{
+    return LookRotation(forward, Vector3(0.0f, 1.0f, 0.0f));
+}
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallSlerp, &a, &b, t);
+}
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallLerp, &a, &b, t);
+}
+Quaternion Quaternion::Inverse(Quaternion rotation)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallInverse, &rotation);
+}
+Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
+{
+    return CallWithValueResult<Quaternion>(gQuaternionCallFromEulerRad, &euler);
+}
+Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
+{
+    return CallWithValueResult<Vector3>(gQuaternionCallToEulerRad, &rotation);
+}
+Vector3 Quaternion::Internal_MakePositive(Vector3 euler) noexcept
+{
+    return Vector3(MakePositive(euler.x), MakePositive(euler.y), MakePositive(euler.z));
+}
+Quaternion Quaternion::Euler(float x, float y, float z)
+{
+    return Internal_FromEulerRad(Vector3(x, y, z) * kQuaternionDegreesToRadians);
+}
+Quaternion Quaternion::Euler(Vector3 euler)
+{
+    return Internal_FromEulerRad(euler * kQuaternionDegreesToRadians);
+}
+Vector3 Quaternion::get_eulerAngles() const
+{
+    return Internal_MakePositive(Internal_ToEulerRad(*this) * kQuaternionRadiansToDegrees);
+}
+void Quaternion::set_eulerAngles(Vector3 value)
+{
+    *this = Internal_FromEulerRad(value * kQuaternionDegreesToRadians);
+}
+morlat::Ref<System::String> Quaternion::ToString() const
+{
+    return System::Format(MORLAT_LITERAL(u"({0:F1}, {1:F1}, {2:F1}, {3:F1})"), x, y, z, w);
+}
+bool Quaternion::Equals(morlat::Ref<System::Object> other) const
+{
+    return EqualsBoxedValue(*this, other);
+}
+
+Plane::Plane(Vector3 inNormal, Vector3 inPoint) noexcept
+    : normal(Vector3::Normalize(inNormal)), distance(-Vector3::Dot(normal, inPoint))
+{
+}
+Plane::Plane(Vector3 inNormal, float d) noexcept : normal(Vector3::Normalize(inNormal)), distance(d) {}
+Plane::Plane(Vector3 a, Vector3 b, Vector3 c) noexcept
+    : normal(Vector3::Normalize(Vector3::Cross(b - a, c - a))), distance(-Vector3::Dot(normal, a))
+{
+}
+bool Plane::Raycast(Ray ray, float& enter) const noexcept
+{
+    const float vdot = Vector3::Dot(ray.get_direction(), normal);
+    const float ndot = -Vector3::Dot(ray.get_origin(), normal) - distance;
+    if (Mathf::Approximately(vdot, 0.0f))
+    {
+        enter = 0.0f;
+        return false;
+    }
+    enter = ndot / vdot;
+    return enter > 0.0f;
+}
+
+} // namespace VemroEngine

@@ -1,0 +1,153 @@
+#include "ScriptApi/Vector.h"
+
+#include "Platform/morlat/corlib/Format.h"
+#include "ScriptApi/InternalCallFrame.h"
+
+namespace VemroEngine
+{
+namespace
+{
+WrapperSlot<void (*)(const Vector3*, const Vector3*, float, Vector3*)> gVector3CallSlerp(
+    "VemroEngine.Vector3::INTERNAL_CALL_Slerp(VemroEngine.Vector3&,VemroEngine.Vector3&,System.Single,"
+    "VemroEngine.Vector3&)");
+
+} // namespace
+
+float Vector2::get_Item(int32_t index) const
+{
+    switch (index)
+    {
+    case 0: return x;
+    case 1: return y;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
+    }
+}
+void Vector2::set_Item(int32_t index, float value)
+{
+    switch (index)
+    {
+    case 0: x = value; break;
+    case 1: y = value; break;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
+    }
+}
+void Vector2::Normalize() noexcept
+{
+    const float m = get_magnitude();
+    if (m > kVectorNormalizeThreshold)
+        *this = *this / m;
+    else
+        *this = Vector2(0.0f, 0.0f);
+}
+float Vector2::Angle(Vector2 from, Vector2 to) noexcept
+{
+    return Mathf::Acos(Mathf::Clamp(Dot(from.get_normalized(), to.get_normalized()), -1.0f, 1.0f)) *
+           kVectorRadiansToDegrees;
+}
+float Vector2::Distance(Vector2 a, Vector2 b) noexcept
+{
+    return (a - b).get_magnitude();
+}
+morlat::Ref<System::String> Vector2::ToString() const
+{
+    return System::Format(MORLAT_LITERAL(u"({0:F1}, {1:F1})"), x, y);
+}
+bool Vector2::Equals(morlat::Ref<System::Object> other) const
+{
+    return EqualsBoxedValue(*this, other);
+}
+
+float Vector3::get_Item(int32_t index) const
+{
+    switch (index)
+    {
+    case 0: return x;
+    case 1: return y;
+    case 2: return z;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
+    }
+}
+void Vector3::set_Item(int32_t index, float value)
+{
+    switch (index)
+    {
+    case 0: x = value; break;
+    case 1: y = value; break;
+    case 2: z = value; break;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
+    }
+}
+Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
+{
+    return CallWithValueResult<Vector3>(gVector3CallSlerp, &a, &b, t);
+}
+Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) noexcept
+{
+    const Vector3 toTarget = target - current;
+    const float distance = toTarget.get_magnitude();
+    if (maxDistanceDelta >= distance || distance == 0.0f)
+        return target;
+    return current + toTarget / distance * maxDistanceDelta;
+}
+Vector3 Vector3::Reflect(Vector3 direction, Vector3 normal) noexcept
+{
+    return direction + normal * (-2.0f * Dot(normal, direction));
+}
+Vector3 Vector3::Normalize(Vector3 v) noexcept
+{
+    const float m = Magnitude(v);
+    if (m > kVectorNormalizeThreshold)
+        return v / m;
+    return Vector3(0.0f, 0.0f, 0.0f);
+}
+float Vector3::Angle(Vector3 from, Vector3 to) noexcept
+{
+    return Mathf::Acos(Mathf::Clamp(Dot(from.get_normalized(), to.get_normalized()), -1.0f, 1.0f)) *
+           kVectorRadiansToDegrees;
+}
+float Vector3::Distance(Vector3 a, Vector3 b) noexcept
+{
+    const Vector3 d(a.x - b.x, a.y - b.y, a.z - b.z);
+    return Mathf::Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+morlat::Ref<System::String> Vector3::ToString() const
+{
+    return System::Format(MORLAT_LITERAL(u"({0:F1}, {1:F1}, {2:F1})"), x, y, z);
+}
+bool Vector3::Equals(morlat::Ref<System::Object> other) const
+{
+    return EqualsBoxedValue(*this, other);
+}
+
+float Vector4::get_Item(int32_t index) const
+{
+    switch (index)
+    {
+    case 0: return x;
+    case 1: return y;
+    case 2: return z;
+    case 3: return w;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
+    }
+}
+void Vector4::set_Item(int32_t index, float value)
+{
+    switch (index)
+    {
+    case 0: x = value; break;
+    case 1: y = value; break;
+    case 2: z = value; break;
+    case 3: w = value; break;
+    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
+    }
+}
+morlat::Ref<System::String> Vector4::ToString() const
+{
+    return System::Format(MORLAT_LITERAL(u"({0:F1}, {1:F1}, {2:F1}, {3:F1})"), x, y, z, w);
+}
+bool Vector4::Equals(morlat::Ref<System::Object> other) const
+{
+    return EqualsBoxedValue(*this, other);
+}
+
+} // namespace VemroEngine
