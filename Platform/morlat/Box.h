@@ -32,8 +32,36 @@ public:
         return Ref<Box>(new (memory) Box(v));
     }
 
-    // A boxed number or enum shows its value, as the class library writes it.
-    Ref<System::String> ToString() override { return BoxedValueToString(this); }
+    // A value type's own Equals, GetHashCode and ToString serve its boxed form, on the boxed copy;
+    // a type without them compares by class and value and shows its value as the class library
+    // writes it.
+    bool Equals(Ref<System::Object> other) override
+    {
+        if constexpr (requires(const T& v) { v.Equals(other); })
+            return value.Equals(other);
+        else if constexpr (requires(const T& a, const T& b) { a.Equals(b); })
+        {
+            System::Object* o = other.Get();
+            return o != nullptr && o->GetClass() == GetClass() &&
+                   value.Equals(static_cast<Box*>(o)->value);
+        }
+        else
+            return BoxedValueEquals(this, other.Get());
+    }
+    int32_t GetHashCode() override
+    {
+        if constexpr (requires(const T& v) { v.GetHashCode(); })
+            return value.GetHashCode();
+        else
+            return BoxedValueHashCode(this);
+    }
+    Ref<System::String> ToString() override
+    {
+        if constexpr (requires(const T& v) { v.ToString(); })
+            return value.ToString();
+        else
+            return BoxedValueToString(this);
+    }
 
     T value;
 };
