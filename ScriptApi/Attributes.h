@@ -59,7 +59,8 @@ class ImageEffectTransformsToLDR final : public System::Attribute
 
 class DefaultValueAttribute : public System::Attribute
 {
-    MORLAT_CLASS(DefaultValueAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine", "DefaultValueAttribute")
+    MORLAT_CLASS(DefaultValueAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "DefaultValueAttribute")
     MORLAT_MEMBERS(DefaultValueAttribute);
     explicit DefaultValueAttribute(morlat::Ref<System::Object> value) noexcept : Value(value) {}
 

@@ -7,7 +7,8 @@ namespace VemroEngine
 
 morlat::Ref<System::String> Bounds::ToString() const
 {
-    return System::Format(MORLAT_LITERAL(u"Center: {0}, Extents: {1}"), m_Center.ToString(), m_Extents.ToString());
+    return System::Format(MORLAT_LITERAL(u"Center: {0}, Extents: {1}"), m_Center.ToString(),
+                          m_Extents.ToString());
 }
 bool Bounds::Equals(morlat::Ref<System::Object> other) const
 {

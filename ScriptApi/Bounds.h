@@ -34,7 +34,10 @@ struct Bounds
         m_Extents = (max - min) * 0.5f;
         m_Center = min + m_Extents;
     }
-    void Encapsulate(Vector3 point) noexcept { SetMinMax(Vector3::Min(get_min(), point), Vector3::Max(get_max(), point)); }
+    void Encapsulate(Vector3 point) noexcept
+    {
+        SetMinMax(Vector3::Min(get_min(), point), Vector3::Max(get_max(), point));
+    }
     void Encapsulate(Bounds bounds) noexcept
     {
         Encapsulate(bounds.m_Center - bounds.m_Extents);

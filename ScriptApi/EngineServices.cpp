@@ -389,6 +389,7 @@ void RegisterScriptApiClasses() noexcept
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
+    RegisterScriptApiMathClasses();
 }
 
 } // namespace VemroEngine

@@ -13,7 +13,8 @@ namespace
 {
 WrapperSlot<System::String* (*)(uint32_t, uint32_t, uint32_t, uint32_t)> gHash128CallToString(
     "VemroEngine.Hash128::Internal_Hash128ToString(System.UInt32,System.UInt32,System.UInt32,System.UInt32)");
-WrapperSlot<int32_t (*)(System::String*)> gLayerMaskCallNameToLayer("VemroEngine.LayerMask::NameToLayer(System.String)");
+WrapperSlot<int32_t (*)(System::String*)>
+    gLayerMaskCallNameToLayer("VemroEngine.LayerMask::NameToLayer(System.String)");
 
 char* HumanBoneUtf8Copy(const morlat::Ref<System::String>& text)
 {

@@ -26,7 +26,10 @@ struct Hash128
 
     // 32 lower-case hexadecimal digits, written by the engine.
     morlat::Ref<System::String> ToString() const;
-    int32_t GetHashCode() const noexcept { return static_cast<int32_t>(m_u32_0 ^ m_u32_1 ^ m_u32_2 ^ m_u32_3); }
+    int32_t GetHashCode() const noexcept
+    {
+        return static_cast<int32_t>(m_u32_0 ^ m_u32_1 ^ m_u32_2 ^ m_u32_3);
+    }
     bool Equals(morlat::Ref<System::Object> other) const;
     bool Equals(const Hash128& other) const noexcept
     {
@@ -63,7 +66,8 @@ struct Keyframe
     float outTangent; // 4 bytes
 
     Keyframe() = default;
-    constexpr Keyframe(float time_, float value_) noexcept : time(time_), value(value_), inTangent(0.0f), outTangent(0.0f)
+    constexpr Keyframe(float time_, float value_) noexcept
+        : time(time_), value(value_), inTangent(0.0f), outTangent(0.0f)
     {
     }
     constexpr Keyframe(float time_, float value_, float inTangent_, float outTangent_) noexcept

@@ -9,7 +9,8 @@ namespace VemroEngine
 {
 namespace
 {
-WrapperSlot<float (*)(float)> gMathfCallGammaToLinearSpace("VemroEngine.Mathf::GammaToLinearSpace(System.Single)");
+WrapperSlot<float (*)(float)>
+    gMathfCallGammaToLinearSpace("VemroEngine.Mathf::GammaToLinearSpace(System.Single)");
 
 // Half to even, taken in double so that the fraction test is exact for every float.
 double RoundHalfToEven(float f) noexcept

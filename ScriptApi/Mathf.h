@@ -17,7 +17,7 @@ namespace VemroEngine
 // Fixed rather than measured: the devices the game ships on flush denormals to zero.
 struct MathfInternal
 {
-    static constexpr float FloatMinNormal = std::bit_cast<float>(0x00800000u);  // 1.17549435e-38
+    static constexpr float FloatMinNormal = std::bit_cast<float>(0x00800000u);   // 1.17549435e-38
     static constexpr float FloatMinDenormal = std::bit_cast<float>(0x00000001u); // 1.4e-45
     static constexpr bool IsFlushToZeroEnabled = true;
 };
@@ -42,7 +42,10 @@ class Mathf final : public System::Object
     static float Log(float f) noexcept;
     static float Log(float f, float p) noexcept;
 
-    static float Abs(float f) noexcept { return std::bit_cast<float>(std::bit_cast<uint32_t>(f) & 0x7fffffffu); }
+    static float Abs(float f) noexcept
+    {
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(f) & 0x7fffffffu);
+    }
     // The most negative int negates to itself, without an overflow error.
     static int32_t Abs(int32_t value) noexcept
     {

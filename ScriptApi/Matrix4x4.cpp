@@ -11,9 +11,10 @@ namespace
 {
 WrapperSlot<void (*)(const Matrix4x4*, Matrix4x4*)> gMatrix4x4CallInverse(
     "VemroEngine.Matrix4x4::INTERNAL_CALL_Inverse(VemroEngine.Matrix4x4&,VemroEngine.Matrix4x4&)");
-WrapperSlot<void (*)(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*)> gMatrix4x4CallTRS(
-    "VemroEngine.Matrix4x4::INTERNAL_CALL_TRS(VemroEngine.Vector3&,VemroEngine.Quaternion&,VemroEngine.Vector3&,"
-    "VemroEngine.Matrix4x4&)");
+WrapperSlot<void (*)(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*)>
+    gMatrix4x4CallTRS("VemroEngine.Matrix4x4::INTERNAL_CALL_TRS(VemroEngine.Vector3&,VemroEngine.Quaternion&,"
+                      "VemroEngine.Vector3&,"
+                      "VemroEngine.Matrix4x4&)");
 
 // The sixteen floats in storage order, without indexing past a named field.
 struct MatrixElements
@@ -87,14 +88,15 @@ Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale)
 
 morlat::Ref<System::String> Matrix4x4::ToString() const
 {
-    return System::Format(MORLAT_LITERAL(u"{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
-                                         u"{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n"),
-                          m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
+    return System::Format(
+        MORLAT_LITERAL(u"{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                       u"{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n"),
+        m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
 }
 int32_t Matrix4x4::GetHashCode() const
 {
-    return GetColumn(0).GetHashCode() ^ (GetColumn(1).GetHashCode() << 2) ^ (GetColumn(2).GetHashCode() >> 2) ^
-           (GetColumn(3).GetHashCode() >> 1);
+    return GetColumn(0).GetHashCode() ^ (GetColumn(1).GetHashCode() << 2) ^
+           (GetColumn(2).GetHashCode() >> 2) ^ (GetColumn(3).GetHashCode() >> 1);
 }
 bool Matrix4x4::Equals(morlat::Ref<System::Object> other) const
 {

@@ -47,7 +47,10 @@ struct Matrix4x4
     static Matrix4x4 Inverse(Matrix4x4 m);
     Matrix4x4 get_inverse() const { return Inverse(*this); }
     static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
-    void SetTRS(Vector3 position, Quaternion rotation, Vector3 scale) { *this = TRS(position, rotation, scale); }
+    void SetTRS(Vector3 position, Quaternion rotation, Vector3 scale)
+    {
+        *this = TRS(position, rotation, scale);
+    }
 
     morlat::Ref<System::String> ToString() const;
     int32_t GetHashCode() const;
@@ -59,8 +62,8 @@ struct Matrix4x4
 Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs) noexcept;
 
 static_assert(sizeof(Matrix4x4) == 64);
-static_assert(offsetof(Matrix4x4, m10) == 4 && offsetof(Matrix4x4, m01) == 16 && offsetof(Matrix4x4, m03) == 48 &&
-              offsetof(Matrix4x4, m33) == 60);
+static_assert(offsetof(Matrix4x4, m10) == 4 && offsetof(Matrix4x4, m01) == 16 &&
+              offsetof(Matrix4x4, m03) == 48 && offsetof(Matrix4x4, m33) == 60);
 
 } // namespace VemroEngine
 

@@ -16,18 +16,22 @@ WrapperSlot<QuaternionFromVectors> gQuaternionCallFromToRotation(
 WrapperSlot<QuaternionFromVectors> gQuaternionCallLookRotation(
     "VemroEngine.Quaternion::INTERNAL_CALL_LookRotation(VemroEngine.Vector3&,VemroEngine.Vector3&,"
     "VemroEngine.Quaternion&)");
-WrapperSlot<QuaternionInterpolate> gQuaternionCallSlerp(
-    "VemroEngine.Quaternion::INTERNAL_CALL_Slerp(VemroEngine.Quaternion&,VemroEngine.Quaternion&,System.Single,"
-    "VemroEngine.Quaternion&)");
-WrapperSlot<QuaternionInterpolate> gQuaternionCallLerp(
-    "VemroEngine.Quaternion::INTERNAL_CALL_Lerp(VemroEngine.Quaternion&,VemroEngine.Quaternion&,System.Single,"
-    "VemroEngine.Quaternion&)");
+WrapperSlot<QuaternionInterpolate>
+    gQuaternionCallSlerp("VemroEngine.Quaternion::INTERNAL_CALL_Slerp(VemroEngine.Quaternion&,VemroEngine."
+                         "Quaternion&,System.Single,"
+                         "VemroEngine.Quaternion&)");
+WrapperSlot<QuaternionInterpolate>
+    gQuaternionCallLerp("VemroEngine.Quaternion::INTERNAL_CALL_Lerp(VemroEngine.Quaternion&,VemroEngine."
+                        "Quaternion&,System.Single,"
+                        "VemroEngine.Quaternion&)");
 WrapperSlot<void (*)(const Quaternion*, Quaternion*)> gQuaternionCallInverse(
     "VemroEngine.Quaternion::INTERNAL_CALL_Inverse(VemroEngine.Quaternion&,VemroEngine.Quaternion&)");
-WrapperSlot<void (*)(const Quaternion*, Vector3*)> gQuaternionCallToEulerRad(
-    "VemroEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(VemroEngine.Quaternion&,VemroEngine.Vector3&)");
-WrapperSlot<void (*)(const Vector3*, Quaternion*)> gQuaternionCallFromEulerRad(
-    "VemroEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(VemroEngine.Vector3&,VemroEngine.Quaternion&)");
+WrapperSlot<void (*)(const Quaternion*, Vector3*)>
+    gQuaternionCallToEulerRad("VemroEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(VemroEngine."
+                              "Quaternion&,VemroEngine.Vector3&)");
+WrapperSlot<void (*)(const Vector3*, Quaternion*)>
+    gQuaternionCallFromEulerRad("VemroEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(VemroEngine."
+                                "Vector3&,VemroEngine.Quaternion&)");
 
 // -0.0001 radian in degrees, and one turn above it.
 constexpr float kEulerLowerLimit = -0.005729578f;

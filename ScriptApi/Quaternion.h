@@ -70,10 +70,9 @@ struct Quaternion
 // The Hamilton product, summed in a fixed order.
 inline Quaternion operator*(Quaternion l, Quaternion r) noexcept
 {
-    return Quaternion(((l.w * r.x + l.x * r.w) + l.y * r.z) - l.z * r.y,
-                      ((l.w * r.y + l.y * r.w) + l.z * r.x) - l.x * r.z,
-                      ((l.w * r.z + l.z * r.w) + l.x * r.y) - l.y * r.x,
-                      ((l.w * r.w - l.x * r.x) - l.y * r.y) - l.z * r.z);
+    return Quaternion(
+        ((l.w * r.x + l.x * r.w) + l.y * r.z) - l.z * r.y, ((l.w * r.y + l.y * r.w) + l.z * r.x) - l.x * r.z,
+        ((l.w * r.z + l.z * r.w) + l.x * r.y) - l.y * r.x, ((l.w * r.w - l.x * r.x) - l.y * r.y) - l.z * r.z);
 }
 
 // The point rotated; the rotation is not normalised first.

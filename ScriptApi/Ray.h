@@ -14,7 +14,10 @@ struct Ray
     Vector3 m_Direction; // 12 bytes
 
     Ray() = default;
-    Ray(Vector3 origin, Vector3 direction) noexcept : m_Origin(origin), m_Direction(Vector3::Normalize(direction)) {}
+    Ray(Vector3 origin, Vector3 direction) noexcept
+        : m_Origin(origin), m_Direction(Vector3::Normalize(direction))
+    {
+    }
 
     Vector3 get_origin() const noexcept { return m_Origin; }
     Vector3 get_direction() const noexcept { return m_Direction; }

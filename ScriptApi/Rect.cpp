@@ -54,7 +54,8 @@ Rect Rect::OrderMinMax(Rect rect) noexcept
 
 morlat::Ref<System::String> Rect::ToString() const
 {
-    return System::Format(MORLAT_LITERAL(u"(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})"), x, y, width, height);
+    return System::Format(MORLAT_LITERAL(u"(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})"), x, y, width,
+                          height);
 }
 bool Rect::Equals(morlat::Ref<System::Object> other) const
 {
@@ -124,8 +125,8 @@ int32_t RectOffset::get_vertical()
 
 morlat::Ref<System::String> RectOffset::ToString()
 {
-    return System::Format(MORLAT_LITERAL(u"RectOffset (l:{0} r:{1} t:{2} b:{3})"), get_left(), get_right(), get_top(),
-                          get_bottom());
+    return System::Format(MORLAT_LITERAL(u"RectOffset (l:{0} r:{1} t:{2} b:{3})"), get_left(), get_right(),
+                          get_top(), get_bottom());
 }
 
 void RectOffset::Finalize()

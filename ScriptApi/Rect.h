@@ -74,8 +74,8 @@ struct Rect
     bool Equals(morlat::Ref<System::Object> other) const;
     bool Equals(const Rect& other) const noexcept
     {
-        return FloatEqualsExact(x, other.x) && FloatEqualsExact(y, other.y) && FloatEqualsExact(width, other.width) &&
-               FloatEqualsExact(height, other.height);
+        return FloatEqualsExact(x, other.x) && FloatEqualsExact(y, other.y) &&
+               FloatEqualsExact(width, other.width) && FloatEqualsExact(height, other.height);
     }
 };
 
@@ -119,7 +119,7 @@ class RectOffset final : public System::Object
     // Frees an owned record; the base finalizer runs even when that raises.
     void Finalize() override;
 
-    void* m_Ptr;                                // 8 bytes: the native offset record
+    void* m_Ptr;                               // 8 bytes: the native offset record
     morlat::Ref<System::Object> m_SourceStyle; // 8 bytes: the owner of a borrowed record, else null
 
 private:

@@ -12,6 +12,10 @@
 namespace VemroEngine
 {
 
+// Registers the maths classes, the value types and the attribute classes, so that native code
+// finds them by name from start-up.
+void RegisterScriptApiMathClasses() noexcept;
+
 // A value handed to or from an internal call as the engine's struct of the same layout.
 template <class To, class From>
 To SameLayout(const From& value) noexcept

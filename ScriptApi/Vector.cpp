@@ -17,18 +17,26 @@ float Vector2::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
+    case 0:
+        return x;
+    case 1:
+        return y;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
     }
 }
 void Vector2::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector2 index out of range"));
     }
 }
 void Vector2::Normalize() noexcept
@@ -61,20 +69,31 @@ float Vector3::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
+    case 0:
+        return x;
+    case 1:
+        return y;
+    case 2:
+        return z;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
     }
 }
 void Vector3::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    case 2:
+        z = value;
+        break;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector3 index out of range"));
     }
 }
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
@@ -123,22 +142,36 @@ float Vector4::get_Item(int32_t index) const
 {
     switch (index)
     {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    case 3: return w;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
+    case 0:
+        return x;
+    case 1:
+        return y;
+    case 2:
+        return z;
+    case 3:
+        return w;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
     }
 }
 void Vector4::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    case 3: w = value; break;
-    default: morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
+    case 0:
+        x = value;
+        break;
+    case 1:
+        y = value;
+        break;
+    case 2:
+        z = value;
+        break;
+    case 3:
+        w = value;
+        break;
+    default:
+        morlat::RaiseNew<System::IndexOutOfRangeException>(MORLAT_LITERAL(u"Vector4 index out of range"));
     }
 }
 morlat::Ref<System::String> Vector4::ToString() const

@@ -19,7 +19,7 @@ namespace VemroEngine
 inline constexpr float kVectorEqualityTolerance = std::bit_cast<float>(0x2EDBE6FEu); // 9.99999944e-11
 // A vector this short or shorter normalises to exact zeros.
 inline constexpr float kVectorNormalizeThreshold = std::bit_cast<float>(0x3727C5ACu); // 1e-05
-inline constexpr float kVectorRadiansToDegrees = std::bit_cast<float>(0x42652EE1u);    // 57.29578
+inline constexpr float kVectorRadiansToDegrees = std::bit_cast<float>(0x42652EE1u);   // 57.29578
 
 // The runtime's float hash: the 32 bits read as a signed integer.
 inline int32_t FloatBitsHash(float value) noexcept
@@ -82,7 +82,10 @@ struct Vector2
     morlat::Ref<System::String> ToString() const;
     int32_t GetHashCode() const noexcept { return FloatBitsHash(x) ^ (FloatBitsHash(y) << 2); }
     bool Equals(morlat::Ref<System::Object> other) const;
-    bool Equals(const Vector2& other) const noexcept { return FloatEqualsExact(x, other.x) && FloatEqualsExact(y, other.y); }
+    bool Equals(const Vector2& other) const noexcept
+    {
+        return FloatEqualsExact(x, other.x) && FloatEqualsExact(y, other.y);
+    }
 
     static Vector2 get_one() noexcept { return Vector2(1.0f, 1.0f); }
     static Vector2 get_up() noexcept { return Vector2(0.0f, 1.0f); }

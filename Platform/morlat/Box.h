@@ -42,8 +42,7 @@ public:
         else if constexpr (requires(const T& a, const T& b) { a.Equals(b); })
         {
             System::Object* o = other.Get();
-            return o != nullptr && o->GetClass() == GetClass() &&
-                   value.Equals(static_cast<Box*>(o)->value);
+            return o != nullptr && o->GetClass() == GetClass() && value.Equals(static_cast<Box*>(o)->value);
         }
         else
             return BoxedValueEquals(this, other.Get());

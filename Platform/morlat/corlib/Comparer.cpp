@@ -140,15 +140,15 @@ int32_t ObjectCompare(System::Object* a, System::Object* b)
             RaiseArgument(u"Object must be of the same type.", u"obj");
         const void* other = ComparerBoxedValueOf(b);
         return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
-                                   [&]<class T>(T x)
-                                   {
-                                       T y;
-                                       std::memcpy(&y, other, sizeof(T));
-                                       if constexpr (std::is_pointer_v<T>)
-                                           return x < y ? -1 : (y < x ? 1 : 0);
-                                       else
-                                           return DefaultOrder<T>::Compare(x, y);
-                                   });
+                                           [&]<class T>(T x)
+                                           {
+                                               T y;
+                                               std::memcpy(&y, other, sizeof(T));
+                                               if constexpr (std::is_pointer_v<T>)
+                                                   return x < y ? -1 : (y < x ? 1 : 0);
+                                               else
+                                                   return DefaultOrder<T>::Compare(x, y);
+                                           });
     }
     if (auto* comparable = CastToInterface<System::IComparable>(a))
         return comparable->CompareTo(Ref<System::Object>(b));
