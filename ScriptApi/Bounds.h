@@ -13,6 +13,7 @@ namespace VemroEngine
 
 struct Bounds
 {
+    MORLAT_MEMBERS(Bounds);
     Vector3 m_Center;  // 12 bytes
     Vector3 m_Extents; // 12 bytes, half the size
 
@@ -67,4 +68,4 @@ static_assert(sizeof(Bounds) == 24 && offsetof(Bounds, m_Extents) == 12);
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Bounds, "VemroEngine.dll", "VemroEngine", "Bounds", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Bounds, "VemroEngine.dll", "VemroEngine", "Bounds", true);

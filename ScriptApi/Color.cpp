@@ -42,3 +42,14 @@ morlat::Ref<System::String> Color32::ToString() const
 }
 
 } // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Color, r)
+{
+    r.method("Equals", static_cast<bool (Color::*)(morlat::Ref<System::Object>) const>(&Color::Equals));
+    r.method("GetHashCode", &Color::GetHashCode);
+    r.method("ToString", &Color::ToString);
+}
+MORLAT_DESCRIBE(VemroEngine::Color32, r)
+{
+    r.method("ToString", &Color32::ToString);
+}

@@ -12,6 +12,7 @@ namespace VemroEngine
 
 struct Color
 {
+    MORLAT_MEMBERS(Color);
     float r; // 4 bytes
     float g; // 4 bytes
     float b; // 4 bytes
@@ -78,6 +79,7 @@ inline bool operator!=(Color l, Color r) noexcept
 
 struct Color32
 {
+    MORLAT_MEMBERS(Color32);
     uint8_t r; // 1 byte, the lowest of the word
     uint8_t g; // 1 byte
     uint8_t b; // 1 byte
@@ -101,5 +103,5 @@ static_assert(sizeof(Color32) == 4 && offsetof(Color32, r) == 0 && offsetof(Colo
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Color, "VemroEngine.dll", "VemroEngine", "Color", true);
-MORLAT_VALUE_TYPE(VemroEngine::Color32, "VemroEngine.dll", "VemroEngine", "Color32", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Color, "VemroEngine.dll", "VemroEngine", "Color", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Color32, "VemroEngine.dll", "VemroEngine", "Color32", true);

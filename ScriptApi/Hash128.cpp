@@ -82,3 +82,27 @@ HumanBone HumanBoneFromNative(const HumanBoneNative& native)
 }
 
 } // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Hash128, r)
+{
+    r.method("Equals", static_cast<bool (Hash128::*)(morlat::Ref<System::Object>) const>(&Hash128::Equals));
+    r.method("GetHashCode", &Hash128::GetHashCode);
+    r.method("ToString", &Hash128::ToString);
+}
+MORLAT_DESCRIBE(VemroEngine::LayerMask, r)
+{
+    r.method("get_value", &LayerMask::get_value);
+    r.method("set_value", &LayerMask::set_value);
+}
+MORLAT_DESCRIBE(VemroEngine::Keyframe, r)
+{
+    r.method("get_tangentMode", &Keyframe::get_tangentMode);
+    r.method("set_tangentMode", &Keyframe::set_tangentMode);
+}
+MORLAT_DESCRIBE(VemroEngine::HumanBone, r)
+{
+    r.method("get_boneName", &HumanBone::get_boneName);
+    r.method("set_boneName", &HumanBone::set_boneName);
+    r.method("get_humanName", &HumanBone::get_humanName);
+    r.method("set_humanName", &HumanBone::set_humanName);
+}

@@ -13,6 +13,7 @@ namespace VemroEngine
 
 struct Hash128
 {
+    MORLAT_MEMBERS(Hash128);
     uint32_t m_u32_0; // 4 bytes
     uint32_t m_u32_1; // 4 bytes
     uint32_t m_u32_2; // 4 bytes
@@ -45,6 +46,7 @@ inline bool operator==(const Hash128& l, const Hash128& r) noexcept
 
 struct LayerMask
 {
+    MORLAT_MEMBERS(LayerMask);
     int32_t m_Mask; // 4 bytes, one bit per layer 0..31
 
     LayerMask() = default;
@@ -60,6 +62,7 @@ struct LayerMask
 // One key of an animation curve, as the native curve reads it.
 struct Keyframe
 {
+    MORLAT_MEMBERS(Keyframe);
     float time;       // 4 bytes
     float value;      // 4 bytes
     float inTangent;  // 4 bytes
@@ -88,6 +91,7 @@ struct HumanLimit
 
 struct HumanBone
 {
+    MORLAT_MEMBERS(HumanBone);
     morlat::Ref<System::String> boneName;  // 8 bytes
     morlat::Ref<System::String> humanName; // 8 bytes
     HumanLimit limit;                      // 48 bytes
@@ -134,7 +138,7 @@ static_assert(sizeof(HumanLimit) == 48 && offsetof(HumanBone, limit) == 16);
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Hash128, "VemroEngine.dll", "VemroEngine", "Hash128", true);
-MORLAT_VALUE_TYPE(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
-MORLAT_VALUE_TYPE(VemroEngine::Keyframe, "VemroEngine.dll", "VemroEngine", "Keyframe", true);
-MORLAT_VALUE_TYPE(VemroEngine::HumanBone, "VemroEngine.dll", "VemroEngine", "HumanBone", false);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Hash128, "VemroEngine.dll", "VemroEngine", "Hash128", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Keyframe, "VemroEngine.dll", "VemroEngine", "Keyframe", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::HumanBone, "VemroEngine.dll", "VemroEngine", "HumanBone", false);

@@ -111,3 +111,21 @@ bool Matrix4x4::Equals(const Matrix4x4& other) const
 }
 
 } // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Matrix4x4, r)
+{
+    r.method("get_Item", static_cast<float (Matrix4x4::*)(int32_t) const>(&Matrix4x4::get_Item));
+    r.method("get_Item", static_cast<float (Matrix4x4::*)(int32_t, int32_t) const>(&Matrix4x4::get_Item));
+    r.method("set_Item", static_cast<void (Matrix4x4::*)(int32_t, float)>(&Matrix4x4::set_Item));
+    r.method("set_Item", static_cast<void (Matrix4x4::*)(int32_t, int32_t, float)>(&Matrix4x4::set_Item));
+    r.method("GetColumn", &Matrix4x4::GetColumn);
+    r.method("SetRow", &Matrix4x4::SetRow);
+    r.method("MultiplyPoint3x4", &Matrix4x4::MultiplyPoint3x4);
+    r.method("MultiplyVector", &Matrix4x4::MultiplyVector);
+    r.method("get_inverse", &Matrix4x4::get_inverse);
+    r.method("SetTRS", &Matrix4x4::SetTRS);
+    r.method("Equals",
+             static_cast<bool (Matrix4x4::*)(morlat::Ref<System::Object>) const>(&Matrix4x4::Equals));
+    r.method("GetHashCode", &Matrix4x4::GetHashCode);
+    r.method("ToString", &Matrix4x4::ToString);
+}

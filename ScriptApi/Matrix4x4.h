@@ -15,6 +15,7 @@ namespace VemroEngine
 
 struct Matrix4x4
 {
+    MORLAT_MEMBERS(Matrix4x4);
     float m00, m10, m20, m30; // column 0, 16 bytes
     float m01, m11, m21, m31; // column 1, 16 bytes
     float m02, m12, m22, m32; // column 2, 16 bytes
@@ -67,4 +68,4 @@ static_assert(offsetof(Matrix4x4, m10) == 4 && offsetof(Matrix4x4, m01) == 16 &&
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Matrix4x4, "VemroEngine.dll", "VemroEngine", "Matrix4x4", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Matrix4x4, "VemroEngine.dll", "VemroEngine", "Matrix4x4", true);

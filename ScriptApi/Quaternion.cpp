@@ -131,3 +131,19 @@ bool Plane::Raycast(Ray ray, float& enter) const noexcept
 }
 
 } // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Quaternion, r)
+{
+    r.method("get_eulerAngles", &Quaternion::get_eulerAngles);
+    r.method("set_eulerAngles", &Quaternion::set_eulerAngles);
+    r.method("Equals",
+             static_cast<bool (Quaternion::*)(morlat::Ref<System::Object>) const>(&Quaternion::Equals));
+    r.method("GetHashCode", &Quaternion::GetHashCode);
+    r.method("ToString", &Quaternion::ToString);
+}
+MORLAT_DESCRIBE(VemroEngine::Plane, r)
+{
+    r.method("get_normal", &Plane::get_normal);
+    r.method("get_distance", &Plane::get_distance);
+    r.method("Raycast", &Plane::Raycast);
+}

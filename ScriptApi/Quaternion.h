@@ -20,6 +20,7 @@ inline constexpr float kQuaternionEqualityThreshold = 0.999999f;
 
 struct Quaternion
 {
+    MORLAT_MEMBERS(Quaternion);
     float x; // 4 bytes
     float y; // 4 bytes
     float z; // 4 bytes
@@ -108,6 +109,7 @@ inline bool operator!=(Quaternion a, Quaternion b) noexcept
 // The points p with Dot(normal, p) + distance = 0.
 struct Plane
 {
+    MORLAT_MEMBERS(Plane);
     Vector3 normal; // 12 bytes
     float distance; // 4 bytes
 
@@ -129,5 +131,5 @@ static_assert(sizeof(Plane) == 16 && offsetof(Plane, distance) == 12);
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Quaternion, "VemroEngine.dll", "VemroEngine", "Quaternion", true);
-MORLAT_VALUE_TYPE(VemroEngine::Plane, "VemroEngine.dll", "VemroEngine", "Plane", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Quaternion, "VemroEngine.dll", "VemroEngine", "Quaternion", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Plane, "VemroEngine.dll", "VemroEngine", "Plane", true);

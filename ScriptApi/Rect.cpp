@@ -151,3 +151,27 @@ MORLAT_DESCRIBE(VemroEngine::RectOffset, r)
     r.field("m_Ptr", &RectOffset::m_Ptr);
     r.field("m_SourceStyle", &RectOffset::m_SourceStyle);
 }
+
+MORLAT_DESCRIBE(VemroEngine::Rect, r)
+{
+    r.method("get_xMin", &Rect::get_xMin);
+    r.method("get_yMin", &Rect::get_yMin);
+    r.method("get_xMax", &Rect::get_xMax);
+    r.method("get_yMax", &Rect::get_yMax);
+    r.method("set_xMin", &Rect::set_xMin);
+    r.method("set_yMin", &Rect::set_yMin);
+    r.method("set_xMax", &Rect::set_xMax);
+    r.method("set_yMax", &Rect::set_yMax);
+    r.method("get_position", &Rect::get_position);
+    r.method("get_min", &Rect::get_min);
+    r.method("get_max", &Rect::get_max);
+    r.method("get_size", &Rect::get_size);
+    r.method("get_center", &Rect::get_center);
+    r.method("Contains", static_cast<bool (Rect::*)(Vector2) const noexcept>(&Rect::Contains));
+    r.method("Contains", static_cast<bool (Rect::*)(Vector3) const noexcept>(&Rect::Contains));
+    r.method("Overlaps", static_cast<bool (Rect::*)(Rect) const noexcept>(&Rect::Overlaps));
+    r.method("Overlaps", static_cast<bool (Rect::*)(Rect, bool) const noexcept>(&Rect::Overlaps));
+    r.method("Equals", static_cast<bool (Rect::*)(morlat::Ref<System::Object>) const>(&Rect::Equals));
+    r.method("GetHashCode", &Rect::GetHashCode);
+    r.method("ToString", &Rect::ToString);
+}

@@ -16,6 +16,7 @@ namespace VemroEngine
 
 struct Rect
 {
+    MORLAT_MEMBERS(Rect);
     float x;      // 4 bytes, the left edge
     float y;      // 4 bytes, the top edge
     float width;  // 4 bytes
@@ -129,4 +130,4 @@ private:
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Rect, "VemroEngine.dll", "VemroEngine", "Rect", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Rect, "VemroEngine.dll", "VemroEngine", "Rect", true);

@@ -184,3 +184,40 @@ bool Vector4::Equals(morlat::Ref<System::Object> other) const
 }
 
 } // namespace VemroEngine
+
+// Instance members by name, also on a boxed vector, where they change the boxed copy.
+MORLAT_DESCRIBE(VemroEngine::Vector2, r)
+{
+    r.method("get_Item", &Vector2::get_Item);
+    r.method("set_Item", &Vector2::set_Item);
+    r.method("Normalize", &Vector2::Normalize);
+    r.method("get_normalized", &Vector2::get_normalized);
+    r.method("get_magnitude", &Vector2::get_magnitude);
+    r.method("get_sqrMagnitude", &Vector2::get_sqrMagnitude);
+    r.method("Equals", static_cast<bool (Vector2::*)(morlat::Ref<System::Object>) const>(&Vector2::Equals));
+    r.method("GetHashCode", &Vector2::GetHashCode);
+    r.method("ToString", &Vector2::ToString);
+}
+MORLAT_DESCRIBE(VemroEngine::Vector3, r)
+{
+    r.method("get_Item", &Vector3::get_Item);
+    r.method("set_Item", &Vector3::set_Item);
+    r.method("Normalize", static_cast<void (Vector3::*)() noexcept>(&Vector3::Normalize));
+    r.method("Scale", static_cast<void (Vector3::*)(Vector3) noexcept>(&Vector3::Scale));
+    r.method("get_normalized", &Vector3::get_normalized);
+    r.method("get_magnitude", &Vector3::get_magnitude);
+    r.method("get_sqrMagnitude", &Vector3::get_sqrMagnitude);
+    r.method("Equals", static_cast<bool (Vector3::*)(morlat::Ref<System::Object>) const>(&Vector3::Equals));
+    r.method("GetHashCode", &Vector3::GetHashCode);
+    r.method("ToString", &Vector3::ToString);
+}
+MORLAT_DESCRIBE(VemroEngine::Vector4, r)
+{
+    r.method("get_Item", &Vector4::get_Item);
+    r.method("set_Item", &Vector4::set_Item);
+    r.method("get_magnitude", &Vector4::get_magnitude);
+    r.method("get_sqrMagnitude", &Vector4::get_sqrMagnitude);
+    r.method("Equals", static_cast<bool (Vector4::*)(morlat::Ref<System::Object>) const>(&Vector4::Equals));
+    r.method("GetHashCode", &Vector4::GetHashCode);
+    r.method("ToString", &Vector4::ToString);
+}

@@ -47,6 +47,7 @@ struct Vector3;
 
 struct Vector2
 {
+    MORLAT_MEMBERS(Vector2);
     float x; // 4 bytes
     float y; // 4 bytes
 
@@ -127,6 +128,7 @@ inline bool operator!=(Vector2 a, Vector2 b) noexcept
 
 struct Vector3
 {
+    MORLAT_MEMBERS(Vector3);
     float x; // 4 bytes
     float y; // 4 bytes
     float z; // 4 bytes
@@ -236,6 +238,7 @@ inline bool operator!=(Vector3 a, Vector3 b) noexcept
 
 struct Vector4
 {
+    MORLAT_MEMBERS(Vector4);
     float x; // 4 bytes
     float y; // 4 bytes
     float z; // 4 bytes
@@ -306,6 +309,6 @@ static_assert(std::is_trivially_copyable_v<Vector3> && std::is_standard_layout_v
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Vector2, "VemroEngine.dll", "VemroEngine", "Vector2", true);
-MORLAT_VALUE_TYPE(VemroEngine::Vector3, "VemroEngine.dll", "VemroEngine", "Vector3", true);
-MORLAT_VALUE_TYPE(VemroEngine::Vector4, "VemroEngine.dll", "VemroEngine", "Vector4", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Vector2, "VemroEngine.dll", "VemroEngine", "Vector2", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Vector3, "VemroEngine.dll", "VemroEngine", "Vector3", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Vector4, "VemroEngine.dll", "VemroEngine", "Vector4", true);

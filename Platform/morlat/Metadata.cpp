@@ -458,9 +458,18 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
     if (!method->IsStatic() && target.IsNull())
         RaiseNew<System::Reflection::TargetException>(
             MORLAT_LITERAL(u"Non-static method requires a target."));
+    // A value type's instance method runs on the boxed copy in place, so what it changes stays
+    // in the box.
+    void* self = target.Get();
+    if (!method->IsStatic() && method->klass->IsValueType())
+    {
+        if (target->GetClass() != method->klass)
+            RaiseNew<System::Reflection::TargetException>(MORLAT_LITERAL(u"Object does not match target type."));
+        self = reinterpret_cast<char*>(target.Get()) + Box<int>::kValueOffset;
+    }
     try
     {
-        return Ref<System::Object>(CallMethod(method, target.Get(), args));
+        return Ref<System::Object>(CallMethod(method, self, args));
     }
     catch (const ThrownBase& thrown)
     {

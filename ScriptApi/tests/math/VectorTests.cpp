@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/morlat/Metadata.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Vector.h"
 #include "ScriptApi/tests/math/MathTestSupport.h"
@@ -163,6 +164,41 @@ TEST(Vectors, BoxedVectorsRunTheirOwnMembers)
     EXPECT_EQ(MathTests::Text(v.ToString()), "(1.5, -2.0, 0.3)");
     EXPECT_EQ(MathTests::Text(Vector2(1, 2).ToString()), "(1.0, 2.0)");
     EXPECT_EQ(MathTests::Text(Vector4(1, 2, 3, 4).ToString()), "(1.0, 2.0, 3.0, 4.0)");
+}
+
+TEST(Vectors, MembersCalledByNameOnABoxChangeTheBoxedCopy)
+{
+    const Vector3 original(3, 0, 4);
+    morlat::Ref<System::Object> boxed = morlat::BoxValue(original);
+    morlat::Class* klass = morlat::ValueClass<Vector3>::Get();
+    morlat::InvokeReflection(morlat::FindMethod(klass, "Normalize", 0), boxed, nullptr, 0);
+    EXPECT_TRUE(morlat::Unbox<Vector3>(boxed).Equals(Vector3(0.6f, 0, 0.8f)));
+    EXPECT_TRUE(original.Equals(Vector3(3, 0, 4)));
+
+    System::Object* const index[] = {morlat::BoxValue<int32_t>(2).Get()};
+    morlat::Ref<System::Object> z =
+        morlat::InvokeReflection(morlat::FindMethod(klass, "get_Item", 1), boxed, index, 1);
+    EXPECT_EQ(morlat::Unbox<float>(z), 0.8f);
+    System::Object* const badIndex[] = {morlat::BoxValue<int32_t>(3).Get()};
+    try
+    {
+        morlat::InvokeReflection(morlat::FindMethod(klass, "get_Item", 1), boxed, badIndex, 1);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const morlat::Thrown<System::Reflection::TargetInvocationException>& thrown)
+    {
+        EXPECT_STREQ(
+            morlat_class_get_name(morlat_object_get_class(thrown.Exception()->get_InnerException().Get())),
+            "IndexOutOfRangeException");
+    }
+    // A box of another type is not a target for a vector's member.
+    EXPECT_EQ(MathTests::RaisedClass(
+                  [&]
+                  {
+                      morlat::InvokeReflection(morlat::FindMethod(klass, "Normalize", 0),
+                                               morlat::BoxValue(Vector2(1, 0)), nullptr, 0);
+                  }),
+              "TargetException");
 }
 
 Vector3 gSlerpFrom;
