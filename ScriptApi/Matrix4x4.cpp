@@ -3,15 +3,20 @@
 #include <bit>
 
 #include "Platform/morlat/corlib/Format.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/ValueTypes.h"
 
 namespace VemroEngine
 {
 namespace
 {
-WrapperSlot<void (*)(const Matrix4x4*, Matrix4x4*)> gMatrix4x4CallInverse(
+// The engine computes on its own matrix, laid out as the managed one.
+WrapperSlot<void (*)(const Matrix4x4f*, Matrix4x4f*)> gMatrix4x4CallInverse(
     "VemroEngine.Matrix4x4::INTERNAL_CALL_Inverse(VemroEngine.Matrix4x4&,VemroEngine.Matrix4x4&)");
-WrapperSlot<void (*)(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*)>
+WrapperSlot<void (*)(const Vector3f*, const Quaternionf*, const Vector3f*, Matrix4x4f*)>
     gMatrix4x4CallTRS("VemroEngine.Matrix4x4::INTERNAL_CALL_TRS(VemroEngine.Vector3&,VemroEngine.Quaternion&,"
                       "VemroEngine.Vector3&,"
                       "VemroEngine.Matrix4x4&)");
@@ -79,11 +84,15 @@ Matrix4x4 Matrix4x4::get_identity() noexcept
 }
 Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m)
 {
-    return CallWithValueResult<Matrix4x4>(gMatrix4x4CallInverse, &m);
+    const Matrix4x4f in = SameLayout<Matrix4x4f>(m);
+    return SameLayout<Matrix4x4>(CallWithValueResult<Matrix4x4f>(gMatrix4x4CallInverse, &in));
 }
 Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale)
 {
-    return CallWithValueResult<Matrix4x4>(gMatrix4x4CallTRS, &position, &rotation, &scale);
+    const Vector3f t = SameLayout<Vector3f>(position);
+    const Quaternionf r = SameLayout<Quaternionf>(rotation);
+    const Vector3f sc = SameLayout<Vector3f>(scale);
+    return SameLayout<Matrix4x4>(CallWithValueResult<Matrix4x4f>(gMatrix4x4CallTRS, &t, &r, &sc));
 }
 
 morlat::Ref<System::String> Matrix4x4::ToString() const

@@ -1,14 +1,18 @@
 #include "ScriptApi/Quaternion.h"
 
 #include "Platform/morlat/corlib/Format.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/ValueTypes.h"
 
 namespace VemroEngine
 {
 namespace
 {
-typedef void (*QuaternionFromVectors)(const Vector3*, const Vector3*, Quaternion*);
-typedef void (*QuaternionInterpolate)(const Quaternion*, const Quaternion*, float, Quaternion*);
+// The engine computes on its own vectors and rotations, laid out as the managed ones.
+typedef void (*QuaternionFromVectors)(const Vector3f*, const Vector3f*, Quaternionf*);
+typedef void (*QuaternionInterpolate)(const Quaternionf*, const Quaternionf*, float, Quaternionf*);
 
 WrapperSlot<QuaternionFromVectors> gQuaternionCallFromToRotation(
     "VemroEngine.Quaternion::INTERNAL_CALL_FromToRotation(VemroEngine.Vector3&,VemroEngine.Vector3&,"
@@ -24,18 +28,26 @@ WrapperSlot<QuaternionInterpolate>
     gQuaternionCallLerp("VemroEngine.Quaternion::INTERNAL_CALL_Lerp(VemroEngine.Quaternion&,VemroEngine."
                         "Quaternion&,System.Single,"
                         "VemroEngine.Quaternion&)");
-WrapperSlot<void (*)(const Quaternion*, Quaternion*)> gQuaternionCallInverse(
+WrapperSlot<void (*)(const Quaternionf*, Quaternionf*)> gQuaternionCallInverse(
     "VemroEngine.Quaternion::INTERNAL_CALL_Inverse(VemroEngine.Quaternion&,VemroEngine.Quaternion&)");
-WrapperSlot<void (*)(const Quaternion*, Vector3*)>
+WrapperSlot<void (*)(const Quaternionf*, Vector3f*)>
     gQuaternionCallToEulerRad("VemroEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(VemroEngine."
                               "Quaternion&,VemroEngine.Vector3&)");
-WrapperSlot<void (*)(const Vector3*, Quaternion*)>
+WrapperSlot<void (*)(const Vector3f*, Quaternionf*)>
     gQuaternionCallFromEulerRad("VemroEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(VemroEngine."
                                 "Vector3&,VemroEngine.Quaternion&)");
 
 // -0.0001 radian in degrees, and one turn above it.
 constexpr float kEulerLowerLimit = -0.005729578f;
 constexpr float kEulerUpperLimit = 359.99426f;
+
+// Each value copied into the engine's struct of the same layout, passed by address; the result
+// comes back through a zeroed local.
+template <class F, class... Managed>
+Quaternion QuaternionCallToRotation(WrapperSlot<F>& slot, const Managed&... values)
+{
+    return SameLayout<Quaternion>(CallWithValueResult<Quaternionf>(slot, &values...));
+}
 
 float MakePositive(float degrees) noexcept
 {
@@ -49,11 +61,15 @@ float MakePositive(float degrees) noexcept
 
 Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallFromToRotation, &fromDirection, &toDirection);
+    const Vector3f from = SameLayout<Vector3f>(fromDirection);
+    const Vector3f to = SameLayout<Vector3f>(toDirection);
+    return QuaternionCallToRotation(gQuaternionCallFromToRotation, from, to);
 }
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallLookRotation, &forward, &upwards);
+    const Vector3f view = SameLayout<Vector3f>(forward);
+    const Vector3f up = SameLayout<Vector3f>(upwards);
+    return QuaternionCallToRotation(gQuaternionCallLookRotation, view, up);
 }
 Quaternion Quaternion::LookRotation(Vector3 forward)
 {
@@ -61,23 +77,28 @@ Quaternion Quaternion::LookRotation(Vector3 forward)
 }
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallSlerp, &a, &b, t);
+    const Quaternionf from = SameLayout<Quaternionf>(a);
+    const Quaternionf to = SameLayout<Quaternionf>(b);
+    return SameLayout<Quaternion>(CallWithValueResult<Quaternionf>(gQuaternionCallSlerp, &from, &to, t));
 }
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallLerp, &a, &b, t);
+    const Quaternionf from = SameLayout<Quaternionf>(a);
+    const Quaternionf to = SameLayout<Quaternionf>(b);
+    return SameLayout<Quaternion>(CallWithValueResult<Quaternionf>(gQuaternionCallLerp, &from, &to, t));
 }
 Quaternion Quaternion::Inverse(Quaternion rotation)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallInverse, &rotation);
+    return QuaternionCallToRotation(gQuaternionCallInverse, SameLayout<Quaternionf>(rotation));
 }
 Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
 {
-    return CallWithValueResult<Quaternion>(gQuaternionCallFromEulerRad, &euler);
+    return QuaternionCallToRotation(gQuaternionCallFromEulerRad, SameLayout<Vector3f>(euler));
 }
 Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
 {
-    return CallWithValueResult<Vector3>(gQuaternionCallToEulerRad, &rotation);
+    const Quaternionf q = SameLayout<Quaternionf>(rotation);
+    return SameLayout<Vector3>(CallWithValueResult<Vector3f>(gQuaternionCallToEulerRad, &q));
 }
 Vector3 Quaternion::Internal_MakePositive(Vector3 euler) noexcept
 {

@@ -1,13 +1,16 @@
 #include "ScriptApi/Vector.h"
 
 #include "Platform/morlat/corlib/Format.h"
+#include "Runtime/core/math/Vector3.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/ValueTypes.h"
 
 namespace VemroEngine
 {
 namespace
 {
-WrapperSlot<void (*)(const Vector3*, const Vector3*, float, Vector3*)> gVector3CallSlerp(
+// The engine computes on its own vector, laid out as the managed one.
+WrapperSlot<void (*)(const Vector3f*, const Vector3f*, float, Vector3f*)> gVector3CallSlerp(
     "VemroEngine.Vector3::INTERNAL_CALL_Slerp(VemroEngine.Vector3&,VemroEngine.Vector3&,System.Single,"
     "VemroEngine.Vector3&)");
 
@@ -98,7 +101,9 @@ void Vector3::set_Item(int32_t index, float value)
 }
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
 {
-    return CallWithValueResult<Vector3>(gVector3CallSlerp, &a, &b, t);
+    const Vector3f from = SameLayout<Vector3f>(a);
+    const Vector3f to = SameLayout<Vector3f>(b);
+    return SameLayout<Vector3>(CallWithValueResult<Vector3f>(gVector3CallSlerp, &from, &to, t));
 }
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) noexcept
 {

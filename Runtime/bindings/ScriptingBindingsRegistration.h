@@ -28,6 +28,8 @@ InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 // Playable-handle validity and the legacy network view identifier's text and equality.
 InternalCallTable GetPlayableBindingsTable() noexcept;
 InternalCallTable GetNetworkViewBindingsTable() noexcept;
+// The managed maths: rotations, matrices, vector slerp, gamma, hash text, layer names, GUI offsets.
+InternalCallTable GetMathBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

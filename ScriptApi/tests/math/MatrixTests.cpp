@@ -1,6 +1,9 @@
 #include <limits>
 
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Quaternion.h"
 #include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/ValueTypes.h"
 #include "ScriptApi/tests/math/MathTestSupport.h"
 
 using VemroEngine::Matrix4x4;
@@ -114,19 +117,21 @@ struct MatrixCalls
     bool writeNothing = false;
 };
 MatrixCalls gMatrix;
-void MatrixStandInInverse(const Matrix4x4* m, Matrix4x4* result)
+void MatrixStandInInverse(const Matrix4x4f* m, Matrix4x4f* result)
 {
-    gMatrix.input = *m;
+    gMatrix.input = VemroEngine::SameLayout<Matrix4x4>(*m);
     if (!gMatrix.writeNothing)
-        *result = Matrix4x4::get_identity();
+        *result = VemroEngine::SameLayout<Matrix4x4f>(Matrix4x4::get_identity());
 }
-void MatrixStandInTRS(const Vector3* position, const Quaternion* rotation, const Vector3* scale,
-                      Matrix4x4* result)
+void MatrixStandInTRS(const Vector3f* position, const Quaternionf* rotation, const Vector3f* scale,
+                      Matrix4x4f* result)
 {
-    gMatrix.position = *position;
-    gMatrix.rotation = *rotation;
-    gMatrix.scale = *scale;
-    result->m03 = position->x;
+    gMatrix.position = VemroEngine::SameLayout<Vector3>(*position);
+    gMatrix.rotation = VemroEngine::SameLayout<Quaternion>(*rotation);
+    gMatrix.scale = VemroEngine::SameLayout<Vector3>(*scale);
+    Matrix4x4 written = VemroEngine::SameLayout<Matrix4x4>(*result);
+    written.m03 = position->x;
+    *result = VemroEngine::SameLayout<Matrix4x4f>(written);
 }
 
 TEST(Matrices, InverseAndTRSAreTheEnginesAndStartFromZeros)

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/core/math/Quaternion.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/ValueTypes.h"
 #include "ScriptApi/tests/math/MathTestSupport.h"
 
 using VemroEngine::Plane;
@@ -25,34 +27,36 @@ struct RotationCalls
 };
 RotationCalls gRotation;
 
-void RotationStandInFromTo(const Vector3* from, const Vector3* to, Quaternion* result)
+// The engine's calls take its own structs, laid out as the managed ones.
+using VemroEngine::SameLayout;
+void RotationStandInFromTo(const Vector3f* from, const Vector3f* to, Quaternionf* result)
 {
-    gRotation.vectorA = *from;
-    gRotation.vectorB = *to;
+    gRotation.vectorA = SameLayout<Vector3>(*from);
+    gRotation.vectorB = SameLayout<Vector3>(*to);
     if (!gRotation.writeNothing)
-        *result = gRotation.answer;
+        *result = SameLayout<Quaternionf>(gRotation.answer);
 }
-void RotationStandInInterpolate(const Quaternion* a, const Quaternion* b, float t, Quaternion* result)
+void RotationStandInInterpolate(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* result)
 {
-    gRotation.rotationA = *a;
-    gRotation.rotationB = *b;
+    gRotation.rotationA = SameLayout<Quaternion>(*a);
+    gRotation.rotationB = SameLayout<Quaternion>(*b);
     gRotation.t = t;
-    *result = gRotation.answer;
+    *result = SameLayout<Quaternionf>(gRotation.answer);
 }
-void RotationStandInInverse(const Quaternion* q, Quaternion* result)
+void RotationStandInInverse(const Quaternionf* q, Quaternionf* result)
 {
-    gRotation.rotationA = *q;
-    *result = gRotation.answer;
+    gRotation.rotationA = SameLayout<Quaternion>(*q);
+    *result = SameLayout<Quaternionf>(gRotation.answer);
 }
-void RotationStandInToEuler(const Quaternion* q, Vector3* result)
+void RotationStandInToEuler(const Quaternionf* q, Vector3f* result)
 {
-    gRotation.rotationA = *q;
-    *result = gRotation.eulerResult;
+    gRotation.rotationA = SameLayout<Quaternion>(*q);
+    *result = SameLayout<Vector3f>(gRotation.eulerResult);
 }
-void RotationStandInFromEuler(const Vector3* euler, Quaternion* result)
+void RotationStandInFromEuler(const Vector3f* euler, Quaternionf* result)
 {
-    gRotation.vectorA = *euler;
-    *result = gRotation.answer;
+    gRotation.vectorA = SameLayout<Vector3>(*euler);
+    *result = SameLayout<Quaternionf>(gRotation.answer);
 }
 
 class QuaternionCalls : public ::testing::Test

@@ -2,7 +2,10 @@
 #include <limits>
 
 #include "Platform/morlat/Metadata.h"
+#include "Platform/morlat/corlib/Comparer.h"
+#include "Runtime/core/math/Vector3.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/ValueTypes.h"
 #include "ScriptApi/Vector.h"
 #include "ScriptApi/tests/math/MathTestSupport.h"
 
@@ -161,6 +164,10 @@ TEST(Vectors, BoxedVectorsRunTheirOwnMembers)
     EXPECT_FALSE(boxed->Equals(morlat::BoxValue(Vector3(1.5f, -2.0f, 0.26f))));
     EXPECT_EQ(boxed->GetHashCode(), v.GetHashCode());
     EXPECT_EQ(MathTests::Text(boxed->ToString()), MathTests::Text(v.ToString()));
+    // The class library's untyped equality, which its collections use, goes through the box too:
+    // -0 equals 0 as the vector's Equals says, though their bytes differ.
+    EXPECT_TRUE(morlat::corlib::ObjectEquals(morlat::BoxValue(Vector3(0, 0, 0)).Get(),
+                                             morlat::BoxValue(Vector3(-0.0f, 0, 0)).Get()));
     EXPECT_EQ(MathTests::Text(v.ToString()), "(1.5, -2.0, 0.3)");
     EXPECT_EQ(MathTests::Text(Vector2(1, 2).ToString()), "(1.0, 2.0)");
     EXPECT_EQ(MathTests::Text(Vector4(1, 2, 3, 4).ToString()), "(1.0, 2.0, 3.0, 4.0)");
@@ -204,12 +211,12 @@ TEST(Vectors, MembersCalledByNameOnABoxChangeTheBoxedCopy)
 Vector3 gSlerpFrom;
 Vector3 gSlerpTo;
 float gSlerpT = 0.0f;
-void VectorStandInSlerp(const Vector3* a, const Vector3* b, float t, Vector3* result)
+void VectorStandInSlerp(const Vector3f* a, const Vector3f* b, float t, Vector3f* result)
 {
-    gSlerpFrom = *a;
-    gSlerpTo = *b;
+    gSlerpFrom = VemroEngine::SameLayout<Vector3>(*a);
+    gSlerpTo = VemroEngine::SameLayout<Vector3>(*b);
     gSlerpT = t;
-    *result = Vector3(7, 8, 9);
+    *result = Vector3f(7, 8, 9);
 }
 
 TEST(Vectors, SlerpIsTheEnginesCallWithCopiesAndAnUnclampedParameter)
