@@ -464,7 +464,8 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
     if (!method->IsStatic() && method->klass->IsValueType())
     {
         if (target->GetClass() != method->klass)
-            RaiseNew<System::Reflection::TargetException>(MORLAT_LITERAL(u"Object does not match target type."));
+            RaiseNew<System::Reflection::TargetException>(
+                MORLAT_LITERAL(u"Object does not match target type."));
         self = reinterpret_cast<char*>(target.Get()) + Box<int>::kValueOffset;
     }
     try

@@ -5,9 +5,15 @@
 void RegisterAllInternalCalls() noexcept
 {
     const InternalCallTable tables[] = {
-        GetDebugBindingsTable(),     GetPlayerBindingsTable(),      GetTimeBindingsTable(),
-        GetTransformBindingsTable(), GetObjectBindingsTable(),      GetMonoBehaviourBindingsTable(),
-        GetPlayableBindingsTable(),  GetNetworkViewBindingsTable(), GetMathBindingsTable(),
+        GetDebugBindingsTable(),
+        GetPlayerBindingsTable(),
+        GetTimeBindingsTable(),
+        GetTransformBindingsTable(),
+        GetObjectBindingsTable(),
+        GetMonoBehaviourBindingsTable(),
+        GetPlayableBindingsTable(),
+        GetNetworkViewBindingsTable(),
+        GetMathBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);
