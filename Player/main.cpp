@@ -15,6 +15,7 @@
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/RunLoop.h"
+#include "Player/SampleDraw.h"
 #include "Player/SampleScripts.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
@@ -179,5 +180,6 @@ int main(int argc, char** argv)
     std::atexit(&PrintExitLine);
     if (printScene)
         GetGlobalCallbacks().afterSingleSceneLoaded.Register(&PrintFirstScene);
+    InstallSampleDraw();
     return ShellMain(argc, argv);
 }

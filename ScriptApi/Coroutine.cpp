@@ -1,10 +1,11 @@
 #include "ScriptApi/Coroutine.h"
 
-#include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/Exception.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Time.h"
 
 // The engine's operation, which the operation's calls take as it is; known here by name only.
 class AsyncOperation;
@@ -13,8 +14,6 @@ namespace VemroEngine
 {
 namespace
 {
-using CoroutineSlotEnumerator = System::Collections::IEnumerator;
-
 WrapperSlot<void (*)(System::Object*)> gReleaseCoroutineSlot("VemroEngine.Coroutine::ReleaseCoroutine()");
 
 // The operation's calls take the native operation itself.
@@ -32,44 +31,23 @@ WrapperSlot<void (*)(::AsyncOperation*, bool)>
 WrapperSlot<void (*)(::AsyncOperation*)>
     gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
 
-WrapperSlot<bool (*)(System::Object*)> gBehaviourGetEnabledSlot("VemroEngine.Behaviour::get_enabled()");
-WrapperSlot<void (*)(System::Object*, bool)>
-    gBehaviourSetEnabledSlot("VemroEngine.Behaviour::set_enabled(System.Boolean)");
-WrapperSlot<bool (*)(System::Object*)>
-    gBehaviourActiveAndEnabledSlot("VemroEngine.Behaviour::get_isActiveAndEnabled()");
-
-WrapperSlot<System::Object* (*)(System::Object*, System::Object*)> gStartCoroutineAutoSlot(
-    "VemroEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)");
+WrapperSlot<System::Object* (*)(System::Object*)>
+    gCreateRequestBundleSlot("VemroEngine.AssetBundleCreateRequest::get_assetBundle()");
+WrapperSlot<void (*)(System::Object*)>
+    gCreateRequestDisableChecksSlot("VemroEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()");
+WrapperSlot<System::Object* (*)(System::Object*)>
+    gBundleRequestAssetSlot("VemroEngine.AssetBundleRequest::get_asset()");
+WrapperSlot<System::Array* (*)(System::Object*)>
+    gBundleRequestAllAssetsSlot("VemroEngine.AssetBundleRequest::get_allAssets()");
+WrapperSlot<System::Object* (*)(System::String*, uint32_t, uint64_t)> gBundleLoadFromFileSlot(
+    "VemroEngine.AssetBundle::LoadFromFile(System.String,System.UInt32,System.UInt64)");
 WrapperSlot<System::Object* (*)(System::Object*, System::String*, System::Object*)>
-    gStartCoroutineByNameSlot("VemroEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)");
-WrapperSlot<void (*)(System::Object*, System::String*)>
-    gStopCoroutineByNameSlot("VemroEngine.MonoBehaviour::StopCoroutine(System.String)");
-WrapperSlot<void (*)(System::Object*, System::Object*)> gStopCoroutineByEnumeratorSlot(
-    "VemroEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)");
-WrapperSlot<void (*)(System::Object*, System::Object*)>
-    gStopCoroutineByHandleSlot("VemroEngine.MonoBehaviour::StopCoroutine_Auto(VemroEngine.Coroutine)");
-WrapperSlot<void (*)(System::Object*)>
-    gStopAllCoroutinesSlot("VemroEngine.MonoBehaviour::StopAllCoroutines()");
-WrapperSlot<void (*)(System::Object*, System::String*, float)>
-    gInvokeSlot("VemroEngine.MonoBehaviour::Invoke(System.String,System.Single)");
-WrapperSlot<void (*)(System::Object*, System::String*, float, float)> gInvokeRepeatingSlot(
-    "VemroEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)");
-WrapperSlot<void (*)(System::Object*)>
-    gCancelInvokeAllSlot("VemroEngine.MonoBehaviour::Internal_CancelInvokeAll()");
-WrapperSlot<void (*)(System::Object*, System::String*)>
-    gCancelInvokeSlot("VemroEngine.MonoBehaviour::CancelInvoke(System.String)");
-WrapperSlot<bool (*)(System::Object*)>
-    gIsInvokingAllSlot("VemroEngine.MonoBehaviour::Internal_IsInvokingAll()");
-WrapperSlot<bool (*)(System::Object*, System::String*)>
-    gIsInvokingSlot("VemroEngine.MonoBehaviour::IsInvoking(System.String)");
-WrapperSlot<bool (*)(System::Object*)> gGetUseGUILayoutSlot("VemroEngine.MonoBehaviour::get_useGUILayout()");
+    gBundleLoadAssetSlot("VemroEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)");
+WrapperSlot<System::Array* (*)(System::Object*, System::String*, System::Object*)>
+    gBundleLoadWithSubAssetsSlot(
+        "VemroEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)");
 WrapperSlot<void (*)(System::Object*, bool)>
-    gSetUseGUILayoutSlot("VemroEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
-
-System::Object* EnumeratorObject(const morlat::Ref<CoroutineSlotEnumerator>& routine) noexcept
-{
-    return routine.IsNull() ? nullptr : morlat::ObjectOfInterface(routine.Get());
-}
+    gBundleUnloadSlot("VemroEngine.AssetBundle::Unload(System.Boolean)");
 
 // The operation's calls reach the native operation directly, so a wrapper without one must not
 // pass them a null operation.
@@ -79,11 +57,51 @@ System::Object* EnumeratorObject(const morlat::Ref<CoroutineSlotEnumerator>& rou
         morlat::RaiseNew<System::NullReferenceException>();
     return reinterpret_cast<::AsyncOperation*>(pointer);
 }
+
+template <class T>
+morlat::Ref<T> ResultAs(System::Object* result) noexcept
+{
+    return morlat::Ref<T>(static_cast<T*>(result));
+}
+
+using AssetArray = morlat::Array<morlat::Ref<VemroEngine::Object>>;
+
+morlat::Ref<AssetArray> AssetArrayOf(System::Array* result) noexcept
+{
+    return morlat::Ref<AssetArray>(static_cast<AssetArray*>(result));
+}
 } // namespace
+
+// The strong handle keeps the object, and so the native pointer it holds, until the main thread
+// has released it; after that nothing refers to it and the collector takes it without finalizing
+// it again.
+struct MainThreadRelease
+{
+    template <class T, void (T::*Release)()>
+    static void Post(T* object) noexcept
+    {
+        const uint32_t handle = morlat_gchandle_new(object, false);
+        // A full handle table leaves the native record behind rather than touch it from here.
+        if (handle == 0)
+            return;
+        morlat_post_to_main_thread(&Run<T, Release>, reinterpret_cast<void*>(uintptr_t(handle)));
+    }
+
+private:
+    template <class T, void (T::*Release)()>
+    static void Run(void* userData)
+    {
+        const uint32_t handle = uint32_t(reinterpret_cast<uintptr_t>(userData));
+        T* object = static_cast<T*>(morlat_gchandle_get_target(handle));
+        morlat_gchandle_free(handle);
+        if (object != nullptr)
+            (object->*Release)();
+    }
+};
 
 void Coroutine::Finalize()
 {
-    ReleaseCoroutine();
+    MainThreadRelease::Post<Coroutine, &Coroutine::ReleaseCoroutine>(this);
 }
 
 void Coroutine::ReleaseCoroutine()
@@ -124,6 +142,13 @@ void AsyncOperation::set_allowSceneActivation(bool allow)
 void AsyncOperation::Finalize()
 {
     if (m_Ptr != 0)
+        MainThreadRelease::Post<AsyncOperation, &AsyncOperation::ReleaseOperation>(this);
+}
+
+void AsyncOperation::ReleaseOperation()
+{
+    // Released once, however often a release was posted.
+    if (m_Ptr != 0)
         InternalDestroy();
 }
 
@@ -134,97 +159,81 @@ void AsyncOperation::InternalDestroy()
     gOperationDestroySlot.Get()(reinterpret_cast<::AsyncOperation*>(pointer));
 }
 
-bool Behaviour::get_enabled()
+morlat::Ref<AssetBundle> AssetBundleCreateRequest::get_assetBundle()
 {
-    return gBehaviourGetEnabledSlot.Get()(this);
+    return ResultAs<AssetBundle>(gCreateRequestBundleSlot.Get()(this));
 }
 
-void Behaviour::set_enabled(bool enabled)
+void AssetBundleCreateRequest::DisableCompatibilityChecks()
 {
-    gBehaviourSetEnabledSlot.Get()(this, enabled);
+    gCreateRequestDisableChecksSlot.Get()(this);
 }
 
-bool Behaviour::get_isActiveAndEnabled()
+morlat::Ref<VemroEngine::Object> AssetBundleRequest::get_asset()
 {
-    return gBehaviourActiveAndEnabledSlot.Get()(this);
+    return ResultAs<VemroEngine::Object>(gBundleRequestAssetSlot.Get()(this));
 }
 
-morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::Collections::IEnumerator> routine)
+morlat::Ref<AssetArray> AssetBundleRequest::get_allAssets()
 {
-    return morlat::Ref<Coroutine>(
-        static_cast<Coroutine*>(gStartCoroutineAutoSlot.Get()(this, EnumeratorObject(routine))));
+    return AssetArrayOf(gBundleRequestAllAssetsSlot.Get()(this));
 }
 
-morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::String> methodName)
+WaitForSecondsRealtime::WaitForSecondsRealtime(float time) : waitTime(Time::get_realtimeSinceStartup() + time)
 {
-    return StartCoroutine(methodName, nullptr);
 }
 
-morlat::Ref<Coroutine> MonoBehaviour::StartCoroutine(morlat::Ref<System::String> methodName,
-                                                     morlat::Ref<System::Object> value)
+bool WaitForSecondsRealtime::get_keepWaiting()
 {
-    return morlat::Ref<Coroutine>(
-        static_cast<Coroutine*>(gStartCoroutineByNameSlot.Get()(this, methodName.Get(), value.Get())));
+    return Time::get_realtimeSinceStartup() < waitTime;
 }
 
-void MonoBehaviour::StopCoroutine(morlat::Ref<System::String> methodName)
+morlat::Ref<AssetBundle> AssetBundle::LoadFromFile(morlat::Ref<System::String> path, uint32_t crc,
+                                                   uint64_t offset)
 {
-    gStopCoroutineByNameSlot.Get()(this, methodName.Get());
+    return ResultAs<AssetBundle>(gBundleLoadFromFileSlot.Get()(path.Get(), crc, offset));
 }
 
-void MonoBehaviour::StopCoroutine(morlat::Ref<System::Collections::IEnumerator> routine)
+morlat::Ref<AssetBundle> AssetBundle::LoadFromFile(morlat::Ref<System::String> path)
 {
-    gStopCoroutineByEnumeratorSlot.Get()(this, EnumeratorObject(routine));
+    return LoadFromFile(path, 0, 0);
 }
 
-void MonoBehaviour::StopCoroutine(morlat::Ref<Coroutine> routine)
+morlat::Ref<VemroEngine::Object> AssetBundle::LoadAsset(morlat::Ref<System::String> name,
+                                                        morlat::Ref<System::Type> type)
 {
-    gStopCoroutineByHandleSlot.Get()(this, routine.Get());
+    if (name.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(
+            MORLAT_LITERAL(u"The input asset name cannot be null."));
+    if (name->get_Length() == 0)
+        morlat::RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"The input asset name cannot be empty."));
+    if (type.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(MORLAT_LITERAL(u"The input type cannot be null."));
+    return LoadAsset_Internal(name, type);
 }
 
-void MonoBehaviour::StopAllCoroutines()
+morlat::Ref<AssetArray> AssetBundle::LoadAllAssets(morlat::Ref<System::Type> type)
 {
-    gStopAllCoroutinesSlot.Get()(this);
+    if (type.IsNull())
+        morlat::RaiseNew<System::NullReferenceException>(MORLAT_LITERAL(u"The input type cannot be null."));
+    return LoadAssetWithSubAssets_Internal(System::String::Empty(), type);
 }
 
-void MonoBehaviour::Invoke(morlat::Ref<System::String> methodName, float time)
+void AssetBundle::Unload(bool unloadAllLoadedObjects)
 {
-    gInvokeSlot.Get()(this, methodName.Get(), time);
+    gBundleUnloadSlot.Get()(this, unloadAllLoadedObjects);
 }
 
-void MonoBehaviour::InvokeRepeating(morlat::Ref<System::String> methodName, float time, float repeatRate)
+morlat::Ref<VemroEngine::Object> AssetBundle::LoadAsset_Internal(morlat::Ref<System::String> name,
+                                                                 morlat::Ref<System::Type> type)
 {
-    gInvokeRepeatingSlot.Get()(this, methodName.Get(), time, repeatRate);
+    return ResultAs<VemroEngine::Object>(gBundleLoadAssetSlot.Get()(this, name.Get(), type.Get()));
 }
 
-void MonoBehaviour::CancelInvoke()
+morlat::Ref<AssetArray> AssetBundle::LoadAssetWithSubAssets_Internal(morlat::Ref<System::String> name,
+                                                                     morlat::Ref<System::Type> type)
 {
-    gCancelInvokeAllSlot.Get()(this);
-}
-
-void MonoBehaviour::CancelInvoke(morlat::Ref<System::String> methodName)
-{
-    gCancelInvokeSlot.Get()(this, methodName.Get());
-}
-
-bool MonoBehaviour::IsInvoking()
-{
-    return gIsInvokingAllSlot.Get()(this);
-}
-
-bool MonoBehaviour::IsInvoking(morlat::Ref<System::String> methodName)
-{
-    return gIsInvokingSlot.Get()(this, methodName.Get());
-}
-
-bool MonoBehaviour::get_useGUILayout()
-{
-    return gGetUseGUILayoutSlot.Get()(this);
-}
-
-void MonoBehaviour::set_useGUILayout(bool use)
-{
-    gSetUseGUILayoutSlot.Get()(this, use);
+    return AssetArrayOf(gBundleLoadWithSubAssetsSlot.Get()(this, name.Get(), type.Get()));
 }
 
 } // namespace VemroEngine
@@ -247,4 +256,38 @@ MORLAT_DESCRIBE(VemroEngine::AsyncOperation, r)
     r.property("allowSceneActivation", &AsyncOperation::get_allowSceneActivation,
                &AsyncOperation::set_allowSceneActivation);
     r.method("InternalDestroy", &AsyncOperation::InternalDestroy);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundleCreateRequest, r)
+{
+    r.property("assetBundle", &AssetBundleCreateRequest::get_assetBundle);
+    r.method("DisableCompatibilityChecks", &AssetBundleCreateRequest::DisableCompatibilityChecks);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundleRequest, r)
+{
+    r.property("asset", &AssetBundleRequest::get_asset);
+    r.property("allAssets", &AssetBundleRequest::get_allAssets);
+}
+MORLAT_DESCRIBE(VemroEngine::CustomYieldInstruction, r)
+{
+    r.property("keepWaiting", &CustomYieldInstruction::get_keepWaiting);
+    r.property("Current", &CustomYieldInstruction::get_Current);
+    r.method("MoveNext", &CustomYieldInstruction::MoveNext);
+    r.method("Reset", &CustomYieldInstruction::Reset);
+}
+MORLAT_DESCRIBE(VemroEngine::WaitForSecondsRealtime, r)
+{
+    r.field("waitTime", &WaitForSecondsRealtime::waitTime);
+    r.property("keepWaiting", &WaitForSecondsRealtime::get_keepWaiting);
+}
+MORLAT_DESCRIBE(VemroEngine::AssetBundle, r)
+{
+    using Text = morlat::Ref<System::String>;
+    r.method("LoadFromFile",
+             static_cast<morlat::Ref<AssetBundle> (*)(Text, uint32_t, uint64_t)>(&AssetBundle::LoadFromFile));
+    r.method("LoadFromFile", static_cast<morlat::Ref<AssetBundle> (*)(Text)>(&AssetBundle::LoadFromFile));
+    r.method("LoadAsset", &AssetBundle::LoadAsset);
+    r.method("LoadAllAssets", &AssetBundle::LoadAllAssets);
+    r.method("Unload", &AssetBundle::Unload);
+    r.method("LoadAsset_Internal", &AssetBundle::LoadAsset_Internal);
+    r.method("LoadAssetWithSubAssets_Internal", &AssetBundle::LoadAssetWithSubAssets_Internal);
 }

@@ -10,10 +10,16 @@
 #include "Platform/morlat/Enumerator.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/StringMethods.h"
+#include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Events/VemroEvent.h"
+#include "ScriptApi/GUIUtility.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
@@ -70,10 +76,7 @@ constexpr std::u16string_view kSystemPrefixes[] = {u"System.",   u"Morlat.",  u"
 
 void HandleUncaughtException(MorlatException* exception)
 {
-    morlat::Ref<System::String> type =
-        System::String::FromUtf8(morlat_class_get_name(morlat_object_get_class(exception)));
-    gNativeUnhandledExceptionSlot.Get()(type.Get(), exception->get_Message().Get(),
-                                        exception->_stackTraceString.Get());
+    UnhandledExceptionHandler::HandleUnhandledException(exception);
 }
 
 std::u16string TextOf(morlat::Ref<System::String> text)
@@ -112,6 +115,21 @@ morlat::Ref<System::String> StackTraceUtility::projectFolder;
 void UnhandledExceptionHandler::RegisterUECatcher()
 {
     morlat_install_unhandled_exception_hook(&HandleUncaughtException);
+}
+
+void UnhandledExceptionHandler::HandleUnhandledException(System::Exception* exception)
+{
+    if (exception == nullptr)
+    {
+        gNativeUnhandledExceptionSlot.Get()(nullptr, nullptr, nullptr);
+        return;
+    }
+    for (morlat::Ref<System::Exception> e(exception); !e.IsNull(); e = e->get_InnerException())
+        Debug::LogException(e);
+    morlat::Ref<System::String> type =
+        System::String::FromUtf8(morlat_class_get_name(morlat_object_get_class(exception)));
+    gNativeUnhandledExceptionSlot.Get()(type.Get(), exception->get_Message().Get(),
+                                        exception->_stackTraceString.Get());
 }
 
 morlat::Ref<System::Type>
@@ -370,6 +388,7 @@ void RegisterScriptApiClasses() noexcept
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
+    TransformEnumerator::StaticClass();
     Time::StaticClass();
     Input::StaticClass();
     Screen::StaticClass();
@@ -390,6 +409,30 @@ void RegisterScriptApiClasses() noexcept
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
     RegisterScriptApiMathClasses();
+    GUIUtility::StaticClass();
+    ExitGUIException::StaticClass();
+    Application::StaticClass();
+    EngineString::StaticClass();
+    CustomYieldInstruction::StaticClass();
+    WaitForSecondsRealtime::StaticClass();
+    AssetBundleCreateRequest::StaticClass();
+    AssetBundleRequest::StaticClass();
+    AssetBundle::StaticClass();
+    Resources::StaticClass();
+    ResourceRequest::StaticClass();
+    JsonUtility::StaticClass();
+    SceneManagement::SceneManager::StaticClass();
+    morlat::ValueClass<SceneManagement::Scene>::Get();
+    AnimationCurve::StaticClass();
+    Events::VemroAction<>::StaticClass();
+    Events::BaseInvokableCall::StaticClass();
+    Events::InvokableCall::StaticClass();
+    Events::InvokableCallList::StaticClass();
+    Events::ArgumentCache::StaticClass();
+    Events::PersistentCall::StaticClass();
+    Events::PersistentCallGroup::StaticClass();
+    Events::VemroEventBase::StaticClass();
+    Events::VemroEvent::StaticClass();
 }
 
 } // namespace VemroEngine

@@ -19,7 +19,26 @@ class IEnumerator;
 namespace VemroEngine
 {
 
-MORLAT_EXCEPTION_CLASS(VemroException, System::Exception, "VemroEngine.dll", "VemroEngine");
+// The engine's own managed exception; native callers read its code E_POINTER.
+class VemroException : public System::Exception
+{
+    MORLAT_CLASS(VemroException, System::Exception, "VemroEngine.dll", "VemroEngine", "VemroException")
+    static constexpr int32_t kResult = int32_t(0x80004003u);
+
+    VemroException() noexcept : System::Exception(MORLAT_LITERAL(u"The engine raised an exception."))
+    {
+        set_HResult(kResult);
+    }
+    explicit VemroException(morlat::Ref<System::String> message) noexcept : System::Exception(message)
+    {
+        set_HResult(kResult);
+    }
+    VemroException(morlat::Ref<System::String> message, morlat::Ref<System::Exception> inner) noexcept
+        : System::Exception(message, inner)
+    {
+        set_HResult(kResult);
+    }
+};
 
 class UnhandledExceptionHandler final : public System::Object
 {
@@ -28,9 +47,13 @@ class UnhandledExceptionHandler final : public System::Object
     MORLAT_MEMBERS(UnhandledExceptionHandler);
     UnhandledExceptionHandler() = default;
 
-    // From now on an exception that no managed code catches reaches the engine, which records it
-    // for the crash report and ends the process.
+    // From now on an exception that no managed code catches is logged, itself and each inner
+    // exception outermost first, and then reported to the engine, which on the main thread keeps
+    // it for the crash report and ends the process. A second call changes nothing.
     static void RegisterUECatcher();
+    // What the runtime hands over: null stands for a failure that was no managed exception, which
+    // is reported without texts.
+    static void HandleUnhandledException(System::Exception* exception);
 };
 
 class AttributeHelperEngine final : public System::Object

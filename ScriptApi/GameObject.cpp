@@ -1,5 +1,6 @@
-// The wrappers of Object, GameObject and Component: each hands its arguments to its internal call.
-#include "Platform/morlat/Metadata.h"
+// The wrappers of GameObject: the constructors, the component-array queries and the message
+// defaults are its only logic of its own.
+#include "Platform/morlat/Box.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
@@ -10,30 +11,36 @@ namespace
 {
 typedef System::Object* ManagedRef;
 
-// Results come back as plain managed references; these give them their class again.
 template <class T>
 morlat::Ref<T> GameObjectResultAs(System::Object* result)
 {
-    return morlat::Ref<T>(reinterpret_cast<T*>(result));
+    return morlat::Ref<T>(static_cast<T*>(result));
 }
 
-WrapperSlot<System::String* (*)(ManagedRef)> gObjectGetNameSlot("VemroEngine.Object::get_name()");
-WrapperSlot<void (*)(ManagedRef, System::String*)>
-    gObjectSetNameSlot("VemroEngine.Object::set_name(System.String)");
-WrapperSlot<void (*)(ManagedRef, float)>
-    gObjectDestroySlot("VemroEngine.Object::Destroy(VemroEngine.Object,System.Single)");
-WrapperSlot<void (*)(ManagedRef, bool)>
-    gObjectDestroyImmediateSlot("VemroEngine.Object::DestroyImmediate(VemroEngine.Object,System.Boolean)");
-WrapperSlot<ManagedRef (*)(ManagedRef)>
-    gObjectCloneSingleSlot("VemroEngine.Object::Internal_CloneSingle(VemroEngine.Object)");
+ManagedRef TypeArgument(const morlat::Ref<System::Type>& type)
+{
+    return reinterpret_cast<ManagedRef>(type.Get());
+}
 
 WrapperSlot<void (*)(ManagedRef, System::String*)> gCreateGameObjectSlot(
     "VemroEngine.GameObject::Internal_CreateGameObject(VemroEngine.GameObject,System.String)");
 WrapperSlot<ManagedRef (*)(ManagedRef)> gGameObjectTransformSlot("VemroEngine.GameObject::get_transform()");
 WrapperSlot<ManagedRef (*)(ManagedRef, ManagedRef)>
     gGameObjectGetComponentSlot("VemroEngine.GameObject::GetComponent(System.Type)");
+WrapperSlot<void (*)(ManagedRef, ManagedRef, intptr_t)>
+    gGameObjectFastPathSlot("VemroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
+WrapperSlot<ManagedRef (*)(ManagedRef, System::String*)>
+    gGameObjectComponentByNameSlot("VemroEngine.GameObject::GetComponentByName(System.String)");
+WrapperSlot<ManagedRef (*)(ManagedRef, ManagedRef, bool)>
+    gGameObjectInChildrenSlot("VemroEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
+WrapperSlot<ManagedRef (*)(ManagedRef, ManagedRef)>
+    gGameObjectInParentSlot("VemroEngine.GameObject::GetComponentInParent(System.Type)");
+WrapperSlot<ManagedRef (*)(ManagedRef, ManagedRef, bool, bool, bool, bool, ManagedRef)>
+    gGameObjectComponentsSlot("VemroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,"
+                              "System.Boolean,System.Boolean,System.Boolean,System.Object)");
 WrapperSlot<ManagedRef (*)(ManagedRef, ManagedRef)>
     gAddComponentSlot("VemroEngine.GameObject::Internal_AddComponentWithType(System.Type)");
+WrapperSlot<bool (*)(ManagedRef)> gActiveSlot("VemroEngine.GameObject::get_active()");
 WrapperSlot<bool (*)(ManagedRef)> gActiveSelfSlot("VemroEngine.GameObject::get_activeSelf()");
 WrapperSlot<bool (*)(ManagedRef)> gActiveInHierarchySlot("VemroEngine.GameObject::get_activeInHierarchy()");
 WrapperSlot<void (*)(ManagedRef, bool)> gSetActiveSlot("VemroEngine.GameObject::SetActive(System.Boolean)");
@@ -48,51 +55,32 @@ WrapperSlot<void (*)(ManagedRef, System::String*, ManagedRef, int32_t)> gGameObj
     "VemroEngine.GameObject::BroadcastMessage(System.String,System.Object,VemroEngine.SendMessageOptions)");
 WrapperSlot<ManagedRef (*)(System::String*)> gFindSlot("VemroEngine.GameObject::Find(System.String)");
 
-WrapperSlot<ManagedRef (*)(ManagedRef)> gComponentTransformSlot("VemroEngine.Component::get_transform()");
-WrapperSlot<ManagedRef (*)(ManagedRef)> gComponentGameObjectSlot("VemroEngine.Component::get_gameObject()");
-WrapperSlot<void (*)(ManagedRef, ManagedRef, intptr_t)>
-    gComponentFastPathSlot("VemroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
-WrapperSlot<bool (*)(ManagedRef, System::String*)>
-    gCompareTagSlot("VemroEngine.Component::CompareTag(System.String)");
-WrapperSlot<void (*)(ManagedRef, System::String*, ManagedRef, int32_t)> gComponentSendMessageSlot(
-    "VemroEngine.Component::SendMessage(System.String,System.Object,VemroEngine.SendMessageOptions)");
-WrapperSlot<void (*)(ManagedRef, System::String*, ManagedRef, int32_t)> gComponentSendMessageUpwardsSlot(
-    "VemroEngine.Component::SendMessageUpwards(System.String,System.Object,VemroEngine.SendMessageOptions)");
-WrapperSlot<void (*)(ManagedRef, System::String*, ManagedRef, int32_t)> gComponentBroadcastMessageSlot(
-    "VemroEngine.Component::BroadcastMessage(System.String,System.Object,VemroEngine.SendMessageOptions)");
-
-// SendMessageOptions.RequireReceiver, the managed default; the engine hands it on unread.
-constexpr int32_t kRequireReceiver = 0;
+// The managed cast of an array query's result to Component[]: arrays are covariant, so any array
+// of a component class passes; null stays null.
+morlat::Ref<System::Array> AsComponentArray(ManagedRef result)
+{
+    if (result == nullptr)
+        return nullptr;
+    const morlat::Class* klass = result->GetClass();
+    if (!klass->IsArray() || klass->elementClass == nullptr ||
+        !morlat::ClassIsSubclassOf(klass->elementClass, Component::StaticClass()))
+        morlat::RaiseInvalidCast();
+    return morlat::Ref<System::Array>(static_cast<System::Array*>(result));
+}
 } // namespace
-
-morlat::Ref<System::String> Object::get_name()
-{
-    return morlat::Ref<System::String>(gObjectGetNameSlot.Get()(this));
-}
-
-void Object::set_name(morlat::Ref<System::String> name)
-{
-    gObjectSetNameSlot.Get()(this, name.Get());
-}
-
-void Object::Destroy(morlat::Ref<Object> object, float delay)
-{
-    gObjectDestroySlot.Get()(object.Get(), delay);
-}
-
-void Object::DestroyImmediate(morlat::Ref<Object> object)
-{
-    gObjectDestroyImmediateSlot.Get()(object.Get(), false);
-}
-
-morlat::Ref<Object> Object::Instantiate(morlat::Ref<Object> original)
-{
-    return GameObjectResultAs<Object>(gObjectCloneSingleSlot.Get()(original.Get()));
-}
 
 GameObject::GameObject(morlat::Ref<System::String> name)
 {
     gCreateGameObjectSlot.Get()(this, name.Get());
+}
+
+GameObject::GameObject(morlat::Ref<System::String> name,
+                       morlat::Ref<morlat::Array<morlat::Ref<System::Type>>> components)
+    : GameObject(name)
+{
+    const int32_t count = components->get_Length();
+    for (int32_t i = 0; i < count; ++i)
+        AddComponent(components[i]);
 }
 
 morlat::Ref<Transform> GameObject::get_transform()
@@ -102,14 +90,72 @@ morlat::Ref<Transform> GameObject::get_transform()
 
 morlat::Ref<Component> GameObject::GetComponent(morlat::Ref<System::Type> type)
 {
-    return GameObjectResultAs<Component>(
-        gGameObjectGetComponentSlot.Get()(this, reinterpret_cast<ManagedRef>(type.Get())));
+    return GameObjectResultAs<Component>(gGameObjectGetComponentSlot.Get()(this, TypeArgument(type)));
 }
 
-morlat::Ref<Component> GameObject::AddComponent(morlat::Ref<System::Type> type)
+morlat::Ref<Component> GameObject::GetComponent(morlat::Ref<System::String> type)
+{
+    return GameObjectResultAs<Component>(gGameObjectComponentByNameSlot.Get()(this, type.Get()));
+}
+
+void GameObject::GetComponentFastPath(morlat::Ref<System::Type> type, intptr_t oneAfterSlot)
+{
+    gGameObjectFastPathSlot.Get()(this, TypeArgument(type), oneAfterSlot);
+}
+
+morlat::Ref<Component> GameObject::GetComponentInChildren(morlat::Ref<System::Type> type,
+                                                          bool includeInactive)
 {
     return GameObjectResultAs<Component>(
-        gAddComponentSlot.Get()(this, reinterpret_cast<ManagedRef>(type.Get())));
+        gGameObjectInChildrenSlot.Get()(this, TypeArgument(type), includeInactive));
+}
+
+morlat::Ref<Component> GameObject::GetComponentInParent(morlat::Ref<System::Type> type)
+{
+    return GameObjectResultAs<Component>(gGameObjectInParentSlot.Get()(this, TypeArgument(type)));
+}
+
+morlat::Ref<System::Array> GameObject::GetComponentsInternal(morlat::Ref<System::Type> type,
+                                                             bool useSearchTypeAsArrayReturnType,
+                                                             bool recursive, bool includeInactive,
+                                                             bool reverse,
+                                                             morlat::Ref<System::Object> resultList)
+{
+    return AsComponentArray(gGameObjectComponentsSlot.Get()(this, TypeArgument(type),
+                                                            useSearchTypeAsArrayReturnType, recursive,
+                                                            includeInactive, reverse, resultList.Get()));
+}
+
+morlat::Ref<System::Array> GameObject::GetComponents(morlat::Ref<System::Type> type)
+{
+    return GetComponentsInternal(type, false, false, true, false, nullptr);
+}
+
+morlat::Ref<System::Array> GameObject::GetComponentsInChildren(morlat::Ref<System::Type> type,
+                                                               bool includeInactive)
+{
+    return GetComponentsInternal(type, false, true, includeInactive, false, nullptr);
+}
+
+morlat::Ref<System::Array> GameObject::GetComponentsInParent(morlat::Ref<System::Type> type,
+                                                             bool includeInactive)
+{
+    return GetComponentsInternal(type, false, true, includeInactive, true, nullptr);
+}
+
+morlat::Ref<Component> GameObject::AddComponent(morlat::Ref<System::Type> componentType)
+{
+    return Internal_AddComponentWithType(componentType);
+}
+
+morlat::Ref<Component> GameObject::Internal_AddComponentWithType(morlat::Ref<System::Type> componentType)
+{
+    return GameObjectResultAs<Component>(gAddComponentSlot.Get()(this, TypeArgument(componentType)));
+}
+
+bool GameObject::get_active()
+{
+    return gActiveSlot.Get()(this);
 }
 
 bool GameObject::get_activeSelf()
@@ -122,9 +168,9 @@ bool GameObject::get_activeInHierarchy()
     return gActiveInHierarchySlot.Get()(this);
 }
 
-void GameObject::SetActive(bool active)
+void GameObject::SetActive(bool value)
 {
-    gSetActiveSlot.Get()(this, active);
+    gSetActiveSlot.Get()(this, value);
 }
 
 int32_t GameObject::get_layer()
@@ -132,9 +178,9 @@ int32_t GameObject::get_layer()
     return gGetLayerSlot.Get()(this);
 }
 
-void GameObject::set_layer(int32_t layer)
+void GameObject::set_layer(int32_t value)
 {
-    gSetLayerSlot.Get()(this, layer);
+    gSetLayerSlot.Get()(this, value);
 }
 
 morlat::Ref<System::String> GameObject::get_tag()
@@ -142,63 +188,32 @@ morlat::Ref<System::String> GameObject::get_tag()
     return morlat::Ref<System::String>(gGetTagSlot.Get()(this));
 }
 
-void GameObject::set_tag(morlat::Ref<System::String> tag)
+void GameObject::set_tag(morlat::Ref<System::String> value)
 {
-    gSetTagSlot.Get()(this, tag.Get());
+    gSetTagSlot.Get()(this, value.Get());
 }
 
-void GameObject::SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value)
+void GameObject::SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value,
+                             SendMessageOptions options)
 {
-    gGameObjectSendMessageSlot.Get()(this, methodName.Get(), value.Get(), kRequireReceiver);
+    gGameObjectSendMessageSlot.Get()(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
-void GameObject::BroadcastMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value)
+void GameObject::SendMessage(morlat::Ref<System::String> methodName, SendMessageOptions options)
 {
-    gGameObjectBroadcastMessageSlot.Get()(this, methodName.Get(), value.Get(), kRequireReceiver);
+    SendMessage(methodName, nullptr, options);
+}
+
+void GameObject::BroadcastMessage(morlat::Ref<System::String> methodName,
+                                  morlat::Ref<System::Object> parameter, SendMessageOptions options)
+{
+    gGameObjectBroadcastMessageSlot.Get()(this, methodName.Get(), parameter.Get(),
+                                          static_cast<int32_t>(options));
 }
 
 morlat::Ref<GameObject> GameObject::Find(morlat::Ref<System::String> name)
 {
     return GameObjectResultAs<GameObject>(gFindSlot.Get()(name.Get()));
-}
-
-morlat::Ref<Transform> Component::get_transform()
-{
-    return GameObjectResultAs<Transform>(gComponentTransformSlot.Get()(this));
-}
-
-morlat::Ref<GameObject> Component::get_gameObject()
-{
-    return GameObjectResultAs<GameObject>(gComponentGameObjectSlot.Get()(this));
-}
-
-morlat::Ref<Component> Component::GetComponent(morlat::Ref<System::Type> type)
-{
-    // The call writes its result into the slot just before the address it is given.
-    ManagedRef result[1] = {nullptr};
-    gComponentFastPathSlot.Get()(this, reinterpret_cast<ManagedRef>(type.Get()),
-                                 reinterpret_cast<intptr_t>(result + 1));
-    return GameObjectResultAs<Component>(result[0]);
-}
-
-bool Component::CompareTag(morlat::Ref<System::String> tag)
-{
-    return gCompareTagSlot.Get()(this, tag.Get());
-}
-
-void Component::SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value)
-{
-    gComponentSendMessageSlot.Get()(this, methodName.Get(), value.Get(), kRequireReceiver);
-}
-
-void Component::SendMessageUpwards(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value)
-{
-    gComponentSendMessageUpwardsSlot.Get()(this, methodName.Get(), value.Get(), kRequireReceiver);
-}
-
-void Component::BroadcastMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value)
-{
-    gComponentBroadcastMessageSlot.Get()(this, methodName.Get(), value.Get(), kRequireReceiver);
 }
 
 } // namespace VemroEngine

@@ -94,11 +94,6 @@ MORLAT_DESCRIBE(VemroEngine::LayerMask, r)
     r.method("get_value", &LayerMask::get_value);
     r.method("set_value", &LayerMask::set_value);
 }
-MORLAT_DESCRIBE(VemroEngine::Keyframe, r)
-{
-    r.method("get_tangentMode", &Keyframe::get_tangentMode);
-    r.method("set_tangentMode", &Keyframe::set_tangentMode);
-}
 MORLAT_DESCRIBE(VemroEngine::HumanBone, r)
 {
     r.method("get_boneName", &HumanBone::get_boneName);

@@ -1,7 +1,7 @@
 #pragma once
 // Small managed value types that cross to native code or into serialized data: the 128-bit hash,
-// the layer bit set, one animation-curve key, and the humanoid bone record whose strings become
-// UTF-8 copies for the length of a native call. They hold no engine state. Any thread.
+// the layer bit set and the humanoid bone record whose strings become UTF-8 copies for the length
+// of a native call. They hold no engine state. Any thread.
 #include <cstddef>
 #include <cstdint>
 
@@ -59,30 +59,6 @@ struct LayerMask
     static int32_t NameToLayer(morlat::Ref<System::String> layerName);
 };
 
-// One key of an animation curve, as the native curve reads it.
-struct Keyframe
-{
-    MORLAT_MEMBERS(Keyframe);
-    float time;       // 4 bytes
-    float value;      // 4 bytes
-    float inTangent;  // 4 bytes
-    float outTangent; // 4 bytes
-
-    Keyframe() = default;
-    constexpr Keyframe(float time_, float value_) noexcept
-        : time(time_), value(value_), inTangent(0.0f), outTangent(0.0f)
-    {
-    }
-    constexpr Keyframe(float time_, float value_, float inTangent_, float outTangent_) noexcept
-        : time(time_), value(value_), inTangent(inTangent_), outTangent(outTangent_)
-    {
-    }
-
-    // Kept for scripts that set it; curves here have no tangent modes.
-    int32_t get_tangentMode() const noexcept { return 0; }
-    void set_tangentMode(int32_t) noexcept {}
-};
-
 // Copied across unchanged, never read here.
 struct HumanLimit
 {
@@ -133,12 +109,10 @@ HumanBone HumanBoneFromNative(const HumanBoneNative& native);
 
 static_assert(sizeof(Hash128) == 16 && offsetof(Hash128, m_u32_3) == 12);
 static_assert(sizeof(LayerMask) == 4);
-static_assert(sizeof(Keyframe) == 16 && offsetof(Keyframe, outTangent) == 12);
 static_assert(sizeof(HumanLimit) == 48 && offsetof(HumanBone, limit) == 16);
 
 } // namespace VemroEngine
 
 MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Hash128, "VemroEngine.dll", "VemroEngine", "Hash128", true);
 MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
-MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Keyframe, "VemroEngine.dll", "VemroEngine", "Keyframe", true);
 MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::HumanBone, "VemroEngine.dll", "VemroEngine", "HumanBone", false);

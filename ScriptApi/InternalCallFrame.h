@@ -13,9 +13,11 @@
 // through a zero-filled local record passed by address; INTERNAL_set_ passes the address of a copy;
 // a handle result comes back through a final by-reference pointer-sized local set to zero first.
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Platform/morlat/ValueClass.h"
 
 namespace VemroEngine
 {
@@ -46,11 +48,18 @@ private:
     InternalCallSlotRecord m_Record;
 };
 
+// Records cross as plain memory. One that holds managed references never crosses by value:
+// native code would hold what they point to where the collector does not look.
+template <class T>
+concept PlainRecord = std::is_trivially_copyable_v<T> &&
+    (!requires { morlat::ValueClass<T>::kPointerFree; } || morlat::ValueClass<T>::kPointerFree);
+
 // INTERNAL_get_ form and INTERNAL_CALL_ with a value result: the record the call wrote, all zero
 // when it wrote nothing.
 template <class T, class F, class... A>
 T CallWithValueResult(WrapperSlot<F>& slot, A... arguments)
 {
+    static_assert(PlainRecord<T>, "a record with reference fields cannot cross to native code by value");
     T result{};
     slot.Get()(arguments..., &result);
     return result;
@@ -60,6 +69,7 @@ T CallWithValueResult(WrapperSlot<F>& slot, A... arguments)
 template <class T, class F, class Self>
 void CallWithValueArgument(WrapperSlot<F>& slot, Self self, const T& value)
 {
+    static_assert(PlainRecord<T>, "a record with reference fields cannot cross to native code by value");
     T copy = value;
     slot.Get()(self, &copy);
 }

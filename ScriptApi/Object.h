@@ -1,7 +1,12 @@
 #pragma once
-// The managed bases of engine objects, in their least form: a twin keeps the address of its
-// native object in its first field (`m_CachedPtr`, null once the native object is gone), and the
-// engine maps its types onto these classes by name. Wrappers never read the field themselves.
+// The managed bases of engine objects: a twin keeps the address of its native object in its first
+// field (`m_CachedPtr`, null once the native object is gone), and the engine maps its types onto
+// these classes by name. Wrappers never read the field themselves; only the identity operations
+// of Object do. Overloads that fill in defaults call the full form with the managed constants.
+#include <atomic>
+#include <cstdint>
+
+#include "Platform/morlat/Array.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/Object.h"
 #include "ScriptApi/ValueTypes.h"
@@ -22,37 +27,175 @@ class Coroutine;
 class GameObject;
 class Transform;
 
+// The System.Type of a managed class, as the typed getters pass it.
+template <class T>
+morlat::Ref<System::Type> TypeObjectOf() noexcept
+{
+    return morlat::Ref<System::Type>(static_cast<System::Type*>(morlat::GetTypeObject(T::StaticClass())));
+}
+
+// 32-bit values the native side reads as they are.
+enum class HideFlags : int32_t
+{
+    None = 0,
+    HideAndDontSave = 61,
+};
+// 0 asks the native side to report a message nobody receives.
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
+// The twin of a native engine object. Null tests and comparisons of twins are among the most
+// frequent operations of game code, so they read the pointer field and nothing else: no internal
+// call, no lock. A twin counts as null once its native object is gone, yet two different twins
+// never compare equal, dead or alive. `Ref<T> == nullptr` of any twin class follows the same
+// rule (kMorlatEngineTwin).
 class Object : public System::Object
 {
     MORLAT_CLASS(Object, System::Object, "VemroEngine.dll", "VemroEngine", "Object")
     Object() = default;
 
+    static constexpr bool kMorlatEngineTwin = true;
+
+    static bool CompareObjects(morlat::Ref<Object> lhs, morlat::Ref<Object> rhs) noexcept
+    {
+        const Object* l = lhs.Get();
+        const Object* r = rhs.Get();
+        if (l != nullptr && r != nullptr)
+            return l == r;
+        return (l == nullptr || l->m_CachedPtr == nullptr) && (r == nullptr || r->m_CachedPtr == nullptr);
+    }
+    static bool op_Equality(morlat::Ref<Object> x, morlat::Ref<Object> y) noexcept
+    {
+        return CompareObjects(x, y);
+    }
+    static bool op_Inequality(morlat::Ref<Object> x, morlat::Ref<Object> y) noexcept
+    {
+        return !CompareObjects(x, y);
+    }
+    // The truth test: a reference whose native object is alive.
+    static bool op_Implicit(morlat::Ref<Object> exists) noexcept { return !CompareObjects(exists, nullptr); }
+    // Raises NullReferenceException for null.
+    static bool HasNativeObject(morlat::Ref<Object> object) { return object->m_CachedPtr != nullptr; }
+    void* GetCachedPtr() const noexcept { return m_CachedPtr; }
+
+    // False for anything that is not an engine object; otherwise the comparison above, so a
+    // destroyed object equals null.
+    bool Equals(morlat::Ref<System::Object> other) override;
+    // The identity hash of the twin, as System.Object gives it: the instance identifier would
+    // change meaning once the native object is gone.
+    int32_t GetHashCode() override { return System::Object::GetHashCode(); }
+    morlat::Ref<System::String> ToString() override;
+    // 0 once the native object is gone; read from native memory, the offset asked for once.
+    int32_t GetInstanceID();
+
+    // A plain reference test: a destroyed object passes and reaches the native side.
+    static void CheckNullArgument(morlat::Ref<System::Object> arg, morlat::Ref<System::String> message);
+
     morlat::Ref<System::String> get_name();
     void set_name(morlat::Ref<System::String> name);
-    // Destruction waits for the delay (none: the end of the frame); a null object is ignored.
-    static void Destroy(morlat::Ref<Object> object, float delay = 0.0f);
-    static void DestroyImmediate(morlat::Ref<Object> object);
-    // A copy of the object with what it owns; null when nothing was copied.
-    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags value);
 
-    void* m_CachedPtr; // 8 bytes: the native object
+    // Destruction waits for the delay (none: the end of the frame); a null object is ignored.
+    static void Destroy(morlat::Ref<Object> obj, float t = 0.0f);
+    static void DestroyObject(morlat::Ref<Object> obj, float t = 0.0f);
+    // Assets are kept unless allowed.
+    static void DestroyImmediate(morlat::Ref<Object> obj, bool allowDestroyingAssets = false);
+    static void DontDestroyOnLoad(morlat::Ref<Object> target);
+
+    // Copies of the object with what it owns. The forms that test their source raise
+    // ArgumentException for a null one; a null (or destroyed) parent skips the test and clones
+    // without a parent.
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original);
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original, Vector3 position,
+                                           Quaternion rotation);
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original, Vector3 position,
+                                           Quaternion rotation, morlat::Ref<Transform> parent);
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original, morlat::Ref<Transform> parent);
+    static morlat::Ref<Object> Instantiate(morlat::Ref<Object> original, morlat::Ref<Transform> parent,
+                                           bool instantiateInWorldSpace);
+
+    // Arrays of the asked type; null when the native side refuses the type.
+    static morlat::Ref<System::Array> FindObjectsOfType(morlat::Ref<System::Type> type);
+    static morlat::Ref<System::Array> FindSceneObjectsOfType(morlat::Ref<System::Type> type);
+    static morlat::Ref<System::Array> FindObjectsOfTypeIncludingAssets(morlat::Ref<System::Type> type);
+    // The first live object of the type, or null; a refused type raises NullReferenceException.
+    static morlat::Ref<Object> FindObjectOfType(morlat::Ref<System::Type> type);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
+    static void EnsureRunningOnMainThread();
+
+    // Where the native object keeps its instance identifier; -1 until asked. Concurrent first
+    // askers store the same answer.
+    static std::atomic<int32_t> OffsetOfInstanceIDInCPlusPlusObject;
+
+    void* m_CachedPtr; // 8 bytes: the native object, null once it is gone
+
+private:
+    static morlat::Ref<Object> Internal_InstantiateSingle(morlat::Ref<Object> data, Vector3 pos,
+                                                          Quaternion rot);
+    static morlat::Ref<Object> Internal_InstantiateSingleWithParent(morlat::Ref<Object> data,
+                                                                    morlat::Ref<Transform> parent,
+                                                                    Vector3 pos, Quaternion rot);
+    static morlat::Ref<Object> Internal_CloneSingle(morlat::Ref<Object> data);
+    static morlat::Ref<Object> Internal_CloneSingleWithParent(morlat::Ref<Object> data,
+                                                              morlat::Ref<Transform> parent,
+                                                              bool worldPositionStays);
 };
 
+// Component queries forward to the owning game object, which the engine asks for first: a
+// component whose native object is gone raises there, before anything is forwarded.
 class Component : public Object
 {
     MORLAT_CLASS(Component, Object, "VemroEngine.dll", "VemroEngine", "Component")
     Component() = default;
 
-    // Calls that need the component's game object raise when it belongs to none.
     morlat::Ref<Transform> get_transform();
     morlat::Ref<GameObject> get_gameObject();
     morlat::Ref<Component> GetComponent(morlat::Ref<System::Type> type);
+    morlat::Ref<Component> GetComponent(morlat::Ref<System::String> type);
+    // The typed getter's path: the native side stores the component just before `oneAfterSlot`.
+    void GetComponentFastPath(morlat::Ref<System::Type> type, intptr_t oneAfterSlot);
+    template <class T>
+    morlat::Ref<T> GetComponent()
+    {
+        System::Object* found[1] = {nullptr};
+        GetComponentFastPath(TypeObjectOf<T>(), reinterpret_cast<intptr_t>(found + 1));
+        return morlat::Ref<T>(static_cast<T*>(found[0]));
+    }
+    morlat::Ref<Component> GetComponentInChildren(morlat::Ref<System::Type> t, bool includeInactive = false);
+    morlat::Ref<System::Array> GetComponentsInChildren(morlat::Ref<System::Type> t,
+                                                       bool includeInactive = false);
+    morlat::Ref<Component> GetComponentInParent(morlat::Ref<System::Type> t);
+    morlat::Ref<System::Array> GetComponentsInParent(morlat::Ref<System::Type> t,
+                                                     bool includeInactive = false);
+    morlat::Ref<System::Array> GetComponents(morlat::Ref<System::Type> type);
+    // Fills the caller's list in place instead of making an array.
+    void GetComponents(morlat::Ref<System::Type> type, morlat::Ref<System::Object> results);
+    morlat::Ref<System::String> get_tag();
+    void set_tag(morlat::Ref<System::String> value);
     bool CompareTag(morlat::Ref<System::String> tag);
-    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr);
+
+    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr,
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessage(morlat::Ref<System::String> methodName, SendMessageOptions options);
     void SendMessageUpwards(morlat::Ref<System::String> methodName,
-                            morlat::Ref<System::Object> value = nullptr);
-    void BroadcastMessage(morlat::Ref<System::String> methodName,
-                          morlat::Ref<System::Object> value = nullptr);
+                            morlat::Ref<System::Object> value = nullptr,
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessageUpwards(morlat::Ref<System::String> methodName, SendMessageOptions options);
+    void BroadcastMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr,
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void BroadcastMessage(morlat::Ref<System::String> methodName, SendMessageOptions options);
+
+private:
+    morlat::Ref<GameObject> OwnerOrRaise();
 };
 
 class Behaviour : public Component
@@ -65,6 +208,8 @@ class Behaviour : public Component
     bool get_isActiveAndEnabled();
 };
 
+// The engine owns the script's messages, coroutines and delayed calls; every check (a destroyed
+// behaviour, an inactive game object, a method the script lacks) is the engine's.
 class MonoBehaviour : public Behaviour
 {
     MORLAT_CLASS(MonoBehaviour, Behaviour, "VemroEngine.dll", "VemroEngine", "MonoBehaviour")
@@ -73,6 +218,7 @@ class MonoBehaviour : public Behaviour
     // Runs the enumerator up to its first yield at once; the handle is null when it finished
     // there (or could not start).
     morlat::Ref<Coroutine> StartCoroutine(morlat::Ref<System::Collections::IEnumerator> routine);
+    morlat::Ref<Coroutine> StartCoroutine_Auto(morlat::Ref<System::Collections::IEnumerator> routine);
     // Calls the method of that name (with the value as its only argument unless it is null) and
     // runs what it returns as a coroutine; such coroutines can be stopped by name.
     morlat::Ref<Coroutine> StartCoroutine(morlat::Ref<System::String> methodName);
@@ -86,6 +232,7 @@ class MonoBehaviour : public Behaviour
     // `repeatRate` seconds); the rate is 0 or above 0.00001.
     void Invoke(morlat::Ref<System::String> methodName, float time);
     void InvokeRepeating(morlat::Ref<System::String> methodName, float time, float repeatRate);
+    // Every pending delayed call of this behaviour.
     void CancelInvoke();
     void CancelInvoke(morlat::Ref<System::String> methodName);
     bool IsInvoking();
@@ -93,6 +240,8 @@ class MonoBehaviour : public Behaviour
     // Whether OnGUI runs the layout pass.
     bool get_useGUILayout();
     void set_useGUILayout(bool use);
+    // The plain log of the message object itself.
+    static void print(morlat::Ref<System::Object> message);
 };
 
 class ScriptableObject : public Object
@@ -101,30 +250,67 @@ class ScriptableObject : public Object
     ScriptableObject() = default;
 };
 
+// The C++ default constructor makes no native object: the engine builds twins for its own game
+// objects through it. Managed code's `new GameObject(...)` is New<GameObject>(name[, types]).
 class GameObject final : public Object
 {
     MORLAT_CLASS(GameObject, Object, "VemroEngine.dll", "VemroEngine", "GameObject")
     GameObject() = default;
     // A new game object with a transform, "New Game Object" for a null name.
     explicit GameObject(morlat::Ref<System::String> name);
+    // Then one component per type, in index order; a null array raises after the object exists.
+    GameObject(morlat::Ref<System::String> name,
+               morlat::Ref<morlat::Array<morlat::Ref<System::Type>>> components);
 
     morlat::Ref<Transform> get_transform();
+    morlat::Ref<GameObject> get_gameObject() noexcept { return morlat::Ref<GameObject>(this); }
     morlat::Ref<Component> GetComponent(morlat::Ref<System::Type> type);
+    morlat::Ref<Component> GetComponent(morlat::Ref<System::String> type);
+    void GetComponentFastPath(morlat::Ref<System::Type> type, intptr_t oneAfterSlot);
+    template <class T>
+    morlat::Ref<T> GetComponent()
+    {
+        System::Object* found[1] = {nullptr};
+        GetComponentFastPath(TypeObjectOf<T>(), reinterpret_cast<intptr_t>(found + 1));
+        return morlat::Ref<T>(static_cast<T*>(found[0]));
+    }
+    morlat::Ref<Component> GetComponentInChildren(morlat::Ref<System::Type> type,
+                                                  bool includeInactive = false);
+    morlat::Ref<Component> GetComponentInParent(morlat::Ref<System::Type> type);
+    // Arrays of components; a result of any other kind raises InvalidCastException.
+    morlat::Ref<System::Array> GetComponents(morlat::Ref<System::Type> type);
+    morlat::Ref<System::Array> GetComponentsInChildren(morlat::Ref<System::Type> type,
+                                                       bool includeInactive = false);
+    morlat::Ref<System::Array> GetComponentsInParent(morlat::Ref<System::Type> type,
+                                                     bool includeInactive = false);
     // Null, with the reason logged, for a type that cannot be added.
-    morlat::Ref<Component> AddComponent(morlat::Ref<System::Type> type);
+    morlat::Ref<Component> AddComponent(morlat::Ref<System::Type> componentType);
+    bool get_active();
     bool get_activeSelf();
     bool get_activeInHierarchy();
-    void SetActive(bool active);
+    void SetActive(bool value);
     int32_t get_layer();
-    void set_layer(int32_t layer);
+    void set_layer(int32_t value);
     morlat::Ref<System::String> get_tag();
-    void set_tag(morlat::Ref<System::String> tag);
-    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr);
+    void set_tag(morlat::Ref<System::String> value);
+    void SendMessage(morlat::Ref<System::String> methodName, morlat::Ref<System::Object> value = nullptr,
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessage(morlat::Ref<System::String> methodName, SendMessageOptions options);
     void BroadcastMessage(morlat::Ref<System::String> methodName,
-                          morlat::Ref<System::Object> value = nullptr);
+                          morlat::Ref<System::Object> parameter = nullptr,
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
     static morlat::Ref<GameObject> Find(morlat::Ref<System::String> name);
+
+private:
+    morlat::Ref<Component> Internal_AddComponentWithType(morlat::Ref<System::Type> componentType);
+    morlat::Ref<System::Array> GetComponentsInternal(morlat::Ref<System::Type> type,
+                                                     bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                     bool includeInactive, bool reverse,
+                                                     morlat::Ref<System::Object> resultList);
 };
 
+// Hierarchy and space queries of the native transform; every check (a destroyed transform, an
+// index past the children) is the engine's. Main thread.
 class Transform : public Component
 {
     MORLAT_CLASS(Transform, Component, "VemroEngine.dll", "VemroEngine", "Transform")
@@ -147,13 +333,22 @@ class Transform : public Component
     Vector3 TransformDirection(Vector3 direction);
     Vector3 InverseTransformDirection(Vector3 direction);
     Vector3 TransformPoint(Vector3 position);
+    Vector3 TransformPoint(float x, float y, float z);
     Vector3 InverseTransformPoint(Vector3 position);
-    void LookAt(Vector3 worldPosition, Vector3 worldUp);
-    // Keeps the world placement.
+    // Reads the position once and writes it once; relative to self the step turns with the
+    // transform first.
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+    void Translate(float x, float y, float z, Space relativeTo = Space::Self);
+    // A null or destroyed target leaves the rotation as it is.
+    void LookAt(morlat::Ref<Transform> target, Vector3 worldUp = Vector3{0.0f, 1.0f, 0.0f});
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3{0.0f, 1.0f, 0.0f});
     morlat::Ref<Transform> get_parent();
+    // Keeps the world placement; a rect transform warns first and is re-parented all the same.
     void set_parent(morlat::Ref<Transform> value);
+    void SetParent(morlat::Ref<Transform> parent);
     void SetParent(morlat::Ref<Transform> parent, bool worldPositionStays);
     int32_t get_childCount();
+    // "Transform child out of bounds" outside [0, childCount).
     morlat::Ref<Transform> GetChild(int32_t index);
     void DetachChildren();
     void SetAsFirstSibling();
@@ -161,6 +356,13 @@ class Transform : public Component
     bool IsChildOf(morlat::Ref<Transform> parent);
     bool get_hasChanged();
     void set_hasChanged(bool value);
+    // The direct children, counted afresh at every step: children added or taken away during
+    // the walk are seen at once.
+    morlat::Ref<System::Collections::IEnumerator> GetEnumerator();
+
+private:
+    morlat::Ref<Transform> get_parentInternal();
+    void set_parentInternal(morlat::Ref<Transform> value);
 };
 
 // Marks a non-public field that script data stores all the same.
@@ -171,3 +373,7 @@ class SerializeField final : public System::Attribute
 };
 
 } // namespace VemroEngine
+
+MORLAT_ENUM(VemroEngine::HideFlags, "VemroEngine.dll", "VemroEngine", "HideFlags");
+MORLAT_ENUM(VemroEngine::SendMessageOptions, "VemroEngine.dll", "VemroEngine", "SendMessageOptions");
+MORLAT_ENUM(VemroEngine::Space, "VemroEngine.dll", "VemroEngine", "Space");

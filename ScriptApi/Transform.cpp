@@ -5,6 +5,7 @@
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/InternalCallFrame.h"
 
 namespace VemroEngine
@@ -199,6 +200,25 @@ Vector3 Transform::InverseTransformPoint(Vector3 position)
 {
     return TransformConvertVector(gTransformCallInverseTransformPoint, this, position);
 }
+Vector3 Transform::TransformPoint(float x, float y, float z)
+{
+    return TransformPoint(Vector3{x, y, z});
+}
+void Transform::Translate(Vector3 translation, Space relativeTo)
+{
+    const Vector3 position = get_position();
+    const Vector3 step = relativeTo == Space::Self ? TransformDirection(translation) : translation;
+    set_position(Vector3{position.x + step.x, position.y + step.y, position.z + step.z});
+}
+void Transform::Translate(float x, float y, float z, Space relativeTo)
+{
+    Translate(Vector3{x, y, z}, relativeTo);
+}
+void Transform::LookAt(morlat::Ref<Transform> target, Vector3 worldUp)
+{
+    if (Object::op_Implicit(target))
+        LookAt(target->get_position(), worldUp);
+}
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
 {
     const Vector3f target = SameLayout<Vector3f>(worldPosition);
@@ -207,11 +227,29 @@ void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
 }
 morlat::Ref<Transform> Transform::get_parent()
 {
-    return TransformWrapperResult(gTransformCallGetParent.Get()(this));
+    return get_parentInternal();
 }
 void Transform::set_parent(morlat::Ref<Transform> value)
 {
+    // Exactly the rect transform: its layout is what gets lost when parented without SetParent.
+    if (GetClass() == RectTransform::StaticClass())
+        Debug::LogWarning(
+            MORLAT_LITERAL(u"A rect transform got its parent through the parent property: SetParent with "
+                           u"worldPositionStays false would have kept its local layout."),
+            morlat::Ref<VemroEngine::Object>(this));
+    set_parentInternal(value);
+}
+morlat::Ref<Transform> Transform::get_parentInternal()
+{
+    return TransformWrapperResult(gTransformCallGetParent.Get()(this));
+}
+void Transform::set_parentInternal(morlat::Ref<Transform> value)
+{
     gTransformCallSetParentInternal.Get()(this, value.Get());
+}
+void Transform::SetParent(morlat::Ref<Transform> parent)
+{
+    SetParent(parent, true);
 }
 void Transform::SetParent(morlat::Ref<Transform> parent, bool worldPositionStays)
 {
@@ -248,6 +286,20 @@ bool Transform::get_hasChanged()
 void Transform::set_hasChanged(bool value)
 {
     gTransformCallSetHasChanged.Get()(this, value);
+}
+morlat::Ref<System::Collections::IEnumerator> Transform::GetEnumerator()
+{
+    return morlat::New<TransformEnumerator>(morlat::Ref<Transform>(this));
+}
+
+bool TransformEnumerator::MoveNext()
+{
+    const int32_t childCount = outer->get_childCount();
+    return ++currentIndex < childCount;
+}
+morlat::Ref<System::Object> TransformEnumerator::get_Current()
+{
+    return outer->GetChild(currentIndex);
 }
 
 Rect RectTransform::get_rect()
@@ -312,10 +364,12 @@ MORLAT_DESCRIBE(VemroEngine::Transform, r)
     r.property("hasChanged", &Transform::get_hasChanged, &Transform::set_hasChanged);
     r.method("TransformDirection", &Transform::TransformDirection);
     r.method("InverseTransformDirection", &Transform::InverseTransformDirection);
-    r.method("TransformPoint", &Transform::TransformPoint);
+    r.method("TransformPoint", static_cast<Vector3 (Transform::*)(Vector3)>(&Transform::TransformPoint));
     r.method("InverseTransformPoint", &Transform::InverseTransformPoint);
-    r.method("LookAt", &Transform::LookAt);
-    r.method("SetParent", &Transform::SetParent);
+    r.method("LookAt", static_cast<void (Transform::*)(Vector3, Vector3)>(&Transform::LookAt));
+    r.method("SetParent",
+             static_cast<void (Transform::*)(morlat::Ref<Transform>, bool)>(&Transform::SetParent));
+    r.method("GetEnumerator", &Transform::GetEnumerator);
     r.method("GetChild", &Transform::GetChild);
     r.method("DetachChildren", &Transform::DetachChildren);
     r.method("SetAsFirstSibling", &Transform::SetAsFirstSibling);
@@ -331,4 +385,12 @@ MORLAT_DESCRIBE(VemroEngine::RectTransform, r)
                &RectTransform::set_anchoredPosition);
     r.property("sizeDelta", &RectTransform::get_sizeDelta, &RectTransform::set_sizeDelta);
     r.property("pivot", &RectTransform::get_pivot, &RectTransform::set_pivot);
+}
+MORLAT_DESCRIBE(VemroEngine::TransformEnumerator, r)
+{
+    r.field("outer", &TransformEnumerator::outer);
+    r.field("currentIndex", &TransformEnumerator::currentIndex);
+    r.method("MoveNext", &TransformEnumerator::MoveNext);
+    r.method("get_Current", &TransformEnumerator::get_Current);
+    r.method("Reset", &TransformEnumerator::Reset);
 }

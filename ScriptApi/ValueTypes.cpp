@@ -1,5 +1,6 @@
 #include "ScriptApi/ValueTypes.h"
 
+#include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"

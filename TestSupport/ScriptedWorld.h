@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -24,6 +25,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/DelayedCallManager.h"
+#include "Runtime/player/ResourceManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/EngineServices.h"
@@ -65,6 +67,8 @@ public:
                 RegisterMonoScriptClass();
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
+                RegisterRuntimeInitializeOnLoadManagerClass();
+                RegisterResourceManagerClass();
             });
         ExecuteRuntimeInitializers();
         VemroEngine::VemroException::StaticClass();

@@ -15,36 +15,18 @@
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TransferRoot.h"
+#include "bench/FourFieldObject.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
 {
 TypeRTTI gTallyType = {nullptr, nullptr, "Tally", "", 1901, 0, kRuntimeTypeIndexUnassigned, 0, false, true};
 
-// 16 bytes of plain fields; read without a stored tree, as files without type trees are.
-class Tally : public Object
+class Tally : public FourFieldObject
 {
 public:
-    Tally() noexcept : Object(kMemBaseObject) {}
+    Tally() noexcept : FourFieldObject(kMemBaseObject) {}
     const TypeRTTI* GetType() const noexcept override { return &gTallyType; }
-    int32_t a = 0, b = 0, c = 0, d = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(a, "a");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(c, "c");
-        transfer.Transfer(d, "d");
-    }
-    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
-    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override
-    {
-        TransferRoot(*this, transfer);
-    }
-    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
 };
 
 size_t ObjectCount()

@@ -25,6 +25,7 @@
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferRoot.h"
+#include "bench/FourFieldObject.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 
 namespace
@@ -34,30 +35,11 @@ enum : int32_t
     kScoreClassID = 1960,
 };
 
-// 16 bytes of plain fields, read without a stored tree.
-class BoxScore : public Object
+class BoxScore : public FourFieldObject
 {
 public:
-    explicit BoxScore(MemLabelIdentifier label) noexcept : Object(label) {}
+    explicit BoxScore(MemLabelIdentifier label) noexcept : FourFieldObject(label) {}
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
-    int32_t a = 0, b = 0, c = 0, d = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(a, "a");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(c, "c");
-        transfer.Transfer(d, "d");
-    }
-    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override { Transfer(transfer); }
-    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override { TransferRoot(*this, transfer); }
-    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override
-    {
-        TransferRoot(*this, transfer);
-    }
-    void TransferVirtual(TypeCheckedReader& transfer) noexcept override { TransferRoot(*this, transfer); }
     static TypeRTTI ms_Type;
 };
 TypeRTTI BoxScore::ms_Type = TYPE_RTTI_UNREGISTERED;

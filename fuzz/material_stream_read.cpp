@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/core/strings/CommonStrings.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "TestSupport/StoredObjectModel.h"
 #include "fuzz/support/StoredObjectRead.h"
 
 namespace
@@ -27,12 +26,7 @@ void RegisterFuzzMaterialClasses() noexcept
 
 bool Initialize()
 {
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(&RegisterFuzzMaterialClasses);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
+    StartStoredObjectModel(&RegisterFuzzMaterialClasses);
     Material material(kMemMaterial);
     gMaterialTree = new TypeTree;
     GenerateTypeTree(material, *gMaterialTree, 0);

@@ -9,14 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/core/strings/CommonStrings.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/RuntimeShaderBuild.h"
 #include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
+#include "TestSupport/StoredObjectModel.h"
 #include "fuzz/support/StoredObjectRead.h"
 
 namespace
@@ -25,12 +24,7 @@ TypeTree* gShaderTree = nullptr;
 
 bool Initialize()
 {
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(&RegisterShaderClass);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
+    StartStoredObjectModel(&RegisterShaderClass);
     Shader shader(kMemShader);
     shader.GetOrCreateParsedForm();
     gShaderTree = new TypeTree;

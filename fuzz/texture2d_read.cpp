@@ -6,14 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/core/strings/CommonStrings.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/ImageOperations.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "TestSupport/StoredObjectModel.h"
 
 namespace
 {
@@ -23,12 +22,7 @@ void Texture2DFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(&RegisterTexture2DClass);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
+    StartStoredObjectModel(&RegisterTexture2DClass);
 }
 
 void Texture2DFuzzReadPixels(Texture2D& texture)

@@ -1,5 +1,6 @@
 #pragma once
 // Boxing, unboxing and the managed casts.
+#include <concepts>
 #include <type_traits>
 
 #include "Platform/morlat/ClassLibraryHooks.h"
@@ -37,9 +38,17 @@ public:
     // writes it.
     bool Equals(Ref<System::Object> other) override
     {
-        if constexpr (requires(const T& v) { v.Equals(other); })
+        if constexpr (requires(T & v) {
+                          {
+                              v.Equals(other)
+                              } -> std::convertible_to<bool>;
+                      })
             return value.Equals(other);
-        else if constexpr (requires(const T& a, const T& b) { a.Equals(b); })
+        else if constexpr (requires(T & a, const T& b) {
+                               {
+                                   a.Equals(b)
+                                   } -> std::convertible_to<bool>;
+                           })
         {
             System::Object* o = other.Get();
             return o != nullptr && o->GetClass() == GetClass() && value.Equals(static_cast<Box*>(o)->value);
@@ -49,14 +58,22 @@ public:
     }
     int32_t GetHashCode() override
     {
-        if constexpr (requires(const T& v) { v.GetHashCode(); })
+        if constexpr (requires(T & v) {
+                          {
+                              v.GetHashCode()
+                              } -> std::convertible_to<int32_t>;
+                      })
             return value.GetHashCode();
         else
             return BoxedValueHashCode(this);
     }
     Ref<System::String> ToString() override
     {
-        if constexpr (requires(const T& v) { v.ToString(); })
+        if constexpr (requires(T & v) {
+                          {
+                              v.ToString()
+                              } -> std::convertible_to<Ref<System::String>>;
+                      })
             return value.ToString();
         else
             return BoxedValueToString(this);

@@ -178,4 +178,26 @@ System::Delegate* MakeDelegateRaw(Class* delegateClass, Ref<System::Object> targ
     return d;
 }
 
+System::Delegate* MakeDelegateForSignature(Class* delegateClass, Ref<System::Object> target,
+                                           const Method* method, Class* const* paramClasses,
+                                           uint32_t paramCount)
+{
+    bool fits = method != nullptr && method->paramCount == paramCount && method->returnType.klass == nullptr;
+    for (uint32_t i = 0; fits && i < paramCount; ++i)
+    {
+        // A reference parameter may take a base of the callback's class, as any caller's
+        // argument of that class is one of its base too; values must match exactly.
+        const TypeRef& param = method->params[i];
+        fits = !param.byRef && param.klass != nullptr &&
+               (param.klass == paramClasses[i] ||
+                (!param.klass->IsValueType() && paramClasses[i] != nullptr &&
+                 !paramClasses[i]->IsValueType() && ClassIsSubclassOf(paramClasses[i], param.klass)));
+    }
+    if (!fits)
+        RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Error binding to target method."));
+    if (!method->IsStatic() && !target.IsNull() && !ClassIsSubclassOf(target->GetClass(), method->klass))
+        RaiseNew<System::ArgumentException>(MORLAT_LITERAL(u"Error binding to target method."));
+    return MakeDelegateRaw(delegateClass, target, method);
+}
+
 } // namespace morlat

@@ -63,6 +63,14 @@ namespace morlat
 // method without a target.
 System::Delegate* MakeDelegateRaw(Class* delegateClass, Ref<System::Object> target, const Method* method);
 
+// The runtime's create-delegate with bind failure raising: as MakeDelegateRaw, but the method must
+// return nothing and take `paramClasses` by value, in order (a reference parameter may be a base of
+// its class); any other method raises
+// ArgumentException "Error binding to target method.", as a null method does.
+System::Delegate* MakeDelegateForSignature(Class* delegateClass, Ref<System::Object> target,
+                                           const Method* method, Class* const* paramClasses,
+                                           uint32_t paramCount);
+
 template <class D>
 Ref<D> MakeDelegate(Ref<System::Object> target, const Method* method)
 {

@@ -33,9 +33,16 @@ class Exception : public Object
     // "   --- End of inner exception stack trace ---", then the stack trace when there is one.
     morlat::Ref<String> ToString() override;
 
+    int32_t get_HResult() const noexcept { return _HResult; }
+
     morlat::Ref<String> _message;
     morlat::Ref<Exception> _innerException;
     morlat::Ref<String> _stackTraceString;
+    // The code native callers see; classes with a code of their own set it in their constructors.
+    int32_t _HResult = int32_t(0x80131500u);
+
+protected:
+    void set_HResult(int32_t value) noexcept { _HResult = value; }
 };
 
 } // namespace System

@@ -209,6 +209,36 @@ ClassView GetClassView(Class* klass) noexcept
     return v;
 }
 
+const Method* FindMethodByParameterTypes(Class* klass, const char* name, Class* const* types, uint32_t count,
+                                         Class* stopBefore) noexcept
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    const auto takes = [](const TypeRef& param, Class* type) noexcept
+    {
+        if (param.byRef || param.klass == nullptr || type == nullptr)
+            return false;
+        const bool primitive = (param.klass->flags & kClassPrimitive) != 0;
+        if (primitive != ((type->flags & kClassPrimitive) != 0))
+            return false;
+        return ClassIsSubclassOf(type, param.klass, true);
+    };
+    for (Class* k = klass; k != nullptr && k != stopBefore; k = k->parent)
+    {
+        for (const Method* m : EnsureMetadata(k)->methods)
+        {
+            if (m->IsStatic() || !NameMatches(m, name, static_cast<int32_t>(count)))
+                continue;
+            bool fits = true;
+            for (uint32_t i = 0; i < count && fits; ++i)
+                fits = takes(m->params[i], types[i]);
+            if (fits)
+                return m;
+        }
+    }
+    return nullptr;
+}
+
 const Method* FindMethod(Class* klass, const char* name, int32_t paramCount) noexcept
 {
     if (klass == nullptr || name == nullptr)
@@ -425,6 +455,17 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** args, u
         exception);
 }
 
+// Calls that take their target as an object get a box for a value type's instance method; the
+// method works on the boxed copy's fields in place, as it would on the value itself.
+void* ObjectTarget(const Method* method, System::Object* target)
+{
+    if (target == nullptr || method->IsStatic() || method->klass == nullptr || !method->klass->IsValueType())
+        return target;
+    if (target->GetClass() != method->klass)
+        RaiseNew<System::Reflection::TargetException>(MORLAT_LITERAL(u"Object does not match target type."));
+    return reinterpret_cast<char*>(target) + Box<int32_t>::kValueOffset;
+}
+
 System::Object* RuntimeInvokeObjects(const Method* method, void* target, System::Object* const* objects,
                                      uint32_t argCount, System::Exception** exception) noexcept
 {
@@ -441,7 +482,7 @@ System::Object* RuntimeInvokeObjects(const Method* method, void* target, System:
                 RaiseParameterCount();
             void* args[kMaxObjectArguments];
             UnboxArguments(method, objects, args);
-            return CallMethod(method, target, args);
+            return CallMethod(method, ObjectTarget(method, static_cast<System::Object*>(target)), args);
         },
         exception);
 }
@@ -458,16 +499,8 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
     if (!method->IsStatic() && target.IsNull())
         RaiseNew<System::Reflection::TargetException>(
             MORLAT_LITERAL(u"Non-static method requires a target."));
-    // A value type's instance method runs on the boxed copy in place, so what it changes stays
-    // in the box.
-    void* self = target.Get();
-    if (!method->IsStatic() && method->klass->IsValueType())
-    {
-        if (target->GetClass() != method->klass)
-            RaiseNew<System::Reflection::TargetException>(
-                MORLAT_LITERAL(u"Object does not match target type."));
-        self = reinterpret_cast<char*>(target.Get()) + Box<int>::kValueOffset;
-    }
+    // A wrong target is the caller's fault: its TargetException is not wrapped as the method's.
+    void* self = ObjectTarget(method, target.Get());
     try
     {
         return Ref<System::Object>(CallMethod(method, self, args));

@@ -135,6 +135,12 @@ ClassView GetClassView(Class* klass) noexcept;
 // The first method named `name` (and taking `paramCount` parameters, any when -1) in the class's
 // own methods in registration order, then in its bases'. Open generic methods are skipped.
 const Method* FindMethod(Class* klass, const char* name, int32_t paramCount = -1) noexcept;
+// The first instance method named `name` whose parameters take `types` (`count` of them), from
+// `klass` up its bases, stopping before `stopBefore` (null searches every base). A parameter takes
+// a type that is its class or derived from it, passed by value, and only when both are primitive
+// or neither is: the reflection layer's search with parameter types. Null when none fits.
+const Method* FindMethodByParameterTypes(Class* klass, const char* name, Class* const* types, uint32_t count,
+                                         Class* stopBefore) noexcept;
 // The class's own field of that name; null when it has none.
 const Field* FindField(Class* klass, const char* name) noexcept;
 const Property* FindProperty(Class* klass, const char* name) noexcept;
@@ -162,7 +168,8 @@ System::Object* RuntimeInvoke(const Method* method, void* target, void** args,
 System::Object* RuntimeInvoke(const Method* method, void* target, void** args, uint32_t argCount,
                               System::Exception** exception) noexcept;
 // Arguments as objects (value arguments boxed, by-reference ones ignored): as the reflection
-// invoke does, without wrapping.
+// invoke does, without wrapping. The target is an object here too: a value type's instance method
+// takes the box and works on its value in place (a box of another type raises TargetException).
 System::Object* RuntimeInvokeObjects(const Method* method, void* target, System::Object* const* args,
                                      uint32_t argCount, System::Exception** exception) noexcept;
 // The reflection invoke: an exception raised by the method is raised again wrapped in
@@ -715,28 +722,28 @@ public:
     X(Awake)                                                                                                 \
     X(Start)                                                                                                 \
     X(Main)                                                                                                  \
-    X(OnRenderObject) X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos)         \
-        X(OnGUI) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(             \
-            OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit)               \
-            X(OnStateUpdate) X(OnStateMove) X(OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(     \
-                OnAnimatorIK) X(OnAnimatorMove) X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit) \
-                X(OnCollisionExit2D) X(OnCollisionStay) X(OnCollisionStay2D) X(OnTriggerEnter) X(            \
-                    OnTriggerEnter2D) X(OnTriggerExit) X(OnTriggerExit2D) X(OnTriggerStay)                   \
-                    X(OnTriggerStay2D) X(OnWillRenderObject) X(OnApplicationFocus) X(OnApplicationPause) X(  \
-                        OnApplicationQuit) X(OnBecameInvisible) X(OnBecameVisible)                           \
-                        X(OnBeforeTransformParentChanged) X(OnTransformParentChanged) X(                     \
-                            OnTransformChildrenChanged) X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged)  \
-                            X(OnConnectedToServer) X(OnControllerColliderHit)                                \
-                                X(OnDisconnectedFromMasterServer) X(OnDisconnectedFromServer) X(             \
-                                    OnFailedToConnect) X(OnFailedToConnectToMasterServer) X(OnJointBreak)    \
-                                    X(OnJointBreak2D) X(OnLevelWasLoaded) X(OnMasterServerEvent)             \
-                                        X(OnParticleCollision) X(OnParticleTrigger) X(OnPlayerConnected) X(  \
-                                            OnPlayerDisconnected) X(OnServerInitialized) X(OnPostRender)     \
-                                            X(OnPreCull) X(OnPreRender) X(OnRectTransformDimensionsChange)   \
-                                                X(OnRectTransformRemoved) X(OnAudioConfigurationChanged)     \
-                                                    X(OnBeforeSerialize) X(OnAfterDeserialize)               \
-                                                        X(OnDidAddComponent) X(OnDidRemoveComponent)         \
-                                                            X(OnTransformChanged) X(OnLayersChanged)
+    X(OnRenderObject)                                                                                        \
+    X(OnEnable) X(OnDisable) X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos) X(OnGUI) X(OnValidate) X( \
+        OnSerializeNetworkView) X(OnNetworkInstantiate) X(OnDestroy) X(OnAudioFilterRead)                    \
+        X(OnDidApplyAnimationProperties) X(OnStateEnter) X(OnStateExit) X(OnStateUpdate) X(OnStateMove) X(   \
+            OnStateIK) X(OnStateMachineEnter) X(OnStateMachineExit) X(OnAnimatorIK) X(OnAnimatorMove)        \
+            X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit) X(OnCollisionExit2D) X(             \
+                OnCollisionStay) X(OnCollisionStay2D) X(OnTriggerEnter) X(OnTriggerEnter2D) X(OnTriggerExit) \
+                X(OnTriggerExit2D) X(OnTriggerStay) X(OnTriggerStay2D) X(OnWillRenderObject) X(              \
+                    OnApplicationFocus) X(OnApplicationPause) X(OnApplicationQuit) X(OnBecameInvisible)      \
+                    X(OnBecameVisible) X(OnBeforeTransformParentChanged) X(OnTransformParentChanged) X(      \
+                        OnTransformChildrenChanged) X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged)      \
+                        X(OnConnectedToServer) X(OnControllerColliderHit) X(OnDisconnectedFromMasterServer)  \
+                            X(OnDisconnectedFromServer) X(OnFailedToConnect)                                 \
+                                X(OnFailedToConnectToMasterServer) X(OnJointBreak) X(OnJointBreak2D)         \
+                                    X(OnLevelWasLoaded) X(OnMasterServerEvent) X(OnParticleCollision)        \
+                                        X(OnParticleTrigger) X(OnPlayerConnected) X(OnPlayerDisconnected)    \
+                                            X(OnServerInitialized) X(OnPostRender) X(OnPreCull)              \
+                                                X(OnPreRender) X(OnRectTransformDimensionsChange)            \
+                                                    X(OnRectTransformRemoved) X(OnAudioConfigurationChanged) \
+                                                        X(OnBeforeSerialize) X(OnAfterDeserialize)           \
+                                                            X(OnDidAddComponent) X(OnDidRemoveComponent)     \
+                                                                X(OnTransformChanged) X(OnLayersChanged)
 
 struct MemberAccess
 {

@@ -60,17 +60,16 @@ public:
     // The "== null" of managed code: for engine twins, also true once the native object is gone.
     friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.IsNullOrDestroyed(); }
 
-    // Reference equality; for two engine twins a destroyed one equals null and every other
-    // destroyed one, as the engine's equality operator does.
+    // Reference equality; for two engine twins a destroyed one also equals null, as the engine's
+    // equality operator does. Two different twins stay unequal even when both are destroyed:
+    // code that keeps twins in a list tells them apart by identity.
     template <class U>
     friend bool operator==(const Ref& a, const Ref<U>& b) noexcept
     {
         if constexpr (EngineTwin<T> && EngineTwin<U>)
         {
-            bool aNull = a.IsNullOrDestroyed();
-            bool bNull = b.IsNullOrDestroyed();
-            if (aNull || bNull)
-                return aNull && bNull;
+            if (a.p_ == nullptr || b.Get() == nullptr)
+                return a.IsNullOrDestroyed() && b.IsNullOrDestroyed();
         }
         return static_cast<const void*>(a.p_) == static_cast<const void*>(b.Get());
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -87,6 +88,13 @@ void ContinueCoroutineAfterOperation(Object* owner, void* coroutine)
 }
 
 int RunCoroutineStep(Coroutine& coroutine, bool* raised) noexcept;
+
+std::atomic<CoroutineDownloadWait> gCoroutineDownloadWait{nullptr};
+
+bool IsCoroutineStopped(void* coroutine)
+{
+    return static_cast<Coroutine*>(coroutine)->behaviour == nullptr;
+}
 
 void HandleCoroutineYieldValue(Coroutine& coroutine) noexcept
 {
@@ -176,6 +184,19 @@ void HandleCoroutineYieldValue(Coroutine& coroutine) noexcept
         awaited->waiter = &coroutine;
         coroutine.awaited = awaited;
         return;
+    }
+    if (IsInstanceOfClass(value, core.www))
+    {
+        // A disposed WWW has no download left to wait for.
+        WWW* download = static_cast<WWW*>(ScriptingObjectGetCachedPtr(value));
+        CoroutineDownloadWait wait = gCoroutineDownloadWait.load(std::memory_order_acquire);
+        if (download != nullptr && wait != nullptr)
+        {
+            AddCoroutineReference(coroutine);
+            wait(download, &ContinueCoroutine, &behaviour, &coroutine, &ReleaseCoroutineReference,
+                 &IsCoroutineStopped);
+            return;
+        }
     }
     if (IsInstanceOfClass(value, core.asyncOperation))
     {
@@ -576,4 +597,9 @@ MorlatObject* WrapCoroutine(Coroutine* coroutine) noexcept
 Coroutine* CoroutineFromHandle(MorlatObject* handle) noexcept
 {
     return static_cast<Coroutine*>(ScriptingObjectGetCachedPtr(handle));
+}
+
+void SetCoroutineDownloadWait(CoroutineDownloadWait wait) noexcept
+{
+    gCoroutineDownloadWait.store(wait, std::memory_order_release);
 }

@@ -18,8 +18,10 @@
 #include "Runtime/Mono/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingGCHandle.h"
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/player/DelayedCallManager.h"
 
 class AsyncOperation;
+class WWW;
 class MonoBehaviour;
 class Object;
 
@@ -88,3 +90,13 @@ void PostCoroutineHandleRelease(Coroutine* coroutine) noexcept;
 MorlatObject* WrapCoroutine(Coroutine* coroutine) noexcept;
 // The record a managed handle refers to, or null.
 Coroutine* CoroutineFromHandle(MorlatObject* handle) noexcept;
+
+// How a coroutine that yields a managed WWW waits for its download. Downloads belong to content
+// loading, above this bridge, which installs its wait when it starts; without one such a
+// coroutine goes on the next frame. The wait polls once a frame: it gives up the download when
+// `isStopped` says the coroutine was stopped, and continues the coroutine once the download is done.
+typedef void (*CoroutineDownloadWait)(WWW* download, DelayedCallManager::DelayedCall continueCallback,
+                                      Object* behaviour, void* coroutine,
+                                      DelayedCallManager::CleanupUserData cleanup,
+                                      bool (*isStopped)(void* coroutine));
+void SetCoroutineDownloadWait(CoroutineDownloadWait wait) noexcept;

@@ -43,8 +43,7 @@ MorlatClass* ManagedAttributeManager::GetParentTypeDisallowingMultipleInclusion(
 
 MorlatArray* ManagedAttributeManager::GetRequiredComponents(MorlatClass* klass) noexcept
 {
-    return static_cast<MorlatArray*>(
-        AskAttributeHelper(GetCoreScriptingClasses().getRequiredComponents, klass));
+    return ScriptingClassGetRequiredComponents(klass);
 }
 
 int32_t ManagedAttributeManager::GetDefaultExecutionOrderFor(MorlatClass* klass) noexcept
@@ -57,4 +56,10 @@ int32_t ManagedAttributeManager::GetDefaultExecutionOrderFor(MorlatClass* klass)
 ManagedAttributeManager* GetManagedAttributeManager() noexcept
 {
     return gManagedAttributeManager;
+}
+
+MorlatArray* ScriptingClassGetRequiredComponents(MorlatClass* klass) noexcept
+{
+    return static_cast<MorlatArray*>(
+        AskAttributeHelper(GetCoreScriptingClasses().getRequiredComponents, klass));
 }

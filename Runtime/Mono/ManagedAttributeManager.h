@@ -24,3 +24,7 @@ public:
 
 // Null before the engine starts and after it shuts down.
 ManagedAttributeManager* GetManagedAttributeManager() noexcept;
+
+// The array of type objects the script class requires beside it, asked of the attribute helper
+// whether or not the manager exists; null when the helper answers none or throws (it is logged).
+MorlatArray* ScriptingClassGetRequiredComponents(MorlatClass* klass) noexcept;

@@ -1,18 +1,36 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadCalls.h"
 
 #include "Runtime/Mono/AwakeFromLoadQueue.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/ScriptingClassLookup.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 
 namespace
 {
-bool FindNoRuntimeInitializeMethod(const char*, const char*, const char*, const char*)
+// Through the script manager's assemblies; a class or method the loaded code lacks is passed over.
+bool RunRuntimeInitializeMethodThroughScriptManager(const char* assembly, const char* namespaze,
+                                                    const char* className, const char* methodName)
 {
-    return false;
+    ScriptingClass* klass = FindClassInAssemblies(GetScriptingImages(), assembly, namespaze, className);
+    if (klass == nullptr)
+        return false;
+    ScriptingMethodPtr method;
+    method.method = FindMethodInClassHierarchy(klass, methodName, -1, 0);
+    if (method.IsNull())
+        return false;
+    // Called without arguments: a method that takes some is not called at all rather than handed
+    // arguments that are not there. Exceptions are logged by the invocation.
+    ScriptingInvocation invocation(method);
+    MorlatException* exception = nullptr;
+    invocation.InvokeIfArgumentsMatch(&exception);
+    return true;
 }
 
-RuntimeInitializeMethodRunner gRuntimeInitializeMethodRunner = &FindNoRuntimeInitializeMethod;
+RuntimeInitializeMethodRunner gRuntimeInitializeMethodRunner =
+    &RunRuntimeInitializeMethodThroughScriptManager;
 bool gReportedRuntimeInitializeIndex = false;
 
 // The load mode of the first scene of the game.
@@ -62,7 +80,8 @@ void RunBeforeMethodsForFirstScene(int32_t, AwakeFromLoadQueue&, int mode)
 
 void SetRuntimeInitializeMethodRunner(RuntimeInitializeMethodRunner runner) noexcept
 {
-    gRuntimeInitializeMethodRunner = runner != nullptr ? runner : &FindNoRuntimeInitializeMethod;
+    gRuntimeInitializeMethodRunner =
+        runner != nullptr ? runner : &RunRuntimeInitializeMethodThroughScriptManager;
 }
 
 void ExecuteInitializeOnLoad(const RuntimeInitializeOnLoadManager& manager, bool before) noexcept

@@ -9,8 +9,8 @@ class RuntimeInitializeOnLoadManager;
 
 // Finds the managed method (assembly, namespace, class, method name, any parameter count) and calls
 // it as a static method without arguments; false when the class or method is not found. The
-// default finds nothing until the scripting bridge resolves classes by assembly; tests install
-// their own.
+// default looks through the script manager's assemblies; tests may install their own, and null
+// puts the default back.
 typedef bool (*RuntimeInitializeMethodRunner)(const char* assembly, const char* namespaze,
                                               const char* className, const char* methodName);
 void SetRuntimeInitializeMethodRunner(RuntimeInitializeMethodRunner runner) noexcept;

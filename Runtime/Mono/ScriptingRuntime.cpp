@@ -25,6 +25,11 @@ void CleanupScriptingRuntime() noexcept
     morlat_shutdown();
 }
 
+int RunScriptingMainThreadPosts() noexcept
+{
+    return morlat_run_main_thread_posts();
+}
+
 void RegisterScriptingDomainCallbacks(ScriptingDomainCallback setup,
                                       ScriptingDomainCallback teardown) noexcept
 {

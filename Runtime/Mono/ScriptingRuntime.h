@@ -10,6 +10,11 @@ bool InitializeScriptingRuntime(const char* folder, int argc, const char* argv[]
 // Removes the log's stack-trace hook, which calls into the runtime, then shuts the runtime down.
 void CleanupScriptingRuntime() noexcept;
 
+// Runs what the runtime's finalizers handed to the main thread since the last call: releases of
+// native records that must not be touched from the finalizer thread. Main thread, once per frame;
+// returns how many ran.
+int RunScriptingMainThreadPosts() noexcept;
+
 typedef void (*ScriptingDomainCallback)();
 // Appends each function to its list unless the list already holds it without user data.
 void RegisterScriptingDomainCallbacks(ScriptingDomainCallback setup,

@@ -143,8 +143,8 @@ void MonoBehaviour_set_useGUILayout(MorlatObject* self, bool use)
     ScriptedBehaviourOrMissing(self).SetUseGUILayout(use);
 }
 
-// Reached from the handle's finalizer, on the finalizer thread: the record is handed to the main
-// thread and the handle forgets it, so a second call cannot release it twice.
+// Reached from the release the handle's finalizer posts to the main thread: the record is handed
+// to the main thread's jobs and the handle forgets it, so a second call cannot release it twice.
 void Coroutine_ReleaseCoroutine(MorlatObject* self)
 {
     if (self == nullptr)

@@ -14,6 +14,7 @@ void RegisterAllInternalCalls() noexcept
         GetPlayableBindingsTable(),
         GetNetworkViewBindingsTable(),
         GetMathBindingsTable(),
+        GetResourcesBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

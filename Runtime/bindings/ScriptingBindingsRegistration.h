@@ -28,8 +28,11 @@ InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 // Playable-handle validity and the legacy network view identifier's text and equality.
 InternalCallTable GetPlayableBindingsTable() noexcept;
 InternalCallTable GetNetworkViewBindingsTable() noexcept;
-// The managed maths: rotations, matrices, vector slerp, gamma, hash text, layer names, GUI offsets.
+// Vector, quaternion and matrix helpers, Mathf, Random, Hash128, LayerMask, RectOffset, Gradient
+// and AnimationCurve storage.
 InternalCallTable GetMathBindingsTable() noexcept;
+// Resources, the scene manager and scenes, text assets.
+InternalCallTable GetResourcesBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

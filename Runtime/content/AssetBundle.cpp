@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/content/ArchiveStorageReader.h"
 #include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/core/files/PathNameUtility.h"
@@ -242,7 +244,7 @@ const TypeRTTI* AssetBundle::GetStoredType(int32_t instanceID) const noexcept
     return found != m_StoredTypeByID.end() ? found->second : nullptr;
 }
 
-void AssetBundle::CollectCandidates(AssetRange range, const TypeRTTI* type, bool firstOnly,
+void AssetBundle::CollectCandidates(AssetRange range, const AssetTypeFilter& filter, bool firstOnly,
                                     dynamic_array<int32_t>& candidates,
                                     dynamic_array<int32_t>& toLoad) const noexcept
 {
@@ -253,8 +255,16 @@ void AssetBundle::CollectCandidates(AssetRange range, const TypeRTTI* type, bool
         const TypeRTTI* stored = GetStoredType(id);
         if (stored == nullptr || stored->factory == nullptr)
             continue;
+        // A behaviour's managed class is its script's, known only once it is loaded.
         const bool isBehaviour = monoBehaviour != nullptr && stored == monoBehaviour;
-        const bool matches = type == nullptr || stored->IsDerivedFrom(type);
+        bool matches;
+        if (filter.scripting)
+        {
+            MorlatClass* klass = NativeTypeToScriptingClass(GetScriptingNativeTypeTables(), stored);
+            matches = klass != nullptr && morlat_class_is_subclass_of(klass, filter.managedClass, true);
+        }
+        else
+            matches = filter.type == nullptr || stored->IsDerivedFrom(filter.type);
         if (!isBehaviour && !matches)
             continue;
         candidates.push_back(id);
@@ -273,12 +283,12 @@ void AssetBundle::LoadPreloadList(dynamic_array<int32_t> list, bool scriptsOnly)
         (void)static_cast<Object*>(PPtr<Object>(id));
 }
 
-void AssetBundle::LoadAssetsInRange(AssetRange range, const TypeRTTI* type, std::vector<Object*>& out,
-                                    bool firstOnly) noexcept
+void AssetBundle::LoadAssetsInRange(AssetRange range, const AssetTypeFilter& filter,
+                                    std::vector<Object*>& out, bool firstOnly) noexcept
 {
     dynamic_array<int32_t> candidates(kMemTempAlloc);
     dynamic_array<int32_t> toLoad(kMemTempAlloc);
-    CollectCandidates(range, type, firstOnly, candidates, toLoad);
+    CollectCandidates(range, filter, firstOnly, candidates, toLoad);
     std::sort(toLoad.begin(), toLoad.end());
     toLoad.resize_uninitialized(size_t(std::unique(toLoad.begin(), toLoad.end()) - toLoad.begin()));
     LoadPreloadList(toLoad, true);
@@ -288,7 +298,16 @@ void AssetBundle::LoadAssetsInRange(AssetRange range, const TypeRTTI* type, std:
     for (int32_t id : candidates)
     {
         Object* object = PPtr<Object>(id);
-        if (object == nullptr || (type != nullptr && !object->IsDerivedFrom(type)))
+        if (object == nullptr)
+            continue;
+        if (filter.scripting)
+        {
+            MorlatObject* twin = ScriptingWrapperFor(object);
+            if (twin == nullptr ||
+                !morlat_class_is_subclass_of(morlat_object_get_class(twin), filter.managedClass, true))
+                continue;
+        }
+        else if (filter.type != nullptr && !object->IsDerivedFrom(filter.type))
             continue;
         out.push_back(object);
     }
@@ -297,7 +316,7 @@ void AssetBundle::LoadAssetsInRange(AssetRange range, const TypeRTTI* type, std:
 Object* AssetBundle::LoadAsset(const core::string& name, const TypeRTTI* type) noexcept
 {
     std::vector<Object*> out;
-    LoadAssetsInRange(FindByName(name), type, out, true);
+    LoadAssetsInRange(FindByName(name), AssetTypeFilter{type, false, nullptr}, out, true);
     return out.empty() ? nullptr : out[0];
 }
 
@@ -306,7 +325,28 @@ void AssetBundle::LoadAssetWithSubAssets(const core::string& name, const TypeRTT
 {
     const AssetRange range =
         name.empty() ? AssetRange(m_Container.begin(), m_Container.end()) : FindByName(name);
-    LoadAssetsInRange(range, type, out, false);
+    LoadAssetsInRange(range, AssetTypeFilter{type, false, nullptr}, out, false);
+}
+
+Object* AssetBundle::LoadAssetOfScriptingType(const core::string& name, MorlatObject* systemType) noexcept
+{
+    MorlatClass* requested = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
+    if (requested == nullptr)
+        return nullptr;
+    std::vector<Object*> out;
+    LoadAssetsInRange(FindByName(name), AssetTypeFilter{nullptr, true, requested}, out, true);
+    return out.empty() ? nullptr : out[0];
+}
+
+void AssetBundle::LoadAssetWithSubAssetsOfScriptingType(const core::string& name, MorlatObject* systemType,
+                                                        std::vector<Object*>& out) noexcept
+{
+    MorlatClass* requested = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
+    if (requested == nullptr)
+        return;
+    const AssetRange range =
+        name.empty() ? AssetRange(m_Container.begin(), m_Container.end()) : FindByName(name);
+    LoadAssetsInRange(range, AssetTypeFilter{nullptr, true, requested}, out, false);
 }
 
 core::string AssetBundle::GetMountFolder() const noexcept

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/morlat/MorlatApi.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/NamedObject.h"
@@ -74,6 +75,12 @@ public:
     // Every asset named name (every asset for an empty name) whose class derives from type.
     void LoadAssetWithSubAssets(const core::string& name, const TypeRTTI* type,
                                 std::vector<Object*>& out) noexcept;
+    // The same for scripts, by a managed System.Type: an asset counts when its managed twin's class
+    // derives from the type's class. A behaviour is loaded to learn its script's class; a null type
+    // finds nothing.
+    Object* LoadAssetOfScriptingType(const core::string& name, MorlatObject* systemType) noexcept;
+    void LoadAssetWithSubAssetsOfScriptingType(const core::string& name, MorlatObject* systemType,
+                                               std::vector<Object*>& out) noexcept;
 
     const AssetMap& GetContainer() const noexcept { return m_Container; }
     AssetMap& GetContainerForEdit() noexcept { return m_Container; }
@@ -106,9 +113,17 @@ public:
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
 private:
-    void CollectCandidates(AssetRange range, const TypeRTTI* type, bool firstOnly,
+    // What an asset must be: of an engine type (null: anything), or with `scripting` set, of a
+    // managed class.
+    struct AssetTypeFilter
+    {
+        const TypeRTTI* type;
+        bool scripting;
+        MorlatClass* managedClass;
+    };
+    void CollectCandidates(AssetRange range, const AssetTypeFilter& filter, bool firstOnly,
                            dynamic_array<int32_t>& candidates, dynamic_array<int32_t>& toLoad) const noexcept;
-    void LoadAssetsInRange(AssetRange range, const TypeRTTI* type, std::vector<Object*>& out,
+    void LoadAssetsInRange(AssetRange range, const AssetTypeFilter& filter, std::vector<Object*>& out,
                            bool firstOnly) noexcept;
     void LoadPreloadList(dynamic_array<int32_t> list, bool scriptsOnly) noexcept;
 

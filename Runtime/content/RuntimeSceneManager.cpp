@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "Runtime/Mono/AwakeFromLoadQueue.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/content/UnusedAssetCollection.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
@@ -115,6 +117,48 @@ VemroScene::VemroScene(const char* path, MemLabelIdentifier objectLabel, int32_t
 
 VemroScene::~VemroScene() noexcept {}
 
+namespace
+{
+// The managed SceneManager's static notifications. Before the managed domain is set up (or in a
+// player without scripts) there is nobody to tell. A managed scene is its handle alone, so the
+// handle goes in its place.
+ScriptingMethodPtr SceneManagerNotification(ScriptingMethodPtr CoreScriptingClasses::*method) noexcept
+{
+    const CoreScriptingClasses* classes = TryGetCoreScriptingClasses();
+    return classes != nullptr ? classes->*method : ScriptingMethodPtr();
+}
+
+void NotifySceneLoaded(int32_t handle, int mode) noexcept
+{
+    ScriptingInvocation invocation(SceneManagerNotification(&CoreScriptingClasses::internal_SceneLoaded));
+    if (invocation.method.IsNull())
+        return;
+    invocation.AddInt(handle);
+    invocation.AddInt(mode);
+    invocation.Invoke();
+}
+
+void NotifySceneUnloaded(int32_t handle)
+{
+    ScriptingInvocation invocation(SceneManagerNotification(&CoreScriptingClasses::internal_SceneUnloaded));
+    if (invocation.method.IsNull())
+        return;
+    invocation.AddInt(handle);
+    invocation.Invoke();
+}
+
+void NotifyActiveSceneChanged(VemroScene* previous, VemroScene* scene)
+{
+    ScriptingInvocation invocation(
+        SceneManagerNotification(&CoreScriptingClasses::internal_ActiveSceneChanged));
+    if (invocation.method.IsNull())
+        return;
+    invocation.AddInt(previous != nullptr ? previous->GetHandle() : 0);
+    invocation.AddInt(scene != nullptr ? scene->GetHandle() : 0);
+    invocation.Invoke();
+}
+} // namespace
+
 RuntimeSceneManager::RuntimeSceneManager() noexcept
     : m_Scenes(kMemSceneManager), m_LoadingScenes(kMemSceneManager), m_IntegratingScenes(kMemSceneManager),
       m_ActiveScene(nullptr),
@@ -122,11 +166,15 @@ RuntimeSceneManager::RuntimeSceneManager() noexcept
 {
     m_DontDestroyOnLoadScene->SetLoadingState(VemroScene::kLoaded);
     GetGlobalCallbacks().unusedAssetRoots.Register(nullptr, &MarkSceneManagersAsUsed, this);
+    GetGlobalCallbacks().sceneUnloaded.Register(&NotifySceneUnloaded);
+    GetGlobalCallbacks().activeSceneChanged.Register(&NotifyActiveSceneChanged);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager() noexcept
 {
     GetGlobalCallbacks().unusedAssetRoots.Unregister(&MarkSceneManagersAsUsed, this);
+    GetGlobalCallbacks().sceneUnloaded.Unregister(&NotifySceneUnloaded);
+    GetGlobalCallbacks().activeSceneChanged.Unregister(&NotifyActiveSceneChanged);
     // Roots that outlive the manager must not point at freed scenes.
     for (VemroScene* scene : m_LoadingScenes)
         scene->Release();
@@ -395,7 +443,6 @@ void RuntimeSceneManager::ActivateSceneManagers(VemroScene& scene) noexcept
 
 void RuntimeSceneManager::SceneLoaded(VemroScene& scene, int mode) noexcept
 {
-    (void)mode; // handed to the managed scene-loaded notification once the bridge sends it
     VemroScene* top = GetIntegratingScene();
     if (top == nullptr)
         top = &scene;
@@ -410,6 +457,7 @@ void RuntimeSceneManager::SceneLoaded(VemroScene& scene, int mode) noexcept
     PopIntegratingScene();
     if (m_ActiveScene == nullptr)
         SetActiveScene(top);
+    NotifySceneLoaded(top->GetHandle(), mode);
 }
 
 void RuntimeSceneManager::PushIntegratingScene(VemroScene* scene) noexcept

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/content/ArchiveStorageFormat.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
@@ -15,6 +16,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/platform/PlayerCoreServices.h"
 #include "Runtime/platform/StreamedBundleDownload.h"
@@ -41,6 +43,7 @@ struct WWWCoroutineWait
     DelayedCallManager::DelayedCall continueCallback;
     void* coroutine;
     DelayedCallManager::CleanupUserData cleanup;
+    bool (*isStopped)(void* coroutine);
     bool continued;
 };
 
@@ -60,6 +63,19 @@ void CleanupWWWWait(void* userData)
         wait->cleanup(wait->coroutine);
     VEMRO_DELETE(wait, kMemWebRequest);
 }
+void InstallCoroutineDownloadWait(void*)
+{
+    SetCoroutineDownloadWait(&WWW::CallWhenDone);
+}
+
+void RemoveCoroutineDownloadWait(void*)
+{
+    SetCoroutineDownloadWait(nullptr);
+}
+
+// Coroutines reach downloads through the scripting bridge, which sits below this module.
+RuntimeInitializeAndCleanup gCoroutineDownloadWait(&InstallCoroutineDownloadWait,
+                                                   &RemoveCoroutineDownloadWait);
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -132,7 +148,8 @@ AssetBundle* WWW::GetAssetBundle()
 }
 
 void WWW::CallWhenDone(WWW* download, DelayedCallManager::DelayedCall continueCallback, Object* behaviour,
-                       void* coroutine, DelayedCallManager::CleanupUserData cleanup)
+                       void* coroutine, DelayedCallManager::CleanupUserData cleanup,
+                       bool (*isStopped)(void* coroutine))
 {
     download->AddRef();
     WWWCoroutineWait* wait = VEMRO_NEW(WWWCoroutineWait, kMemWebRequest)();
@@ -140,6 +157,7 @@ void WWW::CallWhenDone(WWW* download, DelayedCallManager::DelayedCall continueCa
     wait->continueCallback = continueCallback;
     wait->coroutine = coroutine;
     wait->cleanup = cleanup;
+    wait->isStopped = isStopped;
     wait->continued = false;
     GetDelayedCallManager().CallDelayed(
         &WWW::WWWDelayedCallPoll, behaviour != nullptr ? behaviour->GetInstanceID() : 0, 0.0f, wait, -1.0f,
@@ -149,13 +167,19 @@ void WWW::CallWhenDone(WWW* download, DelayedCallManager::DelayedCall continueCa
 int WWW::WWWDelayedCallPoll(Object* behaviour, void* userData)
 {
     WWWCoroutineWait* wait = static_cast<WWWCoroutineWait*>(userData);
+    const int32_t target = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
+    if (wait->isStopped != nullptr && wait->isStopped(wait->coroutine))
+    {
+        // Nobody will continue: the clean-up gives the download up.
+        GetDelayedCallManager().CancelCallDelayed(target, &WWW::WWWDelayedCallPoll, &IsThisWWWWait, wait);
+        return 0;
+    }
     if (!wait->download->IsDone())
         return 0;
     wait->continued = true;
     if (behaviour != nullptr && wait->continueCallback != nullptr)
         wait->continueCallback(behaviour, wait->coroutine);
-    GetDelayedCallManager().CancelCallDelayed(behaviour != nullptr ? behaviour->GetInstanceID() : 0,
-                                              &WWW::WWWDelayedCallPoll, &IsThisWWWWait, wait);
+    GetDelayedCallManager().CancelCallDelayed(target, &WWW::WWWDelayedCallPoll, &IsThisWWWWait, wait);
     return 0;
 }
 

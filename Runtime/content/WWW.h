@@ -78,9 +78,10 @@ public:
     // coroutine once the download is done, polled from the frame after this call on. The wait holds
     // a reference on the download; its clean-up releases it and then runs `cleanup` with the
     // coroutine. A wait cancelled before the download ended (the coroutine was stopped, or its
-    // behaviour went away) cancels the download too.
+    // behaviour went away, or `isStopped` says so at a poll) cancels the download too.
     static void CallWhenDone(WWW* download, DelayedCallManager::DelayedCall continueCallback,
-                             Object* behaviour, void* coroutine, DelayedCallManager::CleanupUserData cleanup);
+                             Object* behaviour, void* coroutine, DelayedCallManager::CleanupUserData cleanup,
+                             bool (*isStopped)(void* coroutine) = nullptr);
     // The poll that CallWhenDone registers, for callers that cancel it by callback.
     static int WWWDelayedCallPoll(Object* behaviour, void* wait);
 

@@ -55,8 +55,10 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -150,6 +152,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
     RegisterShaderClass();
+    RegisterMaterialClass();
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
@@ -307,9 +310,13 @@ bool InitializeEngineGraphics() noexcept
 
     PrintfConsole("Initialize engine version: %s\n", kEngineVersion);
     CreateJobQueues();
+    ShaderPassContext::CreateDefault();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
     GetBuiltinResourceManager().InitializeResources();
+    // Loaded now, so that a shader that cannot run has something to fall back to from the first
+    // frame on; a data folder without it reports the missing resource here.
+    GetErrorShader();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();
@@ -446,7 +453,9 @@ void CleanupEngine() noexcept
 
     if (gEngineGraphicsInitialized)
     {
+        DestroyErrorRuntimeShader();
         GetBuiltinResourceManager().DestroyAllResources();
+        ShaderPassContext::DestroyDefault();
         gEngineGraphicsInitialized = false;
     }
 }

@@ -339,6 +339,16 @@ int VemroSelectRenderingAPIs(int capacity, int* apis)
     return 1;
 }
 
+namespace
+{
+OnScreenDisplayRenderer gOnScreenDisplayRenderer = nullptr;
+}
+
+void SetOnScreenDisplayRenderer(OnScreenDisplayRenderer renderer) noexcept
+{
+    gOnScreenDisplayRenderer = renderer;
+}
+
 void RenderFrame(bool presentAfter) noexcept
 {
     if (!IsGfxDevice())
@@ -355,6 +365,9 @@ void RenderFrame(bool presentAfter) noexcept
     }
     if (!device->IsInsideFrame())
         device->BeginFrame();
+    // Only display 0 is rendered.
+    if (gOnScreenDisplayRenderer != nullptr && VemroIsDisplayActive(0))
+        gOnScreenDisplayRenderer(0);
     SetFrameUnpresented(true);
     if (presentAfter)
     {

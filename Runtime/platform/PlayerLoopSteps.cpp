@@ -2,6 +2,7 @@
 // (playing, rendering, batch mode) so that the walking order is the same every frame.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/content/PreloadManager.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/player/InputSteps.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace PlayerLoopStep
 {
@@ -77,6 +79,9 @@ void ExecuteMainThreadJobs()
 {
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ExecuteMainThreadJobs();
+    // Finalized script objects give their native records back here, among the other main-thread
+    // work of other threads.
+    RunScriptingMainThreadPosts();
 }
 
 void PresentBeforeUpdate()
@@ -256,6 +261,13 @@ void InputStateEndOfFrame()
     ClearGUIEventsStep();
 }
 
+// Shaders found unusable while drawing this frame are replaced once it is over, not in the middle
+// of it.
+void UpdatePendingMaterials()
+{
+    Shader::ProcessQueuedShaderChanges();
+}
+
 void ApplyInputResetRequest()
 {
     InputResetIfRequestedStep();
@@ -314,6 +326,7 @@ void InitializePlayerLoopSteps() noexcept
     table[97] = &UpdateScreenManager;
     table[98] = &InputEndOfFrame;
     table[99] = &InputStateEndOfFrame;
+    table[100] = &UpdatePendingMaterials;
     table[101] = &ApplyInputResetRequest;
     table[104] = &MemoryFrameMaintenance;
     table[106] = &ResetFrameStatsAfterPresent;

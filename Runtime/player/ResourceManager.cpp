@@ -50,14 +50,24 @@ Object* ResolveResource(int32_t instanceID) noexcept
     return instanceID != 0 ? Object::ResolveInstanceID(instanceID) : nullptr;
 }
 
-// The object itself when it is of the type, else a component of the type on a game object.
-Object* ResourceOfType(Object* object, const TypeRTTI* type) noexcept
+// The object itself when it passes the test, else a component that does on a game object.
+Object* ResourceOfType(Object& object, const ResourceTypeTest& test) noexcept
 {
-    if (object->IsDerivedFrom(type))
-        return object;
-    if (object->IsDerivedFrom(GameObject::GetTypeStatic()))
-        return static_cast<GameObject*>(object)->QueryComponentByType(type);
+    if (test.isOfType(object, test.data))
+        return &object;
+    if (object.IsDerivedFrom(GameObject::GetTypeStatic()))
+        return test.componentOfType(static_cast<GameObject&>(object), test.data);
     return nullptr;
+}
+
+bool IsOfEngineType(Object& object, const void* type)
+{
+    return object.IsDerivedFrom(static_cast<const TypeRTTI*>(type));
+}
+
+Object* ComponentOfEngineType(GameObject& gameObject, const void* type)
+{
+    return gameObject.QueryComponentByType(static_cast<const TypeRTTI*>(type));
 }
 
 // The selection of LoadAll: the key begins with the path (ASCII case ignored) at a folder boundary.
@@ -232,10 +242,10 @@ ResourceManager* GetResourceManagerPtr() noexcept
     return static_cast<ResourceManager*>(ManagerTableGet(ManagerContext::kResourceManager));
 }
 
-Object* ResourcesLoad(const core::string& path, const TypeRTTI* type) noexcept
+Object* ResourcesLoad(const core::string& path, const ResourceTypeTest& test) noexcept
 {
     const ResourceManager* manager = GetResourceManagerPtr();
-    if (manager == nullptr || type == nullptr)
+    if (manager == nullptr)
         return nullptr;
     auto range = manager->GetPathRange(ForwardSlashes(path));
     for (const ResourceManager::Entry* entry = range.first; entry != range.second; ++entry)
@@ -244,16 +254,17 @@ Object* ResourcesLoad(const core::string& path, const TypeRTTI* type) noexcept
         if (object == nullptr)
             continue;
         manager->PreloadDependencies(entry->second.GetInstanceID());
-        if (Object* found = ResourceOfType(object, type))
+        if (Object* found = ResourceOfType(*object, test))
             return found;
     }
     return nullptr;
 }
 
-void ResourcesLoadAll(const core::string& path, const TypeRTTI* type, dynamic_array<int32_t>& out) noexcept
+void ResourcesLoadAll(const core::string& path, const ResourceTypeTest& test,
+                      dynamic_array<int32_t>& out) noexcept
 {
     const ResourceManager* manager = GetResourceManagerPtr();
-    if (manager == nullptr || type == nullptr)
+    if (manager == nullptr)
         return;
     const core::string prefix = ForwardSlashes(path);
     for (const ResourceManager::Entry& entry : manager->GetAll())
@@ -264,12 +275,25 @@ void ResourcesLoadAll(const core::string& path, const TypeRTTI* type, dynamic_ar
         if (object == nullptr)
             continue;
         manager->PreloadDependencies(entry.second.GetInstanceID());
-        if (object->IsDerivedFrom(type))
+        if (test.isOfType(*object, test.data))
             out.push_back(object->GetInstanceID());
         else if (object->IsDerivedFrom(GameObject::GetTypeStatic()))
         {
-            Object* component = ResourceOfType(object, type);
+            Object* component = test.componentOfType(static_cast<GameObject&>(*object), test.data);
             out.push_back(component != nullptr ? component->GetInstanceID() : 0);
         }
     }
+}
+
+Object* ResourcesLoad(const core::string& path, const TypeRTTI* type) noexcept
+{
+    if (type == nullptr)
+        return nullptr;
+    return ResourcesLoad(path, ResourceTypeTest{&IsOfEngineType, &ComponentOfEngineType, type});
+}
+
+void ResourcesLoadAll(const core::string& path, const TypeRTTI* type, dynamic_array<int32_t>& out) noexcept
+{
+    if (type != nullptr)
+        ResourcesLoadAll(path, ResourceTypeTest{&IsOfEngineType, &ComponentOfEngineType, type}, out);
 }

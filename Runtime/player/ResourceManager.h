@@ -12,6 +12,8 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/TransferTraits.h"
 
+class GameObject;
+
 struct ResourceManagerDependency
 {
     PPtr<Object> object;
@@ -78,11 +80,24 @@ void RegisterResourceManagerClass() noexcept;
 // The manager in table slot 12, or null.
 ResourceManager* GetResourceManagerPtr() noexcept;
 
-// The native side of the managed Resources.Load and Resources.LoadAll, with the requested type given
-// as an engine class until the scripting bridge converts managed types. Load answers the first entry
+// What Resources.Load and Resources.LoadAll ask of each resource: whether the object itself is
+// of the requested type and, for a game object that is not, its first component of the type (null
+// when it has none). Scripts ask by managed type, which only the scripting bridge can answer.
+struct ResourceTypeTest
+{
+    bool (*isOfType)(Object& object, const void* data);
+    Object* (*componentOfType)(GameObject& gameObject, const void* data);
+    const void* data;
+};
+
+// The native side of the managed Resources.Load and Resources.LoadAll. Load answers the first entry
 // of the path (backslashes taken as "/", ASCII capitals ignored) whose object is of the type, or a
 // component of the type on a game object stored there; null when none.
-Object* ResourcesLoad(const core::string& path, const TypeRTTI* type) noexcept;
+Object* ResourcesLoad(const core::string& path, const ResourceTypeTest& test) noexcept;
 // Every entry whose key lies at or below the path, in key order; 0 for a game object without a
 // component of the type.
+void ResourcesLoadAll(const core::string& path, const ResourceTypeTest& test,
+                      dynamic_array<int32_t>& out) noexcept;
+// The same with the requested type given as an engine class (null finds nothing).
+Object* ResourcesLoad(const core::string& path, const TypeRTTI* type) noexcept;
 void ResourcesLoadAll(const core::string& path, const TypeRTTI* type, dynamic_array<int32_t>& out) noexcept;

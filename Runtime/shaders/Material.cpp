@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector4.h"
@@ -614,6 +616,10 @@ Material* Material::GetInstantiatedMaterial(Material* material, int32_t renderer
 
 namespace
 {
+PPtr<Material> gDefaultMaterial;
+PPtr<Material> gStencilWriteMaterial;
+PPtr<Material> gFallbackMaterial;
+
 // Held by identifier: a destroyed built-in material is made again instead of being used.
 Material* GetBuiltinMaterialFor(PPtr<Material>& held, const char* shaderName) noexcept
 {
@@ -631,14 +637,123 @@ Material* GetBuiltinMaterialFor(PPtr<Material>& held, const char* shaderName) no
 
 Material* GetDefaultMaterial() noexcept
 {
-    static PPtr<Material> defaultMaterial;
-    return GetBuiltinMaterialFor(defaultMaterial, "Standard");
+    return GetBuiltinMaterialFor(gDefaultMaterial, "Standard");
 }
 
 Material* GetStencilWriteMaterial() noexcept
 {
-    static PPtr<Material> stencilWriteMaterial;
-    return GetBuiltinMaterialFor(stencilWriteMaterial, "Hidden/Internal-StencilWrite");
+    return GetBuiltinMaterialFor(gStencilWriteMaterial, "Hidden/Internal-StencilWrite");
+}
+
+Material* GetFallbackMaterial() noexcept
+{
+    return gFallbackMaterial;
+}
+
+namespace
+{
+void CreateFallbackMaterial()
+{
+    if (static_cast<Material*>(gFallbackMaterial) != nullptr)
+        return;
+    Material* material = Material::CreateObject(kAfterLoadCreated, kMemBaseObject);
+    if (material == nullptr)
+        return;
+    material->SetHideFlags(61);
+    gFallbackMaterial = PPtr<Material>(material);
+}
+
+void InitializeMaterialClass()
+{
+    CallbackArray& ready = GetGlobalCallbacks().engineGraphicsReady;
+    if (!ready.IsRegistered(&CreateFallbackMaterial))
+        ready.Register(&CreateFallbackMaterial);
+}
+
+// The objects themselves go with the other objects at shut-down; only the references are forgotten.
+void CleanupMaterialClass()
+{
+    GetGlobalCallbacks().engineGraphicsReady.Unregister(&CreateFallbackMaterial);
+    gFallbackMaterial = PPtr<Material>();
+    gDefaultMaterial = PPtr<Material>();
+    gStencilWriteMaterial = PPtr<Material>();
+}
+
+// The context's keywords as they were before a pass added the material's, put back however the
+// pass application ends.
+class PassKeywordScope
+{
+public:
+    PassKeywordScope(ShaderPassContext& context, const ShaderKeywordSet& added) noexcept
+        : m_Context(context), m_Saved(context.keywords)
+    {
+        for (int i = 0; i < 4; ++i)
+            context.keywords.words[i] |= added.words[i];
+    }
+    ~PassKeywordScope() { m_Context.keywords = m_Saved; }
+    PassKeywordScope(const PassKeywordScope&) = delete;
+    PassKeywordScope& operator=(const PassKeywordScope&) = delete;
+
+private:
+    ShaderPassContext& m_Context;
+    ShaderKeywordSet m_Saved;
+};
+
+int32_t ApplyMaterialPass(Pass& pass, uint32_t stateKey, const ShaderPropertySheet* properties,
+                          ShaderPassContext& passContext, Shader* shader,
+                          SubProgram* selected[kPassProgramSlotCount]) noexcept
+{
+    if (!IsGfxDevice())
+        return -1;
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return pass.ApplyPass(GetGfxDevice(), properties, int32_t(stateKey), passContext, runtime, selected);
+}
+} // namespace
+
+int32_t Material::SetPass(int passIndex, ShaderPassContext& passContext, int subShaderIndex) noexcept
+{
+    Shader* shader = GetShader();
+    const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
+        return -1;
+    const SubShader& subShader = runtime->GetSubShader(subShaderIndex);
+    if (passIndex < 0 || passIndex >= subShader.GetValidPassCount())
+        return -1;
+    return SetPassWithShader(subShader.GetPass(passIndex), passContext, shader, passIndex);
+}
+
+int32_t Material::SetPassWithShader(Pass* pass, ShaderPassContext& passContext, Shader* shader,
+                                    int passIndex) noexcept
+{
+    if (pass == nullptr)
+        return -1;
+    BuildPropertiesIfNeeded();
+    if (m_SharedMaterialData == nullptr)
+        GetWritableSharedMaterialData();
+    if ((m_SharedMaterialData->flags & SharedMaterialData::kHashesDirty) != 0)
+        UpdateHashes();
+    const SharedMaterialData& shared = *m_SharedMaterialData;
+    PassKeywordScope keywords(passContext, shared.keywords);
+    (void)passIndex; // selects nothing until grab passes keep per-pass textures
+    return ApplyMaterialPass(*pass, shared.stateKey, shared.properties, passContext, shader, nullptr);
+}
+
+int32_t SetPassWithSharedMaterialData(const SharedMaterialData& data, ShaderPassContext& passContext,
+                                      Shader* shader, Pass* pass, int passIndex, void* grabPassData,
+                                      SubProgram** selected) noexcept
+{
+    SubProgram* chosen[kPassProgramSlotCount] = {};
+    int32_t result = -1;
+    if (pass != nullptr)
+    {
+        PassKeywordScope keywords(passContext, data.keywords);
+        (void)passIndex;
+        (void)grabPassData; // nothing is grabbed until cameras render into targets
+        result = ApplyMaterialPass(*pass, data.stateKey, data.properties, passContext, shader, chosen);
+    }
+    if (selected != nullptr)
+        std::copy(chosen, chosen + kPassProgramSlotCount, selected);
+    return result;
 }
 
 Shader* Material::GetShader() const noexcept
@@ -1002,5 +1117,5 @@ void RegisterMaterialClass() noexcept
         {NamedObject::GetTypeStorage(), &MaterialFactory, "Material", "", Material::kClassID,
          int32_t(sizeof(Material)), kRuntimeTypeIndexUnassigned, 0, false, false},
         ClassTypeStorage<Material>(),
-        {}});
+        {&InitializeMaterialClass, nullptr, &CleanupMaterialClass}});
 }

@@ -19,9 +19,12 @@
 #include "Runtime/shaders/ShaderKeywordSet.h"
 #include "Runtime/shaders/ShaderTags.h"
 
+class Pass;
 class Shader;
 class ShaderPropertySheet;
+class SubProgram;
 class Texture;
+struct ShaderPassContext;
 struct Vector4f;
 class Matrix4x4f;
 
@@ -222,6 +225,15 @@ public:
     bool HasProperty(int32_t nameID) noexcept;
     const ShaderPropertySheet& GetProperties() noexcept;
 
+    // Applies pass passIndex of subshader subShaderIndex of the shader (or the error shader) to the
+    // device, with the material's keywords added to the context's for this call only. The vertex
+    // channel mask the pass needs, or -1 for a pass that is not a normal one or one that does not
+    // exist.
+    int32_t SetPass(int passIndex, ShaderPassContext& passContext, int subShaderIndex) noexcept;
+    // The same for a pass of shader taken by the caller; builds and hashes first when needed.
+    int32_t SetPassWithShader(Pass* pass, ShaderPassContext& passContext, Shader* shader,
+                              int passIndex) noexcept;
+
     // A value id of 0 or less removes the key.
     void SetTagOverride(ShaderTagID key, ShaderTagID value) noexcept;
     ShaderTagID GetTagOverride(ShaderTagID key) const noexcept;
@@ -254,6 +266,19 @@ private:
 Material* GetDefaultMaterial() noexcept;
 // The same for the shader "Hidden/Internal-StencilWrite".
 Material* GetStencilWriteMaterial() noexcept;
+
+// What renderers without a material draw with: a material without shader, made when the engine's
+// graphics initialisation has finished; null before that and after the class's clean-up.
+Material* GetFallbackMaterial() noexcept;
+
+// One pass applied with a snapshot's built state, for render loops that must not touch the
+// material itself: the snapshot's keywords join the context's for this call only, nothing is
+// built or hashed. When selected is given it receives the six subprograms the pass chose (all
+// null for a pass that is not a normal one). grabPassData is handed through for grab passes. The
+// context must not be used by another call at the same time.
+int32_t SetPassWithSharedMaterialData(const SharedMaterialData& data, ShaderPassContext& passContext,
+                                      Shader* shader, Pass* pass, int passIndex, void* grabPassData,
+                                      SubProgram** selected) noexcept;
 
 // Registers Material (class ID 21) with the type registry.
 void RegisterMaterialClass() noexcept;

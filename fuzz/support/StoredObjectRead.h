@@ -17,7 +17,7 @@ inline void ReadStoredObjectForFuzzing(Object& object, uint8_t flags, MemoryCach
     if (flags & 2)
     {
         TypeCheckedReader reader(source);
-        reader.SetStoredType(ownTree.Root(), 0, size, (flags & 1) ? kOtherByteOrder : 0, label);
+        reader.SetStoredType(ownTree.Root(), 0, size, (flags & 1) ? uint32_t(kOtherByteOrder) : 0u, label);
         object.TransferVirtual(reader);
     }
     else if (flags & 1)

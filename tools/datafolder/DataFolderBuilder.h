@@ -51,6 +51,11 @@ inline constexpr const char* kDefaultResourcesFileName = "vemro default resource
 inline constexpr int64_t kErrorShaderFileID = 17;
 inline constexpr int64_t kClearShaderFileID = 68;
 inline constexpr int64_t kSampleShaderFileID = 20000;
+// The sample material of the sample shader, beside it; the player draws the sample mesh with it
+// when the data folder has it.
+inline constexpr int64_t kSampleMaterialFileID = 20001;
+// The colour it saves for the shader's "_Color".
+inline constexpr float kSampleMaterialColor[4] = {1.0f, 0.75f, 0.5f, 1.0f};
 
 // The managers whose classes exist, with the values a new project starts with.
 std::vector<ManagerObject> DefaultGlobalManagers();

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the engine's built-in resources file of a data folder, "vemro default resources": the
 // error and clear shaders the shader system loads from it, and the sample shader the script mapper
-// lists, each with its program blobs for both OpenGL ES platforms.
+// lists, each with its program blobs for both OpenGL ES platforms, and the sample shader's material.
 //
 // The sample shader rides in this file rather than beside the managers: the file is always little
 // endian and without type trees, so the shader builder's bytes go in as they are, whatever byte

@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "Runtime/core/strings/CommonStrings.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "tools/corpus/SeedFile.h"
 
 namespace
 {
@@ -22,15 +20,6 @@ void RegisterCorpusMaterialClasses() noexcept
     RegisterMaterialClass();
 }
 
-bool WriteMaterialSeed(const std::string& path, uint8_t flags, const dynamic_array<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = std::fwrite(&flags, 1, 1, file) == 1;
-    written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,12 +30,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(&RegisterCorpusMaterialClasses);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
+    StartStoredObjectModel(&RegisterCorpusMaterialClasses);
 
     Material material(kMemMaterial);
     material.SetName("Vemro/Corpus");
@@ -63,7 +47,7 @@ int main(int argc, char** argv)
     MemoryCacheWriter sink(bytes);
     BinaryStreamWriter writer(0, sink);
     static_cast<Object&>(material).TransferVirtual(writer);
-    const bool ok = writer.CompleteWriting() && WriteMaterialSeed(dir + "/engine_plain.bin", 0, bytes) &&
-                    WriteMaterialSeed(dir + "/engine_converting.bin", 2, bytes);
+    const bool ok = writer.CompleteWriting() && WriteFlaggedSeed(dir + "/engine_plain.bin", 0, bytes) &&
+                    WriteFlaggedSeed(dir + "/engine_converting.bin", 2, bytes);
     return ok ? 0 : 1;
 }

@@ -35,35 +35,6 @@ void CopyToDynamicArray(const std::vector<T>& from, dynamic_array<T>& to)
     to.assign(from.begin(), from.end());
 }
 
-// The stored layout of a `Shader` with its platform data, field for field as the engine reads it.
-struct BuiltShaderObject
-{
-    core::string name;
-    SerializedShader form;
-    dynamic_array<uint32_t> platforms = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> compressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> decompressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint8_t> blob = dynamic_array<uint8_t>(kMemTempAlloc);
-    dynamic_array<PPtr<Shader>> dependencies = dynamic_array<PPtr<Shader>>(kMemTempAlloc);
-    bool baked = true;
-
-    static const char* GetTypeString() noexcept { return "Shader"; }
-    void Transfer(BinaryStreamWriter& transfer) noexcept
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Transfer(form, "m_ParsedForm");
-        transfer.Transfer(platforms, "platforms");
-        transfer.Transfer(offsets, "offsets");
-        transfer.Transfer(compressedLengths, "compressedLengths");
-        transfer.Transfer(decompressedLengths, "decompressedLengths");
-        transfer.Transfer(blob, "compressedBlob");
-        transfer.Align();
-        transfer.Transfer(dependencies, "m_Dependencies");
-        transfer.Transfer(baked, "m_ShaderIsBaked");
-        transfer.Align();
-    }
-};
 } // namespace
 
 std::vector<std::vector<uint8_t>> BuildShaderProgramEntries(const ShaderDescription& description,
@@ -157,7 +128,7 @@ bool BuildShaderPlatformData(const ShaderDescription& description, ShaderPlatfor
 
 bool WriteBuiltShaderObject(const ShaderDescription& description, dynamic_array<uint8_t>& out) noexcept
 {
-    BuiltShaderObject stored;
+    StoredShaderObject stored;
     stored.name = description.name.c_str();
     BuildShaderParsedForm(description, stored.form);
     ShaderPlatformData data;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/shaders/SerializedShader.h"
+#include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/SubProgramBlob.h"
 
 struct ShaderDescriptionVariant
@@ -41,6 +43,36 @@ struct ShaderDescription
     ShaderTagMap subShaderTags;
     int32_t subShaderLOD = 0;
     std::vector<ShaderDescriptionPass> passes;
+};
+
+// The stored layout of a `Shader` with its platform data, field for field as the engine reads it.
+struct StoredShaderObject
+{
+    core::string name;
+    SerializedShader form;
+    dynamic_array<uint32_t> platforms = dynamic_array<uint32_t>(kMemTempAlloc);
+    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempAlloc);
+    dynamic_array<uint32_t> compressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
+    dynamic_array<uint32_t> decompressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
+    dynamic_array<uint8_t> blob = dynamic_array<uint8_t>(kMemTempAlloc);
+    dynamic_array<PPtr<Shader>> dependencies = dynamic_array<PPtr<Shader>>(kMemTempAlloc);
+    bool baked = true;
+
+    static const char* GetTypeString() noexcept { return "Shader"; }
+    void Transfer(BinaryStreamWriter& transfer) noexcept
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(form, "m_ParsedForm");
+        transfer.Transfer(platforms, "platforms");
+        transfer.Transfer(offsets, "offsets");
+        transfer.Transfer(compressedLengths, "compressedLengths");
+        transfer.Transfer(decompressedLengths, "decompressedLengths");
+        transfer.Transfer(blob, "compressedBlob");
+        transfer.Align();
+        transfer.Transfer(dependencies, "m_Dependencies");
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+        transfer.Align();
+    }
 };
 
 // The compiler platforms the builder lays out, with the program type of their entries.

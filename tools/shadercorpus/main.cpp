@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/Compression.h"
-#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/shaders/SerializedShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
+#include "tools/corpus/SeedFile.h"
 #include "tools/shaderbuild/BuiltinShaders.h"
+#include "tools/shaderbuild/ShaderBuilder.h"
 
 namespace
 {
@@ -42,45 +41,6 @@ void FillCorpusShader(SerializedShader& form)
     form.m_SubShaders.push_back(sub);
 }
 
-// The stored layout with one platform entry, as a shader builder lays it out.
-struct CorpusShaderWithPlatform
-{
-    core::string name{"Vemro/Corpus"};
-    SerializedShader form;
-    dynamic_array<uint32_t> platforms = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> compressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint32_t> decompressedLengths = dynamic_array<uint32_t>(kMemTempAlloc);
-    dynamic_array<uint8_t> blob = dynamic_array<uint8_t>(kMemTempAlloc);
-    dynamic_array<PPtr<Shader>> dependencies = dynamic_array<PPtr<Shader>>(kMemTempAlloc);
-    bool baked = true;
-
-    static const char* GetTypeString() noexcept { return "Shader"; }
-    void Transfer(BinaryStreamWriter& transfer) noexcept
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Transfer(form, "m_ParsedForm");
-        transfer.Transfer(platforms, "platforms");
-        transfer.Transfer(offsets, "offsets");
-        transfer.Transfer(compressedLengths, "compressedLengths");
-        transfer.Transfer(decompressedLengths, "decompressedLengths");
-        transfer.Transfer(blob, "compressedBlob");
-        transfer.Align();
-        transfer.Transfer(dependencies, "m_Dependencies");
-        transfer.Transfer(baked, "m_ShaderIsBaked");
-        transfer.Align();
-    }
-};
-
-bool WriteSeed(const std::string& path, uint8_t flags, const dynamic_array<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = std::fwrite(&flags, 1, 1, file) == 1;
-    written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,12 +51,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    ExecuteRuntimeInitializers();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses(&RegisterShaderClass);
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
+    StartStoredObjectModel(&RegisterShaderClass);
 
     bool ok = true;
     {
@@ -107,11 +62,12 @@ int main(int argc, char** argv)
         MemoryCacheWriter sink(bytes);
         BinaryStreamWriter writer(0, sink);
         static_cast<Object&>(shader).TransferVirtual(writer);
-        ok = writer.CompleteWriting() && WriteSeed(dir + "/engine_plain.bin", 0, bytes) &&
-             WriteSeed(dir + "/engine_converting.bin", 2, bytes);
+        ok = writer.CompleteWriting() && WriteFlaggedSeed(dir + "/engine_plain.bin", 0, bytes) &&
+             WriteFlaggedSeed(dir + "/engine_converting.bin", 2, bytes);
     }
     {
-        CorpusShaderWithPlatform stored;
+        StoredShaderObject stored;
+        stored.name = "Vemro/Corpus";
         FillCorpusShader(stored.form);
         const std::string code = "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n";
         ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemTempAlloc);
@@ -128,16 +84,16 @@ int main(int argc, char** argv)
         MemoryCacheWriter sink(bytes);
         BinaryStreamWriter writer(0, sink);
         writer.Transfer(stored, "Base");
-        ok = ok && writer.CompleteWriting() && WriteSeed(dir + "/with_platform.bin", 0, bytes);
+        ok = ok && writer.CompleteWriting() && WriteFlaggedSeed(dir + "/with_platform.bin", 0, bytes);
     }
     {
         dynamic_array<uint8_t> sample(kMemTempAlloc);
         dynamic_array<uint8_t> error(kMemTempAlloc);
         ok = ok && WriteBuiltShaderObject(MakeSampleShaderDescription(), sample) &&
              WriteBuiltShaderObject(MakeErrorShaderDescription(), error) &&
-             WriteSeed(dir + "/builder_sample_plain.bin", 0, sample) &&
-             WriteSeed(dir + "/builder_sample_converting.bin", 2, sample) &&
-             WriteSeed(dir + "/builder_error_plain.bin", 0, error);
+             WriteFlaggedSeed(dir + "/builder_sample_plain.bin", 0, sample) &&
+             WriteFlaggedSeed(dir + "/builder_sample_converting.bin", 2, sample) &&
+             WriteFlaggedSeed(dir + "/builder_error_plain.bin", 0, error);
     }
     return ok ? 0 : 1;
 }

@@ -165,12 +165,22 @@ struct Tally
     int32_t count;
     void Start(int32_t first) { count = first; }
     int32_t Twice() const noexcept { return count * 2; }
+    // Value equality over boxes of the same type, as a value type's own Equals.
+    bool Equals(Ref<System::Object> other) const;
+    int32_t GetHashCode() const noexcept { return count; }
+    Ref<System::String> ToString() const { return MORLAT_LITERAL(u"tally"); }
 };
 
 } // namespace Meta
 
 MORLAT_VALUE_TYPE(Meta::Vec3, "MetaTests", "Meta", "Vec3", true);
 MORLAT_VALUE_TYPE_WITH_MEMBERS(Meta::Tally, "MetaTests", "Meta", "Tally", true);
+
+bool Meta::Tally::Equals(Ref<System::Object> other) const
+{
+    return other.Get() != nullptr && other->GetClass() == ValueClass<Tally>::Get() &&
+           Unbox<Tally>(other).count == count;
+}
 
 MORLAT_DESCRIBE(Meta::Tally, r)
 {
@@ -249,6 +259,34 @@ TEST(Metadata, ClassesAreFoundByNameWithSlashForNestedClasses)
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Inner"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Outer/Missing"), nullptr);
     EXPECT_EQ(morlat_class_from_name(image, "Meta", "Nowhere"), nullptr);
+}
+
+TEST(Metadata, AValueStructsMembersAlsoServeItsBoxedForm)
+{
+    MorlatClass* klass = ValueClass<Meta::Tally>::Get();
+    Ref<System::Object> box = BoxValue(Meta::Tally{4});
+    // Calls that take their target as an object work on the boxed fields in place.
+    Ref<System::Object> first = BoxValue(int32_t{21});
+    System::Object* arguments[] = {first.Get()};
+    InvokeReflection(morlat_class_get_method_from_name(klass, ".ctor", 1), box, arguments, 1);
+    EXPECT_EQ(Unbox<Meta::Tally>(box).count, 21);
+    MorlatException* error = nullptr;
+    MorlatObject* twice = morlat_runtime_invoke_convert_args(
+        morlat_class_get_method_from_name(klass, "Twice", 0), box.Get(), nullptr, 0, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(Ref<System::Object>(twice)), 42);
+    // A box of another type is no target for them.
+    morlat_runtime_invoke_convert_args(morlat_class_get_method_from_name(klass, "Twice", 0), first.Get(),
+                                       nullptr, 0, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(morlat_class_get_name(morlat_object_get_class(error)), "TargetException");
+
+    // The virtual members of the box reach the value's own.
+    EXPECT_EQ(box->ToString()->ToUtf8(), "tally");
+    EXPECT_EQ(box->GetHashCode(), 21);
+    EXPECT_TRUE(box->Equals(BoxValue(Meta::Tally{21})));
+    EXPECT_FALSE(box->Equals(BoxValue(Meta::Tally{22})));
+    EXPECT_FALSE(box->Equals(first));
 }
 
 TEST(Metadata, ValueStructMethodsRunOnTheUnboxedValue)

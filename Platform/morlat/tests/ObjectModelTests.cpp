@@ -244,7 +244,10 @@ TEST(ObjectModel, EngineTwinComparesEqualToNullOnceItsNativeObjectIsGone)
     EXPECT_TRUE(twin == nullptr);
     EXPECT_FALSE(twin.IsNull());
     Ref<Zoo::Twin> other = New<Zoo::Twin>();
-    EXPECT_TRUE(twin == other); // both destroyed
+    // Both destroyed, each equal to null, yet two different twins.
+    EXPECT_FALSE(twin == other);
+    EXPECT_TRUE(twin == Ref<Zoo::Twin>());
+    EXPECT_TRUE(Ref<Zoo::Twin>() == other);
     // Seen as a plain object, the reference is not null.
     Ref<System::Object> plain = twin;
     EXPECT_FALSE(plain == nullptr);

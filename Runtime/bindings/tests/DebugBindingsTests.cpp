@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -9,6 +13,7 @@
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/DebugBindings.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -78,6 +83,30 @@ TEST(DebugBindings, UnhandledExceptionOffTheMainThreadRecordsNothing)
         [] { UnhandledExceptionHandler_NativeUnhandledExceptionHandler(nullptr, nullptr, nullptr); });
     worker.join();
     EXPECT_FALSE(GetRecordedManagedException().recorded);
+}
+
+// The console line the handler prints comes after the texts are recorded: the hook reports what
+// the crash report would find at that moment.
+bool ReportRecordedException(int, const char*, va_list)
+{
+    const RecordedManagedException& recorded = GetRecordedManagedException();
+    std::fprintf(stderr, "recorded=%d type=%s message=%s stack=%s\n", recorded.recorded ? 1 : 0,
+                 recorded.exceptionType, recorded.message, recorded.stackTrace);
+    return false;
+}
+
+TEST(DebugBindingsDeathTest, UnhandledExceptionOnTheMainThreadKeepsTheTextsAndEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetConsoleLogHook(&ReportRecordedException);
+            UnhandledExceptionHandler_NativeUnhandledExceptionHandler(
+                morlat_string_new_wrapper("System.InvalidOperationException"),
+                morlat_string_new_wrapper("inning over"), morlat_string_new_wrapper("at Pitch()"));
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "recorded=1 type=System.InvalidOperationException message=inning over stack=at Pitch\\(\\)");
 }
 
 TEST(DebugBindings, TheLongManagedNameFindsItsShortRegistration)

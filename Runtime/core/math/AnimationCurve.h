@@ -121,7 +121,8 @@ public:
     };
 
     explicit AnimationCurveTpl(MemLabelIdentifier label = kMemAnimation) noexcept
-        : m_Curve(label), m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp)
+        : m_Curve(label), m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp),
+          m_RotationOrder(kOrderZXY)
     {
     }
 
@@ -170,6 +171,12 @@ public:
     int GetPostInfinity() const noexcept;
     int GetPreInfinityInternal() const noexcept { return m_PreInfinity; }
     int GetPostInfinityInternal() const noexcept { return m_PostInfinity; }
+    // Stored forms set as they were stored, without the wrap-mode mapping.
+    void SetPreInfinityInternal(int mode) noexcept { m_PreInfinity = mode; }
+    void SetPostInfinityInternal(int mode) noexcept { m_PostInfinity = mode; }
+    // Kept with the curve so that stored curves read back unchanged; only rotation curves use it.
+    int GetRotationOrder() const noexcept { return m_RotationOrder; }
+    void SetRotationOrder(int order) noexcept { m_RotationOrder = order; }
     // Smooth slopes for one key, the curve read as a closed loop at its ends; bias -1..1 leans the
     // slope towards the previous or the next segment.
     void RecalculateSplineSlope(int index, float bias) noexcept;
@@ -207,6 +214,7 @@ private:
     dynamic_array<Keyframe> m_Curve;
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;
+    int32_t m_RotationOrder;
 };
 
 typedef AnimationCurveTpl<float> AnimationCurve;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Hash128.h"
 #include "ScriptApi/Vector.h"

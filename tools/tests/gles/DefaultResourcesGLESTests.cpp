@@ -16,6 +16,7 @@
 #include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/shaders/IntShader.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
@@ -45,6 +46,7 @@ public:
             []
             {
                 RegisterShaderClass();
+                RegisterMaterialClass();
                 RegisterScriptMapperClass();
             });
         RegisterAllClasses();
@@ -200,6 +202,26 @@ TEST_F(WrittenDataFolder, TheScriptMapperFindsTheSampleShaderByName)
     EXPECT_TRUE(sample->IsSupported());
     EXPECT_TRUE(EveryPassHasAProgram(*sample));
     EXPECT_EQ(GetScriptMapper()->FindShader(kErrorShaderName), nullptr) << "only the sample is listed";
+    EXPECT_EQ(log.Take(), "");
+}
+
+TEST_F(WrittenDataFolder, TheSampleMaterialLoadsWithTheSampleShaderAndItsColour)
+{
+    ASSERT_NE(GetErrorShader(), nullptr);
+    LogCapture log;
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(
+        core::string(datafolder::kDefaultResourcesPathName), datafolder::kSampleMaterialFileID);
+    Object* object = PPtr<Object>(id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->IsDerivedFrom(Material::GetTypeStatic()));
+    Material& sampleMaterial = *static_cast<Material*>(object);
+    Shader* shader = sampleMaterial.GetShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), kSampleShaderName);
+    EXPECT_TRUE(shader->IsSupported());
+    const Vector4f color = sampleMaterial.GetVector(ShaderPropertyName::GetID("_Color"));
+    EXPECT_EQ(color, Vector4f(datafolder::kSampleMaterialColor[0], datafolder::kSampleMaterialColor[1],
+                              datafolder::kSampleMaterialColor[2], datafolder::kSampleMaterialColor[3]));
     EXPECT_EQ(log.Take(), "");
 }
 } // namespace

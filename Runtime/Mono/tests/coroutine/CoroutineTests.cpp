@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
@@ -548,10 +549,12 @@ TEST_F(Coroutines, AnOperationResumesItsFirstWaiterWhenDoneAndTheSecondNextFrame
     EXPECT_EQ(CoroutineCount(behaviour), 0u);
     EXPECT_TRUE(wrapper->get_isDone());
     EXPECT_EQ(wrapper->get_progress(), 1.f);
-    // The wrapper's finalizer drops its reference once.
+    // The wrapper's finalizer has its reference dropped once, on the main thread.
     EXPECT_EQ(operation->GetRefCount(), 2);
     wrapper->Finalize();
     wrapper->Finalize();
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    RunScriptingMainThreadPosts();
     EXPECT_EQ(operation->GetRefCount(), 1);
     EXPECT_EQ(RaisedBy([&] { wrapper->get_isDone(); }).rfind("NullReferenceException: ", 0), 0u);
     operation->Release(); // the creator's
@@ -691,8 +694,10 @@ TEST_F(Coroutines, AHandleReleasedOnAnotherThreadWaitsForTheMainThread)
             morlat_thread_detach(attached);
         });
     finalizer.join();
-    // Only the main thread's jobs touch the record.
+    // Only the main thread touches the handle and the record.
     EXPECT_TRUE(record->wrapped);
+    EXPECT_NE(handle->m_Ptr, 0);
+    RunScriptingMainThreadPosts();
     EXPECT_EQ(handle->m_Ptr, 0);
     GetBackgroundJobQueue()->ExecuteMainThreadJobs();
     EXPECT_FALSE(record->wrapped);
@@ -729,6 +734,7 @@ TEST_F(Coroutines, ACollectedHandleIsReleasedByTheMainThreadsJobs)
         morlat_gc_collect(0);
         morlat_gc_wait_for_pending_finalizers();
         EXPECT_TRUE(record->wrapped) << "released off the main thread";
+        RunScriptingMainThreadPosts();
         GetBackgroundJobQueue()->ExecuteMainThreadJobs();
     }
     EXPECT_FALSE(record->wrapped);

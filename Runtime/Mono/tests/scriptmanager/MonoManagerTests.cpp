@@ -381,6 +381,9 @@ TEST(ManagedAttributeManager, AsksTheAttributeHelperAndTakesZeroWhenItThrows)
     EXPECT_EQ(morlat_class_from_system_type(*reinterpret_cast<System::Object**>(
                   morlat_array_addr_with_size(required, sizeof(void*), 0))),
               VemroEngine::Component::StaticClass());
+    EXPECT_EQ(morlat_array_length(ScriptingClassGetRequiredComponents(Game::Pitcher::StaticClass())), 1u)
+        << "the add-component rules ask without going through the manager";
+    EXPECT_EQ(ScriptingClassGetRequiredComponents(nullptr), nullptr);
 }
 
 } // namespace

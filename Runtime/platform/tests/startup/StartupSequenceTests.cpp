@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "Runtime/platform/tests/startup/StartupTestSupport.h"
 #include "Runtime/player/ModuleCallbacks.h"
 #include "Runtime/player/PlayerLoop.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -227,5 +230,48 @@ TEST_F(StartupSequence, EngineGraphicsInitializeOnlyOnce)
     const size_t first = result.output.find(version);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(result.output.find(version, first + 1), std::string::npos);
+}
+
+// What the graphics half sets up for shaders and materials exists from its end until the engine's
+// clean-up, and only then: the default pass context, the error shader's load (this data folder has
+// no built-in resources, so the load reports the missing resource) and the fallback material.
+TEST_F(StartupSequence, GraphicsStartUpMakesTheShaderStateAndCleanUpUndoesIt)
+{
+    m_App = MakeApplicationFolder(DataFolderContents());
+    const std::string app = m_App;
+    const ChildResult result = RunInChild(
+        [&app]
+        {
+            const auto noteState = [](const char* when)
+            {
+                std::printf("@ %s: context %s, fallback material %s\n", when,
+                            GetDefaultPassContext() != nullptr ? "yes" : "no",
+                            GetFallbackMaterial() != nullptr ? "yes" : "no");
+                std::fflush(stdout);
+            };
+            BootWithProbes(app);
+            GetGlobalCallbacks().engineGraphicsReady.Register([] { Note("engine graphics ready"); });
+            VemroInitGraphics(false);
+            noteState("started");
+            std::printf("@ fallback hide flags %d, shader %s\n",
+                        GetFallbackMaterial() != nullptr ? GetFallbackMaterial()->GetHideFlags() : -1,
+                        GetFallbackMaterial() != nullptr && GetFallbackMaterial()->GetShaderInstanceID() == 0
+                            ? "none"
+                            : "some");
+            VemroShutdown();
+            noteState("shut down");
+        });
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const Lines lines = NotedLines(result.output);
+    const auto at = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+    EXPECT_NE(at("started: context yes, fallback material yes"), lines.end()) << result.output;
+    EXPECT_NE(at("fallback hide flags 61, shader none"), lines.end()) << result.output;
+    EXPECT_NE(at("shut down: context no, fallback material no"), lines.end()) << result.output;
+    // The error shader is asked for inside the graphics half, before its ready list fires.
+    const size_t missing = result.output.find(
+        "The resource Internal-ErrorShader.shader could not be loaded from the resource file!");
+    ASSERT_NE(missing, std::string::npos) << result.output;
+    EXPECT_LT(result.output.find("Initialize engine version: "), missing);
+    EXPECT_LT(missing, result.output.find("@ engine graphics ready"));
 }
 } // namespace

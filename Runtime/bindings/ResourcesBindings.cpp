@@ -1,0 +1,249 @@
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "Platform/morlat/InternalCall.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingNativeTypeTables.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/content/LoadSceneOperation.h"
+#include "Runtime/content/RuntimeSceneManager.h"
+#include "Runtime/content/UnloadUnusedAssetsOperation.h"
+#include "Runtime/content/VemroScene.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/SceneRoots.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/player/BuiltinResourceManager.h"
+#include "Runtime/player/ResourceManager.h"
+
+// Procedural textures are not part of this engine, so the wait for their pending work that
+// follows a resource load returns at once and is left out.
+
+namespace
+{
+// Resource names are stored with forward slashes and in lower case (ASCII letters only).
+core::string ResourceKey(System::String* path)
+{
+    core::string key = ScriptingStringToCoreString(path);
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        if (key[i] == '\\')
+            key[i] = '/';
+        else if (key[i] >= 'A' && key[i] <= 'Z')
+            key[i] = char(key[i] - 'A' + 'a');
+    }
+    return key;
+}
+
+// Keys are matched as the resource manager matches them: ASCII capitals ignored.
+bool StartsWithResourceKey(const core::string& name, const core::string& prefix) noexcept
+{
+    if (name.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+    {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+ScriptingClass* RequestedClass(MorlatObject* systemType)
+{
+    ScriptingClass* klass = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
+    if (klass == nullptr)
+        RaiseNullReferenceException("(null)");
+    return klass;
+}
+
+bool IsOfClass(MorlatObject* twin, ScriptingClass* klass) noexcept
+{
+    return twin != nullptr && morlat_class_is_subclass_of(morlat_object_get_class(twin), klass, true);
+}
+
+// The managed object an entry answers for the class: the object itself, or the first component of
+// that class on a game object. Its dependencies are loaded before its twin is taken.
+MorlatObject* ResourceAnswer(const ResourceManager& manager, int32_t instanceID, MorlatObject* systemType,
+                             ScriptingClass* klass)
+{
+    Object* object = instanceID != 0 ? Object::ResolveInstanceID(instanceID) : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    manager.PreloadDependencies(instanceID);
+    MorlatObject* twin = ScriptingWrapperFor(object);
+    if (IsOfClass(twin, klass))
+        return twin;
+    if (object->IsDerivedFrom(GameObject::GetTypeStatic()))
+    {
+        const ScriptingGetComponentsArgs args{
+            static_cast<GameObject*>(object), systemType, nullptr, false, true, true, 0, false};
+        return GetComponentsImplementation(args);
+    }
+    return nullptr;
+}
+
+MorlatObject* Resources_Load(System::String* path, MorlatObject* systemType)
+{
+    ScriptingClass* klass = RequestedClass(systemType);
+    const ResourceManager* manager = GetResourceManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    const auto range = manager->GetPathRange(ResourceKey(path));
+    for (const ResourceManager::Entry* entry = range.first; entry != range.second; ++entry)
+    {
+        if (MorlatObject* found = ResourceAnswer(*manager, entry->second.GetInstanceID(), systemType, klass))
+            return found;
+    }
+    return nullptr;
+}
+
+MorlatArray* Resources_LoadAll(System::String* path, MorlatObject* systemType)
+{
+    if (path == nullptr)
+        RaiseArgumentException("Input path is null.");
+    ScriptingClass* klass = RequestedClass(systemType);
+    dynamic_array<int32_t> identifiers(kMemTempAlloc);
+    if (const ResourceManager* manager = GetResourceManagerPtr())
+    {
+        const core::string prefix = ResourceKey(path);
+        for (const ResourceManager::Entry& entry : manager->GetAll())
+        {
+            if (!StartsWithResourceKey(entry.first, prefix))
+                continue;
+            MorlatObject* found = ResourceAnswer(*manager, entry.second.GetInstanceID(), systemType, klass);
+            if (found != nullptr)
+                identifiers.push_back(ScriptingObjectGetInstanceID(found));
+        }
+    }
+    // Loading a later entry can destroy an earlier object; its slot then stays null.
+    MorlatArray* result = ScriptingArrayNew(klass, sizeof(MorlatObject*), identifiers.size());
+    if (result == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < identifiers.size(); ++i)
+    {
+        Object* object = Object::ResolveInstanceID(identifiers[i]);
+        ScriptingArraySetElementPointer(result, i, object != nullptr ? ScriptingWrapperFor(object) : nullptr);
+    }
+    return result;
+}
+
+MorlatObject* Resources_GetBuiltinResource(MorlatObject* systemType, System::String* path)
+{
+    ScriptingClass* klass = RequestedClass(systemType);
+    const core::string name = ScriptingStringToCoreString(path);
+    if (name.empty())
+        RaiseArgumentException("Invalid path");
+    const TypeRTTI* type = ScriptingClassToEngineType(GetScriptingImages(), klass);
+    if (type == nullptr)
+        return nullptr;
+    Object* object = GetBuiltinResourceManager().GetResource(type, name.c_str());
+    MorlatObject* twin = object != nullptr ? ScriptingWrapperFor(object) : nullptr;
+    return IsOfClass(twin, klass) ? twin : nullptr;
+}
+
+MorlatArray* Resources_FindObjectsOfTypeAll(MorlatObject* systemType)
+{
+    return FindAllObjectsOfType(systemType, kFindEverything);
+}
+
+// The managed operation takes over the reference the caller of the engine's queue holds.
+MorlatObject* WrapOperation(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return nullptr;
+    MorlatObject* wrapper = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
+    ScriptingObjectSetCachedPtr(wrapper, operation);
+    return wrapper;
+}
+
+MorlatObject* Resources_UnloadUnusedAssets()
+{
+    return WrapOperation(CreateUnloadUnusedAssetsOperation(true));
+}
+
+void SceneManager_INTERNAL_CALL_GetActiveScene(int32_t* scene)
+{
+    const RuntimeSceneManager* manager = GetRuntimeSceneManagerPtr();
+    const VemroScene* active = manager != nullptr ? manager->GetActiveScene() : nullptr;
+    *scene = active != nullptr ? active->GetHandle() : 0;
+}
+
+MorlatObject* SceneManager_LoadSceneAsyncNameIndexInternal(System::String* sceneName, int32_t buildIndex,
+                                                           bool isAdditive, bool mustCompleteNextFrame)
+{
+    return WrapOperation(LoadSceneByNameOrIndex(ScriptingStringToCoreString(sceneName), buildIndex,
+                                                isAdditive ? 1 : 0, mustCompleteNextFrame));
+}
+
+void SceneManager_INTERNAL_CALL_MoveGameObjectToScene(MorlatObject* gameObject, const int32_t* scene)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManagerPtr();
+    VemroScene* destination = manager != nullptr ? manager->GetSceneByHandle(*scene) : nullptr;
+    if (destination == nullptr)
+        RaiseArgumentException("Destination scene is not valid");
+    if (destination->GetLoadingState() != VemroScene::kLoaded)
+        RaiseArgumentException("Destination scene is not loaded");
+    GameObject* native = ObjectBindingsTwinToNative<GameObject>(gameObject);
+    Transform* transform = native->QueryTransform();
+    if (transform == nullptr || transform->GetParent() != nullptr)
+        RaiseArgumentException("Gameobject is not a root in a scene");
+    RemoveRootFromScene(*transform);
+    AddRootToScene(*destination, *transform);
+}
+
+ScriptingString* Scene_GetNameInternal(int32_t handle)
+{
+    const RuntimeSceneManager* manager = GetRuntimeSceneManagerPtr();
+    const VemroScene* scene = manager != nullptr ? manager->GetSceneByHandle(handle) : nullptr;
+    if (scene == nullptr)
+        return nullptr;
+    return ScriptingStringNewLen(scene->GetName().c_str(), uint32_t(scene->GetName().size()));
+}
+
+// The script text is any bytes: as text it ends at the first zero byte, as bytes it is all kept.
+ScriptingString* TextAsset_get_text(MorlatObject* self)
+{
+    return ScriptingStringNew(ObjectBindingsTwinToNative<TextAsset>(self)->GetScriptText().c_str());
+}
+
+MorlatArray* TextAsset_get_bytes(MorlatObject* self)
+{
+    const core::string& text = ObjectBindingsTwinToNative<TextAsset>(self)->GetScriptText();
+    MorlatArray* bytes = ScriptingArrayNew(GetCommonScriptingClasses().byte, 1, text.size());
+    if (bytes != nullptr && !text.empty())
+        std::copy_n(text.data(), text.size(), static_cast<char*>(ScriptingArrayElementAddress(bytes, 1, 0)));
+    return bytes;
+}
+
+const morlat::InternalCallEntry kResourcesCalls[] = {
+    morlat::InternalCall("VemroEngine.Resources::Load", &Resources_Load),
+    morlat::InternalCall("VemroEngine.Resources::LoadAll", &Resources_LoadAll),
+    morlat::InternalCall("VemroEngine.Resources::GetBuiltinResource", &Resources_GetBuiltinResource),
+    morlat::InternalCall("VemroEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll),
+    morlat::InternalCall("VemroEngine.Resources::UnloadUnusedAssets", &Resources_UnloadUnusedAssets),
+    morlat::InternalCall("VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene",
+                         &SceneManager_INTERNAL_CALL_GetActiveScene),
+    morlat::InternalCall("VemroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+                         &SceneManager_LoadSceneAsyncNameIndexInternal),
+    morlat::InternalCall("VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene",
+                         &SceneManager_INTERNAL_CALL_MoveGameObjectToScene),
+    morlat::InternalCall("VemroEngine.SceneManagement.Scene::GetNameInternal", &Scene_GetNameInternal),
+    morlat::InternalCall("VemroEngine.TextAsset::get_text", &TextAsset_get_text),
+    morlat::InternalCall("VemroEngine.TextAsset::get_bytes", &TextAsset_get_bytes),
+};
+} // namespace
+
+InternalCallTable GetResourcesBindingsTable() noexcept
+{
+    return InternalCallTable{kResourcesCalls, std::size(kResourcesCalls)};
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleLoadOperations.h"
+#include "Runtime/content/AssetBundleManager.h"
+#include "Runtime/content/AssetBundleManifest.h"
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadData.h"
+#include "ScriptApi/EngineServices.h"
+#include "ScriptApi/Object.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptingObjectModel.h"
+#include "TestSupport/TempFolder.h"
+#include "tools/bundle/BundleBuilder.h"
+
+namespace
+{
+// Bundles loaded by scripts: the object model, the script manager on the engine's managed API,
+// and the file services a bundle load reads through.
+class ScriptedBundles : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        CreateFileSystem();
+        CreateAsyncReadManager();
+        StartScriptingObjectModel(
+            []() noexcept
+            {
+                RegisterTextAssetClass();
+                RegisterMonoScriptClass();
+                RegisterMonoManagerClass();
+                RegisterMonoBehaviourClass();
+                RegisterPreloadDataClass();
+                RegisterAssetBundleClass();
+                RegisterAssetBundleManifestClass();
+            });
+        ExecuteRuntimeInitializers();
+        InitPathNamePersistentManager();
+        m_Manager = static_cast<MonoManager*>(
+            Object::Produce(MonoManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+        dynamic_array<core::string> assemblies(kMemTempAlloc);
+        assemblies.push_back(core::string("VemroEngine.dll"));
+        m_Manager->SetAssemblyNames(assemblies);
+        SetManagerInTable(ManagerContext::kMonoManager, m_Manager);
+        m_Manager->AfterLoad(0);
+    }
+    void TearDown() override
+    {
+        SetManagerInTable(ManagerContext::kMonoManager, nullptr);
+        DeleteObjectInternal(m_Manager);
+        CleanupPersistentManager();
+        ExecuteRuntimeCleanups();
+        StopScriptingObjectModel();
+        DestroyAsyncReadManager();
+    }
+
+private:
+    MonoManager* m_Manager = nullptr;
+};
+
+MorlatObject* TypeOf(MorlatClass* klass)
+{
+    return morlat_class_get_type_object(klass);
+}
+
+std::string NameOf(Object* object)
+{
+    return object != nullptr ? object->GetName() : "<none>";
+}
+
+TEST(ScriptingTypeAssets, AssetsAreFoundByTheClassOfTheirManagedTwins)
+{
+    LogCapture log;
+    vemro_test::TempFolder folder;
+    bundlebuild::BundleSpec spec;
+    spec.bundleName = "gear";
+    spec.fileName = "CAB-gear";
+    spec.assets = {
+        {"assets/bat.asset", "bat"}, {"assets/bat.prefab", "bat too"}, {"assets/ball.asset", "ball"}};
+    const std::string path = folder.Path("gear");
+    ASSERT_TRUE(archbuild::WriteWholeFile(path, bundlebuild::BuildBundle(spec)));
+    AssetBundle* bundle = LoadAssetBundleFromFile(core::string(path.c_str()), 0, 0);
+    ASSERT_NE(bundle, nullptr);
+
+    // The bundle's assets have no managed class of their own: their twins are engine objects.
+    MorlatObject* engineObject = TypeOf(VemroEngine::Object::StaticClass());
+    MorlatObject* gameObject = TypeOf(VemroEngine::GameObject::StaticClass());
+    MorlatObject* text = TypeOf(System::String::StaticClass());
+
+    Object* bat = bundle->LoadAssetOfScriptingType(core::string("bat"), engineObject);
+    EXPECT_EQ(NameOf(bat), "bat");
+    ASSERT_NE(ScriptingWrapperFor(bat), nullptr);
+    EXPECT_TRUE(morlat_class_is_subclass_of(morlat_object_get_class(ScriptingWrapperFor(bat)),
+                                            VemroEngine::Object::StaticClass(), true));
+    struct Case
+    {
+        const char* name;
+        MorlatObject* type;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"ball", engineObject, "ball"},
+        {"ball", gameObject, "<none>"}, // a more derived class than the twin's
+        {"ball", text, "<none>"},       // no engine class at all
+        {"ball", nullptr, "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameOf(bundle->LoadAssetOfScriptingType(core::string(c.name), c.type)), c.found) << c.name;
+
+    std::vector<Object*> all;
+    bundle->LoadAssetWithSubAssetsOfScriptingType(core::string(""), engineObject, all);
+    std::string names;
+    for (Object* object : all)
+        names += NameOf(object) + " ";
+    EXPECT_EQ(names, "ball bat bat too ") << "every asset, in container order";
+    std::vector<Object*> none;
+    bundle->LoadAssetWithSubAssetsOfScriptingType(core::string("bat"), gameObject, none);
+    EXPECT_TRUE(none.empty());
+
+    UnloadAssetBundle(bundle, true);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        return 1;
+    VemroEngine::RegisterScriptApiClasses();
+    testing::AddGlobalTestEnvironment(new ScriptedBundles);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

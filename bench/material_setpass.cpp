@@ -1,0 +1,200 @@
+// A thousand draws of one small triangle with one unchanged material (Material::SetPass, then
+// DrawBuffers) beside the OpenGL ES device's own draw loop (the same program bound once, then
+// DrawBuffers), the world matrix changing before each draw in both. Both finish the GPU work every
+// iteration; read the two as a ratio: what setting a material's pass costs per draw.
+// The fragment values stay fixed: llvmpipe recompiles its fragment state when they change.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/SerializedShader.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+
+namespace
+{
+constexpr int kDrawsPerIteration = 1000;
+
+const char* const kBenchProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\n"
+    "uniform mat4 vemro_ObjectToWorld;\n"
+    "void main() { gl_Position = vemro_ObjectToWorld * in_POSITION0; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\n"
+    "uniform vec4 _Color;\nout vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n#endif\n";
+
+void RegisterBenchClasses() noexcept
+{
+    RegisterShaderClass();
+    RegisterMaterialClass();
+}
+
+// One subshader of one pass whose GLSL takes the world matrix and the material's colour.
+Shader* MakeBenchShader()
+{
+    Shader* shader =
+        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
+    SerializedShader& form = shader->GetOrCreateParsedForm();
+    form.m_Name = "Bench/SetPass";
+    SerializedProperty color;
+    color.m_Name = "_Color";
+    color.m_Type = 0;
+    for (int i = 0; i < 4; ++i)
+        color.m_DefValue[i] = i == 1 ? 0.5f : 1.f;
+    form.m_PropInfo.m_Props.push_back(color);
+
+    SerializedSubProgram variant;
+    variant.m_GpuProgramType = 4;
+    variant.m_Code.assign(kBenchProgram, kBenchProgram + std::strlen(kBenchProgram) + 1);
+    variant.m_Channels.m_SourceMap = 1;
+    VectorParameter colorParameter;
+    colorParameter.m_Name = "_Color";
+    colorParameter.m_Dim = 4;
+    variant.m_VectorParams.push_back(colorParameter);
+    MatrixParameter world;
+    world.m_Name = "vemro_ObjectToWorld";
+    world.m_RowCount = 4;
+    variant.m_MatrixParams.push_back(world);
+
+    SerializedPass pass;
+    pass.m_State.zTest = SerializedShaderFloatValue(8.f);
+    pass.m_State.zWrite = SerializedShaderFloatValue(0.f);
+    pass.m_State.culling = SerializedShaderFloatValue(0.f);
+    for (SerializedStencilOp* face :
+         {&pass.m_State.stencilOp, &pass.m_State.stencilOpFront, &pass.m_State.stencilOpBack})
+        face->comp = SerializedShaderFloatValue(8.f);
+    pass.m_ProgramMask = (1u << kShaderVertex) | (1u << kShaderFragment);
+    pass.programs[kShaderVertex].m_SubPrograms.push_back(variant);
+    pass.programs[kShaderFragment].m_SubPrograms.push_back(variant);
+    SerializedSubShader sub;
+    sub.m_Passes.push_back(pass);
+    form.m_SubShaders.push_back(sub);
+    shader->AfterLoadOnLoaderThread();
+    shader->EnsureBuilt();
+    return shader;
+}
+
+struct SetPassBenchScene
+{
+    GfxDeviceGLES* device = nullptr;
+    Material* material = nullptr;
+    GlslGpuProgramGLES* program = nullptr; // the device-only loop's
+    CreateGpuProgramOutput output;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    Matrix4x4f matrices[kDrawsPerIteration];
+};
+
+SetPassBenchScene& BenchScene()
+{
+    static SetPassBenchScene* scene = []
+    {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        ExecuteRuntimeInitializers();
+        CreateNativeTextureRegistry();
+        InitializeCommonStringTable();
+        ObjectModelRuntimeInitialize();
+        SetRegisterModuleClasses(&RegisterBenchClasses);
+        RegisterAllClasses();
+        GetTypeManager().BuildRuntimeTypeIndices();
+
+        SetPassBenchScene* s = new SetPassBenchScene();
+        s->device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        s->device->InitAtLevel(4);
+        SetGfxDevice(s->device);
+        s->material = Material::CreateMaterial(MakeBenchShader(), 0);
+        s->program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kBenchProgram, s->output);
+        const float positions[] = {0.f, 0.f, 0.f, 0.01f, 0.f, 0.f, 0.f, 0.01f, 0.f};
+        const uint16_t indices[] = {0, 1, 2};
+        s->vertices =
+            s->device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
+        s->indices =
+            s->device->CreateBuffer(GfxBufferDesc{sizeof(indices), kGfxBufferTargetIndex, 1}, indices);
+        VertexChannelLayout layout{};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        s->declaration = s->device->GetVertexDeclaration(layout);
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+        {
+            s->matrices[i].SetIdentity();
+            s->matrices[i].Get(0, 3) = -0.9f + 1.8f * float(i % 40) / 40.f;
+            s->matrices[i].Get(1, 3) = -0.9f + 1.8f * float(i / 40) / 25.f;
+        }
+        return s;
+    }();
+    return *scene;
+}
+
+void BM_MaterialSetPassDraws(benchmark::State& state)
+{
+    SetPassBenchScene& s = BenchScene();
+    GfxDeviceGLES& device = *s.device;
+    ShaderPassContext& context = *GetDefaultPassContext();
+    VertexStreamSource stream{s.vertices, 12};
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    device.BeginFrame();
+    // A pass that did not bind the material's program would make the comparison meaningless.
+    if (s.material->SetPass(0, context, 0) != 1)
+    {
+        device.EndFrame();
+        state.SkipWithError("the material's pass did not bind its program");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+        {
+            device.SetWorldMatrix(s.matrices[i]);
+            const int32_t channels = s.material->SetPass(0, context, 0);
+            device.DrawBuffers(s.indices, &stream, 1, &range, 1, s.declaration, uint32_t(channels));
+        }
+        device.GetApi().gl.glFinish();
+    }
+    device.EndFrame();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+}
+BENCHMARK(BM_MaterialSetPassDraws)->Unit(benchmark::kMicrosecond);
+
+// The device-only loop of the OpenGL ES draw-call benchmark: the program is bound once.
+void BM_DeviceOnlyDraws(benchmark::State& state)
+{
+    SetPassBenchScene& s = BenchScene();
+    GfxDeviceGLES& device = *s.device;
+    const uint32_t values[] = {kValuesScopeEnd, 0, kValuesEnd};
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, s.program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, s.output.parameters};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
+    device.BeginFrame();
+    device.SetShadersThreadable(programs, parameters, buffers);
+    VertexStreamSource stream{s.vertices, 12};
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+        {
+            device.SetWorldMatrix(s.matrices[i]);
+            device.DrawBuffers(s.indices, &stream, 1, &range, 1, s.declaration, 1u);
+        }
+        device.GetApi().gl.glFinish();
+    }
+    device.EndFrame();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+}
+BENCHMARK(BM_DeviceOnlyDraws)->Unit(benchmark::kMicrosecond);
+} // namespace
