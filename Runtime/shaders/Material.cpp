@@ -17,6 +17,7 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferRoot.h"
@@ -42,18 +43,6 @@ Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode) noexcept
 
 template <class TransferFunction>
 constexpr bool kMaterialTransferIsRemap = std::is_same_v<TransferFunction, PPtrRemapTransfer>;
-
-struct MaterialVector2fField
-{
-    Vector2f& value;
-    static const char* GetTypeString() noexcept { return "Vector2f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-    }
-};
 
 // A saved colour as stored: four named floats.
 struct MaterialStoredColor
@@ -236,8 +225,8 @@ template <class TransferFunction>
 void VemroTexEnv::Transfer(TransferFunction& transfer) noexcept
 {
     transfer.Transfer(m_Texture, "m_Texture");
-    MaterialVector2fField scale{m_Scale};
-    MaterialVector2fField offset{m_Offset};
+    Vector2fField scale{m_Scale};
+    Vector2fField offset{m_Offset};
     transfer.Transfer(scale, "m_Scale", kJsonVectorValue);
     transfer.Transfer(offset, "m_Offset", kJsonVectorValue);
 }
