@@ -419,6 +419,7 @@ void RegisterScriptApiClasses() noexcept
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
+    RegisterScriptApiMathClasses();
     GUIUtility::StaticClass();
     ExitGUIException::StaticClass();
     Application::StaticClass();
@@ -433,7 +434,6 @@ void RegisterScriptApiClasses() noexcept
     JsonUtility::StaticClass();
     SceneManagement::SceneManager::StaticClass();
     morlat::ValueClass<SceneManagement::Scene>::Get();
-    morlat::ValueClass<Keyframe>::Get();
     AnimationCurve::StaticClass();
     Events::VemroAction<>::StaticClass();
     Events::BaseInvokableCall::StaticClass();
