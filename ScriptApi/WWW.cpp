@@ -1,7 +1,9 @@
 #include "ScriptApi/WWW.h"
 
+#include "Runtime/core/hash/Hash128.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/ValueTypes.h"
 
 namespace VemroEngine
 {
@@ -13,7 +15,8 @@ using Bytes = System::Array*;
 
 WrapperSlot<void (*)(Self, Text, Bytes, Bytes)>
     gInitSlot("VemroEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])");
-WrapperSlot<void (*)(Self, Text, Hash128*, uint32_t)> gCachedSlot(
+// The native side takes the engine's own hash, laid out as the managed one.
+WrapperSlot<void (*)(Self, Text, ::Hash128*, uint32_t)> gCachedSlot(
     "VemroEngine.WWW::INTERNAL_CALL_WWW(VemroEngine.WWW,System.String,VemroEngine.Hash128&,System.UInt32)");
 WrapperSlot<void (*)(Self, bool)> gDestroySlot("VemroEngine.WWW::DestroyWWW(System.Boolean)");
 WrapperSlot<bool (*)(Self)> gIsDoneSlot("VemroEngine.WWW::get_isDone()");
@@ -39,7 +42,8 @@ WWW::WWW(morlat::Ref<System::String> url, morlat::Ref<morlat::Array<uint8_t>> po
 
 WWW::WWW(morlat::Ref<System::String> url, Hash128 version, uint32_t crc)
 {
-    gCachedSlot.Get()(this, url.Get(), &version, crc);
+    ::Hash128 stored = SameLayout<::Hash128>(version);
+    gCachedSlot.Get()(this, url.Get(), &stored, crc);
 }
 
 void WWW::Dispose()

@@ -8,7 +8,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/Object.h"
 #include "Platform/morlat/String.h"
-#include "Runtime/core/hash/Hash128.h"
+#include "ScriptApi/Hash128.h"
 
 namespace VemroEngine
 {
