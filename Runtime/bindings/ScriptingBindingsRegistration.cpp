@@ -5,16 +5,10 @@
 void RegisterAllInternalCalls() noexcept
 {
     const InternalCallTable tables[] = {
-        GetDebugBindingsTable(),
-        GetPlayerBindingsTable(),
-        GetTimeBindingsTable(),
-        GetTransformBindingsTable(),
-        GetObjectBindingsTable(),
-        GetMonoBehaviourBindingsTable(),
-        GetPlayableBindingsTable(),
-        GetNetworkViewBindingsTable(),
-        GetMathBindingsTable(),
-        GetResourcesBindingsTable(),
+        GetDebugBindingsTable(),     GetPlayerBindingsTable(),      GetTimeBindingsTable(),
+        GetTransformBindingsTable(), GetObjectBindingsTable(),      GetMonoBehaviourBindingsTable(),
+        GetPlayableBindingsTable(),  GetNetworkViewBindingsTable(), GetMathBindingsTable(),
+        GetResourcesBindingsTable(), GetJsonUtilityBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

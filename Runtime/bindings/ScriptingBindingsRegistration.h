@@ -33,6 +33,8 @@ InternalCallTable GetNetworkViewBindingsTable() noexcept;
 InternalCallTable GetMathBindingsTable() noexcept;
 // Resources, the scene manager and scenes, text assets.
 InternalCallTable GetResourcesBindingsTable() noexcept;
+// JsonUtility's ToJson and FromJson.
+InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
