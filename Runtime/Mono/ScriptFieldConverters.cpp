@@ -1236,6 +1236,84 @@ void WrappedField(const ScriptFieldCommand& command, ScriptFieldTarget& target) 
     }
 }
 
+template <class T, class Native, class View>
+void WrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if constexpr (!std::is_same_v<T, PPtrRemapTransfer>)
+    {
+        T& transfer = *static_cast<T*>(target.transfer);
+        ScriptArrayHolder& holder = *target.arrayHolder;
+        dynamic_array<Native> native(kMemTempAlloc);
+        if constexpr (kIsBinaryReader<T>)
+        {
+            int32_t count = 0;
+            transfer.Transfer(count, "size");
+            // Every stored curve or gradient takes at least four bytes.
+            if (!AcceptStoredCount(transfer, count, 4))
+                return NothingRead(holder);
+            native.resize_initialized(size_t(count));
+            for (Native& element : native)
+            {
+                View view{element};
+                view.Transfer(transfer);
+            }
+            WrappedArrayToManaged(native, holder, command.valueClass);
+        }
+        else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
+        {
+            WrappedArrayFromManaged(native, holder);
+            int32_t count = int32_t(native.size());
+            transfer.Transfer(count, "size");
+            for (Native& element : native)
+            {
+                View view{element};
+                view.Transfer(transfer);
+            }
+        }
+        else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
+        {
+            transfer.BeginTransfer(command.name, "vector", nullptr, command.metaFlags);
+            int32_t count = 0;
+            transfer.BeginArrayTransfer("Array", "Array", count, 0);
+            Native element{};
+            View view{element};
+            transfer.BeginTransfer("data", View::GetTypeString(), nullptr, 0);
+            view.Transfer(transfer);
+            transfer.EndTransfer();
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else // TypeCheckedReader
+        {
+            ConversionFunction conversion = nullptr;
+            if (transfer.BeginTransfer(command.name, "vector", &conversion,
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
+                TypeCheckedReader::kNotStored)
+                return NothingRead(holder);
+            int32_t count = 0;
+            if (transfer.BeginArrayTransfer("Array", "Array", count) == TypeCheckedReader::kNotStored)
+            {
+                transfer.EndTransfer();
+                return NothingRead(holder);
+            }
+            native.resize_initialized(size_t(transfer.BoundElementCount(count)));
+            for (Native& element : native)
+            {
+                if (transfer.BeginTransfer("data", View::GetTypeString(), &conversion,
+                                           TypeCheckedReader::kIgnoreStoredTypeName) ==
+                    TypeCheckedReader::kNotStored)
+                    continue;
+                View view{element};
+                view.Transfer(transfer);
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+            WrappedArrayToManaged(native, holder, command.valueClass);
+        }
+    }
+}
+
 template <class T, class Native>
 void JsonWrappedField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
 {
@@ -1290,8 +1368,7 @@ void AddLeaf(ScriptFieldConverterSet& set, ScriptingClass* klass, uint32_t metaF
         set.entries.push_back({klass, &LeafField<T, Shape>, &LeafArray<T, Shape>, metaFlags, 0});
 }
 
-// Curves and gradients in every kind; the rectangle offset only in the JSON kinds. Arrays of them
-// are read and written by the JSON kinds alone.
+// Curves and gradients in every kind; the rectangle offset only in the JSON kinds.
 template <class T, class Native, class View>
 void AddWrapped(ScriptFieldConverterSet& set, ScriptingClass* klass) noexcept
 {
@@ -1300,7 +1377,7 @@ void AddWrapped(ScriptFieldConverterSet& set, ScriptingClass* klass) noexcept
     if constexpr (kIsJsonKind<T>)
         set.entries.push_back({klass, &JsonWrappedField<T, Native>, &JsonWrappedArray<T, Native>, 0, 0});
     else if constexpr (!std::is_void_v<View>)
-        set.entries.push_back({klass, &WrappedField<T, Native, View>, nullptr, 0, 0});
+        set.entries.push_back({klass, &WrappedField<T, Native, View>, &WrappedArray<T, Native, View>, 0, 0});
 }
 
 template <class T>

@@ -54,6 +54,16 @@ class Gradient final : public System::Object
     }
     intptr_t m_Ptr;
 };
+class RectOffset final : public System::Object
+{
+    MORLAT_CLASS(RectOffset, System::Object, "VemroEngine.dll", "VemroEngine", "RectOffset")
+    RectOffset()
+    {
+        reinterpret_cast<void (*)(MorlatObject*)>(
+            const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.RectOffset::Init")))(this);
+    }
+    intptr_t m_Ptr;
+};
 } // namespace VemroEngine
 
 namespace JsonScripts
@@ -118,6 +128,8 @@ class Curves final : public System::Object
     Ref<VemroEngine::AnimationCurve> curve;
     Ref<VemroEngine::Gradient> gradient;
     Ref<morlat::Array<Ref<VemroEngine::AnimationCurve>>> curves;
+    Ref<morlat::Array<Ref<VemroEngine::Gradient>>> gradients;
+    Ref<VemroEngine::RectOffset> padding;
 };
 
 class Speed final : public VemroEngine::MonoBehaviour
@@ -174,6 +186,8 @@ MORLAT_DESCRIBE(Curves, r)
     r.field("curve", &Curves::curve, kFieldPublic);
     r.field("gradient", &Curves::gradient, kFieldPublic);
     r.field("curves", &Curves::curves, kFieldPublic);
+    r.field("gradients", &Curves::gradients, kFieldPublic);
+    r.field("padding", &Curves::padding, kFieldPublic);
 }
 MORLAT_DESCRIBE(Speed, r)
 {
@@ -184,6 +198,7 @@ void ScriptedWorld::TouchScriptClasses()
 {
     VemroEngine::ISerializationCallbackReceiver::StaticClass();
     VemroEngine::Gradient::StaticClass();
+    VemroEngine::RectOffset::StaticClass();
     for (MorlatClass* klass : {Inner::StaticClass(), Shape::StaticClass(), Record::StaticClass(),
                                Lenient::StaticClass(), Curves::StaticClass(), Speed::StaticClass()})
         (void)klass;
@@ -401,6 +416,13 @@ TEST_F(ManagedJson, CurvesAreReplacedWholeAndANullCurveIsWrittenAsANewOne)
         << written;
     EXPECT_TRUE(curves->curve.IsNull()) << "writing leaves a null field null";
     EXPECT_NE(written.find("\"ctime1\":65535"), std::string::npos);
+    EXPECT_NE(written.find("\"padding\":{\"m_Left\":0,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0}"),
+              std::string::npos);
+    Ref<Curves> padded = FromJson<Curves>("{\"padding\":{\"m_Left\":3,\"m_Bottom\":-2}}");
+    ASSERT_FALSE(padded->padding.IsNull());
+    const auto* sides = reinterpret_cast<const int32_t*>(padded->padding->m_Ptr);
+    EXPECT_EQ(sides[0], 3);
+    EXPECT_EQ(sides[3], -2);
 
     Ref<Curves> read = FromJson<Curves>(
         "{\"curve\":{\"m_Curve\":[{\"time\":0.5,\"value\":3.0},{\"time\":1.0,\"value\":4.0}]},"
@@ -486,6 +508,64 @@ TEST_F(ManagedJson, StoredCurveAndGradientFieldsReadIntoNewInstancesOverDefaults
         stored.Transfer(generator);
         generator.EndTransfer();
     }
+    // Arrays: a null element is written as the default value and read back as a new instance
+    // in the same array.
+    source->curves = morlat::Array<Ref<VemroEngine::AnimationCurve>>::New(3);
+    (*source->curves)[0] = morlat::New<VemroEngine::AnimationCurve>();
+    (*source->curves)[2] = source->curve;
+    source->gradients = morlat::Array<Ref<VemroEngine::Gradient>>::New(2);
+    (*source->gradients)[1] = morlat::New<VemroEngine::Gradient>();
+    reinterpret_cast<Gradient*>((*source->gradients)[1]->m_Ptr)->m_ColorTimes[1] = 500;
+    bytes.clear_dealloc();
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        TransferScriptInstance(writer, source.Get(), Curves::StaticClass(), nullptr);
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+    EXPECT_TRUE((*source->gradients)[0].IsNull());
+    copy->curves = morlat::Array<Ref<VemroEngine::AnimationCurve>>::New(3);
+    auto* sameArray = copy->curves.Get();
+    (*copy->curves)[0] = morlat::New<VemroEngine::AnimationCurve>();
+    {
+        MemoryCacheReader input(bytes);
+        BinaryStreamReader reader(0, input, 0, bytes.size());
+        TransferScriptInstance(reader, copy.Get(), Curves::StaticClass(), nullptr);
+        EXPECT_FALSE(reader.GetCachedReader().IsOutOfBounds());
+    }
+    EXPECT_EQ(copy->curves.Get(), sameArray);
+    ASSERT_FALSE((*copy->curves)[1].IsNull());
+    EXPECT_EQ((*copy->curves)[1]->get_length(), 0);
+    EXPECT_EQ((*copy->curves)[2]->get_Item(0).m_Value, 6.f);
+    ASSERT_EQ(copy->gradients->get_Length(), 2);
+    EXPECT_EQ(reinterpret_cast<const Gradient*>((*copy->gradients)[0]->m_Ptr)->m_ColorTimes[1], 65535);
+    EXPECT_EQ(reinterpret_cast<const Gradient*>((*copy->gradients)[1]->m_Ptr)->m_ColorTimes[1], 500);
+
+    // The same bytes described by the generator and read by the converting reader.
+    TypeTree ownTree;
+    {
+        TypeTreeGenerator generator(0, ownTree, nullptr, 0);
+        generator.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+        TransferScriptInstance(generator, source.Get(), Curves::StaticClass(), nullptr);
+        generator.EndTransfer();
+    }
+    auto checked = morlat::New<Curves>();
+    {
+        MemoryCacheReader input(bytes);
+        TypeCheckedReader reader(input);
+        reader.SetStoredType(ownTree.Root(), 0, bytes.size(), 0, kMemBaseObject);
+        ConversionFunction conversion = nullptr;
+        reader.BeginTransfer("Base", "MonoBehaviour", &conversion, 0);
+        TransferScriptInstance(reader, checked.Get(), Curves::StaticClass(), nullptr);
+        reader.EndTransfer();
+    }
+    ASSERT_FALSE(checked->curves.IsNull());
+    ASSERT_EQ(checked->curves->get_Length(), 3);
+    EXPECT_EQ((*checked->curves)[2]->get_Item(0).m_Value, 6.f);
+    EXPECT_EQ(checked->curve->get_Item(0).m_Time, 1.f);
+    ASSERT_EQ(checked->gradients->get_Length(), 2);
+    EXPECT_EQ(reinterpret_cast<const Gradient*>((*checked->gradients)[1]->m_Ptr)->m_ColorTimes[1], 500);
+
     auto converted = morlat::New<Curves>();
     {
         MemoryCacheReader input(partial);
