@@ -39,9 +39,15 @@
     JSON_BENCH_TEN(F, p##9)
 #define JSON_BENCH_THOUSAND(F)                                                                               \
     JSON_BENCH_HUNDRED(F, 1)                                                                                 \
-    JSON_BENCH_HUNDRED(F, 2) JSON_BENCH_HUNDRED(F, 3) JSON_BENCH_HUNDRED(F, 4) JSON_BENCH_HUNDRED(F, 5)      \
-        JSON_BENCH_HUNDRED(F, 6) JSON_BENCH_HUNDRED(F, 7) JSON_BENCH_HUNDRED(F, 8) JSON_BENCH_HUNDRED(F, 9)  \
-            JSON_BENCH_HUNDRED(F, 0)
+    JSON_BENCH_HUNDRED(F, 2)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 3)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 4)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 5)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 6)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 7)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 8)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 9)                                                                                 \
+    JSON_BENCH_HUNDRED(F, 0)
 
 namespace BenchScripts
 {
