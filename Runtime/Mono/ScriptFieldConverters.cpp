@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "Platform/morlat/Array.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/JsonTransferReader.h"
+#include "Runtime/serialize/JsonTransferWriter.h"
 #include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
@@ -40,12 +43,20 @@ template <>
 constexpr uint16_t kKeyOf<TypeTreeGenerator> = kTransferKeyTypeTree;
 template <>
 constexpr uint16_t kKeyOf<PPtrRemapTransfer> = kTransferKeyRemap | kTransferKeyOptionReferencesOnly;
+template <>
+constexpr uint16_t kKeyOf<JsonTransferReader> = kTransferKeyJsonRead;
+template <>
+constexpr uint16_t kKeyOf<JsonTransferWriter> = kTransferKeyJsonWrite;
 
 template <class T>
 constexpr bool kIsBinaryReader =
     std::is_same_v<T, BinaryStreamReaderT<false>> || std::is_same_v<T, BinaryStreamReaderT<true>>;
 template <class T>
-constexpr bool kIsReadingKind = kIsBinaryReader<T> || std::is_same_v<T, TypeCheckedReader>;
+constexpr bool kIsReadingKind =
+    kIsBinaryReader<T> || std::is_same_v<T, TypeCheckedReader> || std::is_same_v<T, JsonTransferReader>;
+template <class T>
+constexpr bool kIsWritingKind =
+    std::is_same_v<T, BinaryStreamWriter> || std::is_same_v<T, JsonTransferWriter>;
 
 MorlatArray* NewArray(ScriptingClass* elementClass, int32_t length) noexcept
 {
@@ -111,6 +122,7 @@ struct PrimitiveShape
     static constexpr bool kBlockCopy = true;
     static constexpr bool kAlignAfter = kAlign;
     static constexpr ArrayAlign kArrayAlign = kArray;
+    typedef P JsonType;
     static const char* TypeName() noexcept { return GetTransferTypeString<P>(); }
 
     template <class T>
@@ -125,9 +137,12 @@ struct PrimitiveShape
 };
 
 // A composite value described by a field view of the engine's math types.
-template <class Native, class View, uint32_t kExtraMeta, bool kBlock = true>
+template <class Native, class View, uint32_t kExtraMeta, bool kBlock = true, class JsonNative = Native>
 struct CompositeShape
 {
+    // The JSON kinds visit the engine type itself: its members are objects of their own there.
+    typedef JsonNative JsonType;
+    static_assert(sizeof(JsonNative) == sizeof(Native), "the JSON form reads the managed bytes in place");
     static constexpr size_t kSize = sizeof(Native);
     static constexpr bool kComposite = true;
     static constexpr bool kBlockCopy = kBlock;
@@ -179,6 +194,18 @@ struct PropertyNameField
     }
 };
 
+// A property name's JSON form: an object whose one member is its identifier.
+struct JsonPropertyName
+{
+    int32_t id;
+    static const char* GetTypeString() noexcept { return "string"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(id, "id");
+    }
+};
+
 typedef PrimitiveShape<int32_t, false, kArrayAlignNone> Int32Shape;
 typedef PrimitiveShape<uint8_t, true, kArrayAlignInsideAndAfter> ByteShape; // Boolean and Byte
 typedef PrimitiveShape<float, false, kArrayAlignNone> SingleShape;
@@ -198,8 +225,8 @@ typedef CompositeShape<Vector4f, Vector4fField, kJsonVectorValue> Vector4Shape;
 typedef CompositeShape<Rectf, RectfField, 0> RectShape;
 typedef CompositeShape<Matrix4x4f, Matrix4x4fField, 0, false> MatrixShape; // stored row by row
 typedef CompositeShape<ColorRGBA32, ColorRGBA32Field, 0> Color32Shape;
-typedef CompositeShape<uint32_t, BitFieldField, 0> LayerMaskShape;
-typedef CompositeShape<int32_t, PropertyNameField, 0> PropertyNameShape;
+typedef CompositeShape<uint32_t, BitFieldField, 0, true, BitField> LayerMaskShape;
+typedef CompositeShape<int32_t, PropertyNameField, 0, true, JsonPropertyName> PropertyNameShape;
 
 // Type trees are made without an instance for array elements: their fields have no memory, and
 // the generator only takes their addresses.
@@ -626,7 +653,7 @@ void CallbackCommand(const ScriptFieldCommand& command, ScriptFieldTarget& targe
     bool run = false;
     if constexpr (kIsReadingKind<T>)
         run = command.afterDeserialize && !copying;
-    else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
+    else if constexpr (kIsWritingKind<T>)
         run = command.beforeSerialize && !copying;
     else if constexpr (std::is_same_v<T, PPtrRemapTransfer>)
         run = command.beforeSerialize ? !copying : transfer.IsWritingBack();
@@ -714,7 +741,7 @@ void ArrayCommand(const ScriptFieldCommand& command, ScriptFieldTarget& target) 
     ScriptArrayHolder holder =
         target.base != nullptr ? GetScriptArray(access) : ScriptArrayHolder{nullptr, -1};
     bool storeBack = kIsReadingKind<T>;
-    if constexpr (std::is_same_v<T, BinaryStreamWriter> || std::is_same_v<T, PPtrRemapTransfer>)
+    if constexpr (kIsWritingKind<T> || std::is_same_v<T, PPtrRemapTransfer>)
         if (holder.array == nullptr)
             holder = {NewArray(command.valueClass, 0), 0};
     if constexpr (std::is_same_v<T, PPtrRemapTransfer>)
@@ -912,13 +939,445 @@ void NestedArrayConverter(const ScriptFieldCommand& command, ScriptFieldTarget& 
     }
 }
 
+// ---- JSON ----------------------------------------------------------------------------------------
+// The JSON kinds find members by name, so a field is one visit of the engine type behind the
+// managed value, and an array goes through the reader's or writer's own array visit. A member the
+// text lacks leaves its field as it was.
+
+template <class T>
+constexpr bool kIsJsonKind = std::is_same_v<T, JsonTransferReader> || std::is_same_v<T, JsonTransferWriter>;
+
+// The first count elements of a managed array, visited in place by the writer.
+template <class E>
+struct ManagedElements
+{
+    E* first;
+    size_t count;
+    E* begin() const noexcept { return first; }
+    E* end() const noexcept { return first + count; }
+    size_t size() const noexcept { return count; }
+};
+
+template <class E>
+ManagedElements<E> ElementsOf(const ScriptArrayHolder& holder) noexcept
+{
+    if (holder.array == nullptr || holder.length <= 0)
+        return {nullptr, 0};
+    return {reinterpret_cast<E*>(ArrayData(holder.array)), size_t(holder.length)};
+}
+
+template <class E>
+E& ManagedElement(const ScriptArrayHolder& holder, int32_t index) noexcept
+{
+    return reinterpret_cast<E*>(ArrayData(holder.array))[index];
+}
+
+template <class T, class Shape>
+void JsonLeafField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if (target.base == nullptr)
+        return;
+    T& transfer = *static_cast<T*>(target.transfer);
+    transfer.Transfer(*reinterpret_cast<typename Shape::JsonType*>(target.FieldAddress(command)),
+                      command.name, command.metaFlags);
+}
+
+template <class T, class Shape>
+void JsonLeafArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    typedef typename Shape::JsonType Element;
+    T& transfer = *static_cast<T*>(target.transfer);
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        ManagedElements<Element> elements = ElementsOf<Element>(holder);
+        transfer.TransferArray(elements, command.name, command.metaFlags);
+    }
+    else
+    {
+        dynamic_array<Element> native(kMemTempAlloc);
+        transfer.TransferArray(native, command.name, command.metaFlags);
+        if (!transfer.DidReadLastProperty() ||
+            !ResizeScriptArrayHolder(holder, command.valueClass, int32_t(native.size())))
+            return NothingRead(holder);
+        if (!native.empty())
+            std::memcpy(ArrayData(holder.array), native.data(), native.size() * sizeof(Element));
+    }
+}
+
+template <class T>
+void JsonStringField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if (target.base == nullptr)
+        return;
+    T& transfer = *static_cast<T*>(target.transfer);
+    MorlatString*& slot = *reinterpret_cast<MorlatString**>(target.FieldAddress(command));
+    core::string text(kMemTempAlloc);
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        if (slot != nullptr)
+            text = ScriptingStringToCoreString(slot);
+        transfer.Transfer(text, command.name, command.metaFlags);
+    }
+    else
+    {
+        transfer.Transfer(text, command.name, command.metaFlags);
+        if (transfer.DidReadLastProperty())
+            slot = NewManagedString(text);
+    }
+}
+
+template <class T>
+void JsonStringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    T& transfer = *static_cast<T*>(target.transfer);
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    dynamic_array<core::string> native(kMemTempAlloc);
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        StringArrayFromManaged(native, holder);
+        transfer.TransferArray(native, command.name, command.metaFlags);
+    }
+    else
+    {
+        transfer.TransferArray(native, command.name, command.metaFlags);
+        if (!transfer.DidReadLastProperty())
+            return NothingRead(holder);
+        StringArrayToManaged(native, holder, command.valueClass);
+    }
+}
+
+template <class T>
+void JsonPPtrField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if (target.base == nullptr)
+        return;
+    T& transfer = *static_cast<T*>(target.transfer);
+    MorlatObject*& slot = *reinterpret_cast<MorlatObject**>(target.FieldAddress(command));
+    PPtr<Object> pointer(std::is_same_v<T, JsonTransferWriter> ? ScriptingObjectGetInstanceID(slot) : 0);
+    transfer.Transfer(pointer, command.name, command.metaFlags);
+    if constexpr (std::is_same_v<T, JsonTransferReader>)
+        if (transfer.DidReadLastProperty())
+            slot =
+                InstanceIDToScriptingObject(pointer.GetInstanceID(), command.valueClass, transfer.GetFlags());
+}
+
+template <class T>
+void JsonPPtrArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    T& transfer = *static_cast<T*>(target.transfer);
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    dynamic_array<PPtr<Object>> pointers(kMemTempAlloc);
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        PPtrArrayFromManaged(instanceIDs, holder);
+        pointers.resize_initialized(instanceIDs.size());
+        for (size_t i = 0; i < instanceIDs.size(); ++i)
+            pointers[i] = PPtr<Object>(instanceIDs[i]);
+        transfer.TransferArray(pointers, command.name, command.metaFlags);
+    }
+    else
+    {
+        transfer.TransferArray(pointers, command.name, command.metaFlags);
+        if (!transfer.DidReadLastProperty())
+            return NothingRead(holder);
+        instanceIDs.resize_initialized(pointers.size());
+        for (size_t i = 0; i < pointers.size(); ++i)
+            instanceIDs[i] = pointers[i].GetInstanceID();
+        PPtrArrayToManaged(instanceIDs, command.valueClass, transfer.GetFlags(), holder, command.valueClass);
+    }
+}
+
+const char* NestedTypeName(ScriptingClass* klass) noexcept
+{
+    return klass != nullptr && klass->name != nullptr && klass->name[0] != '\0' ? klass->name
+                                                                                : "Generic Mono";
+}
+
+template <class T>
+void JsonNestedClass(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    T& transfer = *static_cast<T*>(target.transfer);
+    // A null class field gets its instance whether or not the text has the member.
+    const ScriptFieldTarget nested = PrepareNestedTarget(command, target);
+    const NestedRange range = TakeNestedCommands(command, target);
+    auto fill = [&]() { RunScriptFieldCommands(range.first, range.end, &transfer, nested); };
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+        transfer.TransferObject(command.name, command.metaFlags, fill);
+    else
+        transfer.TransferObject(command.name, NestedTypeName(command.typeClass), command.metaFlags, fill);
+}
+
+template <class T>
+void JsonNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    T& transfer = *static_cast<T*>(target.transfer);
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    ScriptingClass* elementClass = command.valueClass;
+    const NestedRange range = TakeNestedCommands(command, target);
+    // The iterator reads the holder at each step, so it sees the array a read puts there.
+    ScriptArrayElementIterator elements(holder, elementClass, target);
+    auto element = [&](int32_t)
+    {
+        ScriptFieldTarget view;
+        if (elements.Next(view))
+            RunScriptFieldCommands(range.first, range.end, &transfer, view);
+    };
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+        transfer.TransferObjectArray(command.name, command.metaFlags,
+                                     holder.array != nullptr ? holder.length : 0, element);
+    else
+    {
+        auto resize = [&](int32_t count) { return ResizeScriptArrayHolder(holder, elementClass, count); };
+        if (!transfer.TransferObjectArray(command.name, NestedTypeName(elementClass), command.metaFlags,
+                                          resize, element))
+            NothingRead(holder);
+    }
+}
+
+// ---- curves, gradients, rectangle offsets ------------------------------------------------------
+// The managed object only owns a native value (its first field points at it), so a field goes
+// through a temporary native value. A null field is given a constructed instance first; which
+// slot that instance lands in decides whether the field sees it: readers pass the field, writers
+// a copy, so writing leaves a null field null.
+
+MorlatObject* WrappedInstance(MorlatObject*& slot, ScriptingClass* klass) noexcept
+{
+    if (slot == nullptr && klass != nullptr)
+        slot = NewConstructed(klass);
+    return slot;
+}
+
+template <class Native>
+void WrappedFromManaged(ScriptingClass* klass, MorlatObject* slotCopy, Native& value) noexcept
+{
+    if (const Native* native =
+            static_cast<const Native*>(ScriptingObjectGetCachedPtr(WrappedInstance(slotCopy, klass))))
+        value = *native;
+}
+
+template <class Native>
+void WrappedToManaged(ScriptingClass* klass, const Native& value, MorlatObject*& slot) noexcept
+{
+    if (Native* native = static_cast<Native*>(ScriptingObjectGetCachedPtr(WrappedInstance(slot, klass))))
+    {
+        *native = value;
+        if constexpr (std::is_same_v<Native, AnimationCurve>)
+            native->InvalidateCache();
+    }
+}
+
+// Null managed elements stay default native values; no instance is made for them.
+template <class Native>
+void WrappedArrayFromManaged(dynamic_array<Native>& native, const ScriptArrayHolder& holder) noexcept
+{
+    const int32_t count = holder.array != nullptr && holder.length > 0 ? holder.length : 0;
+    native.resize_initialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (MorlatObject* element = ManagedElement<MorlatObject*>(holder, i))
+            if (const Native* value = static_cast<const Native*>(ScriptingObjectGetCachedPtr(element)))
+                native[size_t(i)] = *value;
+}
+
+// Every element gets the native value, null elements a new instance first.
+template <class Native>
+void WrappedArrayToManaged(const dynamic_array<Native>& native, ScriptArrayHolder& holder,
+                           ScriptingClass* elementClass) noexcept
+{
+    if (!ResizeScriptArrayHolder(holder, elementClass, int32_t(native.size())))
+        return;
+    for (size_t i = 0; i < native.size(); ++i)
+        WrappedToManaged(elementClass, native[i], ManagedElement<MorlatObject*>(holder, int32_t(i)));
+}
+
+// The stored shapes of the other kinds: the view's members, read into a fresh value so that
+// children the data lacks take the fresh value's defaults, not the managed object's.
+template <class T, class Native, class View>
+void WrappedField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if constexpr (!std::is_same_v<T, PPtrRemapTransfer>)
+    {
+        T& transfer = *static_cast<T*>(target.transfer);
+        MorlatObject** slot =
+            target.base != nullptr ? reinterpret_cast<MorlatObject**>(target.FieldAddress(command)) : nullptr;
+        Native value{};
+        View view{value};
+        if constexpr (kIsBinaryReader<T>)
+        {
+            view.Transfer(transfer);
+            if (slot != nullptr)
+                WrappedToManaged(command.typeClass, value, *slot);
+        }
+        else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
+        {
+            if (slot != nullptr)
+                WrappedFromManaged(command.typeClass, *slot, value);
+            view.Transfer(transfer);
+        }
+        else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
+        {
+            transfer.BeginTransfer(command.name, View::GetTypeString(), slot, command.metaFlags);
+            view.Transfer(transfer);
+            transfer.EndTransfer();
+        }
+        else // TypeCheckedReader
+        {
+            ConversionFunction conversion = nullptr;
+            if (transfer.BeginTransfer(command.name, View::GetTypeString(), &conversion,
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
+                TypeCheckedReader::kNotStored)
+                return;
+            view.Transfer(transfer);
+            transfer.EndTransfer();
+            if (slot != nullptr)
+                WrappedToManaged(command.typeClass, value, *slot);
+        }
+    }
+}
+
+template <class T, class Native, class View>
+void WrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if constexpr (!std::is_same_v<T, PPtrRemapTransfer>)
+    {
+        T& transfer = *static_cast<T*>(target.transfer);
+        ScriptArrayHolder& holder = *target.arrayHolder;
+        dynamic_array<Native> native(kMemTempAlloc);
+        if constexpr (kIsBinaryReader<T>)
+        {
+            int32_t count = 0;
+            transfer.Transfer(count, "size");
+            // Every stored curve or gradient takes at least four bytes.
+            if (!AcceptStoredCount(transfer, count, 4))
+                return NothingRead(holder);
+            native.resize_initialized(size_t(count));
+            for (Native& element : native)
+            {
+                View view{element};
+                view.Transfer(transfer);
+            }
+            WrappedArrayToManaged(native, holder, command.valueClass);
+        }
+        else if constexpr (std::is_same_v<T, BinaryStreamWriter>)
+        {
+            WrappedArrayFromManaged(native, holder);
+            int32_t count = int32_t(native.size());
+            transfer.Transfer(count, "size");
+            for (Native& element : native)
+            {
+                View view{element};
+                view.Transfer(transfer);
+            }
+        }
+        else if constexpr (std::is_same_v<T, TypeTreeGenerator>)
+        {
+            transfer.BeginTransfer(command.name, "vector", nullptr, command.metaFlags);
+            int32_t count = 0;
+            transfer.BeginArrayTransfer("Array", "Array", count, 0);
+            Native element{};
+            View view{element};
+            transfer.BeginTransfer("data", View::GetTypeString(), nullptr, 0);
+            view.Transfer(transfer);
+            transfer.EndTransfer();
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else // TypeCheckedReader
+        {
+            ConversionFunction conversion = nullptr;
+            if (transfer.BeginTransfer(command.name, "vector", &conversion,
+                                       TypeCheckedReader::kIgnoreStoredTypeName) ==
+                TypeCheckedReader::kNotStored)
+                return NothingRead(holder);
+            int32_t count = 0;
+            if (transfer.BeginArrayTransfer("Array", "Array", count) == TypeCheckedReader::kNotStored)
+            {
+                transfer.EndTransfer();
+                return NothingRead(holder);
+            }
+            native.resize_initialized(size_t(transfer.BoundElementCount(count)));
+            for (Native& element : native)
+            {
+                if (transfer.BeginTransfer("data", View::GetTypeString(), &conversion,
+                                           TypeCheckedReader::kIgnoreStoredTypeName) ==
+                    TypeCheckedReader::kNotStored)
+                    continue;
+                View view{element};
+                view.Transfer(transfer);
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+            WrappedArrayToManaged(native, holder, command.valueClass);
+        }
+    }
+}
+
+template <class T, class Native>
+void JsonWrappedField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    if (target.base == nullptr)
+        return;
+    T& transfer = *static_cast<T*>(target.transfer);
+    MorlatObject*& slot = *reinterpret_cast<MorlatObject**>(target.FieldAddress(command));
+    Native value{};
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        WrappedFromManaged(command.typeClass, slot, value);
+        transfer.Transfer(value, command.name, command.metaFlags);
+    }
+    else
+    {
+        transfer.Transfer(value, command.name, command.metaFlags);
+        if (transfer.DidReadLastProperty())
+            WrappedToManaged(command.typeClass, value, slot);
+    }
+}
+
+template <class T, class Native>
+void JsonWrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    T& transfer = *static_cast<T*>(target.transfer);
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    dynamic_array<Native> native(kMemTempAlloc);
+    if constexpr (std::is_same_v<T, JsonTransferWriter>)
+    {
+        WrappedArrayFromManaged(native, holder);
+        transfer.TransferArray(native, command.name, command.metaFlags);
+    }
+    else
+    {
+        transfer.TransferArray(native, command.name, command.metaFlags);
+        if (!transfer.DidReadLastProperty())
+            return NothingRead(holder);
+        WrappedArrayToManaged(native, holder, command.valueClass);
+    }
+}
+
 // ---- sets ---------------------------------------------------------------------------------------
 
 template <class T, class Shape>
 void AddLeaf(ScriptFieldConverterSet& set, ScriptingClass* klass, uint32_t metaFlags = 0) noexcept
 {
-    if (klass != nullptr)
+    if (klass == nullptr)
+        return;
+    if constexpr (kIsJsonKind<T>)
+        set.entries.push_back({klass, &JsonLeafField<T, Shape>, &JsonLeafArray<T, Shape>, metaFlags, 0});
+    else
         set.entries.push_back({klass, &LeafField<T, Shape>, &LeafArray<T, Shape>, metaFlags, 0});
+}
+
+// Curves and gradients in every kind; the rectangle offset only in the JSON kinds.
+template <class T, class Native, class View>
+void AddWrapped(ScriptFieldConverterSet& set, ScriptingClass* klass) noexcept
+{
+    if (klass == nullptr)
+        return;
+    if constexpr (kIsJsonKind<T>)
+        set.entries.push_back({klass, &JsonWrappedField<T, Native>, &JsonWrappedArray<T, Native>, 0, 0});
+    else if constexpr (!std::is_void_v<View>)
+        set.entries.push_back({klass, &WrappedField<T, Native, View>, &WrappedArray<T, Native, View>, 0, 0});
 }
 
 template <class T>
@@ -929,16 +1388,31 @@ void FillSet(ScriptFieldConverterSet& set) noexcept
     CoreScriptingClasses none{};
     const CoreScriptingClasses& core = found != nullptr ? *found : none;
 
+    set.entries.clear();
     set.callbackHandler = &CallbackCommand<T>;
     set.arrayHandler = &ArrayCommand<T>;
-    set.nestedClassHandler = &NestedClassCommand<T>;
-    set.nestedArrayHandler = &NestedArrayConverter<T>;
-    set.objectReference = {core.object, &PPtrField<T>, &PPtrArray<T>, 0, 1};
+    if constexpr (kIsJsonKind<T>)
+    {
+        set.nestedClassHandler = &JsonNestedClass<T>;
+        set.nestedArrayHandler = &JsonNestedArray<T>;
+        set.objectReference = {core.object, &JsonPPtrField<T>, &JsonPPtrArray<T>, 0, 1};
+    }
+    else
+    {
+        set.nestedClassHandler = &NestedClassCommand<T>;
+        set.nestedArrayHandler = &NestedArrayConverter<T>;
+        set.objectReference = {core.object, &PPtrField<T>, &PPtrArray<T>, 0, 1};
+    }
 
     AddLeaf<T, Int32Shape>(set, common.int_32);
     AddLeaf<T, ByteShape>(set, common.boolean, kOnOffValue);
     AddLeaf<T, SingleShape>(set, common.floatSingle);
-    if (common.string != nullptr)
+    if constexpr (kIsJsonKind<T>)
+    {
+        if (common.string != nullptr)
+            set.entries.push_back({common.string, &JsonStringField<T>, &JsonStringArray<T>, 0, 0});
+    }
+    else if (common.string != nullptr)
         set.entries.push_back({common.string, &StringField<T>, &StringArray<T>, 0, 0});
     AddLeaf<T, Vector3Shape>(set, core.vector3);
     AddLeaf<T, Vector2Shape>(set, core.vector2);
@@ -955,6 +1429,9 @@ void FillSet(ScriptFieldConverterSet& set) noexcept
     AddLeaf<T, Color32Shape>(set, core.color32);
     AddLeaf<T, LayerMaskShape>(set, core.layerMask);
     AddLeaf<T, PropertyNameShape>(set, core.propertyName);
+    AddWrapped<T, AnimationCurve, AnimationCurveField>(set, core.animationCurve);
+    AddWrapped<T, Gradient, GradientField>(set, core.gradient);
+    AddWrapped<T, RectOffset, void>(set, core.rectOffset);
     AddLeaf<T, SByteShape>(set, common.sByte);
     AddLeaf<T, UInt16Shape>(set, common.uInt16);
     AddLeaf<T, UInt32Shape>(set, common.uInt32);
@@ -1011,6 +1488,12 @@ void FillScriptFieldConverterSet(uint16_t key, ScriptFieldConverterSet& set) noe
         break;
     case kTransferKeyRemap:
         FillSet<PPtrRemapTransfer>(set);
+        break;
+    case kTransferKeyJsonRead:
+        FillSet<JsonTransferReader>(set);
+        break;
+    case kTransferKeyJsonWrite:
+        FillSet<JsonTransferWriter>(set);
         break;
     default:
         break;

@@ -5,19 +5,11 @@
 void RegisterAllInternalCalls() noexcept
 {
     const InternalCallTable tables[] = {
-        GetDebugBindingsTable(),
-        GetPlayerBindingsTable(),
-        GetApplicationBindingsTable(),
-        GetTimeBindingsTable(),
-        GetTransformBindingsTable(),
-        GetObjectBindingsTable(),
-        GetMonoBehaviourBindingsTable(),
-        GetPlayableBindingsTable(),
-        GetNetworkViewBindingsTable(),
-        GetMathBindingsTable(),
-        GetResourcesBindingsTable(),
-        GetWebRequestBindingsTable(),
-        GetWWWBindingsTable(),
+        GetDebugBindingsTable(),         GetPlayerBindingsTable(),      GetApplicationBindingsTable(),
+        GetTimeBindingsTable(),          GetTransformBindingsTable(),   GetObjectBindingsTable(),
+        GetMonoBehaviourBindingsTable(), GetPlayableBindingsTable(),    GetNetworkViewBindingsTable(),
+        GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
+        GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -38,6 +38,8 @@ InternalCallTable GetResourcesBindingsTable() noexcept;
 // Scripts' web requests with their handlers, and the legacy download object.
 InternalCallTable GetWebRequestBindingsTable() noexcept;
 InternalCallTable GetWWWBindingsTable() noexcept;
+// JsonUtility's ToJson and FromJson.
+InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

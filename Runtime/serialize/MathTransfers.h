@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/AnimationCurve.h"
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Gradient.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Rect.h"
@@ -173,5 +176,99 @@ struct BitFieldField
         if constexpr (TransferFunction::IsReading())
             if (transfer.IsVersion(1) && (value & 0x20u) != 0)
                 value |= 0xffff0000u;
+    }
+};
+
+// One curve key as stored: its own record, since the core key has no transfer function.
+struct KeyframeRecord
+{
+    float time;
+    float value;
+    float inSlope;
+    float outSlope;
+    static const char* GetTypeString() noexcept { return "Keyframe"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+};
+static_assert(sizeof(KeyframeRecord) == sizeof(Keyframe), "a key is four floats");
+
+struct AnimationCurveField
+{
+    AnimationCurve& value;
+    static const char* GetTypeString() noexcept { return "AnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.SetVersion(2);
+        dynamic_array<Keyframe>& keys = value.GetKeysForEditing();
+        dynamic_array<KeyframeRecord> records(kMemTempAlloc);
+        records.resize_initialized(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            records[i] = KeyframeRecord{keys[i].time, keys[i].value, keys[i].inSlope, keys[i].outSlope};
+        transfer.Transfer(records, "m_Curve", kInternalField);
+        int32_t preInfinity = value.GetPreInfinityInternal();
+        int32_t postInfinity = value.GetPostInfinityInternal();
+        int32_t rotationOrder = value.GetRotationOrder();
+        transfer.Transfer(preInfinity, "m_PreInfinity", kInternalField);
+        transfer.Transfer(postInfinity, "m_PostInfinity", kInternalField);
+        transfer.Transfer(rotationOrder, "m_RotationOrder", kInternalField);
+        if constexpr (TransferFunction::IsReading())
+        {
+            keys.resize_initialized(records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                keys[i].time = records[i].time;
+                keys[i].value = records[i].value;
+                keys[i].inSlope = records[i].inSlope;
+                keys[i].outSlope = records[i].outSlope;
+            }
+            value.SetPreInfinityInternal(preInfinity);
+            value.SetPostInfinityInternal(postInfinity);
+            value.SetRotationOrder(rotationOrder);
+            value.InvalidateCache();
+        }
+    }
+};
+
+// Colour key i's r, g, b and alpha key i's a share "key<i>".
+struct GradientField
+{
+    Gradient& value;
+    static const char* GetTypeString() noexcept { return "Gradient"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        static const char* const kKeys[8] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimes[8] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                   "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimes[8] = {"atime0", "atime1", "atime2", "atime3",
+                                                   "atime4", "atime5", "atime6", "atime7"};
+        static_assert(Gradient::kMaxKeys == 8, "eight key names");
+        transfer.SetVersion(2);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        {
+            ColorRGBAfField key{value.m_Keys[i]};
+            transfer.Transfer(key, kKeys[i], kInternalField);
+        }
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(value.m_ColorTimes[i], kColorTimes[i], kInternalField);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(value.m_AlphaTimes[i], kAlphaTimes[i], kInternalField);
+        transfer.Transfer(value.m_Mode, "m_Mode", kInternalField);
+        transfer.Transfer(value.m_NumColorKeys, "m_NumColorKeys", kInternalField);
+        transfer.Transfer(value.m_NumAlphaKeys, "m_NumAlphaKeys", kInternalField);
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+        {
+            value.ValidateColorKeys();
+            value.ValidateAlphaKeys();
+        }
     }
 };
