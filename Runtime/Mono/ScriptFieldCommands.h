@@ -29,8 +29,8 @@ enum ScriptTransferKey : uint16_t
     kTransferKeyTypeChecked = 5,
     kTransferKeyTypeTree = 6,
     kTransferKeyRemap = 7,
-    kTransferKeyJsonRead = 8,
-    kTransferKeyJsonWrite = 9,
+    kTransferKeyJsonWrite = 8,
+    kTransferKeyJsonRead = 9,
     kTransferKeyOptionReferencesOnly = 0x100, // keeps only engine object references and their containers
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

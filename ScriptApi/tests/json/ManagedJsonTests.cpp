@@ -23,6 +23,7 @@
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypes.h"
 #include "TestSupport/ScriptedWorld.h"
@@ -51,16 +52,6 @@ class Gradient final : public System::Object
     {
         reinterpret_cast<void (*)(MorlatObject*)>(
             const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.Gradient::Init")))(this);
-    }
-    intptr_t m_Ptr;
-};
-class RectOffset final : public System::Object
-{
-    MORLAT_CLASS(RectOffset, System::Object, "VemroEngine.dll", "VemroEngine", "RectOffset")
-    RectOffset()
-    {
-        reinterpret_cast<void (*)(MorlatObject*)>(
-            const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.RectOffset::Init")))(this);
     }
     intptr_t m_Ptr;
 };
@@ -429,7 +420,7 @@ TEST_F(ManagedJson, CurvesAreReplacedWholeAndANullCurveIsWrittenAsANewOne)
         "\"curves\":[{},{\"m_Curve\":[{\"time\":2.0,\"value\":1.0}]}]}");
     ASSERT_FALSE(read->curve.IsNull());
     EXPECT_EQ(read->curve->get_length(), 2);
-    EXPECT_EQ(read->curve->get_Item(1).m_Value, 4.f);
+    EXPECT_EQ(read->curve->get_Item(1).value, 4.f);
     EXPECT_TRUE(read->gradient.IsNull()) << "absent: the field is left alone";
     ASSERT_FALSE(read->curves.IsNull());
     ASSERT_EQ(read->curves->get_Length(), 2);
@@ -492,7 +483,7 @@ TEST_F(ManagedJson, StoredCurveAndGradientFieldsReadIntoNewInstancesOverDefaults
         EXPECT_FALSE(reader.GetCachedReader().IsOutOfBounds());
     }
     ASSERT_FALSE(copy->curve.IsNull()) << "a curve read into a null field gets a new instance";
-    EXPECT_EQ(copy->curve->get_Item(0).m_Value, 6.f);
+    EXPECT_EQ(copy->curve->get_Item(0).value, 6.f);
     EXPECT_FALSE(copy->gradient.IsNull());
 
     StoredCurves stored;
@@ -536,7 +527,7 @@ TEST_F(ManagedJson, StoredCurveAndGradientFieldsReadIntoNewInstancesOverDefaults
     EXPECT_EQ(copy->curves.Get(), sameArray);
     ASSERT_FALSE((*copy->curves)[1].IsNull());
     EXPECT_EQ((*copy->curves)[1]->get_length(), 0);
-    EXPECT_EQ((*copy->curves)[2]->get_Item(0).m_Value, 6.f);
+    EXPECT_EQ((*copy->curves)[2]->get_Item(0).value, 6.f);
     ASSERT_EQ(copy->gradients->get_Length(), 2);
     EXPECT_EQ(reinterpret_cast<const Gradient*>((*copy->gradients)[0]->m_Ptr)->m_ColorTimes[1], 65535);
     EXPECT_EQ(reinterpret_cast<const Gradient*>((*copy->gradients)[1]->m_Ptr)->m_ColorTimes[1], 500);
@@ -561,8 +552,8 @@ TEST_F(ManagedJson, StoredCurveAndGradientFieldsReadIntoNewInstancesOverDefaults
     }
     ASSERT_FALSE(checked->curves.IsNull());
     ASSERT_EQ(checked->curves->get_Length(), 3);
-    EXPECT_EQ((*checked->curves)[2]->get_Item(0).m_Value, 6.f);
-    EXPECT_EQ(checked->curve->get_Item(0).m_Time, 1.f);
+    EXPECT_EQ((*checked->curves)[2]->get_Item(0).value, 6.f);
+    EXPECT_EQ(checked->curve->get_Item(0).time, 1.f);
     ASSERT_EQ(checked->gradients->get_Length(), 2);
     EXPECT_EQ(reinterpret_cast<const Gradient*>((*checked->gradients)[1]->m_Ptr)->m_ColorTimes[1], 500);
 
