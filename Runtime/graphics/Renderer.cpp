@@ -2,12 +2,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TagManager.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferOptions.h"
+#include "Runtime/serialize/TransferRoot.h"
+#include "Runtime/serialize/TransferTraits.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 TypeRTTI Renderer::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -21,7 +32,121 @@ Object* ProduceAbstractRenderer(MemLabelIdentifier, ObjectCreationMode) noexcept
 {
     return nullptr;
 }
+
+// Field views of the stored records, which the renderer data keeps in other shapes.
+struct RendererVector4fField
+{
+    Vector4f& value;
+    static const char* GetTypeString() noexcept { return "Vector4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.z, "z");
+        transfer.Transfer(value.w, "w");
+    }
+};
+
+struct RendererStaticBatchField
+{
+    StaticBatchInfo& value;
+    static const char* GetTypeString() noexcept { return "StaticBatchInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(value.firstSubMesh, "firstSubMesh");
+        transfer.Transfer(value.subMeshCount, "subMeshCount");
+    }
+};
+
+enum : uint32_t
+{
+    kRendererWideStoredField = 0x800001u,
+};
 } // namespace
+
+// One flag field stored as a byte: only its own bits change on reading.
+template <class TransferFunction>
+static void TransferRendererFlagByte(TransferFunction& transfer, uint32_t& flags, uint32_t shift, uint32_t width,
+                                     const char* name, uint32_t metaFlags) noexcept
+{
+    const uint32_t mask = ((1u << width) - 1u) << shift;
+    uint8_t value = uint8_t((flags & mask) >> shift);
+    transfer.Transfer(value, name, metaFlags);
+    if constexpr (TransferFunction::IsReading())
+        flags = (flags & ~mask) | ((uint32_t(value) << shift) & mask);
+}
+
+template <class TransferFunction>
+void Renderer::Transfer(TransferFunction& transfer) noexcept
+{
+    Vemro::Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kInternalField);
+    uint32_t flags = m_Flags;
+    TransferRendererFlagByte(transfer, flags, kRendererFlagShadowCastingShift, 2, "m_CastShadows", 0);
+    TransferRendererFlagByte(transfer, flags, 8, 1, "m_ReceiveShadows", kOnOffValue);
+    TransferRendererFlagByte(transfer, flags, kRendererFlagMotionVectorsShift, 2, "m_MotionVectors", 0);
+    TransferRendererFlagByte(transfer, flags, kRendererFlagLightProbeShift, 2, "m_LightProbeUsage", 0);
+    TransferRendererFlagByte(transfer, flags, kRendererFlagReflectionProbeShift, 2, "m_ReflectionProbeUsage", 0);
+    if constexpr (TransferFunction::IsReading())
+        SetFlagBits(kRendererFlagMask, flags);
+    transfer.Align();
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kRendererWideStoredField);
+    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kRendererWideStoredField);
+    RendererVector4fField tiling{m_LightmapTilingOffset};
+    RendererVector4fField tilingDynamic{m_LightmapTilingOffsetDynamic};
+    transfer.Transfer(tiling, "m_LightmapTilingOffset", kRendererWideStoredField);
+    transfer.Transfer(tilingDynamic, "m_LightmapTilingOffsetDynamic", kRendererWideStoredField);
+
+    dynamic_array<PPtr<Material>> materials(kMemTempAlloc);
+    if constexpr (!TransferFunction::IsReading() || std::is_same_v<TransferFunction, TypeCheckedReader> ||
+                  std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+        for (int32_t id : m_Materials)
+            materials.push_back(PPtr<Material>(id));
+    transfer.Transfer(materials, "m_Materials");
+    if constexpr (TransferFunction::IsReading() || std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        m_Materials.clear();
+        for (const PPtr<Material>& material : materials)
+            m_Materials.push_back(material.GetInstanceID());
+    }
+    RendererStaticBatchField batch{m_StaticBatchInfo};
+    transfer.Transfer(batch, "m_StaticBatchInfo", kInternalField);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kInternalField);
+    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
+    transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kRendererWideStoredField);
+    transfer.Transfer(m_SortingLayer, "m_SortingLayer", kInternalField);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kInternalField);
+    transfer.Align();
+}
+
+void Renderer::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Renderer::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Renderer::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Renderer::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Renderer::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Renderer::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type) noexcept
     : Vemro::Component(label), BaseRenderer(type), m_Materials(label), m_SceneHandle(kInvalidSceneHandle),
@@ -49,7 +174,16 @@ void Renderer::PrepareDestroy() noexcept
 void Renderer::AfterLoad(int mode) noexcept
 {
     Vemro::Component::AfterLoad(mode);
+    UpdateRenderer();
+}
+
+void Renderer::UpdateRenderer() noexcept
+{
     UpdateSceneMembership();
+    UpdateSortingKey();
+    if (SceneNode* node = GetRendererScene().GetNode(m_SceneHandle))
+        node->flags = (node->flags & ~(3u << kSceneNodeShadowShift)) |
+                      uint32_t(GetShadowCastingMode()) << kSceneNodeShadowShift;
 }
 
 void Renderer::CheckConsistency() noexcept

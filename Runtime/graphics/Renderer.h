@@ -14,7 +14,9 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
 
+class GameObject;
 class LODGroup;
+class Transform;
 
 class Renderer : public Vemro::Component, public BaseRenderer
 {
@@ -31,6 +33,18 @@ public:
     bool HasEnabledFlag() const noexcept override { return true; }
     bool GetEnabled() const noexcept override { return m_Enabled; }
     void SetEnabled(bool enabled) noexcept override;
+
+    // The stored settings: the five one-byte settings travel as their flag bits, the materials as
+    // persistent pointers. A read changes only what the stream holds; AfterLoad brings the scene
+    // membership, the sort key and the node's shadow bits in line with it.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
 
     void RendererBecameVisible() noexcept override;
     void RendererBecameInvisible() noexcept override;
@@ -64,6 +78,16 @@ public:
     void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
     void ReleasePropertyBlock() noexcept;
 
+    int32_t GetStaticBatchRootInstanceID() const noexcept { return m_StaticBatchRoot.GetInstanceID(); }
+    void SetStaticBatchRoot(int32_t transformInstanceID) noexcept { m_StaticBatchRoot.SetInstanceID(transformInstanceID); }
+    int32_t GetProbeAnchorInstanceID() const noexcept { return m_ProbeAnchor.GetInstanceID(); }
+    int32_t GetLightProbeVolumeOverrideInstanceID() const noexcept
+    {
+        return m_LightProbeVolumeOverride.GetInstanceID();
+    }
+    bool GetReceiveShadows() const noexcept { return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0; }
+    const Vector4f& GetLightmapTilingOffset() const noexcept { return m_LightmapTilingOffset; }
+
     void SetLODGroup(LODGroup* group) noexcept { m_LODGroup = group; }
     LODGroup* GetLODGroup() const noexcept { return m_LODGroup; }
     // Where scene changes reach the subclasses.
@@ -85,7 +109,13 @@ private:
         m_SortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
     }
 
+    // Sort key and the node's shadow bits from the stored values, after a load.
+    void UpdateRenderer() noexcept;
+
+    PPtr<GameObject> m_LightProbeVolumeOverride;
+    PPtr<Transform> m_ProbeAnchor;
     dynamic_array<int32_t> m_Materials; // instance identifiers
+    PPtr<Transform> m_StaticBatchRoot;
     SceneHandle m_SceneHandle;
     LODGroup* m_LODGroup;
     bool m_Enabled;

@@ -15,6 +15,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
 
@@ -58,6 +59,8 @@ public:
         ObjectModelRuntimeInitialize();
         RegisterAllClasses();
         RegisterRendererClass();
+        // The stored material slots name the Material class.
+        RegisterMaterialClass();
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {Renderer::GetTypeStorage(), &TestRenderer::Factory, "TestRenderer", "", 9301,
              int32_t(sizeof(TestRenderer)), kRuntimeTypeIndexUnassigned, 0, false, false},
