@@ -6,6 +6,8 @@
 
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroup.h"
+#include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TagManager.h"
@@ -25,6 +27,9 @@ TypeRTTI Renderer::ms_Type = TYPE_RTTI_UNREGISTERED;
 
 MessageIdentifier kBecameVisible("OnBecameVisible", MessageIdentifier::kSendToScripts);
 MessageIdentifier kBecameInvisible("OnBecameInvisible", MessageIdentifier::kSendToScripts);
+// Numbered first: a game object's supported-messages mask tells whether a script wants it.
+MessageIdentifier kWillRenderObject("OnWillRenderObject",
+                                    MessageIdentifier::kSendToScripts | MessageIdentifier::kNumberedFirst);
 
 namespace
 {
@@ -230,10 +235,13 @@ void Renderer::UpdateSceneMembership() noexcept
 void Renderer::AddToScene() noexcept
 {
     m_SceneHandle = GetRendererScene().AddRenderer(this);
+    if (m_SceneHandle == kInvalidSceneHandle)
+        return;
     if (SceneNode* node = GetRendererScene().GetNode(m_SceneHandle))
     {
         node->layer = uint32_t(GetLayer());
         node->flags = uint32_t(GetShadowCastingMode()) << kSceneNodeShadowShift;
+        UpdateWillRenderObjectBit(*node);
         if (m_LODGroup != nullptr)
         {
             uint32_t mask = 0;
@@ -244,12 +252,31 @@ void Renderer::AddToScene() noexcept
             node->lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
         }
     }
+    const int32_t system = RendererUpdateRegistry::GetSystem(GetRendererType());
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+        dispatch != nullptr && transform != nullptr && system >= 0)
+    {
+        const TransformAccess access = transform->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, system, true);
+    }
+    SetTransformDirty();
     OnAddedToScene();
 }
 
 void Renderer::RemoveFromScene() noexcept
 {
     // Leaving the scene ends visibility: the listeners hear of it once.
+    const int32_t system = RendererUpdateRegistry::GetSystem(GetRendererType());
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+        dispatch != nullptr && transform != nullptr && system >= 0)
+    {
+        const TransformAccess access = transform->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, system, false);
+    }
     if (IsVisibleFlagSet())
         RendererBecameInvisible();
     GetRendererScene().RemoveRenderer(m_SceneHandle);
@@ -298,6 +325,21 @@ void Renderer::SetMaterialCount(int32_t count) noexcept
     m_Materials.resize_initialized(size_t(count), 0);
     if (m_StaticBatchInfo.subMeshCount > uint16_t(count))
         m_StaticBatchInfo.subMeshCount = uint16_t(count);
+    SetTransformDirty();
+}
+
+Material* Renderer::GetMaterialInstance(int32_t slot, bool allowInEditMode) noexcept
+{
+    if (slot < 0)
+        return nullptr;
+    Material* source = nullptr;
+    if (size_t(slot) < m_Materials.size())
+        source = PPtr<Material>(m_Materials[size_t(slot)]);
+    else
+        m_Materials.resize_initialized(size_t(slot) + 1, 0);
+    Material* copy = Material::GetInstantiatedMaterial(source, GetInstanceID(), allowInEditMode);
+    m_Materials[size_t(slot)] = copy != nullptr ? copy->GetInstanceID() : 0;
+    return copy;
 }
 
 void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept
@@ -309,6 +351,129 @@ void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) 
 void Renderer::ClearStaticBatchInfo() noexcept
 {
     m_StaticBatchInfo = StaticBatchInfo();
+    SetTransformDirty();
+}
+
+const AABB& Renderer::GetWorldAABB() noexcept
+{
+    RendererUpdateRegistry::UpdateOne(*this);
+    return m_WorldAABB;
+}
+
+const RendererTransformInfo& Renderer::GetTransformInfo() noexcept
+{
+    RendererUpdateRegistry::UpdateOne(*this);
+    return m_TransformInfo;
+}
+
+void Renderer::GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept
+{
+    RendererUpdateRegistry::UpdateOne(*this);
+    localAABB = m_TransformInfo.localAABB;
+    worldMatrix = m_TransformInfo.worldMatrix;
+}
+
+void Renderer::SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB,
+                                uint32_t transformType) noexcept
+{
+    m_TransformInfo.worldMatrix = worldMatrix;
+    m_TransformInfo.localAABB = localAABB;
+    m_TransformInfo.transformType = transformType;
+    TransformAABB(localAABB, worldMatrix, m_TransformInfo.worldAABB);
+    m_WorldAABB = m_TransformInfo.worldAABB;
+}
+
+namespace
+{
+PPtr<GameObject> gIdentityTransformObject;
+} // namespace
+
+Transform* Renderer::GetTransformForRendering() const noexcept
+{
+    if (m_StaticBatchInfo.subMeshCount == 0)
+        return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    Object* root = Object::ResolveInstanceID(m_StaticBatchRoot.GetInstanceID());
+    if (root != nullptr && root->IsDerivedFrom(Transform::GetTypeStatic()))
+        return static_cast<Transform*>(root);
+    return GetIdentityTransform();
+}
+
+void Renderer::SetTransformDirty() noexcept
+{
+    if (!IsInScene() || GetGameObjectPtr() == nullptr)
+        return;
+    Transform* transform = GetGameObjectPtr()->QueryTransform();
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (transform == nullptr || dispatch == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    const uint32_t bits =
+        RendererUpdateRegistry::GetCombinedSystemMask() & access.hierarchy->systemInterested[access.index];
+    access.hierarchy->systemChanged[access.index] |= bits;
+    access.hierarchy->combinedSystemChanged |= bits;
+    dispatch->QueueTransformChangeIfHasChanged(*access.hierarchy);
+}
+
+void Renderer::UpdateWillRenderObjectBit(SceneNode& node) const noexcept
+{
+    const GameObject* owner = GetGameObjectPtr();
+    const bool wanted = (kWillRenderObject.options & MessageIdentifier::kNumberedFirst) != 0 &&
+                        kWillRenderObject.messageID >= 0 && kWillRenderObject.messageID < 32 &&
+                        owner != nullptr &&
+                        (owner->GetSupportedMessages() >> kWillRenderObject.messageID & 1u) != 0;
+    node.flags = wanted ? node.flags | kSceneNodeWillRenderObject : node.flags & ~uint32_t(kSceneNodeWillRenderObject);
+}
+
+void Renderer::SupportedMessagesDidChange(uint32_t) noexcept
+{
+    if (SceneNode* node = GetRendererScene().GetNode(m_SceneHandle))
+        UpdateWillRenderObjectBit(*node);
+}
+
+namespace
+{
+// The game object's layer changed: the node culls with the new one.
+void RendererLayersChanged(void* receiver, int, MessageData*)
+{
+    Renderer& renderer = static_cast<Renderer&>(*static_cast<Vemro::Component*>(receiver));
+    if (SceneNode* node = GetRendererScene().GetNode(renderer.GetSceneHandle()))
+        node->layer = uint32_t(renderer.GetLayer());
+}
+} // namespace
+
+void Renderer::InitializeClass() noexcept
+{
+    MessageHandler::Get().RegisterMessageCallback(Renderer::GetTypeStatic(), kLayersChanged,
+                                                  &RendererLayersChanged, nullptr);
+}
+
+void Renderer::PostInitializeClass() noexcept
+{
+    if (static_cast<GameObject*>(gIdentityTransformObject) != nullptr)
+        return;
+    GameObject* owner = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    if (owner == nullptr)
+        return;
+    owner->Reset();
+    owner->SetName("InternalIdentityTransform");
+    owner->SetHideFlags(125);
+    AddComponentByType(*owner, Transform::GetTypeStatic());
+    gIdentityTransformObject = PPtr<GameObject>(owner);
+}
+
+void Renderer::CleanupClass() noexcept
+{
+    gIdentityTransformObject = PPtr<GameObject>();
+    RendererUpdateRegistry::Clear();
+}
+
+Transform* Renderer::GetIdentityTransform() noexcept
+{
+    GameObject* owner = gIdentityTransformObject;
+    return owner != nullptr ? owner->QueryTransform() : nullptr;
 }
 
 void Renderer::SetShadowCastingMode(int32_t mode) noexcept
@@ -418,5 +583,5 @@ void RegisterRendererClass() noexcept
         TypeRegistrationDesc{{Vemro::Component::GetTypeStorage(), &ProduceAbstractRenderer, "Renderer", "",
                               25, int32_t(sizeof(Renderer)), kRuntimeTypeIndexUnassigned, 0, true, false},
                              ClassTypeStorage<Renderer>(),
-                             {}});
+                             {&Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass}});
 }

@@ -11,12 +11,25 @@
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
 
 class GameObject;
 class LODGroup;
+class Material;
 class Transform;
+
+// What a renderer's update job derives from its transform: the world matrix, the local and world
+// bounds, and the transform type of the world matrix.
+struct RendererTransformInfo
+{
+    Matrix4x4f worldMatrix = Matrix4x4f::identity;
+    AABB localAABB;
+    AABB worldAABB;
+    uint32_t transformType = 0;
+};
 
 class Renderer : public Vemro::Component, public BaseRenderer
 {
@@ -56,8 +69,12 @@ public:
     // Adds to or removes from the renderer scene so that membership matches "enabled and active".
     void UpdateSceneMembership() noexcept;
     bool IsInScene() const noexcept { return m_SceneHandle != kInvalidSceneHandle; }
+    SceneHandle GetSceneHandle() const noexcept { return m_SceneHandle; }
     bool IsVisibleInScene() const noexcept { return IsVisibleFlagSet() && IsInScene(); }
 
+    // The renderer's own copy of the slot's material, made on first request (a slot at or beyond
+    // the count grows the list and takes a copy of the default material).
+    Material* GetMaterialInstance(int32_t slot, bool allowInEditMode) noexcept;
     void SetMaterialCount(int32_t count) noexcept;
     void SetMaterial(int32_t instanceID, int32_t index) noexcept { m_Materials[size_t(index)] = instanceID; }
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept;
@@ -77,6 +94,27 @@ public:
     ShaderPropertySheet* GetWritablePropertyBlock() noexcept;
     void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
     void ReleasePropertyBlock() noexcept;
+
+    // Brought up to date through the update registry before they are read.
+    const AABB& GetWorldAABB() noexcept;
+    const RendererTransformInfo& GetTransformInfo() noexcept;
+    void GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept;
+    // Written by the type's update job for its renderer; the world bounds follow the local ones.
+    void SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB, uint32_t transformType) noexcept;
+    // The own transform; for a statically batched renderer its batch root's, or the identity
+    // transform when the root is gone.
+    Transform* GetTransformForRendering() const noexcept;
+    // Marks the transform changed for every renderer system watching it, so that the next update
+    // runs this renderer's job. Subclasses call it when their bounds change.
+    void SetTransformDirty() noexcept;
+    void SupportedMessagesDidChange(uint32_t mask) noexcept override;
+
+    // Class set-up: the layer-change handler; after it, the identity transform.
+    static void InitializeClass() noexcept;
+    static void PostInitializeClass() noexcept;
+    static void CleanupClass() noexcept;
+    // The hidden identity transform (null outside the class's lifetime).
+    static Transform* GetIdentityTransform() noexcept;
 
     int32_t GetStaticBatchRootInstanceID() const noexcept { return m_StaticBatchRoot.GetInstanceID(); }
     void SetStaticBatchRoot(int32_t transformInstanceID) noexcept { m_StaticBatchRoot.SetInstanceID(transformInstanceID); }
@@ -112,6 +150,10 @@ private:
     // Sort key and the node's shadow bits from the stored values, after a load.
     void UpdateRenderer() noexcept;
 
+    // The node's OnWillRenderObject bit from the game object's supported messages.
+    void UpdateWillRenderObjectBit(SceneNode& node) const noexcept;
+
+    RendererTransformInfo m_TransformInfo;
     PPtr<GameObject> m_LightProbeVolumeOverride;
     PPtr<Transform> m_ProbeAnchor;
     dynamic_array<int32_t> m_Materials; // instance identifiers
@@ -125,6 +167,8 @@ private:
 
     static TypeRTTI ms_Type;
 };
+
+extern MessageIdentifier kWillRenderObject;
 
 // Registers Renderer (class ID 25, abstract).
 void RegisterRendererClass() noexcept;
