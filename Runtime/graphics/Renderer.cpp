@@ -7,8 +7,8 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
-#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
@@ -73,8 +73,8 @@ enum : uint32_t
 
 // One flag field stored as a byte: only its own bits change on reading.
 template <class TransferFunction>
-static void TransferRendererFlagByte(TransferFunction& transfer, uint32_t& flags, uint32_t shift, uint32_t width,
-                                     const char* name, uint32_t metaFlags) noexcept
+static void TransferRendererFlagByte(TransferFunction& transfer, uint32_t& flags, uint32_t shift,
+                                     uint32_t width, const char* name, uint32_t metaFlags) noexcept
 {
     const uint32_t mask = ((1u << width) - 1u) << shift;
     uint8_t value = uint8_t((flags & mask) >> shift);
@@ -93,7 +93,8 @@ void Renderer::Transfer(TransferFunction& transfer) noexcept
     TransferRendererFlagByte(transfer, flags, 8, 1, "m_ReceiveShadows", kOnOffValue);
     TransferRendererFlagByte(transfer, flags, kRendererFlagMotionVectorsShift, 2, "m_MotionVectors", 0);
     TransferRendererFlagByte(transfer, flags, kRendererFlagLightProbeShift, 2, "m_LightProbeUsage", 0);
-    TransferRendererFlagByte(transfer, flags, kRendererFlagReflectionProbeShift, 2, "m_ReflectionProbeUsage", 0);
+    TransferRendererFlagByte(transfer, flags, kRendererFlagReflectionProbeShift, 2, "m_ReflectionProbeUsage",
+                             0);
     if constexpr (TransferFunction::IsReading())
         SetFlagBits(kRendererFlagMask, flags);
     transfer.Align();
@@ -187,8 +188,8 @@ void Renderer::UpdateRenderer() noexcept
     UpdateSceneMembership();
     UpdateSortingKey();
     if (SceneNode* node = GetRendererScene().GetNode(m_SceneHandle))
-        node->flags = (node->flags & ~(3u << kSceneNodeShadowShift)) |
-                      uint32_t(GetShadowCastingMode()) << kSceneNodeShadowShift;
+        node->flags = (node->flags & ~(3u << kSceneNodeShadowShift)) | uint32_t(GetShadowCastingMode())
+                                                                           << kSceneNodeShadowShift;
 }
 
 void Renderer::CheckConsistency() noexcept
@@ -423,7 +424,8 @@ void Renderer::UpdateWillRenderObjectBit(SceneNode& node) const noexcept
                         kWillRenderObject.messageID >= 0 && kWillRenderObject.messageID < 32 &&
                         owner != nullptr &&
                         (owner->GetSupportedMessages() >> kWillRenderObject.messageID & 1u) != 0;
-    node.flags = wanted ? node.flags | kSceneNodeWillRenderObject : node.flags & ~uint32_t(kSceneNodeWillRenderObject);
+    node.flags =
+        wanted ? node.flags | kSceneNodeWillRenderObject : node.flags & ~uint32_t(kSceneNodeWillRenderObject);
 }
 
 void Renderer::SupportedMessagesDidChange(uint32_t) noexcept
@@ -579,9 +581,9 @@ bool IsFiniteAABB(const AABB& bounds) noexcept
 
 void RegisterRendererClass() noexcept
 {
-    GetTypeManager().RegisterType(
-        TypeRegistrationDesc{{Vemro::Component::GetTypeStorage(), &ProduceAbstractRenderer, "Renderer", "",
-                              25, int32_t(sizeof(Renderer)), kRuntimeTypeIndexUnassigned, 0, true, false},
-                             ClassTypeStorage<Renderer>(),
-                             {&Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass}});
+    GetTypeManager().RegisterType(TypeRegistrationDesc{
+        {Vemro::Component::GetTypeStorage(), &ProduceAbstractRenderer, "Renderer", "", 25,
+         int32_t(sizeof(Renderer)), kRuntimeTypeIndexUnassigned, 0, true, false},
+        ClassTypeStorage<Renderer>(),
+        {&Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass}});
 }

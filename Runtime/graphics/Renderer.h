@@ -100,7 +100,8 @@ public:
     const RendererTransformInfo& GetTransformInfo() noexcept;
     void GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept;
     // Written by the type's update job for its renderer; the world bounds follow the local ones.
-    void SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB, uint32_t transformType) noexcept;
+    void SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB,
+                          uint32_t transformType) noexcept;
     // The own transform; for a statically batched renderer its batch root's, or the identity
     // transform when the root is gone.
     Transform* GetTransformForRendering() const noexcept;
@@ -117,13 +118,19 @@ public:
     static Transform* GetIdentityTransform() noexcept;
 
     int32_t GetStaticBatchRootInstanceID() const noexcept { return m_StaticBatchRoot.GetInstanceID(); }
-    void SetStaticBatchRoot(int32_t transformInstanceID) noexcept { m_StaticBatchRoot.SetInstanceID(transformInstanceID); }
+    void SetStaticBatchRoot(int32_t transformInstanceID) noexcept
+    {
+        m_StaticBatchRoot.SetInstanceID(transformInstanceID);
+    }
     int32_t GetProbeAnchorInstanceID() const noexcept { return m_ProbeAnchor.GetInstanceID(); }
     int32_t GetLightProbeVolumeOverrideInstanceID() const noexcept
     {
         return m_LightProbeVolumeOverride.GetInstanceID();
     }
-    bool GetReceiveShadows() const noexcept { return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0; }
+    bool GetReceiveShadows() const noexcept
+    {
+        return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0;
+    }
     const Vector4f& GetLightmapTilingOffset() const noexcept { return m_LightmapTilingOffset; }
 
     void SetLODGroup(LODGroup* group) noexcept { m_LODGroup = group; }

@@ -314,8 +314,8 @@ TEST(TextureDraws, AMaterialSamplingTheLoadedTextureDrawsEveryPixelAsItsTexel)
             const Texel& want = expected[size_t(y / 16 * 4 + x / 16)];
             const uint8_t* got = frame.At(x, y);
             if (!std::equal(want.begin(), want.end(), got) && wrong++ < 4)
-                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int(got[0]) << " " << int(got[1]) << " "
-                              << int(got[2]) << " " << int(got[3]);
+                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int(got[0]) << " " << int(got[1])
+                              << " " << int(got[2]) << " " << int(got[3]);
         }
     EXPECT_EQ(wrong, 0) << "of " << kSide * kSide << " pixels";
     EXPECT_EQ(frame.Pixel(kSide + 1, 0), (std::array<uint8_t, 4>{0, 0, 0, 0})) << "nothing outside the area";

@@ -253,8 +253,9 @@ protected:
         RendererTest::SetUp();
         static const bool registered = []
         {
-            RendererUpdateRegistry::RegisterType(kRendererMeshType, &UnitBoxUpdate, &RendererUpdateRegistry::CreateJobData,
-                                                 &UnitBoxSingle, &UnitBoxFinish);
+            RendererUpdateRegistry::RegisterType(kRendererMeshType, &UnitBoxUpdate,
+                                                 &RendererUpdateRegistry::CreateJobData, &UnitBoxSingle,
+                                                 &UnitBoxFinish);
             return true;
         }();
         (void)registered;
@@ -306,10 +307,10 @@ TEST_F(RendererUpdates, TypesWithTheSameFunctionsShareOneChangeSystem)
 {
     const int32_t mesh = RendererUpdateRegistry::GetSystem(kRendererMeshType);
     ASSERT_GE(mesh, 0);
-    RendererUpdateRegistry::RegisterType(kRendererSkinnedMesh, &UnitBoxUpdate, &RendererUpdateRegistry::CreateJobData,
-                                         nullptr, &UnitBoxFinish);
-    RendererUpdateRegistry::RegisterType(kRendererSprite, &UnitBoxUpdate, &RendererUpdateRegistry::CreateJobData,
-                                         nullptr, &OtherFinish);
+    RendererUpdateRegistry::RegisterType(kRendererSkinnedMesh, &UnitBoxUpdate,
+                                         &RendererUpdateRegistry::CreateJobData, nullptr, &UnitBoxFinish);
+    RendererUpdateRegistry::RegisterType(kRendererSprite, &UnitBoxUpdate,
+                                         &RendererUpdateRegistry::CreateJobData, nullptr, &OtherFinish);
     EXPECT_EQ(RendererUpdateRegistry::GetSystem(kRendererSkinnedMesh), mesh);
     const int32_t sprite = RendererUpdateRegistry::GetSystem(kRendererSprite);
     EXPECT_GE(sprite, 0);

@@ -236,7 +236,10 @@ TEST_F(MaterialPasses, AKeywordChangedAfterLoadingPicksTheVariantOfTheNextPass)
     };
     const Step steps[] = {
         {"enable A", [](Material& m) { m.EnableKeyword("PASS_KW_A"); }, "withA", "PASS_KW_A"},
-        {"set A and B", [](Material& m) { m.SetShaderKeywords(KeywordSet({"PASS_KW_B", "PASS_KW_A"})); },
+        {"set A and B",
+         [](Material& m) {
+             m.SetShaderKeywords(KeywordSet({"PASS_KW_B", "PASS_KW_A"}));
+         },
          "withAB", "PASS_KW_A PASS_KW_B"},
         {"disable A", [](Material& m) { m.DisableKeyword("PASS_KW_A"); }, "withB", "PASS_KW_B"},
         {"text form", [](Material& m) { m.SetShaderKeywords("  PASS_KW_A "); }, "withA", "PASS_KW_A"},
