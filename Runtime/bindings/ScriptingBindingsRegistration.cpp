@@ -13,6 +13,7 @@ void RegisterAllInternalCalls() noexcept
         GetMonoBehaviourBindingsTable(),
         GetPlayableBindingsTable(),
         GetNetworkViewBindingsTable(),
+        GetCameraBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -28,6 +28,8 @@ InternalCallTable GetMonoBehaviourBindingsTable() noexcept;
 // Playable-handle validity and the legacy network view identifier's text and equality.
 InternalCallTable GetPlayableBindingsTable() noexcept;
 InternalCallTable GetNetworkViewBindingsTable() noexcept;
+// Camera settings, matrices, conversions and the camera lists.
+InternalCallTable GetCameraBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
