@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/camera/CameraUtil.h"
@@ -275,7 +277,13 @@ void Camera::AddToManager() noexcept
         ResetAspect();
     m_State.lastPosition = GetCameraPosition();
     m_State.velocity = Vector3f(0, 0, 0);
-    MultiplyMatrices4x4(GetProjectionMatrix(), GetWorldToCameraMatrix(), m_PreviousViewProjection);
+    // Motion vectors compare against what the device drew with, so the projection is the device's.
+    Matrix4x4f projection;
+    CopyMatrix4x4(GetProjectionMatrix(), projection);
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (IsGfxDevice() && caps != nullptr)
+        GetGfxDevice().CalculateDeviceProjectionMatrix(projection, caps->usesOpenGLClipSpace, false);
+    MultiplyMatrices4x4(projection, GetWorldToCameraMatrix(), m_PreviousViewProjection);
     m_PreviousViewProjectionValid = 0;
 }
 

@@ -319,6 +319,8 @@ bool InitializeEngineGraphics() noexcept
     // Loaded now, so that a shader that cannot run has something to fall back to from the first
     // frame on; a data folder without it reports the missing resource here.
     GetErrorShader();
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmUpPreloadedShaders();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();
