@@ -195,6 +195,45 @@ TEST_F(GraphicsSettingsFixture, CamerasTakeTheTransparencySortAndPathFromTheSett
     SetManagerInTable(ManagerContext::kGraphicsSettings, nullptr);
 }
 
+TEST_F(GraphicsSettingsFixture, BuiltinShaderMaterialNeedsEnoughPasses)
+{
+    // Shaders made here run on the error form, which each case gives its number of passes.
+    struct Case
+    {
+        int subShaders;
+        int passes;
+        int minimum;
+        bool made;
+    } cases[] = {{1, 0, 1, false}, {0, 0, 1, false}, {1, 1, 2, false}, {1, 1, 1, true}, {1, 3, 3, true}};
+    for (const Case& c : cases)
+    {
+        IntShader error;
+        for (int s = 0; s < c.subShaders; ++s)
+        {
+            SubShader* subShader = VEMRO_NEW(SubShader, kMemShader)();
+            for (int p = 0; p < c.passes; ++p)
+                subShader->AddPass(Pass::Create(kPassKindNormal));
+            error.AddSubShader(subShader);
+        }
+        SetErrorIntShader(&error);
+        Shader& flare = Track(static_cast<Shader*>(
+            Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread)));
+        BuiltinShaderSettings settings;
+        settings.m_Shader = PPtr<Shader>(&flare);
+        Material* slot = nullptr;
+        LogCapture log;
+        GetBuiltinShaderMaterial(settings, slot, c.minimum);
+        const std::string expected =
+            "This custom render path shader needs to have at least " + std::to_string(c.minimum) + " passes.";
+        EXPECT_EQ(log.Take().find(expected) != std::string::npos, !c.made) << c.passes << " of " << c.minimum;
+        EXPECT_EQ(slot != nullptr, c.made) << c.passes << " of " << c.minimum;
+        if (slot != nullptr)
+            Track(slot);
+        flare.ForgetRuntimeShader();
+        SetErrorIntShader(nullptr);
+    }
+}
+
 TEST_F(GraphicsSettingsFixture, BuiltinShaderMaterialIsMadeOnceAndRetargeted)
 {
     // Shaders made here run on the error form: one sub-shader with one pass.
