@@ -9,7 +9,7 @@ void RegisterAllInternalCalls() noexcept
         GetTimeBindingsTable(),          GetTransformBindingsTable(),   GetObjectBindingsTable(),
         GetMonoBehaviourBindingsTable(), GetPlayableBindingsTable(),    GetNetworkViewBindingsTable(),
         GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
-        GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(),
+        GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -40,6 +40,8 @@ InternalCallTable GetWebRequestBindingsTable() noexcept;
 InternalCallTable GetWWWBindingsTable() noexcept;
 // JsonUtility's ToJson and FromJson.
 InternalCallTable GetJsonUtilityBindingsTable() noexcept;
+// Camera settings, matrices, conversions and the camera lists.
+InternalCallTable GetCameraBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

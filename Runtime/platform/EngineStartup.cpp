@@ -8,6 +8,8 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -45,7 +47,6 @@
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/player/DelayedCallManager.h"
-#include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -143,6 +144,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
+    RegisterCameraClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
@@ -317,6 +319,8 @@ bool InitializeEngineGraphics() noexcept
     // Loaded now, so that a shader that cannot run has something to fall back to from the first
     // frame on; a data folder without it reports the missing resource here.
     GetErrorShader();
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmUpPreloadedShaders();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();
