@@ -12,10 +12,10 @@ bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMa
         return false;
     out.indexBuffer = data.indexBuffer;
     out.streams[0].buffer = data.vertexBuffer;
-    out.streams[0].stride = mesh->vertexData.stride;
+    out.streams[0].stride = mesh->vertexData.GetStream(0).stride;
     out.streamCount = 1;
-    out.layout = mesh->vertexData.channels;
-    const VertexFormat* format = VertexFormatCache::GetVertexFormat(mesh->vertexData.channels);
+    out.layout = mesh->vertexData.GetChannels();
+    const VertexFormat* format = VertexFormatCache::GetVertexFormat(mesh->vertexData.GetChannels());
     if (format == nullptr)
         return false;
     if (data.additionalStream != nullptr)

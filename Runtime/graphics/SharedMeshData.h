@@ -10,6 +10,7 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
 #include "Runtime/graphics/VertexChannelLayout.h"
+#include "Runtime/graphics/VertexData.h"
 
 // One sub-mesh. The triangle range is the sub-mesh as triangles (quads and, for tessellation,
 // strips are drawn through it); the native range is in the sub-mesh's own topology.
@@ -24,18 +25,6 @@ struct SubMesh
     uint32_t vertexCount = 0;
 };
 
-// One interleaved stream: the channel layout (stream 0 only), the stride and the bytes.
-struct VertexData
-{
-    VertexChannelLayout channels = {};
-    uint32_t stride = 0;
-    uint32_t vertexCount = 0;
-    dynamic_array<uint8_t> bytes = dynamic_array<uint8_t>(kMemVertexData);
-
-    const uint8_t* GetData() const noexcept { return bytes.data(); }
-    uint32_t GetChannelMask() const noexcept { return channels.GetChannelMask(); }
-};
-
 class SharedMeshData : public ThreadSharedObject
 {
 public:
@@ -48,7 +37,10 @@ public:
 
     uint32_t GetChannelMask() const noexcept { return vertexData.GetChannelMask(); }
     uint32_t GetSubMeshCount() const noexcept { return uint32_t(subMeshes.size()); }
-    bool HasCPUVertexData() const noexcept { return !vertexData.bytes.empty(); }
+    bool HasCPUVertexData() const noexcept
+    {
+        return vertexData.GetData() != nullptr && vertexData.GetDataSize() != 0;
+    }
     // The sub-mesh for an index; an index past the end names the last sub-mesh.
     const SubMesh& GetSubMeshClamped(uint32_t index) const noexcept
     {
