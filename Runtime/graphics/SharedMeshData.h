@@ -25,6 +25,28 @@ struct SubMesh
     uint32_t vertexCount = 0;
 };
 
+// The bone weights of one vertex: four weights, then the four bones they name.
+struct BoneInfluence
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() noexcept { return "BoneInfluence"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(weight[0], "weight[0]");
+        transfer.Transfer(weight[1], "weight[1]");
+        transfer.Transfer(weight[2], "weight[2]");
+        transfer.Transfer(weight[3], "weight[3]");
+        transfer.Transfer(boneIndex[0], "boneIndex[0]");
+        transfer.Transfer(boneIndex[1], "boneIndex[1]");
+        transfer.Transfer(boneIndex[2], "boneIndex[2]");
+        transfer.Transfer(boneIndex[3], "boneIndex[3]");
+    }
+};
+static_assert(sizeof(BoneInfluence) == 32, "four weights, four bone indices");
+
 class SharedMeshData : public ThreadSharedObject
 {
 public:
@@ -33,6 +55,8 @@ public:
     dynamic_array<SubMesh> subMeshes = dynamic_array<SubMesh>(kMemVertexData);
     VertexData vertexData;
     dynamic_array<uint16_t> indices = dynamic_array<uint16_t>(kMemVertexData); // CPU copy of the index buffer
+    dynamic_array<BoneInfluence> skin =
+        dynamic_array<BoneInfluence>(kMemVertexData); // empty or one per vertex
     bool allowBatching = true;
 
     uint32_t GetChannelMask() const noexcept { return vertexData.GetChannelMask(); }
