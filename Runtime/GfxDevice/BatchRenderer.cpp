@@ -360,7 +360,7 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
         BuildChannelLayout(meshChannels, meshFormats, missing, kDefaultChannelFormats, layout);
     const VertexFormat* format = VertexFormatCache::GetVertexFormat(layout);
     VertexDeclaration* declaration =
-        format != nullptr ? format->GetVertexDeclaration(device, channelMask, nullptr, 0) : nullptr;
+        format != nullptr ? format->GetVertexDeclaration(device, channelMask, nullptr, false) : nullptr;
 
     const unsigned workers = JobQueueExists() ? GetJobQueue().GetWorkerThreadCount() : 0;
     const uint32_t jobVertexLimit =

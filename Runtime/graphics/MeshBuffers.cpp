@@ -1,5 +1,6 @@
 #include "Runtime/graphics/MeshBuffers.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/graphics/SharedMeshData.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -18,12 +19,14 @@ bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMa
     const VertexFormat* format = VertexFormatCache::GetVertexFormat(mesh->vertexData.GetChannels());
     if (format == nullptr)
         return false;
-    if (data.additionalStream != nullptr)
-    {
-        out.streams[1] = *data.additionalStream;
-        out.streamCount = 2;
-    }
-    out.vertexDecl = format->GetVertexDeclaration(GetGfxDevice(), channelMask, nullptr, 0);
+    GfxDevice& device = GetGfxDevice();
+    // The declaration numbers the default streams right after the mesh's own, so they are bound there.
+    out.streamCount =
+        AddDefaultVertexStreams(device, out.streams, out.streamCount, mesh->vertexData.GetVertexCount(),
+                                channelMask, format->GetAvailableChannels());
+    if (data.additionalStream != nullptr && out.streamCount < kMaxVertexStreams)
+        out.streams[out.streamCount++] = *data.additionalStream;
+    out.vertexDecl = format->GetVertexDeclaration(device, channelMask, nullptr, false);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/platform/EngineStartup.h"
+#include "Runtime/graphics/VertexFormat.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -311,6 +312,7 @@ bool InitializeEngineGraphics() noexcept
     PrintfConsole("Initialize engine version: %s\n", kEngineVersion);
     CreateJobQueues();
     ShaderPassContext::CreateDefault();
+    StaticVertexFormat::InitializeAll();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
     GetBuiltinResourceManager().InitializeResources();
