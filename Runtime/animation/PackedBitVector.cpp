@@ -129,7 +129,9 @@ void PackedFloatVector::PackFloats(const float* source, int components, size_t s
         {
             float value;
             std::memcpy(&value, group + 4 * c, 4);
-            const float normalised = std::clamp((value - m_Start) * inverse, 0.0f, 1.0f);
+            // NaN (a NaN value, or an infinite range) packs as the start rather than as garbage.
+            const float offset = (value - m_Start) * inverse;
+            const float normalised = offset > 0.0f ? std::min(offset, 1.0f) : 0.0f;
             const uint32_t q = std::min(uint32_t(normalised * scale + 0.5f), maximum);
             WriteItem(m_Data.data(), bit, uint32_t(bits), q);
         }

@@ -258,6 +258,12 @@ bool CompressedMesh::IsReadable(const CompressedMesh& record) noexcept
 {
     if (!IsValid(record) || record.m_Vertices.m_NumItems / 3 > kMaxCompressedMeshVertices)
         return false;
+    // Items of zero bits take no bytes, so the byte check cannot bound them: the packer never
+    // writes more than these, and a record asking for more would only cost memory.
+    const uint64_t n = record.m_Vertices.m_NumItems / 3;
+    if (record.m_UV.m_NumItems > 16 * n || record.m_Weights.m_NumItems > 3 * n ||
+        record.m_BoneIndices.m_NumItems > 4 * n || record.m_Triangles.m_NumItems > kMaxCompressedMeshIndices)
+        return false;
     for (const PackedFloatVector* f :
          {&record.m_Vertices, &record.m_UV, &record.m_Normals, &record.m_Tangents, &record.m_FloatColors})
         if (!f->IsConsistent())

@@ -16,6 +16,7 @@ enum
     kMeshCompressionOff = 0,
     kMeshCompressionHighest = 3,
     kMaxCompressedMeshVertices = 65535, // indices are 16-bit
+    kMaxCompressedMeshIndices = 1 << 26,
     kCompressedWeightSteps = 31,
 };
 

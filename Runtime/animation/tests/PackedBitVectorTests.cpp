@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/animation/PackedBitVector.h"
@@ -52,6 +53,23 @@ TEST(PackedFloatVector, QuantisesOverTheRangeWithTheBitCountItNeeds)
     float back[3];
     vector.UnpackFloats(back, 3, 12, 0, 1);
     EXPECT_EQ(back[1], float(4.0 / 65535.0 * 32768.0 - 1.0));
+}
+
+TEST(PackedFloatVector, NotANumberAndInfinitiesPackAsTheStart)
+{
+    const float finite[3] = {std::nanf(""), 1.0f, 2.0f};
+    PackedFloatVector vector;
+    vector.PackFloats(finite, 1, 4, 3, 8, false);
+    float back[3];
+    vector.UnpackFloats(back, 1, 4, 0, 3);
+    EXPECT_EQ(back[0], 1.0f);
+    EXPECT_EQ(back[2], 2.0f);
+
+    // An infinite range leaves nothing to scale by: every item is the start's.
+    const float infinite[3] = {-std::numeric_limits<float>::infinity(), 1.0f, 2.0f};
+    vector.PackFloats(infinite, 1, 4, 3, 8, false);
+    for (uint8_t byte : vector.m_Data)
+        EXPECT_EQ(byte, 0);
 }
 
 TEST(PackedFloatVector, GroupsStridesAndMissingValues)

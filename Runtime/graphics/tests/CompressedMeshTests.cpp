@@ -252,6 +252,18 @@ TEST(CompressedMesh, RecordsTheDecoderCannotTrustLeaveTheMeshAlone)
         {"integer bit size 33", [](CompressedMesh& r) { r.m_Weights.m_BitSize = 33; }},
         {"short triangle bytes", [](CompressedMesh& r) { r.m_Triangles.m_Data.resize_uninitialized(1); }},
         {"short weight bytes", [](CompressedMesh& r) { r.m_BoneIndices.m_NumItems += 100; }},
+        {"more weights than vertices can use",
+         [](CompressedMesh& r)
+         {
+             r.m_Weights.m_BitSize = 0;
+             r.m_Weights.m_NumItems = 3 * 12 + 1;
+         }},
+        {"zero-bit indices beyond any mesh",
+         [](CompressedMesh& r)
+         {
+             r.m_Triangles.m_BitSize = 0;
+             r.m_Triangles.m_NumItems = 0xFFFFFFFFu;
+         }},
         {"65,536 vertices",
          [](CompressedMesh& r)
          {
