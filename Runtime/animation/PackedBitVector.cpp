@@ -165,8 +165,22 @@ void PackedFloatVector::UnpackFloats(float* destination, int components, size_t 
                          [out, scale, start](uint64_t k, uint32_t q) { out[k] = float(scale * q + start); });
     }
     else
+    {
+        // Items arrive in order: walk the groups with a cursor instead of dividing per item.
+        uint8_t* group = base;
+        int component = 0;
         read = ReadItems(m_Data.data(), m_Data.size(), bits, firstValue, stored,
-                         [&](uint64_t k, uint32_t q) { place(k, float(scale * q + start)); });
+                         [&](uint64_t, uint32_t q)
+                         {
+                             const float value = float(scale * q + start);
+                             std::memcpy(group + 4 * component, &value, 4);
+                             if (++component == components)
+                             {
+                                 component = 0;
+                                 group += strideBytes;
+                             }
+                         });
+    }
     for (uint64_t k = read; k < wanted; ++k)
         place(k, 0.0f);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
+#include "Runtime/graphics/StoredGeometry.h"
 #include "Runtime/graphics/VertexChannelLayout.h"
 #include "Runtime/graphics/VertexData.h"
 
@@ -23,6 +24,34 @@ struct SubMesh
     GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+    AABB localAABB = AABB::zero;
+
+    // The stored form (version 2) holds the sub-mesh's own range and topology; version 1 had
+    // "isTriStrip" in place of the topology.
+    static const char* GetTypeString() noexcept { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(nativeFirstByte, "firstByte");
+        transfer.Transfer(nativeIndexCount, "indexCount");
+        if (TransferFunction::IsReading() && transfer.IsVersionAtMost(1))
+        {
+            uint32_t isTriStrip = 0;
+            transfer.Transfer(isTriStrip, "isTriStrip");
+            topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+        }
+        else
+        {
+            int32_t stored = int32_t(topology);
+            transfer.Transfer(stored, "topology");
+            topology = GfxPrimitiveType(stored);
+        }
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        StoredAABB bounds{localAABB};
+        transfer.Transfer(bounds, "localAABB");
+    }
 };
 
 // The bone weights of one vertex: four weights, then the four bones they name.

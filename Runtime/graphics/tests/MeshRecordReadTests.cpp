@@ -11,7 +11,9 @@
 #include "Runtime/graphics/CompressedMesh.h"
 #include "Runtime/graphics/SharedMeshData.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
@@ -215,5 +217,109 @@ TEST(MeshRecordRead, GeneratedTreesMatchTheHandWrittenOnes)
         }
         EXPECT_EQ(compared, c.expected.size());
     }
+}
+} // namespace
+
+namespace
+{
+template <class Record>
+std::vector<uint8_t> WriteWithEngine(Record& record)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    record.Transfer(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+sfbuild::Value SubMeshValue(int version, int64_t topologyOrStrip)
+{
+    auto v3 = [](double x, double y, double z)
+    {
+        return sfbuild::Value::Fields(
+            {{"x", sfbuild::Value::Real(x)}, {"y", sfbuild::Value::Real(y)}, {"z", sfbuild::Value::Real(z)}});
+    };
+    return sfbuild::Value::Fields(
+        {{"firstByte", sfbuild::Value::Int(12)},
+         {"indexCount", sfbuild::Value::Int(36)},
+         {version >= 2 ? "topology" : "isTriStrip", sfbuild::Value::Int(topologyOrStrip)},
+         {"firstVertex", sfbuild::Value::Int(2)},
+         {"vertexCount", sfbuild::Value::Int(24)},
+         {"localAABB",
+          sfbuild::Value::Fields({{"m_Center", v3(0, 1, 0)}, {"m_Extent", v3(0.5, 0.5, 0.5)}})}});
+}
+
+TEST(MeshRecordRead, SubMeshesAndBindPosesKeepTheirByteLayout)
+{
+    // The engine writes the 44 bytes the builder lays out from its own tree.
+    sfbuild::TreeNodes v2;
+    sfbuild::AddSubMeshTree(v2, "Base", 0, 2);
+    sfbuild::FinishTree(v2);
+    SubMesh subMesh;
+    subMesh.nativeFirstByte = 12;
+    subMesh.nativeIndexCount = 36;
+    subMesh.firstVertex = 2;
+    subMesh.vertexCount = 24;
+    subMesh.localAABB = AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    const std::vector<uint8_t> built = sfbuild::WriteValue(v2, SubMeshValue(2, 0), false);
+    EXPECT_EQ(built.size(), 44u);
+    EXPECT_EQ(WriteWithEngine(subMesh), built);
+
+    struct Case
+    {
+        const char* name;
+        int version;
+        int64_t stored;
+        ReaderKind reader;
+        GfxPrimitiveType expected;
+    };
+    const Case cases[] = {
+        {"plain", 2, 2, kPlain, kPrimitiveQuads},
+        {"swapped", 2, 2, kSwapped, kPrimitiveQuads},
+        {"checked", 2, 3, kChecked, kPrimitiveLines},
+        {"version 1 strip", 1, 5, kChecked, kPrimitiveTriangleStrip},
+        {"version 1 list", 1, 0, kCheckedSwapped, kPrimitiveTriangles},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sfbuild::TreeNodes nodes;
+        sfbuild::AddSubMeshTree(nodes, "Base", 0, c.version);
+        sfbuild::FinishTree(nodes);
+        SubMesh read;
+        read.topology = kPrimitivePoints;
+        ReadWith(c.reader, nodes,
+                 sfbuild::WriteValue(nodes, SubMeshValue(c.version, c.stored), IsBigEndian(c.reader)), read,
+                 [](auto& reader, SubMesh& r) { r.Transfer(reader); });
+        EXPECT_EQ(read.topology, c.expected);
+        EXPECT_EQ(read.nativeFirstByte, 12u);
+        EXPECT_EQ(read.vertexCount, 24u);
+        EXPECT_EQ(read.localAABB.m_Center.y, 1.0f);
+        EXPECT_EQ(read.localAABB.m_Extent.z, 0.5f);
+    }
+
+    // A translation (elements 12, 13, 14 in memory) is stored as e03, e13, e23.
+    StoredMatrix4x4f pose{Matrix4x4f()};
+    for (int i = 0; i < 16; ++i)
+        pose.value.m_Data[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    pose.value.m_Data[12] = 7.0f;
+    pose.value.m_Data[13] = 8.0f;
+    pose.value.m_Data[14] = 9.0f;
+    const std::vector<uint8_t> bytes = WriteWithEngine(pose);
+    sfbuild::TreeNodes matrix;
+    sfbuild::AddMatrixTree(matrix, "Base", 0);
+    sfbuild::FinishTree(matrix);
+    const std::vector<uint8_t> expected =
+        sfbuild::WriteValue(matrix,
+                            sfbuild::Value::Fields({{"e00", sfbuild::Value::Real(1)},
+                                                    {"e11", sfbuild::Value::Real(1)},
+                                                    {"e22", sfbuild::Value::Real(1)},
+                                                    {"e33", sfbuild::Value::Real(1)},
+                                                    {"e03", sfbuild::Value::Real(7)},
+                                                    {"e13", sfbuild::Value::Real(8)},
+                                                    {"e23", sfbuild::Value::Real(9)}}),
+                            false);
+    EXPECT_EQ(bytes, expected);
 }
 } // namespace
