@@ -84,8 +84,8 @@ public:
     dynamic_array<SubMesh> subMeshes = dynamic_array<SubMesh>(kMemVertexData);
     VertexData vertexData;
     dynamic_array<uint16_t> indices = dynamic_array<uint16_t>(kMemVertexData); // CPU copy of the index buffer
-    dynamic_array<BoneInfluence> skin =
-        dynamic_array<BoneInfluence>(kMemVertexData); // empty or one per vertex
+    dynamic_array<BoneInfluence> skin = dynamic_array<BoneInfluence>(kMemVertexData); // empty or one per vertex
+    dynamic_array<Matrix4x4f> bindPose = dynamic_array<Matrix4x4f>(kMemVertexData);
     bool allowBatching = true;
 
     uint32_t GetChannelMask() const noexcept { return vertexData.GetChannelMask(); }

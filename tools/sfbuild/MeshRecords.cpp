@@ -285,3 +285,187 @@ std::vector<uint8_t> SampleCompressedMeshBytes(bool bigEndian)
     return WriteValue(tree, value, bigEndian);
 }
 } // namespace sfbuild
+
+namespace sfbuild
+{
+namespace
+{
+void AddString(TreeNodes& nodes, const char* name, int depth, uint32_t flags = 0)
+{
+    Add(nodes, "string", name, -1, depth, flags);
+    Add(nodes, "Array", "Array", -1, depth + 1, kAlignAfter, 1);
+    Add(nodes, "int", "size", 4, depth + 2);
+    Add(nodes, "char", "data", 1, depth + 2);
+}
+
+void AddVector3(TreeNodes& nodes, const char* name, int depth)
+{
+    Add(nodes, "Vector3f", name, 12, depth);
+    for (const char* axis : {"x", "y", "z"})
+        Add(nodes, "float", axis, 4, depth + 1);
+}
+
+// A "vector" field whose element is added by `element` at the element's depth.
+template <class AddElement>
+void AddVector(TreeNodes& nodes, const char* name, int depth, uint32_t flags, AddElement element)
+{
+    Add(nodes, "vector", name, -1, depth, flags);
+    Add(nodes, "Array", "Array", -1, depth + 1, 0, 1);
+    Add(nodes, "int", "size", 4, depth + 2);
+    element(depth + 2);
+}
+
+void AddMeshHead(TreeNodes& nodes, int version)
+{
+    Add(nodes, "Mesh", "Base", -1, 0, 0, 0, int16_t(version));
+    AddString(nodes, "m_Name", 1);
+    AddVector(nodes, "m_SubMeshes", 1, kInternal, [&](int d) { AddSubMeshTree(nodes, "data", d, 2); });
+}
+
+void AddMeshTail(TreeNodes& nodes)
+{
+    Add(nodes, "AABB", "m_LocalAABB", 24, 1, kInternal);
+    AddVector3(nodes, "m_Center", 2);
+    AddVector3(nodes, "m_Extent", 2);
+    Add(nodes, "int", "m_MeshUsageFlags", 4, 1, kInternal);
+    AddByteArray(nodes, "m_BakedConvexCollisionMesh", 1, kInternal | kAlignAfter);
+    AddByteArray(nodes, "m_BakedTriangleCollisionMesh", 1, kInternal | kAlignAfter);
+}
+} // namespace
+
+void AddBlendShapeDataTree(TreeNodes& nodes, const char* name, int depth)
+{
+    Add(nodes, "BlendShapeData", name, -1, depth, kInternal);
+    AddVector(nodes, "vertices", depth + 1, 0,
+              [&](int d)
+              {
+                  Add(nodes, "BlendShapeVertex", "data", 40, d);
+                  AddVector3(nodes, "vertex", d + 1);
+                  AddVector3(nodes, "normal", d + 1);
+                  AddVector3(nodes, "tangent", d + 1);
+                  Add(nodes, "unsigned int", "index", 4, d + 1);
+              });
+    AddVector(nodes, "shapes", depth + 1, 0,
+              [&](int d)
+              {
+                  Add(nodes, "MeshBlendShape", "data", 12, d);
+                  Add(nodes, "unsigned int", "firstVertex", 4, d + 1);
+                  Add(nodes, "unsigned int", "vertexCount", 4, d + 1);
+                  Add(nodes, "bool", "hasNormals", 1, d + 1);
+                  Add(nodes, "bool", "hasTangents", 1, d + 1, kAlignAfter);
+              });
+    AddVector(nodes, "channels", depth + 1, 0,
+              [&](int d)
+              {
+                  Add(nodes, "MeshBlendShapeChannel", "data", -1, d);
+                  AddString(nodes, "name", d + 1);
+                  Add(nodes, "unsigned int", "nameHash", 4, d + 1);
+                  Add(nodes, "int", "frameIndex", 4, d + 1);
+                  Add(nodes, "int", "frameCount", 4, d + 1);
+              });
+    AddVector(nodes, "fullWeights", depth + 1, 0, [&](int d) { Add(nodes, "float", "data", 4, d); });
+}
+
+TreeNodes MeshTree()
+{
+    TreeNodes nodes;
+    AddMeshHead(nodes, 8);
+    AddBlendShapeDataTree(nodes, "m_Shapes", 1);
+    AddVector(nodes, "m_BindPose", 1, kInternal, [&](int d) { AddMatrixTree(nodes, "data", d); });
+    AddVector(nodes, "m_BoneNameHashes", 1, kInternal,
+              [&](int d) { Add(nodes, "unsigned int", "data", 4, d); });
+    Add(nodes, "unsigned int", "m_RootBoneNameHash", 4, 1, kInternal);
+    Add(nodes, "UInt8", "m_MeshCompression", 1, 1, kInternal);
+    Add(nodes, "bool", "m_IsReadable", 1, 1, kInternal);
+    Add(nodes, "bool", "m_KeepVertices", 1, 1, kInternal);
+    Add(nodes, "bool", "m_KeepIndices", 1, 1, kInternal | kAlignAfter);
+    AddByteArray(nodes, "m_IndexBuffer", 1, kInternal | kAlignAfter);
+    AddVector(nodes, "m_Skin", 1, kInternal, [&](int d) { AddBoneInfluenceTree(nodes, "data", d); });
+    AddVertexDataTree(nodes, "m_VertexData", 1, kInternal | kAlignAfter);
+    AddCompressedMeshTree(nodes, "m_CompressedMesh", 1, kInternal);
+    AddMeshTail(nodes);
+    FinishTree(nodes);
+    return nodes;
+}
+
+TreeNodes MeshVersion5Tree()
+{
+    TreeNodes nodes;
+    AddMeshHead(nodes, 5);
+    Add(nodes, "UInt8", "m_MeshCompression", 1, 1, kInternal | kAlignAfter);
+    AddByteArray(nodes, "m_IndexBuffer", 1, kInternal | kAlignAfter);
+    AddVector(nodes, "m_Vertices", 1, 0, [&](int d) { AddVector3(nodes, "data", d); });
+    AddVector(nodes, "m_UV", 1, 0,
+              [&](int d)
+              {
+                  Add(nodes, "Vector2f", "data", 8, d);
+                  Add(nodes, "float", "x", 4, d + 1);
+                  Add(nodes, "float", "y", 4, d + 1);
+              });
+    AddVector(nodes, "m_Normals", 1, 0, [&](int d) { AddVector3(nodes, "data", d); });
+    AddMeshTail(nodes);
+    FinishTree(nodes);
+    return nodes;
+}
+
+const float kSampleMeshPositions[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 2}};
+
+std::vector<uint8_t> SampleMeshBytes(bool bigEndian, int compression)
+{
+    auto v3 = [](double x, double y, double z) {
+        return Value::Fields({{"x", Value::Real(x)}, {"y", Value::Real(y)}, {"z", Value::Real(z)}});
+    };
+    const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3};
+    std::vector<float> positions;
+    for (const auto& p : kSampleMeshPositions)
+        positions.insert(positions.end(), p, p + 3);
+    std::vector<Value> skin;
+    for (int v = 0; v < 4; ++v)
+        skin.push_back(Value::Fields({{"weight[0]", Value::Real(1.0)}, {"boneIndex[0]", Value::Int(v % 2)}}));
+    Value subMesh = Value::Fields(
+        {{"firstByte", Value::Int(0)},
+         {"indexCount", Value::Int(6)},
+         {"topology", Value::Int(0)},
+         {"firstVertex", Value::Int(0)},
+         {"vertexCount", Value::Int(4)},
+         {"localAABB", Value::Fields({{"m_Center", v3(0.5, 0.5, 1)}, {"m_Extent", v3(0.5, 0.5, 1)}})}});
+    Value pose = Value::Fields({{"e00", Value::Real(1)},
+                                {"e11", Value::Real(1)},
+                                {"e22", Value::Real(1)},
+                                {"e33", Value::Real(1)},
+                                {"e03", Value::Real(7)},
+                                {"e13", Value::Real(8)},
+                                {"e23", Value::Real(9)}});
+    std::vector<std::pair<std::string, Value>> fields = {
+        {"m_Name", Value::Text("quad")},
+        {"m_SubMeshes", Value::List({subMesh})},
+        {"m_BindPose", Value::List({pose})},
+        {"m_BoneNameHashes", Value::List({Value::Int(11), Value::Int(22)})},
+        {"m_RootBoneNameHash", Value::Int(33)},
+        {"m_MeshCompression", Value::Int(compression)},
+        {"m_IsReadable", Value::Int(1)},
+        {"m_LocalAABB", Value::Fields({{"m_Center", v3(0.5, 0.5, 1)}, {"m_Extent", v3(0.5, 0.5, 1)}})},
+    };
+    if (compression == 0)
+    {
+        std::vector<uint8_t> indexBytes;
+        for (uint32_t index : indices)
+        {
+            indexBytes.push_back(uint8_t(bigEndian ? index >> 8 : index));
+            indexBytes.push_back(uint8_t(bigEndian ? index : index >> 8));
+        }
+        const std::vector<StoredChannel> channels = {{0, 0, 0, 3}, {}, {}, {}, {}, {}, {}, {}};
+        fields.push_back({"m_IndexBuffer", Bytes(indexBytes)});
+        fields.push_back({"m_Skin", Value::List(skin)});
+        fields.push_back({"m_VertexData", VertexDataValue(1, 4, channels, FloatBytes(positions, bigEndian))});
+    }
+    else
+    {
+        fields.push_back({"m_CompressedMesh", Value::Fields({{"m_Vertices", PackedFloatValue(positions, 16)},
+                                                             {"m_Weights", PackedIntValue({31, 31, 31, 31})},
+                                                             {"m_BoneIndices", PackedIntValue({0, 1, 0, 1})},
+                                                             {"m_Triangles", PackedIntValue(indices)}})});
+    }
+    return WriteValue(MeshTree(), Value::Fields(fields), bigEndian);
+}
+} // namespace sfbuild

@@ -63,3 +63,17 @@ extern const uint32_t kSampleQuadWeightItems[7];
 extern const uint32_t kSampleQuadBoneIndices[8];
 std::vector<uint8_t> SampleCompressedMeshBytes(bool bigEndian);
 } // namespace sfbuild
+
+namespace sfbuild
+{
+void AddBlendShapeDataTree(TreeNodes& nodes, const char* name, int depth);
+// A whole stored mesh of class version 8, or the version-5 form with the vertex arrays
+// ("m_Vertices", "m_UV", "m_Normals") in place of "m_VertexData".
+TreeNodes MeshTree();
+TreeNodes MeshVersion5Tree();
+// A version-8 mesh of four positions (float 3), one sub-mesh of two triangles, one bind pose with
+// the translation (7, 8, 9), bone weights, and the given compression level (0: plain fields;
+// above: only the compressed record, built with the builder's own packer).
+std::vector<uint8_t> SampleMeshBytes(bool bigEndian, int compression);
+extern const float kSampleMeshPositions[4][3];
+} // namespace sfbuild
