@@ -1,7 +1,8 @@
-// Reads arbitrary bytes as a stored vertex record or compressed mesh record, in either byte order,
-// then uses the result the way meshes do: a vertex record is swapped, copied and converted; a
-// compressed record is decompressed into a mesh and compressed again. Nothing may read or write
-// past a block, and a refused record must leave a usable, empty or unchanged mesh.
+// Reads arbitrary bytes as a stored vertex record, a compressed mesh record or a whole mesh, in
+// either byte order, then uses the result the way meshes do: a vertex record is swapped, copied and
+// converted; a compressed record is decompressed into a mesh and compressed again; a mesh is
+// written back plain and compressed. Nothing may read or write past a block, and a refused record
+// must leave a usable, empty or unchanged mesh.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,9 +10,13 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/CompressedMesh.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/SharedMeshData.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "TestSupport/StoredObjectModel.h"
 
 namespace
 {
@@ -21,7 +26,25 @@ void MeshRecordsFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    ExecuteRuntimeInitializers();
+    StartStoredObjectModel(&RegisterMeshClass);
+}
+
+template <class Reader>
+void UseWholeMesh(dynamic_array<uint8_t>& bytes, uint32_t options)
+{
+    MemoryCacheReader source(bytes);
+    Mesh mesh(kMemBaseObject);
+    Reader reader(options, source, 0, bytes.size());
+    static_cast<Object&>(mesh).TransferVirtual(reader);
+    for (uint8_t level : {uint8_t(0), uint8_t(3)})
+    {
+        mesh.SetMeshCompression(level);
+        dynamic_array<uint8_t> written(kMemTempAlloc);
+        MemoryCacheWriter sink(written);
+        BinaryStreamWriter writer(0, sink);
+        static_cast<Object&>(mesh).TransferVirtual(writer);
+        writer.CompleteWriting();
+    }
 }
 
 template <class Reader>
@@ -78,7 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(bytes.data(), data + 1, size - 1);
     const bool compressed = (selector & 1) != 0;
     const bool swapped = (selector & 2) != 0;
-    if (compressed && swapped)
+    if (selector & 4)
+    {
+        if (swapped)
+            UseWholeMesh<SwappedBinaryStreamReader>(bytes, kOtherByteOrder);
+        else
+            UseWholeMesh<BinaryStreamReader>(bytes, compressed ? kSkipOwnerLinks : 0u);
+    }
+    else if (compressed && swapped)
         UseCompressedRecord<SwappedBinaryStreamReader>(bytes, kOtherByteOrder);
     else if (compressed)
         UseCompressedRecord<BinaryStreamReader>(bytes, 0);

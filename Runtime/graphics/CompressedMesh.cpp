@@ -59,8 +59,9 @@ void CompressBoneWeights(CompressedMesh& record, const dynamic_array<BoneInfluen
         uint32_t total = 0;
         for (int l = 0; l < 3 && l <= last && total <= 30; ++l)
         {
-            const uint32_t item =
-                uint32_t(std::max(0.0f, influence.weight[l]) * float(kCompressedWeightSteps));
+            // Weights outside 0..1 (or NaN) would not fit the 31 steps.
+            const float weight = influence.weight[l] > 0.0f ? std::min(influence.weight[l], 1.0f) : 0.0f;
+            const uint32_t item = uint32_t(weight * float(kCompressedWeightSteps));
             weights.push_back(item);
             bones.push_back(uint32_t(influence.boneIndex[l]));
             total += item;

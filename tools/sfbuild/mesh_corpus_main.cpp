@@ -1,7 +1,7 @@
 // vemro-meshcorpus DIR: writes the seed corpus of the mesh record fuzz target into DIR.
 // Regenerate with: vemro-meshcorpus fuzz/corpus/mesh_records
 // Each seed is one selector byte (bit 0: compressed mesh, else vertex data; bit 1: the other byte
-// order) followed by the record.
+// order; bit 2: a whole mesh, bit 0 then reading it as a copy) followed by the record.
 #include <cstdio>
 #include <string>
 
@@ -29,5 +29,16 @@ int main(int argc, char** argv)
         if (!sfbuild::WriteFileBytes(name, bytes))
             return 1;
     }
+    for (int compression : {0, 2})
+        for (bool bigEndian : {false, true})
+        {
+            std::vector<uint8_t> bytes(1, uint8_t(4 | (bigEndian ? 2 : 0)));
+            const std::vector<uint8_t> mesh = sfbuild::SampleMeshBytes(bigEndian, compression);
+            bytes.insert(bytes.end(), mesh.begin(), mesh.end());
+            const std::string name =
+                dir + "/mesh_level" + std::to_string(compression) + (bigEndian ? "_be" : "_le") + ".bin";
+            if (!sfbuild::WriteFileBytes(name, bytes))
+                return 1;
+        }
     return 0;
 }

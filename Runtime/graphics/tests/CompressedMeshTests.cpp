@@ -174,6 +174,7 @@ TEST(CompressedMesh, BoneWeightsAreStoredInThirtyFirsts)
          {{7 * f, 7 * f, 7 * f, 10 * f}, {1, 2, 3, 4}}},
         {"no weight at all", {{0, 0, 0, 0}, {9, 8, 7, 6}}, {31}, {9}, {{1.0f, 0, 0, 0}, {9, 0, 0, 0}}},
         {"one bone", {{1.0f, 0, 0, 0}, {5, 0, 0, 0}}, {31}, {5}, {{1.0f, 0, 0, 0}, {5, 0, 0, 0}}},
+        {"weight above one", {{3e30f, 0, 0, 0}, {5, 0, 0, 0}}, {31}, {5}, {{1.0f, 0, 0, 0}, {5, 0, 0, 0}}},
     };
     for (const Case& c : cases)
     {
