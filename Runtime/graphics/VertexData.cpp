@@ -173,9 +173,14 @@ VertexData::VertexData(const VertexData& source, uint32_t channels) noexcept : V
         CopyChannelsTo(m_VertexCount, m_CurrentChannels, source, *this);
 }
 
+bool IsVertexLayoutDynamicBatchable(const VertexData& data) noexcept
+{
+    return IsVertexLayoutAlignedFloat(data.GetChannels().channels);
+}
+
 void VertexData::RecomputeBatchable() noexcept
 {
-    m_IsDynamicBatchable = IsVertexLayoutAlignedFloat(m_Channels.channels);
+    m_IsDynamicBatchable = IsVertexLayoutDynamicBatchable(*this);
 }
 
 uint32_t VertexData::GetChannelSize(int channel) const noexcept

@@ -125,6 +125,10 @@ private:
     bool m_OwnsData;
 };
 
+// False when the position, normal or tangent is present in a format other than float; otherwise
+// whether the texture coordinates together fill whole 4-byte words.
+bool IsVertexLayoutDynamicBatchable(const VertexData& data) noexcept;
+
 // Copies (converting formats where they differ) the channels of mask for n vertices between two
 // layouts. An unsupported pair of formats logs an error and leaves that destination channel alone.
 void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfoArray sourceStreams,

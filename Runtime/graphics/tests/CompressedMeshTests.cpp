@@ -303,3 +303,30 @@ TEST(CompressedMesh, RecordsTheDecoderCannotTrustLeaveTheMeshAlone)
     EXPECT_EQ(mesh->vertexData.GetVertexCount(), 65535u);
 }
 } // namespace
+
+namespace
+{
+// Positions and normals held as halves are packed as the floats they convert to.
+TEST(CompressedMesh, NonFloatChannelsArePackedAsFloats)
+{
+    MeshHolder mesh;
+    VertexChannelFormats formats;
+    std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    formats[kShaderChannelVertex][0] = kChannelFormatFloat16;
+    formats[kShaderChannelVertex][1] = 4;
+    mesh->vertexData.Resize(2, 0x01u, 0, kDefaultStreamLayout, formats);
+    uint32_t stride = 0;
+    const uint16_t halves[2][4] = {{0x3C00, 0x4000, 0xBC00, 0x3C00}, {0x0000, 0x4400, 0x3800, 0x3C00}};
+    for (uint32_t v = 0; v < 2; ++v)
+        std::memcpy(mesh->vertexData.GetChannelDataAndStride(kShaderChannelVertex, v, stride), halves[v], 8);
+    CompressedMesh record;
+    CompressedMesh::Compress(record, *mesh.data, GetMeshCompressionSettings(1));
+    MeshHolder read;
+    ASSERT_TRUE(CompressedMesh::Decompress(record, *read.data, kDefaultStreamLayout));
+    EXPECT_EQ(read->vertexData.GetChannel(kShaderChannelVertex).format, kChannelFormatFloat);
+    const float expected[2][3] = {{1.0f, 2.0f, -1.0f}, {0.0f, 4.0f, 0.5f}};
+    for (uint32_t v = 0; v < 2; ++v)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(Channel(*read.data, kShaderChannelVertex, v)[k], expected[v][k], 5.0f / 1048575.0f);
+}
+} // namespace

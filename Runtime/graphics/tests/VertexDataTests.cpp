@@ -217,6 +217,27 @@ TEST(VertexDataLayout, ChangingAFormatConvertsTheValues)
         EXPECT_EQ(std::vector<uint8_t>(at, at + c.expected.size()), c.expected);
     }
 
+    // Batching needs float positions and texture coordinates that fill whole words.
+    struct Batching
+    {
+        int channel;
+        uint8_t format, dimension;
+        bool batchable;
+    };
+    for (const Batching& b :
+         {Batching{kShaderChannelVertex, 1, 4, false}, Batching{kShaderChannelTexCoord0, 1, 2, true},
+          Batching{kShaderChannelTexCoord0, 1, 1, false}, Batching{kShaderChannelColor, 1, 3, true}})
+    {
+        VertexChannelFormats formats;
+        std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+        formats[b.channel][0] = b.format;
+        formats[b.channel][1] = b.dimension;
+        VertexData data;
+        data.Resize(1, 0x01u | (1u << b.channel), 0, kDefaultStreamLayout, formats);
+        EXPECT_EQ(data.IsDynamicBatchable(), b.batchable) << b.channel << " " << int(b.dimension);
+        EXPECT_EQ(IsVertexLayoutDynamicBatchable(data), b.batchable);
+    }
+
     // The way back: bytes and halves become floats.
     VertexChannelFormats formats;
     std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
