@@ -29,7 +29,9 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -153,6 +155,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterMeshClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterScriptMapperClass();
@@ -313,6 +316,7 @@ bool InitializeEngineGraphics() noexcept
     PrintfConsole("Initialize engine version: %s\n", kEngineVersion);
     CreateJobQueues();
     ShaderPassContext::CreateDefault();
+    StaticVertexFormat::InitializeAll();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
     GetBuiltinResourceManager().InitializeResources();
