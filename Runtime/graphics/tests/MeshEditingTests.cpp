@@ -8,7 +8,59 @@
 #include <vector>
 
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/objects/TransferKinds.h"
+#include "Runtime/objects/TypeManager.h"
 #include "TestSupport/LogCapture.h"
+
+class MeshUserRecorder : public Object
+{
+public:
+    explicit MeshUserRecorder(MemLabelIdentifier label) noexcept : Object(label), link(this) {}
+    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
+
+    static std::vector<std::string>& Heard()
+    {
+        static std::vector<std::string> heard;
+        return heard;
+    }
+    ObjectUserLink link;
+    bool unlinkOnMessage = false;
+
+    static Object* Factory(MemLabelIdentifier label, ObjectCreationMode) noexcept
+    {
+        return VEMRO_NEW(MeshUserRecorder, label)(label);
+    }
+    static void Initialize()
+    {
+        for (const MessageIdentifier* message :
+             {&kDidModifyMesh, &kDidModifyMeshBounds, &kDidModifyMeshDelete})
+            MessageHandler::Get().RegisterMessageCallback(&ms_Type, *message, &Hear, message->parameterType);
+    }
+    static void Hear(void* receiver, int messageIndex, MessageData* data)
+    {
+        MeshUserRecorder* self = static_cast<MeshUserRecorder*>(receiver);
+        const Mesh* mesh = reinterpret_cast<const Mesh*>(data->data);
+        Heard().push_back(
+            std::string(MessageHandler::Get().MessageIDToMessageIdentifier(messageIndex).messageName) + " " +
+            mesh->GetName() + (self->link.IsLinked() ? "" : " unlinked"));
+        if (self->unlinkOnMessage)
+            self->link.Unlink();
+    }
+
+    static TypeRTTI ms_Type;
+};
+TypeRTTI MeshUserRecorder::ms_Type = TYPE_RTTI_UNREGISTERED;
+
+void RegisterMeshUserRecorderClass() noexcept
+{
+    GetTypeManager().RegisterType(TypeRegistrationDesc{
+        {Object::GetTypeStorage(), &MeshUserRecorder::Factory, "MeshUserRecorder", "", 9401,
+         int32_t(sizeof(MeshUserRecorder)), kRuntimeTypeIndexUnassigned, 0, false, false},
+        ClassTypeStorage<MeshUserRecorder>(&MeshUserRecorder::ms_Type),
+        {&MeshUserRecorder::Initialize, nullptr, nullptr}});
+}
 
 namespace
 {
@@ -475,6 +527,39 @@ TEST(MeshAsset, SkinnedMeshPutsColoursInTheSecondStream)
     const VertexData& vertices = mesh->GetSharedMeshData().vertexData;
     EXPECT_EQ(vertices.GetChannel(kShaderChannelColor).stream, 1);
     EXPECT_EQ(vertices.GetChannel(kShaderChannelVertex).stream, 0);
+}
+
+TEST(MeshAsset, ObjectUsersHearEveryChangeAndDeletionOnce)
+{
+    auto makeRecorder = []
+    {
+        return static_cast<MeshUserRecorder*>(
+            Object::Produce(MeshUserRecorder::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    };
+    MeshUserRecorder* first = makeRecorder();
+    MeshUserRecorder* second = makeRecorder();
+    MeshUserRecorder::Heard().clear();
+    {
+        EditedMesh mesh;
+        mesh->SetName("m");
+        mesh->AddObjectUser(first->link);
+        mesh->AddObjectUser(second->link);
+        SetPositions(*mesh, GridPositions(3));
+        EXPECT_EQ(MeshUserRecorder::Heard(),
+                  (std::vector<std::string>{"OnDidModifyMesh m", "OnDidModifyMesh m",
+                                            "OnDidModifyMeshBounds m", "OnDidModifyMeshBounds m"}));
+
+        // The first user leaves the list inside its handler; the second still hears the deletion.
+        MeshUserRecorder::Heard().clear();
+        first->unlinkOnMessage = true;
+        mesh.Destroy();
+    }
+    EXPECT_EQ(MeshUserRecorder::Heard(),
+              (std::vector<std::string>{"OnDidModifyMeshDelete m", "OnDidModifyMeshDelete m"}));
+    EXPECT_FALSE(first->link.IsLinked());
+    EXPECT_FALSE(second->link.IsLinked());
+    DeleteObjectInternal(first);
+    DeleteObjectInternal(second);
 }
 
 class RecordingUser : public AssetUser
