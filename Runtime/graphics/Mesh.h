@@ -131,6 +131,9 @@ public:
     void SetBounds(const AABB& bounds) noexcept;
     void RecalculateNormals() noexcept;
     void Clear(bool keepVertexLayout) noexcept;
+    // This mesh becomes the source's geometry moved by the matrix (normals and tangents turned
+    // with it); blend shapes and bind poses are not taken.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix) noexcept;
     // Bounds with an infinite or NaN centre come from broken exports: logged, and the mesh is
     // cleared (layout kept) so nothing draws from it. True when that happened.
     bool ClearIfBoundsAbnormal() noexcept;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/math/Matrix3x3.h"
 #include "Runtime/graphics/Mesh.h"
 
 namespace
@@ -551,6 +552,65 @@ void Mesh::Clear(bool keepVertexLayout) noexcept
     RestoreStoredColorOrder();
     ClearSkinCache();
     SetChannelsDirty(oldChannels, true);
+}
+
+namespace
+{
+// Normalised, or zero when the result is too short to have a direction.
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0.00001f ? v / length : Vector3f(0, 0, 0);
+}
+
+template <class Transform>
+void TransformChannel(VertexData& vertices, int channel, int dimension, Transform transform)
+{
+    uint32_t stride = 0;
+    uint8_t* data = vertices.GetChannelDataWithFormat(channel, kChannelFormatFloat, dimension, stride);
+    for (uint32_t i = 0; data != nullptr && i < vertices.GetVertexCount(); ++i, data += stride)
+    {
+        Vector3f v;
+        std::memcpy(&v, data, sizeof(v));
+        v = transform(v);
+        std::memcpy(data, &v, sizeof(v));
+    }
+}
+} // namespace
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix) noexcept
+{
+    // A snapshot keeps the source readable even when it is this mesh.
+    SharedMeshData* from = source.AcquireSharedMeshData();
+    const AABB bounds = source.m_LocalAABB;
+    const bool deviceOrder = (source.m_StateFlags & kColorsInDeviceOrder) != 0;
+    UnshareMeshData();
+    SharedMeshData& to = *m_SharedData;
+    VertexData copy(from->vertexData);
+    to.vertexData.Swap(copy);
+    TransformChannel(to.vertexData, kShaderChannelVertex, 3,
+                     [&](const Vector3f& p) { return matrix.MultiplyPoint3(p); });
+    Matrix3x3f normalMatrix(matrix);
+    normalMatrix.InvertTranspose();
+    TransformChannel(to.vertexData, kShaderChannelNormal, 3,
+                     [&](const Vector3f& n) { return NormalizeOrZero(normalMatrix.MultiplyVector3(n)); });
+    // Only xyz of a tangent turns; w (the handedness) stays in place.
+    TransformChannel(to.vertexData, kShaderChannelTangent, 4,
+                     [&](const Vector3f& t) { return NormalizeOrZero(matrix.MultiplyVector3(t)); });
+    to.indices.assign(from->indices.begin(), from->indices.end());
+    to.subMeshes.assign(from->subMeshes.begin(), from->subMeshes.end());
+    to.skin.assign(from->skin.begin(), from->skin.end());
+    const uint32_t channels = from->GetChannelMask();
+    from->Release();
+
+    m_LocalAABB = bounds;
+    if (deviceOrder)
+        m_StateFlags |= kColorsInDeviceOrder;
+    else
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    m_CollisionDataDirty = true;
+    SetChannelsDirty(channels, true);
+    ClearSkinCache();
 }
 
 bool Mesh::ClearIfBoundsAbnormal() noexcept

@@ -478,6 +478,53 @@ TEST(MeshEditing, AbnormalBoundsEmptyTheMesh)
     EXPECT_FALSE(mesh->ClearIfBoundsAbnormal());
 }
 
+TEST(MeshEditing, CopyTransformedMovesPointsAndTurnsDirections)
+{
+    EditedMesh source;
+    SetPositions(*source, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    const std::vector<Vector3f> normals{{1, 1, 0}, {0, 0, 0}, {0, 0, 1}};
+    source->SetNormals(normals.data(), 3);
+    const std::vector<Vector4f> tangents(3, Vector4f(0, 1, 0, -1));
+    source->SetTangents(tangents.data(), 3);
+    ASSERT_TRUE(SetIndices(*source, {0, 1, 2}, 0));
+    source->SetBounds(AABB(Vector3f(7, 7, 7), Vector3f(1, 1, 1)));
+
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.Get(0, 0) = 2;  // x stretched by 2
+    matrix.Get(1, 3) = 10; // moved up by 10
+    for (bool ontoItself : {false, true})
+    {
+        SCOPED_TRACE(ontoItself);
+        EditedMesh other;
+        Mesh& destination = ontoItself ? *source : *other;
+        destination.CopyTransformed(*source, matrix);
+        std::vector<Vector3f> positions(3);
+        destination.ExtractVertices(positions.data());
+        ExpectVector(positions[0], Vector3f(2, 10, 0));
+        ExpectVector(positions[2], Vector3f(0, 10, 1));
+        const std::vector<Vector3f> turned = Normals(destination);
+        // Normals follow the inverse transpose: stretching x flattens them towards y.
+        const float length = std::sqrt(0.25f + 1.0f);
+        ExpectVector(turned[0], Vector3f(0.5f / length, 1.0f / length, 0));
+        ExpectVector(turned[1], Vector3f(0, 0, 0));
+        Vector4f tangent;
+        uint32_t stride = 0;
+        std::memcpy(&tangent,
+                    destination.GetSharedMeshData().vertexData.GetChannelDataWithFormat(
+                        kShaderChannelTangent, kChannelFormatFloat, 4, stride),
+                    sizeof(tangent));
+        EXPECT_FLOAT_EQ(tangent.y, 1);
+        EXPECT_FLOAT_EQ(tangent.w, -1);
+        EXPECT_EQ(Triangles(destination, 0), (std::vector<int32_t>{0, 1, 2}));
+        ExpectVector(destination.GetLocalAABB().m_Center, Vector3f(7, 7, 7));
+        if (ontoItself)
+            break;
+        // The source is left as it was.
+        source->ExtractVertices(positions.data());
+        ExpectVector(positions[0], Vector3f(1, 0, 0));
+    }
+}
+
 TEST(MeshAsset, EditsLeaveHeldSnapshotsAlone)
 {
     EditedMesh mesh;
