@@ -336,7 +336,7 @@ void GfxDeviceFrameHook()
     if (gGfxDevice == nullptr || gGfxDevice->SkipJobFenceSync())
         return;
     gGfxDevice->WaitForPendingJobFences();
-    gGfxDevice->SetDynamicVBOFrame(AdvanceDynamicVBOFrame());
+    gGfxDevice->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
 }
 
 CallbackArray& GetGfxDeviceCallbacks(int list) noexcept

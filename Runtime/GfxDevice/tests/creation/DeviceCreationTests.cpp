@@ -237,11 +237,12 @@ TEST(GfxDeviceFrameHook, WaitsForJobsAndAdvancesTheDynamicBufferFrameWhenTheDevi
     SyncingDevice device;
     SetGfxDevice(&device);
     DynamicVBO& vbo = device.GetDynamicVBO();
-    const uint32_t next = AdvanceDynamicVBOFrame() + 1;
+    // The hook passes the main side's ended frame; the render side then runs the frame after it.
+    const uint32_t next = DynamicVBO::AdvanceMainFrame() + 1;
     GfxDeviceFrameHook();
-    EXPECT_EQ(vbo.GetFrame(), next);
+    EXPECT_EQ(vbo.GetRenderFrame(), next + 1);
     GfxDeviceFrameHook();
-    EXPECT_EQ(vbo.GetFrame(), next + 1);
+    EXPECT_EQ(vbo.GetRenderFrame(), next + 2);
     SetGfxDevice(nullptr);
 }
 } // namespace
