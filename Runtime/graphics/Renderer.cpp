@@ -55,8 +55,8 @@ void Renderer::AfterLoad(int mode) noexcept
 void Renderer::CheckConsistency() noexcept
 {
     Vemro::Component::CheckConsistency();
-    if (m_StaticBatchInfo.subMeshCount > m_Materials.size())
-        m_StaticBatchInfo.subMeshCount = uint16_t(m_Materials.size());
+    if (m_RendererData.staticBatch.subMeshCount > m_Materials.size())
+        m_RendererData.staticBatch.subMeshCount = uint16_t(m_Materials.size());
 }
 
 void Renderer::Reset() noexcept
@@ -139,19 +139,24 @@ void Renderer::RendererBecameInvisible() noexcept
         GetGameObjectPtr()->SendMessageAny(kBecameInvisible, data);
 }
 
-int32_t Renderer::GetLayer() const noexcept
+uint32_t Renderer::GetLayer() const noexcept
 {
-    return GetGameObjectPtr() != nullptr ? int32_t(GetGameObjectPtr()->GetLayer()) : 0;
+    return GetGameObjectPtr() != nullptr ? uint32_t(GetGameObjectPtr()->GetLayer()) : 0;
 }
 
-int32_t Renderer::GetMaterialInstanceID(int32_t index) const noexcept
+int32_t Renderer::GetRendererGameObjectID() const noexcept
+{
+    return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetInstanceID() : 0;
+}
+
+int32_t Renderer::GetMaterial(int32_t index) const noexcept
 {
     return index >= 0 && size_t(index) < m_Materials.size() ? m_Materials[size_t(index)] : 0;
 }
 
 int32_t Renderer::GetSubsetIndex(int32_t index) const noexcept
 {
-    const StaticBatchInfo& info = m_StaticBatchInfo;
+    const StaticBatchInfo& info = m_RendererData.staticBatch;
     if (info.subMeshCount != 0 && index >= int32_t(info.subMeshCount))
         return int32_t(info.firstSubMesh) + int32_t(info.subMeshCount) - 1;
     return int32_t(info.firstSubMesh) + index;
@@ -162,19 +167,19 @@ void Renderer::SetMaterialCount(int32_t count) noexcept
     if (count < 0 || size_t(count) == m_Materials.size())
         return;
     m_Materials.resize_initialized(size_t(count), 0);
-    if (m_StaticBatchInfo.subMeshCount > uint16_t(count))
-        m_StaticBatchInfo.subMeshCount = uint16_t(count);
+    if (m_RendererData.staticBatch.subMeshCount > uint16_t(count))
+        m_RendererData.staticBatch.subMeshCount = uint16_t(count);
 }
 
 void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept
 {
-    m_StaticBatchInfo.firstSubMesh = firstSubMesh;
-    m_StaticBatchInfo.subMeshCount = subMeshCount;
+    m_RendererData.staticBatch.firstSubMesh = firstSubMesh;
+    m_RendererData.staticBatch.subMeshCount = subMeshCount;
 }
 
 void Renderer::ClearStaticBatchInfo() noexcept
 {
-    m_StaticBatchInfo = StaticBatchInfo();
+    m_RendererData.staticBatch = StaticBatchInfo();
 }
 
 void Renderer::SetShadowCastingMode(int32_t mode) noexcept
@@ -232,32 +237,32 @@ void Renderer::SetSortingOrder(int32_t order) noexcept
 
 ShaderPropertySheet* Renderer::GetWritablePropertyBlock() noexcept
 {
-    if (m_PropertySheet == nullptr)
-        m_PropertySheet = ShaderPropertySheet::Create(kMemRenderer);
-    else if (m_PropertySheet->GetRefCount() > 1)
+    if (m_RendererData.propertySheet == nullptr)
+        m_RendererData.propertySheet = ShaderPropertySheet::Create(kMemRenderer);
+    else if (m_RendererData.propertySheet->GetRefCount() > 1)
     {
         // Shared with another renderer (or a render thread): write into a copy of our own.
         ShaderPropertySheet* copy = ShaderPropertySheet::Create(kMemRenderer);
-        copy->CopyFrom(*m_PropertySheet);
-        m_PropertySheet->Release();
-        m_PropertySheet = copy;
+        copy->CopyFrom(*m_RendererData.propertySheet);
+        m_RendererData.propertySheet->Release();
+        m_RendererData.propertySheet = copy;
     }
-    return m_PropertySheet;
+    return m_RendererData.propertySheet;
 }
 
 void Renderer::SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept
 {
     ShaderPropertySheet& source = const_cast<ShaderPropertySheet&>(sheet);
-    if (m_PropertySheet != nullptr && m_PropertySheet->ComputeHash() == source.ComputeHash())
+    if (m_RendererData.propertySheet != nullptr && m_RendererData.propertySheet->ComputeHash() == source.ComputeHash())
         return;
     GetWritablePropertyBlock()->CopyFrom(sheet);
 }
 
 void Renderer::ReleasePropertyBlock() noexcept
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    if (m_RendererData.propertySheet != nullptr)
+        m_RendererData.propertySheet->Release();
+    m_RendererData.propertySheet = nullptr;
 }
 
 void Renderer::SharePropertyBlock(ShaderPropertySheet* sheet) noexcept
@@ -265,7 +270,7 @@ void Renderer::SharePropertyBlock(ShaderPropertySheet* sheet) noexcept
     if (sheet != nullptr)
         sheet->AddRef();
     ReleasePropertyBlock();
-    m_PropertySheet = sheet;
+    m_RendererData.propertySheet = sheet;
 }
 
 bool IsFiniteAABB(const AABB& bounds) noexcept

@@ -34,9 +34,11 @@ public:
 
     void RendererBecameVisible() noexcept override;
     void RendererBecameInvisible() noexcept override;
-    int32_t GetLayer() const noexcept override;
+    uint32_t GetLayer() const noexcept override;
     int32_t GetMaterialCount() const noexcept override { return int32_t(m_Materials.size()); }
-    int32_t GetMaterialInstanceID(int32_t index) const noexcept override;
+    int32_t GetMaterial(int32_t index) const noexcept override;
+    int32_t GetRendererInstanceID() const noexcept override { return GetInstanceID(); }
+    int32_t GetRendererGameObjectID() const noexcept override;
     int32_t GetSubsetIndex(int32_t index) const noexcept override;
 
     // Adds to or removes from the renderer scene so that membership matches "enabled and active".
@@ -82,7 +84,7 @@ private:
     void RemoveFromScene() noexcept;
     void UpdateSortingKey() noexcept
     {
-        m_SortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+        m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
     }
 
     dynamic_array<int32_t> m_Materials; // instance identifiers
