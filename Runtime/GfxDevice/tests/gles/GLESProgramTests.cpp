@@ -309,6 +309,37 @@ TEST(GLESDraws, ImmediateQuadsDrawThroughTheDynamicBuffer)
         scene.device->SetDynamicVBOFrame(uint32_t(frame + 1)); // the chunks of the frame go back
     }
 }
+TEST(GLESDraws, PackedDynamicChunksDrawTheirQuadsFromTheirOwnPlaceInTheBuffers)
+{
+    ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
+    SheetRef sheetRef;
+    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(0.f, 1.f, 0.f, 1.f));
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    DynamicVBO& vbo = scene.device->GetDynamicVBO();
+    // Corners go round each quad; a wrong split of a quad leaves half of it black.
+    const float left[] = {-1.f, -1.f, 0.f, 0.f, -1.f, 0.f, 0.f, 1.f, 0.f, -1.f, 1.f, 0.f};
+    const float right[] = {0.f, -1.f, 0.f, 1.f,  -1.f, 0.f, 1.f,  0.f, 0.f, 0.f, 0.f, 0.f,
+                           0.f, 0.f,  0.f, 0.5f, 0.f,  0.f, 0.5f, 1.f, 0.f, 0.f, 1.f, 0.f};
+    DynamicChunkRef first, second;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, kPrimitiveQuads, &first));
+    std::memcpy(first.vertexPtr, left, sizeof(left));
+    vbo.CommitChunk(first, 4, 0);
+    ASSERT_TRUE(vbo.AcquireChunk(12, 8, 0, kPrimitiveQuads, &second));
+    std::memcpy(second.vertexPtr, right, sizeof(right));
+    vbo.CommitChunk(second, 8, 0);
+    vbo.RenderChunk(first, 1u, 1u, scene.declaration, nullptr, 0);
+    vbo.RenderChunk(second, 1u, 1u, scene.declaration, nullptr, 0);
+    const int w = scene.Width(), h = scene.Height();
+    ExpectColor(scene.Read(w / 8, h / 8), {0, 255, 0, 255}, "first chunk, lower corner");
+    ExpectColor(scene.Read(w * 3 / 8, h * 7 / 8), {0, 255, 0, 255}, "first chunk, upper corner");
+    ExpectColor(scene.Read(w * 7 / 8, h / 8), {0, 255, 0, 255}, "second chunk's first quad");
+    ExpectColor(scene.Read(w * 5 / 8 - 2, h * 7 / 8), {0, 255, 0, 255}, "second chunk's second quad");
+    ExpectColor(scene.Read(w * 7 / 8, h * 7 / 8), {0, 0, 0, 255}, "beside the second quad");
+    EXPECT_EQ(scene.device->GetFrameStats().counters.primitives, 6) << "three quads, two triangles each";
+    scene.device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
+}
 TEST(GLESUniformNames, CompilerWrittenNamesAreReadAsTheirParameters)
 {
     struct Case
