@@ -336,7 +336,6 @@ void GfxDeviceFrameHook()
     if (gGfxDevice == nullptr || gGfxDevice->SkipJobFenceSync())
         return;
     gGfxDevice->WaitForPendingJobFences();
-    gGfxDevice->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
 }
 
 CallbackArray& GetGfxDeviceCallbacks(int list) noexcept
