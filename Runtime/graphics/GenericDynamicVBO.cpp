@@ -179,9 +179,11 @@ void GenericDynamicVBO::SubmitChunkDraw(const DynamicChunkRef& handle, uint32_t 
                 stride != 0 ? (record.vertexByteOffset + range.firstVertex + stride - 1) / stride : 0;
     }
     VertexStreamSource stream{record.vertexBuffer, stride};
-    // Channels the pass reads but the layout lacks are left to the device's defaults.
+    // The pass's own channel mask numbers the attribute locations as its program bound them; a
+    // channel the layout lacks is left unbound there rather than shifting the ones after it.
+    (void)availableChannels;
     m_Device.DrawBuffers(record.indexBuffer, &stream, 1, records, recordCount, vertexDeclaration,
-                         shaderChannels & availableChannels);
+                         shaderChannels);
 }
 
 void GenericDynamicVBO::StartFrame(uint32_t frame) noexcept

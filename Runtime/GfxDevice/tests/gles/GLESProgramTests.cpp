@@ -340,6 +340,41 @@ TEST(GLESDraws, PackedDynamicChunksDrawTheirQuadsFromTheirOwnPlaceInTheBuffers)
     EXPECT_EQ(scene.device->GetFrameStats().counters.primitives, 6) << "three quads, two triangles each";
     scene.device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
 }
+TEST(GLESDraws, AChunkWithoutAChannelThePassReadsKeepsTheLaterChannelsInTheirPlaces)
+{
+    // The pass reads a colour the chunk does not carry; its texture coordinates must still reach
+    // in_TEXCOORD0 rather than slide into the colour's attribute.
+    const char* source =
+        "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\n"
+        "in vec2 in_TEXCOORD0;\nout vec4 vColor;\nout vec2 vUV;\n"
+        "void main() { gl_Position = in_POSITION0; vColor = in_COLOR0; vUV = in_TEXCOORD0; }\n"
+        "#endif\n#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nin vec4 vColor;\n"
+        "in vec2 vUV;\nout vec4 fragColor;\n"
+        "void main() { fragColor = vec4(vUV.x, vUV.y, 0.0, vColor.a); }\n#endif\n";
+    ProgramScene scene(4, 4, source, kFullScreen, {});
+    SheetRef sheetRef;
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 1.f, 1.f), 1.f, 0);
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+    VertexDeclaration* declaration = scene.device->GetVertexDeclaration(layout);
+    const float vertices[] = {-1.f, -1.f, 0.f,  1.f, 0.5f, 3.f, -1.f, 0.f,
+                              1.f,  0.5f, -1.f, 3.f, 0.f,  1.f, 0.5f};
+    DynamicVBO& vbo = scene.device->GetDynamicVBO();
+    DynamicChunkRef chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(20, 3, 0, kPrimitiveTriangles, &chunk));
+    std::memcpy(chunk.vertexPtr, vertices, sizeof(vertices));
+    vbo.CommitChunk(chunk, 3, 0);
+    const uint32_t read =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const uint32_t carried = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    vbo.RenderChunk(chunk, read, carried, declaration, nullptr, 0);
+    ExpectColor(scene.Read(scene.Width() / 2, scene.Height() / 2), {255, 128, 0, 255},
+                "texture coordinates (1, 0.5)");
+    scene.device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
+}
 TEST(GLESUniformNames, CompilerWrittenNamesAreReadAsTheirParameters)
 {
     struct Case
