@@ -135,3 +135,9 @@ MORLAT_DESCRIBE(VemroEngine::AnimationCurve, r)
     r.property("preWrapMode", &AnimationCurve::get_preWrapMode, &AnimationCurve::set_preWrapMode);
     r.property("postWrapMode", &AnimationCurve::get_postWrapMode, &AnimationCurve::set_postWrapMode);
 }
+
+MORLAT_DESCRIBE(VemroEngine::Keyframe, r)
+{
+    r.method("get_tangentMode", &Keyframe::get_tangentMode);
+    r.method("set_tangentMode", &Keyframe::set_tangentMode);
+}

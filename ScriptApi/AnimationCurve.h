@@ -4,6 +4,7 @@
 // collector finalizes the handle (on the finalizer thread, which the native release accepts).
 // Every check (a key index, a handle without curve) is the native side's. Main thread, apart from
 // the finalizer.
+#include <cstddef>
 #include <cstdint>
 
 #include "Platform/morlat/Array.h"
@@ -17,12 +18,28 @@ namespace VemroEngine
 // One key, laid out as the engine's float key: the curve calls fill and read it in place.
 struct Keyframe
 {
-    float m_Time;
-    float m_Value;
-    float m_InTangent;
-    float m_OutTangent;
+    MORLAT_MEMBERS(Keyframe);
+    float time;       // 4 bytes
+    float value;      // 4 bytes
+    float inTangent;  // 4 bytes
+    float outTangent; // 4 bytes
+
+    Keyframe() = default;
+    constexpr Keyframe(float time_, float value_) noexcept
+        : time(time_), value(value_), inTangent(0.0f), outTangent(0.0f)
+    {
+    }
+    constexpr Keyframe(float time_, float value_, float inTangent_, float outTangent_) noexcept
+        : time(time_), value(value_), inTangent(inTangent_), outTangent(outTangent_)
+    {
+    }
+
+    // Kept for scripts that set it; curves here have no tangent modes.
+    int32_t get_tangentMode() const noexcept { return 0; }
+    void set_tangentMode(int32_t) noexcept {}
 };
-static_assert(sizeof(Keyframe) == 16, "time, value, in slope, out slope");
+static_assert(sizeof(Keyframe) == 16 && offsetof(Keyframe, outTangent) == 12,
+              "time, value, in slope, out slope");
 
 class AnimationCurve final : public System::Object
 {
@@ -60,4 +77,4 @@ private:
 
 } // namespace VemroEngine
 
-MORLAT_VALUE_TYPE(VemroEngine::Keyframe, "VemroEngine.dll", "VemroEngine", "Keyframe", true);
+MORLAT_VALUE_TYPE_WITH_MEMBERS(VemroEngine::Keyframe, "VemroEngine.dll", "VemroEngine", "Keyframe", true);

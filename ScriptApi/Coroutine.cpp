@@ -7,29 +7,23 @@
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Time.h"
 
-// The engine's operation, which the operation's calls take as it is; known here by name only.
-class AsyncOperation;
-
 namespace VemroEngine
 {
 namespace
 {
 WrapperSlot<void (*)(System::Object*)> gReleaseCoroutineSlot("VemroEngine.Coroutine::ReleaseCoroutine()");
 
-// The operation's calls take the native operation itself.
-WrapperSlot<bool (*)(::AsyncOperation*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
-WrapperSlot<float (*)(::AsyncOperation*)>
-    gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
-WrapperSlot<int32_t (*)(::AsyncOperation*)>
+WrapperSlot<bool (*)(System::Object*)> gOperationIsDoneSlot("VemroEngine.AsyncOperation::get_isDone()");
+WrapperSlot<float (*)(System::Object*)> gOperationProgressSlot("VemroEngine.AsyncOperation::get_progress()");
+WrapperSlot<int32_t (*)(System::Object*)>
     gOperationGetPrioritySlot("VemroEngine.AsyncOperation::get_priority()");
-WrapperSlot<void (*)(::AsyncOperation*, int32_t)>
+WrapperSlot<void (*)(System::Object*, int32_t)>
     gOperationSetPrioritySlot("VemroEngine.AsyncOperation::set_priority(System.Int32)");
-WrapperSlot<bool (*)(::AsyncOperation*)>
+WrapperSlot<bool (*)(System::Object*)>
     gOperationGetActivationSlot("VemroEngine.AsyncOperation::get_allowSceneActivation()");
-WrapperSlot<void (*)(::AsyncOperation*, bool)>
+WrapperSlot<void (*)(System::Object*, bool)>
     gOperationSetActivationSlot("VemroEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)");
-WrapperSlot<void (*)(::AsyncOperation*)>
-    gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
+WrapperSlot<void (*)(System::Object*)> gOperationDestroySlot("VemroEngine.AsyncOperation::InternalDestroy()");
 
 WrapperSlot<System::Object* (*)(System::Object*)>
     gCreateRequestBundleSlot("VemroEngine.AssetBundleCreateRequest::get_assetBundle()");
@@ -48,15 +42,6 @@ WrapperSlot<System::Array* (*)(System::Object*, System::String*, System::Object*
         "VemroEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)");
 WrapperSlot<void (*)(System::Object*, bool)>
     gBundleUnloadSlot("VemroEngine.AssetBundle::Unload(System.Boolean)");
-
-// The operation's calls reach the native operation directly, so a wrapper without one must not
-// pass them a null operation.
-::AsyncOperation* OperationOrRaise(intptr_t pointer)
-{
-    if (pointer == 0)
-        morlat::RaiseNew<System::NullReferenceException>();
-    return reinterpret_cast<::AsyncOperation*>(pointer);
-}
 
 template <class T>
 morlat::Ref<T> ResultAs(System::Object* result) noexcept
@@ -111,32 +96,32 @@ void Coroutine::ReleaseCoroutine()
 
 bool AsyncOperation::get_isDone()
 {
-    return gOperationIsDoneSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationIsDoneSlot.Get()(this);
 }
 
 float AsyncOperation::get_progress()
 {
-    return gOperationProgressSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationProgressSlot.Get()(this);
 }
 
 int32_t AsyncOperation::get_priority()
 {
-    return gOperationGetPrioritySlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationGetPrioritySlot.Get()(this);
 }
 
 void AsyncOperation::set_priority(int32_t priority)
 {
-    gOperationSetPrioritySlot.Get()(OperationOrRaise(m_Ptr), priority);
+    gOperationSetPrioritySlot.Get()(this, priority);
 }
 
 bool AsyncOperation::get_allowSceneActivation()
 {
-    return gOperationGetActivationSlot.Get()(OperationOrRaise(m_Ptr));
+    return gOperationGetActivationSlot.Get()(this);
 }
 
 void AsyncOperation::set_allowSceneActivation(bool allow)
 {
-    gOperationSetActivationSlot.Get()(OperationOrRaise(m_Ptr), allow);
+    gOperationSetActivationSlot.Get()(this, allow);
 }
 
 void AsyncOperation::Finalize()
@@ -147,16 +132,16 @@ void AsyncOperation::Finalize()
 
 void AsyncOperation::ReleaseOperation()
 {
-    // Released once, however often a release was posted.
-    if (m_Ptr != 0)
-        InternalDestroy();
+    // Released once, however often a release was posted: the engine leaves the field as it is.
+    if (m_Ptr == 0)
+        return;
+    InternalDestroy();
+    m_Ptr = 0;
 }
 
 void AsyncOperation::InternalDestroy()
 {
-    const intptr_t pointer = m_Ptr;
-    m_Ptr = 0;
-    gOperationDestroySlot.Get()(reinterpret_cast<::AsyncOperation*>(pointer));
+    gOperationDestroySlot.Get()(this);
 }
 
 morlat::Ref<AssetBundle> AssetBundleCreateRequest::get_assetBundle()

@@ -23,6 +23,8 @@
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/WWW.h"
+#include "ScriptApi/WebRequest.h"
 
 namespace VemroEngine
 {
@@ -405,9 +407,19 @@ void RegisterScriptApiClasses() noexcept
     WaitForEndOfFrame::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
+    // Byte arrays the engine makes by element class are then of the C++ type the wrappers see.
+    morlat::Array<uint8_t>::StaticClass();
+    Networking::DownloadHandler::StaticClass();
+    Networking::DownloadHandlerBuffer::StaticClass();
+    Networking::DownloadHandlerAssetBundle::StaticClass();
+    Networking::UploadHandler::StaticClass();
+    Networking::UploadHandlerRaw::StaticClass();
+    Networking::VemroWebRequest::StaticClass();
+    WWW::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
+    RegisterScriptApiMathClasses();
     GUIUtility::StaticClass();
     ExitGUIException::StaticClass();
     Application::StaticClass();
@@ -422,7 +434,6 @@ void RegisterScriptApiClasses() noexcept
     JsonUtility::StaticClass();
     SceneManagement::SceneManager::StaticClass();
     morlat::ValueClass<SceneManagement::Scene>::Get();
-    morlat::ValueClass<Keyframe>::Get();
     AnimationCurve::StaticClass();
     Events::VemroAction<>::StaticClass();
     Events::BaseInvokableCall::StaticClass();

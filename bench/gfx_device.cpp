@@ -60,16 +60,11 @@ struct BenchMeshes
             SharedMeshData* mesh =
                 new (VEMRO_MALLOC(kMemVertexData, sizeof(SharedMeshData))) SharedMeshData(kMemVertexData);
             VertexData& vertices = mesh->vertexData;
-            vertices.channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-            vertices.channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
-            vertices.channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kChannelFormatFloat, 2};
-            vertices.stride = 32;
-            vertices.vertexCount = kBenchMeshVertices;
-            vertices.bytes.resize_initialized(32 * kBenchMeshVertices, 0);
+            vertices.Resize(kBenchMeshVertices, 0x0Bu, 0, kDefaultStreamLayout, kDefaultChannelFormats);
             for (uint32_t i = 0; i < 8 * kBenchMeshVertices; ++i)
             {
                 const float value = float(i % 97) * 0.125f;
-                std::memcpy(vertices.bytes.data() + 4 * i, &value, 4);
+                std::memcpy(vertices.GetData() + 4 * i, &value, 4);
             }
             for (uint32_t i = 0; i < kBenchMeshVertices; ++i)
                 mesh->indices.push_back(uint16_t(i));

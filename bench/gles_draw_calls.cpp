@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "bench/DeviceDrawLoop.h"
 
 namespace
 {
@@ -69,29 +70,7 @@ GLESBenchScene& BenchScene()
 
 void BM_DeviceDraws(benchmark::State& state)
 {
-    GLESBenchScene& s = BenchScene();
-    GfxDeviceGLES& device = *s.device;
-    const uint32_t values[] = {kValuesScopeEnd, 0, kValuesEnd};
-    GpuProgram* programs[kShaderTypeCount] = {nullptr, s.program};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, s.output.parameters};
-    const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-    device.BeginFrame();
-    device.SetShadersThreadable(programs, parameters, buffers);
-    VertexStreamSource stream{s.vertices, 12};
-    DrawBuffersRange range;
-    range.indexCount = 3;
-    range.vertexCount = 3;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kDrawsPerIteration; ++i)
-        {
-            device.SetWorldMatrix(s.matrices[i]);
-            device.DrawBuffers(s.indices, &stream, 1, &range, 1, s.declaration, 1u);
-        }
-        device.GetApi().gl.glFinish();
-    }
-    device.EndFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+    RunDeviceOnlyDraws(state, BenchScene(), kDrawsPerIteration);
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "bench/DeviceDrawLoop.h"
 
 namespace
 {
@@ -172,29 +173,7 @@ BENCHMARK(BM_MaterialSetPassDraws)->Unit(benchmark::kMicrosecond);
 // The device-only loop of the OpenGL ES draw-call benchmark: the program is bound once.
 void BM_DeviceOnlyDraws(benchmark::State& state)
 {
-    SetPassBenchScene& s = BenchScene();
-    GfxDeviceGLES& device = *s.device;
-    const uint32_t values[] = {kValuesScopeEnd, 0, kValuesEnd};
-    GpuProgram* programs[kShaderTypeCount] = {nullptr, s.program};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, s.output.parameters};
-    const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(values)};
-    device.BeginFrame();
-    device.SetShadersThreadable(programs, parameters, buffers);
-    VertexStreamSource stream{s.vertices, 12};
-    DrawBuffersRange range;
-    range.indexCount = 3;
-    range.vertexCount = 3;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kDrawsPerIteration; ++i)
-        {
-            device.SetWorldMatrix(s.matrices[i]);
-            device.DrawBuffers(s.indices, &stream, 1, &range, 1, s.declaration, 1u);
-        }
-        device.GetApi().gl.glFinish();
-    }
-    device.EndFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+    RunDeviceOnlyDraws(state, BenchScene(), kDrawsPerIteration);
 }
 BENCHMARK(BM_DeviceOnlyDraws)->Unit(benchmark::kMicrosecond);
 } // namespace

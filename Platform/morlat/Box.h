@@ -33,19 +33,9 @@ public:
         return Ref<Box>(new (memory) Box(v));
     }
 
-    // A value type's own ToString, Equals and GetHashCode also serve its boxed form. Without
-    // them a boxed number or enum shows its value, as the class library writes it.
-    Ref<System::String> ToString() override
-    {
-        if constexpr (requires(T & v) {
-                          {
-                              v.ToString()
-                              } -> std::convertible_to<Ref<System::String>>;
-                      })
-            return value.ToString();
-        else
-            return BoxedValueToString(this);
-    }
+    // A value type's own Equals, GetHashCode and ToString serve its boxed form, on the boxed copy;
+    // a type without them compares by class and value and shows its value as the class library
+    // writes it.
     bool Equals(Ref<System::Object> other) override
     {
         if constexpr (requires(T & v) {
@@ -54,8 +44,17 @@ public:
                               } -> std::convertible_to<bool>;
                       })
             return value.Equals(other);
+        else if constexpr (requires(T & a, const T& b) {
+                               {
+                                   a.Equals(b)
+                                   } -> std::convertible_to<bool>;
+                           })
+        {
+            System::Object* o = other.Get();
+            return o != nullptr && o->GetClass() == GetClass() && value.Equals(static_cast<Box*>(o)->value);
+        }
         else
-            return System::Object::Equals(other);
+            return BoxedValueEquals(this, other.Get());
     }
     int32_t GetHashCode() override
     {
@@ -66,7 +65,18 @@ public:
                       })
             return value.GetHashCode();
         else
-            return System::Object::GetHashCode();
+            return BoxedValueHashCode(this);
+    }
+    Ref<System::String> ToString() override
+    {
+        if constexpr (requires(T & v) {
+                          {
+                              v.ToString()
+                              } -> std::convertible_to<Ref<System::String>>;
+                      })
+            return value.ToString();
+        else
+            return BoxedValueToString(this);
     }
 
     T value;

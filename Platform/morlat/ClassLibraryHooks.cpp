@@ -13,6 +13,8 @@ namespace
 // Set from a static initialiser, before any thread exists; atomics keep later readers honest.
 std::atomic<void (*)() noexcept> g_RegisterLibraryClasses{nullptr};
 std::atomic<Ref<System::String> (*)(System::Object*)> g_FormatBoxedValue{nullptr};
+std::atomic<bool (*)(System::Object*, System::Object*)> g_EqualsBoxedValue{nullptr};
+std::atomic<int32_t (*)(System::Object*)> g_HashBoxedValue{nullptr};
 
 // Constant-initialised, so a library's static initialiser may add itself before this file's own
 // initialisers have run.
@@ -26,6 +28,8 @@ void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept
 {
     g_RegisterLibraryClasses.store(hooks.registerClasses, std::memory_order_release);
     g_FormatBoxedValue.store(hooks.formatBoxedValue, std::memory_order_release);
+    g_EqualsBoxedValue.store(hooks.equalsBoxedValue, std::memory_order_release);
+    g_HashBoxedValue.store(hooks.hashBoxedValue, std::memory_order_release);
 }
 
 bool AddLibraryClassRegistration(void (*registerClasses)() noexcept) noexcept
@@ -55,6 +59,20 @@ Ref<System::String> BoxedValueToString(System::Object* box)
     if (auto format = g_FormatBoxedValue.load(std::memory_order_acquire))
         return format(box);
     return System::String::FromUtf8(GetClassFullName(box->GetClass()));
+}
+
+bool BoxedValueEquals(System::Object* box, System::Object* other)
+{
+    if (auto equals = g_EqualsBoxedValue.load(std::memory_order_acquire))
+        return equals(box, other);
+    return box == other;
+}
+
+int32_t BoxedValueHashCode(System::Object* box)
+{
+    if (auto hash = g_HashBoxedValue.load(std::memory_order_acquire))
+        return hash(box);
+    return box->System::Object::GetHashCode();
 }
 
 } // namespace morlat

@@ -15,6 +15,10 @@ struct ClassLibraryHooks
     void (*registerClasses)() noexcept;
     // The default text of a box (a primitive or an enum); may raise a managed exception.
     Ref<System::String> (*formatBoxedValue)(System::Object* box);
+    // The default equality and hash of a box whose type defines none of its own: by class and
+    // value, as the library's collections compare them.
+    bool (*equalsBoxedValue)(System::Object* box, System::Object* other);
+    int32_t (*hashBoxedValue)(System::Object* box);
 };
 
 void InstallClassLibraryHooks(const ClassLibraryHooks& hooks) noexcept;
@@ -29,5 +33,8 @@ void RegisterClassLibraryClasses() noexcept;
 
 // The text of a boxed value through the installed hook, else its type's name.
 Ref<System::String> BoxedValueToString(System::Object* box);
+// The default equality and hash of a boxed value through the installed hooks, else by identity.
+bool BoxedValueEquals(System::Object* box, System::Object* other);
+int32_t BoxedValueHashCode(System::Object* box);
 
 } // namespace morlat

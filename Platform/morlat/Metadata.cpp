@@ -499,9 +499,11 @@ Ref<System::Object> InvokeReflection(const Method* method, Ref<System::Object> t
     if (!method->IsStatic() && target.IsNull())
         RaiseNew<System::Reflection::TargetException>(
             MORLAT_LITERAL(u"Non-static method requires a target."));
+    // A wrong target is the caller's fault: its TargetException is not wrapped as the method's.
+    void* self = ObjectTarget(method, target.Get());
     try
     {
-        return Ref<System::Object>(CallMethod(method, ObjectTarget(method, target.Get()), args));
+        return Ref<System::Object>(CallMethod(method, self, args));
     }
     catch (const ThrownBase& thrown)
     {

@@ -279,6 +279,13 @@ int32_t String::GetHashCode()
     return static_cast<int32_t>(h);
 }
 
+bool String::Equals(morlat::Ref<Object> other)
+{
+    Object* o = other.Get();
+    return o != nullptr && (o->GetClass()->flags & morlat::kClassString) &&
+           Equals(this, static_cast<String*>(o));
+}
+
 bool String::Equals(const String* a, const String* b) noexcept
 {
     if (a == b)

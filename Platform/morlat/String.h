@@ -51,6 +51,8 @@ class String final : public Object
 
     std::string ToUtf8() const;
     int32_t GetHashCode() override;
+    // Equal to a string of the same text, as string.Equals(object) is.
+    bool Equals(morlat::Ref<Object> other) override;
 
     // Text equality; two nulls are equal.
     static bool Equals(const String* a, const String* b) noexcept;

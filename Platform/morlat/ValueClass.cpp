@@ -51,7 +51,7 @@ Class* EnumClass() noexcept
 
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
                         bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
-                        void (*describe)(Class*, ClassMetadata*)) noexcept
+                        void (*describe)(Class*, ClassMetadata*), uint32_t extraFlags) noexcept
 {
     ClassDefinition d{};
     d.image = image;
@@ -59,7 +59,7 @@ Class* DefineValueClass(const char* image, const char* namespaze, const char* na
     d.name = name;
     d.parent = enumUnderlying != nullptr ? EnumClass() : ValueTypeClass();
     d.flags = kClassValueType | kClassSealed | (pointerFree ? kClassPointerFree : 0u) |
-              (enumUnderlying != nullptr ? kClassEnum : 0u);
+              (enumUnderlying != nullptr ? kClassEnum : 0u) | extraFlags;
     // The boxed value sits at offset 16; the box is at least a header.
     d.instanceSize = static_cast<uint32_t>(16 + ((size + 7) & ~7u));
     d.elementSize = size;

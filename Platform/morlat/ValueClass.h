@@ -51,7 +51,17 @@ Class* EnumClass() noexcept;
 // the type's registration block (methods called by name).
 Class* DefineValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
                         bool pointerFree, Class* enumUnderlying, void (*rawConstructBox)(void*),
-                        void (*describe)(Class*, ClassMetadata*) = nullptr) noexcept;
+                        void (*describe)(Class*, ClassMetadata*) = nullptr, uint32_t extraFlags = 0) noexcept;
+
+// Flags a value struct adds with `static constexpr uint32_t kMorlatClassFlags` (kClassSerializable).
+template <class T>
+constexpr uint32_t ValueClassExtraFlags() noexcept
+{
+    if constexpr (requires { T::kMorlatClassFlags; })
+        return T::kMorlatClassFlags;
+    else
+        return 0;
+}
 // Record of one instance of a generic value type ("KeyValuePair`2" of Int32 and String); only
 // the open definition is found by name.
 Class* DefineGenericValueClass(const char* image, const char* namespaze, const char* name, uint32_t size,
@@ -91,7 +101,8 @@ Class* DefineGenericValueClass(const char* image, const char* namespaze, const c
             static_assert(std::is_trivially_destructible_v<T>);                                              \
             static ::morlat::Class* const klass = ::morlat::DefineValueClass(                                \
                 imageName, namespaceName, className, sizeof(T), pointerFree, nullptr,                        \
-                &::morlat::RawConstructThunk<::morlat::Box<T>>, &::morlat::DescribeThunk<T>);                \
+                &::morlat::RawConstructThunk<::morlat::Box<T>>, &::morlat::DescribeThunk<T>,                 \
+                ::morlat::ValueClassExtraFlags<T>());                                                        \
             return klass;                                                                                    \
         }                                                                                                    \
     }

@@ -47,7 +47,7 @@ bool IsBatchSubMeshInBounds(const SharedMeshData& mesh, const SubMesh& subMesh)
     const uint64_t firstIndex = subMesh.nativeFirstByte / 2;
     return (subMesh.nativeFirstByte & 1u) == 0 &&
            firstIndex + subMesh.nativeIndexCount <= mesh.indices.size() &&
-           uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh.vertexData.vertexCount;
+           uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh.vertexData.GetVertexCount();
 }
 
 uint32_t BatchIndexCount(const SubMesh& subMesh)
@@ -67,8 +67,8 @@ bool HaveSameChannelFormats(const SharedMeshData& a, const SharedMeshData& b, ui
     {
         if ((mask & (1u << channel)) == 0)
             continue;
-        const ChannelInfo& x = a.vertexData.channels.channels[channel];
-        const ChannelInfo& y = b.vertexData.channels.channels[channel];
+        const ChannelInfo& x = a.vertexData.GetChannel(channel);
+        const ChannelInfo& y = b.vertexData.GetChannel(channel);
         if (x.dimension != y.dimension || (x.dimension != 0 && x.format != y.format))
             return false;
     }
@@ -249,9 +249,9 @@ uint32_t TransformBatchVertices(void* destination, const Matrix4x4f& worldMatrix
 void FillVertexSourceRecord(const SharedMeshData& mesh, VertexSourceRecord& outRecord,
                             uint32_t value) noexcept
 {
-    outRecord.channels = mesh.vertexData.channels;
+    outRecord.channels = mesh.vertexData.GetChannels();
     outRecord.vertexData = mesh.vertexData.GetData();
-    outRecord.stride = mesh.vertexData.stride;
+    outRecord.stride = mesh.vertexData.GetStream(0).stride;
     outRecord.extra = value;
 }
 
@@ -360,7 +360,7 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
         BuildChannelLayout(meshChannels, meshFormats, missing, kDefaultChannelFormats, layout);
     const VertexFormat* format = VertexFormatCache::GetVertexFormat(layout);
     VertexDeclaration* declaration =
-        format != nullptr ? format->GetVertexDeclaration(device, channelMask, nullptr, 0) : nullptr;
+        format != nullptr ? format->GetVertexDeclaration(device, channelMask, nullptr, false) : nullptr;
 
     const unsigned workers = JobQueueExists() ? GetJobQueue().GetWorkerThreadCount() : 0;
     const uint32_t jobVertexLimit =

@@ -172,7 +172,7 @@ void GfxDevice::ImmediateEnd() noexcept
         ErrorString("GL.End requires material.SetPass before!");
     VertexDeclaration* declaration =
         data.vertexFormat != nullptr
-            ? data.vertexFormat->GetVertexDeclaration(*this, data.channelMask, nullptr, 0)
+            ? data.vertexFormat->GetVertexDeclaration(*this, data.channelMask, nullptr, false)
             : nullptr;
     DynamicVBO& vbo = GetDynamicVBO();
     vbo.CommitChunk(data.chunk, data.vertexCount, 0);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -113,6 +114,8 @@ void MonoManager::AfterLoad(int mode) noexcept
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     MorlatImage* engineImage = core.object != nullptr ? morlat_class_get_image(core.object) : nullptr;
     FillCommonScriptingClasses(engineImage);
+    // Script fields find their converters by class: the sets need the classes just looked up.
+    CreateScriptFieldConverterSets();
 
     BuildScriptingNativeTypeTables(GetAssemblyImages(), GetScriptingNativeTypeTables());
     SetStackTraceProvider(&ExtractScriptStackTrace);

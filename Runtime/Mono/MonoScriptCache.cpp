@@ -7,6 +7,7 @@
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ManagedAttributeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
@@ -332,6 +333,7 @@ MonoScriptCache* BuildScriptCache(ScriptingClass* klass, int32_t log, int32_t ex
 
 void FreeScriptCache(MonoScriptCache* cache) noexcept
 {
+    DestroyScriptSerializationCache(cache->serializationCache);
     VEMRO_DELETE(cache, kMemScriptManager);
 }
 } // namespace

@@ -1,8 +1,12 @@
+// The engine side of the managed value and utility types that keep their arithmetic or storage
+// native: rotations, matrices, vector slerp, the gamma curve, the shared random generator, hash
+// text, layer names, and the records behind RectOffset, Gradient and AnimationCurve handles.
+// Values cross as the engine's own structs, laid out as the managed ones. Main thread: the random
+// state is not locked and the layer lookup reads the tag manager.
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
@@ -10,6 +14,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/core/hash/Hash128ToString.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/AnimationCurve.h"
 #include "Runtime/core/math/ColorSpaceConversion.h"
@@ -141,21 +146,18 @@ void Random_GetRandomUnitCircle(Vector2f* result)
 
 ScriptingString* Hash128_Internal_Hash128ToString(uint32_t d0, uint32_t d1, uint32_t d2, uint32_t d3)
 {
-    const uint32_t words[4] = {d0, d1, d2, d3};
-    char text[33];
-    for (int word = 0; word < 4; ++word)
-    {
-        for (int byte = 0; byte < 4; ++byte)
-            std::snprintf(text + word * 8 + byte * 2, 3, "%02x", (words[word] >> (8 * byte)) & 0xFFu);
-    }
-    return ScriptingStringNewLen(text, 32);
+    const core::string text = Hash128FromIntsToString(d0, d1, d2, d3);
+    return ScriptingStringNewLen(text.c_str(), uint32_t(text.size()));
 }
 
-// Before the managers are loaded no layer has a name.
+// Before the managers are loaded no layer has a name. A null name is no name at all: read as the
+// empty string it would find the first unnamed layer.
 int32_t LayerMask_NameToLayer(System::String* name)
 {
     const TagManager* tags = GetTagManagerPtr();
-    return tags != nullptr ? tags->StringToLayer(ScriptingStringToCoreString(name)) : -1;
+    if (tags == nullptr || name == nullptr)
+        return -1;
+    return tags->StringToLayer(ScriptingStringToCoreString(name));
 }
 
 // ---- RectOffset ----

@@ -6,7 +6,6 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/core/math/Vector3.h"
-#include "Runtime/player/AsyncOperation.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
 #include "Runtime/player/UnicodeConversion.h"
@@ -190,15 +189,6 @@ const morlat::InternalCallEntry kPlayerInternalCalls[] = {
     morlat::InternalCall("VemroEngine.Application::Quit", &Application_Quit),
     morlat::InternalCall("VemroEngine.Application::CancelQuit", &Application_CancelQuit),
     morlat::InternalCall("VemroEngine.Application::set_targetFrameRate", &Application_set_targetFrameRate),
-    morlat::InternalCall("VemroEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone),
-    morlat::InternalCall("VemroEngine.AsyncOperation::get_progress", &AsyncOperation_get_progress),
-    morlat::InternalCall("VemroEngine.AsyncOperation::get_priority", &AsyncOperation_get_priority),
-    morlat::InternalCall("VemroEngine.AsyncOperation::set_priority", &AsyncOperation_set_priority),
-    morlat::InternalCall("VemroEngine.AsyncOperation::get_allowSceneActivation",
-                         &AsyncOperation_get_allowSceneActivation),
-    morlat::InternalCall("VemroEngine.AsyncOperation::set_allowSceneActivation",
-                         &AsyncOperation_set_allowSceneActivation),
-    morlat::InternalCall("VemroEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy),
 };
 } // namespace
 

@@ -5,16 +5,11 @@
 void RegisterAllInternalCalls() noexcept
 {
     const InternalCallTable tables[] = {
-        GetDebugBindingsTable(),
-        GetPlayerBindingsTable(),
-        GetTimeBindingsTable(),
-        GetTransformBindingsTable(),
-        GetObjectBindingsTable(),
-        GetMonoBehaviourBindingsTable(),
-        GetPlayableBindingsTable(),
-        GetNetworkViewBindingsTable(),
-        GetMathBindingsTable(),
-        GetResourcesBindingsTable(),
+        GetDebugBindingsTable(),         GetPlayerBindingsTable(),      GetApplicationBindingsTable(),
+        GetTimeBindingsTable(),          GetTransformBindingsTable(),   GetObjectBindingsTable(),
+        GetMonoBehaviourBindingsTable(), GetPlayableBindingsTable(),    GetNetworkViewBindingsTable(),
+        GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
+        GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -16,8 +16,10 @@ struct InternalCallTable
 
 // One table per binding module.
 InternalCallTable GetDebugBindingsTable() noexcept;
-// Input, application quit and asynchronous operations.
+// Input and application quit.
 InternalCallTable GetPlayerBindingsTable() noexcept;
+// Application and system information, asset bundles and asynchronous operations.
+InternalCallTable GetApplicationBindingsTable() noexcept;
 InternalCallTable GetTimeBindingsTable() noexcept;
 // Transform and rect-transform calls.
 InternalCallTable GetTransformBindingsTable() noexcept;
@@ -33,6 +35,13 @@ InternalCallTable GetNetworkViewBindingsTable() noexcept;
 InternalCallTable GetMathBindingsTable() noexcept;
 // Resources, the scene manager and scenes, text assets.
 InternalCallTable GetResourcesBindingsTable() noexcept;
+// Scripts' web requests with their handlers, and the legacy download object.
+InternalCallTable GetWebRequestBindingsTable() noexcept;
+InternalCallTable GetWWWBindingsTable() noexcept;
+// JsonUtility's ToJson and FromJson.
+InternalCallTable GetJsonUtilityBindingsTable() noexcept;
+// Camera settings, matrices, conversions and the camera lists.
+InternalCallTable GetCameraBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -216,7 +216,10 @@ void VemroWebRequest::SetAsyncOperation(VemroWebRequestAsyncOperation* operation
 
 WebError VemroWebRequest::Begin()
 {
-    if (GetState() != kWebRequestCreated)
+    // Sent from here on: the stages read the settings on a worker, and a second Begin must not
+    // schedule them again before the first hop starts.
+    int32_t created = kWebRequestCreated;
+    if (!m_State.compare_exchange_strong(created, kWebRequestSending, std::memory_order_acq_rel))
         return kWebErrorAlreadySent;
     {
         std::lock_guard<std::mutex> lock(m_StageMutex);

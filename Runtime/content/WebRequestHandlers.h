@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Mono/ScriptingGCHandle.h"
 #include "Runtime/content/WebRequestHeaders.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
@@ -39,6 +40,11 @@ public:
     virtual WebError GetResultCode() const { return kWebErrorOK; }
     virtual bool IsBusy() const { return false; }
 
+    // The script object that owns this handler, held strongly while linked; main thread only.
+    ScriptingGCHandle& GetManagedWrapperHandle() noexcept { return m_ManagedWrapper; }
+    virtual void OnWrapperAttached() {}
+    virtual void OnWrapperDetached() {}
+
     void SetHeadersReceived() noexcept { m_HeadersReceived.store(true, std::memory_order_release); }
     bool HasReceivedHeaders() const noexcept { return m_HeadersReceived.load(std::memory_order_acquire); }
     uint64_t GetBytesReceived() const noexcept { return m_BytesReceived.load(std::memory_order_acquire); }
@@ -50,6 +56,7 @@ protected:
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
     std::atomic<uint64_t> m_BytesReceived{0};
+    ScriptingGCHandle m_ManagedWrapper;
 };
 
 class DownloadHandlerBuffer : public DownloadHandler
@@ -104,6 +111,11 @@ public:
     virtual float GetProgress() const = 0;
     virtual void OnBytesSent(uint64_t /*total*/) {}
 
+    // The script object that owns this handler, held strongly while linked; main thread only.
+    ScriptingGCHandle& GetManagedWrapperHandle() noexcept { return m_ManagedWrapper; }
+    virtual void OnWrapperAttached() {}
+    virtual void OnWrapperDetached() {}
+
     const core::string& GetContentType() const noexcept { return m_ContentType; }
     void SetContentType(const core::string& type) { m_ContentType = type; }
 
@@ -112,6 +124,7 @@ protected:
 
     std::atomic<int32_t> m_RefCount{1};
     core::string m_ContentType{kMemWebRequest};
+    ScriptingGCHandle m_ManagedWrapper;
 };
 
 class UploadHandlerRaw : public UploadHandler

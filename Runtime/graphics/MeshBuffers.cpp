@@ -1,5 +1,6 @@
 #include "Runtime/graphics/MeshBuffers.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/graphics/SharedMeshData.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -12,18 +13,20 @@ bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMa
         return false;
     out.indexBuffer = data.indexBuffer;
     out.streams[0].buffer = data.vertexBuffer;
-    out.streams[0].stride = mesh->vertexData.stride;
+    out.streams[0].stride = mesh->vertexData.GetStream(0).stride;
     out.streamCount = 1;
-    out.layout = mesh->vertexData.channels;
-    const VertexFormat* format = VertexFormatCache::GetVertexFormat(mesh->vertexData.channels);
+    out.layout = mesh->vertexData.GetChannels();
+    const VertexFormat* format = VertexFormatCache::GetVertexFormat(mesh->vertexData.GetChannels());
     if (format == nullptr)
         return false;
-    if (data.additionalStream != nullptr)
-    {
-        out.streams[1] = *data.additionalStream;
-        out.streamCount = 2;
-    }
-    out.vertexDecl = format->GetVertexDeclaration(GetGfxDevice(), channelMask, nullptr, 0);
+    GfxDevice& device = GetGfxDevice();
+    // The declaration numbers the default streams right after the mesh's own, so they are bound there.
+    out.streamCount =
+        AddDefaultVertexStreams(device, out.streams, out.streamCount, mesh->vertexData.GetVertexCount(),
+                                channelMask, format->GetAvailableChannels());
+    if (data.additionalStream != nullptr && out.streamCount < kMaxVertexStreams)
+        out.streams[out.streamCount++] = *data.additionalStream;
+    out.vertexDecl = format->GetVertexDeclaration(device, channelMask, nullptr, false);
     return true;
 }
 

@@ -28,7 +28,8 @@ struct MeshBuffers
     VertexChannelLayout layout = {};
 };
 
-// Fills the vertex streams (the additional stream as stream 1), the index buffer and the global
+// Fills the vertex streams (the mesh's, the default streams the channels need, then the additional
+// stream), the index buffer and the global
 // device's declaration for channelMask. False when the mesh has no CPU data or no GPU buffers.
 bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMask,
                                MeshBuffers& out) noexcept;

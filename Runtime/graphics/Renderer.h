@@ -11,10 +11,14 @@
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
 
 class LODGroup;
+class Material;
+class Transform;
 
 class Renderer : public Vemro::Component, public BaseRenderer
 {
@@ -32,6 +36,18 @@ public:
     bool GetEnabled() const noexcept override { return m_Enabled; }
     void SetEnabled(bool enabled) noexcept override;
 
+    // The stored settings: the five one-byte settings travel as their flag bits, the materials as
+    // persistent pointers. A read changes only what the stream holds; AfterLoad brings the scene
+    // membership, the sort key and the node's shadow bits in line with it.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
+
     void RendererBecameVisible() noexcept override;
     void RendererBecameInvisible() noexcept override;
     uint32_t GetLayer() const noexcept override;
@@ -44,8 +60,12 @@ public:
     // Adds to or removes from the renderer scene so that membership matches "enabled and active".
     void UpdateSceneMembership() noexcept;
     bool IsInScene() const noexcept { return m_SceneHandle != kInvalidSceneHandle; }
+    SceneHandle GetSceneHandle() const noexcept { return m_SceneHandle; }
     bool IsVisibleInScene() const noexcept { return IsVisibleFlagSet() && IsInScene(); }
 
+    // The renderer's own copy of the slot's material, made on first request (a slot at or beyond
+    // the count grows the list and takes a copy of the default material).
+    Material* GetMaterialInstance(int32_t slot, bool allowInEditMode) noexcept;
     void SetMaterialCount(int32_t count) noexcept;
     void SetMaterial(int32_t instanceID, int32_t index) noexcept { m_Materials[size_t(index)] = instanceID; }
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept;
@@ -65,6 +85,40 @@ public:
     ShaderPropertySheet* GetWritablePropertyBlock() noexcept;
     void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
     void ReleasePropertyBlock() noexcept;
+
+    // Brought up to date through the update registry before they are read. The transform
+    // information is the data block's world matrix, local and world bounds and transform type.
+    const AABB& GetWorldAABB() noexcept;
+    const RendererData& GetTransformInfo() noexcept;
+    void GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept;
+    // Written by the type's update job for its renderer; the world bounds follow the local ones.
+    void SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB,
+                          uint32_t transformType) noexcept;
+    // The own transform; for a statically batched renderer its batch root's, or the identity
+    // transform when the root is gone.
+    Transform* GetTransformForRendering() const noexcept;
+    // Marks the transform changed for every renderer system watching it, so that the next update
+    // runs this renderer's job. Subclasses call it when their bounds change.
+    void SetTransformDirty() noexcept;
+    void SupportedMessagesDidChange(uint32_t mask) noexcept override;
+
+    // Class set-up: the layer-change handler; after it, the identity transform.
+    static void InitializeClass() noexcept;
+    static void PostInitializeClass() noexcept;
+    static void CleanupClass() noexcept;
+    // The hidden identity transform (null outside the class's lifetime).
+    static Transform* GetIdentityTransform() noexcept;
+
+    int32_t GetStaticBatchRootInstanceID() const noexcept { return m_StaticBatchRoot.GetInstanceID(); }
+    void SetStaticBatchRoot(int32_t transformInstanceID) noexcept
+    {
+        m_StaticBatchRoot.SetInstanceID(transformInstanceID);
+    }
+    bool GetReceiveShadows() const noexcept
+    {
+        return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0;
+    }
+    const Vector4f& GetLightmapTilingOffset() const noexcept { return m_RendererData.lightmapST; }
 
     void SetLODGroup(LODGroup* group) noexcept { m_LODGroup = group; }
     LODGroup* GetLODGroup() const noexcept { return m_LODGroup; }
@@ -87,7 +141,14 @@ private:
         m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
     }
 
+    // Sort key and the node's shadow bits from the stored values, after a load.
+    void UpdateRenderer() noexcept;
+
+    // The node's OnWillRenderObject bit from the game object's supported messages.
+    void UpdateWillRenderObjectBit(SceneNode& node) const noexcept;
+
     dynamic_array<int32_t> m_Materials; // instance identifiers
+    PPtr<Transform> m_StaticBatchRoot;
     SceneHandle m_SceneHandle;
     LODGroup* m_LODGroup;
     bool m_Enabled;
@@ -97,6 +158,8 @@ private:
 
     static TypeRTTI ms_Type;
 };
+
+extern MessageIdentifier kWillRenderObject;
 
 // Registers Renderer (class ID 25, abstract).
 void RegisterRendererClass() noexcept;

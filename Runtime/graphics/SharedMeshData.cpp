@@ -6,13 +6,13 @@ void GetMeshChannelFormats(const SharedMeshData& mesh, uint8_t outFormats[kShade
 {
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
-        outFormats[i][0] = mesh.vertexData.channels.channels[i].format;
-        outFormats[i][1] = mesh.vertexData.channels.channels[i].dimension;
+        outFormats[i][0] = mesh.vertexData.GetChannel(i).format;
+        outFormats[i][1] = mesh.vertexData.GetChannel(i).dimension;
     }
 }
 
 bool HasMatchingTexCoordFormats(const SharedMeshData& mesh, uint32_t mask,
                                 const uint8_t reference[kShaderChannelCount][2]) noexcept
 {
-    return VertexChannelFormatsMatch(mesh.vertexData.channels.channels, mask & 0x7cu, reference);
+    return VertexChannelFormatsMatch(mesh.vertexData.GetChannels().channels, mask & 0x7cu, reference);
 }

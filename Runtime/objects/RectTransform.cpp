@@ -10,6 +10,7 @@
 #include "Runtime/objects/TransformChangeDispatch.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferConversions.h"
 #include "Runtime/serialize/TransferRoot.h"
@@ -42,18 +43,6 @@ bool CompareFloatsWithinTenUlps(float a, float b) noexcept
         return false;
     return std::llabs(int64_t(ia) - int64_t(ib)) <= 10;
 }
-
-struct RectVector2fField
-{
-    Vector2f& value;
-    static const char* GetTypeString() noexcept { return "Vector2f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-    }
-};
 
 const Vector2f kDefaultAnchor(0.5f, 0.5f);
 const Vector2f kDefaultSizeDelta(100.0f, 100.0f);
@@ -330,15 +319,15 @@ template <class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer) noexcept
 {
     Transform::Transfer(transfer);
-    RectVector2fField anchorMin{m_AnchorMin};
+    Vector2fField anchorMin{m_AnchorMin};
     transfer.Transfer(anchorMin, "m_AnchorMin");
-    RectVector2fField anchorMax{m_AnchorMax};
+    Vector2fField anchorMax{m_AnchorMax};
     transfer.Transfer(anchorMax, "m_AnchorMax");
-    RectVector2fField anchoredPosition{m_AnchoredPosition};
+    Vector2fField anchoredPosition{m_AnchoredPosition};
     transfer.Transfer(anchoredPosition, "m_AnchoredPosition");
-    RectVector2fField sizeDelta{m_SizeDelta};
+    Vector2fField sizeDelta{m_SizeDelta};
     transfer.Transfer(sizeDelta, "m_SizeDelta");
-    RectVector2fField pivot{m_Pivot};
+    Vector2fField pivot{m_Pivot};
     transfer.Transfer(pivot, "m_Pivot");
     if constexpr (TransferFunction::IsReading())
         m_RectDirty = true;

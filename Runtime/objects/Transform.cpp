@@ -8,6 +8,7 @@
 #include "Runtime/objects/TransformChangeDispatch.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
@@ -688,34 +689,6 @@ void RegisterTransformClass() noexcept
 
 namespace
 {
-// Field views of the math types, which carry no transfer functions of their own.
-struct QuaternionfField
-{
-    Quaternionf& value;
-    static const char* GetTypeString() noexcept { return "Quaternionf"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.Transfer(value.w, "w");
-    }
-};
-
-struct Vector3fField
-{
-    Vector3f& value;
-    static const char* GetTypeString() noexcept { return "Vector3f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-};
-
 // A reference read from data may name an object of another class; only a Transform is taken.
 // On the loading thread a pointer finds the object being loaded (produced empty when it is not read
 // yet): a plain resolve would start a nested read there and leave the link empty.

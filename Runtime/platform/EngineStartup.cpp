@@ -8,6 +8,8 @@
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingInitialization.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -27,7 +29,9 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -45,7 +49,6 @@
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/player/DelayedCallManager.h"
-#include "Runtime/player/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleCallbacks.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -143,6 +146,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
+    RegisterCameraClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
@@ -151,6 +155,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterMeshClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterScriptMapperClass();
@@ -311,12 +316,15 @@ bool InitializeEngineGraphics() noexcept
     PrintfConsole("Initialize engine version: %s\n", kEngineVersion);
     CreateJobQueues();
     ShaderPassContext::CreateDefault();
+    StaticVertexFormat::InitializeAll();
     GetTypeManager().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
     GetBuiltinResourceManager().InitializeResources();
     // Loaded now, so that a shader that cannot run has something to fall back to from the first
     // frame on; a data folder without it reports the missing resource here.
     GetErrorShader();
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmUpPreloadedShaders();
 
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsReady.Invoke();

@@ -127,6 +127,48 @@ public:
         EndMember(scope);
     }
 
+    // A member holding an object whose fields someone else reads (a managed object's nested
+    // class): fill runs with the member current and typeName as its former-name key. Returns
+    // whether the member was there.
+    template <class Fill>
+    bool TransferObject(const char* name, const char* typeName, uint32_t metaFlags, Fill&& fill) noexcept
+    {
+        MemberScope scope;
+        if (BeginMember(name, metaFlags, typeName, scope))
+            fill();
+        EndMember(scope);
+        return scope.found;
+    }
+
+    // A member holding an array of such objects. resize(count) is told the element count first (0
+    // for null and for a member that is no array, which is also reported); then element(i) runs
+    // with element i current, for as many elements as resize accepted.
+    template <class Resize, class Element>
+    bool TransferObjectArray(const char* name, const char* elementTypeName, uint32_t metaFlags,
+                             Resize&& resize, Element&& element) noexcept
+    {
+        MemberScope scope;
+        if (BeginMember(name, metaFlags, "Array", scope))
+        {
+            const JsonValue* node = m_CurrentNode;
+            if (!node->IsArray())
+            {
+                if (!node->IsNull())
+                    LogUnexpectedNodeType();
+                resize(0);
+            }
+            else if (resize(int32_t(node->Size())))
+                for (rapidjson::SizeType i = 0; i < node->Size(); ++i)
+                {
+                    m_CurrentNode = &(*node)[i];
+                    m_CurrentTypeName = elementTypeName;
+                    element(int32_t(i));
+                }
+        }
+        EndMember(scope);
+        return scope.found;
+    }
+
     // The former-name lookup falls back on the process's table of allowed field-name conversions.
     const JsonValue* FindMember(const JsonValue* node, const char* name) noexcept;
     // The "serializedVersion" of the value being read: cached in the top meta-flag entry, so the

@@ -67,6 +67,32 @@ public:
         EndVisit(parent, name, node);
     }
 
+    // An object member whose members fill writes through this writer (a managed object's nested
+    // class).
+    template <class Fill>
+    void TransferObject(const char* name, uint32_t metaFlags, Fill&& fill) noexcept
+    {
+        JsonValue node(rapidjson::kObjectType);
+        JsonValue* parent;
+        if (!BeginVisit(metaFlags, node, parent))
+            return;
+        fill();
+        EndVisit(parent, name, node);
+    }
+
+    // An array member of count objects, element(i) filling object i.
+    template <class Element>
+    void TransferObjectArray(const char* name, uint32_t metaFlags, int32_t count, Element&& element) noexcept
+    {
+        JsonValue node(rapidjson::kArrayType);
+        JsonValue* parent;
+        if (!BeginVisit(metaFlags, node, parent))
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            TransferObject("data", 0, [&element, i]() { element(i); });
+        EndVisit(parent, name, node);
+    }
+
     // A "serializedVersion" member holding the version as a string, added without a visit.
     void WriteVersion(int version) noexcept;
     // Renders the document into output, which keeps its own memory label; call it once, last.

@@ -33,6 +33,8 @@ public:
 
     void PushMetaFlag(uint32_t flags) noexcept { m_MetaFlags.push_back(GetMetaFlags() | flags); }
     void PopMetaFlag() noexcept { m_MetaFlags.resize_uninitialized(m_MetaFlags.size() - 1); }
+    // Whether remapped identifiers are stored back into the fields.
+    bool IsWritingBack() const noexcept { return m_WriteBack; }
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0) noexcept

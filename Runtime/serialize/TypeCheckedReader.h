@@ -108,6 +108,18 @@ public:
     // Replaces the expected type name of the field that is open.
     void SetCurrentTypeName(const char* typeName) noexcept;
 
+    // For callers that read an array's elements themselves (script data): the stored count bounded
+    // by the bytes left; the open element's record moved to a position; the element lookup started
+    // again at element 0 after a probing BeginTransfer("data").
+    int32_t BoundElementCount(int32_t count) const noexcept;
+    void MoveCurrentTo(size_t position) noexcept;
+    void RestartArrayElements() noexcept
+    {
+        if (m_CurrentArray != nullptr)
+            m_CurrentArray->nextElementIndex = 0;
+    }
+    const PPtrConversion& GetPPtrConversion() const noexcept { return m_Conversion; }
+
     // For conversions: the stored value of the open field, in the stored width, byte-swapped when
     // the data has the other byte order.
     template <class T>
@@ -163,10 +175,6 @@ private:
     void RefreshCurrent() noexcept;
     TypeTreeIterator FindChild(PositionRecord& record, const char* name, size_t& position) noexcept;
     size_t ElementPosition(TypeTreeIterator element, size_t firstElementPosition) noexcept;
-    // The count of the open array, bounded by what the bytes after its "size" can hold.
-    int32_t BoundElementCount(int32_t count) const noexcept;
-    // Moves the open field's record to another element of a fixed-size array.
-    void MoveCurrentTo(size_t position) noexcept;
     bool ReadBytesAt(size_t position, void* destination, size_t n) noexcept;
     int32_t ReadCountAt(size_t position, bool swap) noexcept;
 

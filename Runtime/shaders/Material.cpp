@@ -17,6 +17,7 @@
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferRoot.h"
@@ -42,18 +43,6 @@ Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode) noexcept
 
 template <class TransferFunction>
 constexpr bool kMaterialTransferIsRemap = std::is_same_v<TransferFunction, PPtrRemapTransfer>;
-
-struct MaterialVector2fField
-{
-    Vector2f& value;
-    static const char* GetTypeString() noexcept { return "Vector2f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-    }
-};
 
 // A saved colour as stored: four named floats.
 struct MaterialStoredColor
@@ -236,8 +225,8 @@ template <class TransferFunction>
 void VemroTexEnv::Transfer(TransferFunction& transfer) noexcept
 {
     transfer.Transfer(m_Texture, "m_Texture");
-    MaterialVector2fField scale{m_Scale};
-    MaterialVector2fField offset{m_Offset};
+    Vector2fField scale{m_Scale};
+    Vector2fField offset{m_Offset};
     transfer.Transfer(scale, "m_Scale", kJsonVectorValue);
     transfer.Transfer(offset, "m_Offset", kJsonVectorValue);
 }
@@ -426,6 +415,59 @@ ShaderTagID Material::GetTagOverride(ShaderTagID key) const noexcept
     return it != tags.end() && it->first == key ? it->second : 0;
 }
 
+void Material::SetShaderKeywords(const char* keywords) noexcept
+{
+    ShaderKeywordSet parsed;
+    ParseShaderKeywords(keywords != nullptr ? keywords : "", parsed);
+    SetShaderKeywords(parsed);
+}
+
+void Material::EnableKeyword(const char* name) noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    const int32_t index = ShaderKeyword::Create(name != nullptr ? name : "");
+    if (index == kInvalidShaderKeyword || shared.keywords.IsEnabled(index))
+        return;
+    shared.keywords.Enable(index);
+    OnKeywordsChanged();
+}
+
+void Material::DisableKeyword(const char* name) noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    const int32_t index = ShaderKeyword::Create(name != nullptr ? name : "");
+    if (index == kInvalidShaderKeyword || !shared.keywords.IsEnabled(index))
+        return;
+    shared.keywords.Disable(index);
+    OnKeywordsChanged();
+}
+
+void Material::SetShaderKeywords(const ShaderKeywordSet& keywords) noexcept
+{
+    SharedMaterialData& shared = GetWritableSharedMaterialData();
+    if (shared.keywords == keywords)
+        return;
+    shared.keywords = keywords;
+    OnKeywordsChanged();
+}
+
+void Material::GetShaderKeywords(std::vector<std::string>& names) const noexcept
+{
+    ShaderKeywordSet::GetNames(
+        m_SharedMaterialData != nullptr ? m_SharedMaterialData->keywords : ShaderKeywordSet(), names);
+}
+
+void Material::OnKeywordsChanged() noexcept
+{
+    std::vector<std::string> names;
+    GetShaderKeywords(names);
+    std::string text;
+    JoinKeywordNames(names, text);
+    m_ShaderKeywords = text.c_str();
+    if (m_SharedMaterialData != nullptr)
+        GetWritableSharedMaterialData().flags |= SharedMaterialData::kHashesDirty;
+}
+
 void Material::SetShader(Shader* shader) noexcept
 {
     m_Shader = PPtr<Shader>(shader);
@@ -584,6 +626,23 @@ void Material::CopySettingsFrom(const Material& source) noexcept
     }
 }
 
+namespace
+{
+Material::CloneHook gProceduralCloneHook = nullptr;
+} // namespace
+
+void Material::SetProceduralCloneHook(CloneHook hook) noexcept
+{
+    gProceduralCloneHook = hook;
+}
+
+void Material::GatherReferencedObjects(GenerateIDFunctor& collector) const noexcept
+{
+    collector.RemapInstanceID(m_Shader.GetInstanceID(), 0);
+    for (const auto& entry : m_SavedProperties.m_TexEnvs)
+        collector.RemapInstanceID(entry.second.m_Texture.GetInstanceID(), 0);
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID,
                                             bool allowInEditMode) noexcept
 {
@@ -599,7 +658,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, int32_t renderer
                    0, "", __LINE__, kError, rendererInstanceID, 0, nullptr);
     material->BuildPropertiesIfNeeded();
     const SharedMaterialData& sourceShared = material->GetWritableSharedMaterialData();
-    Material* copy = CreateObject(kAfterLoadCreated, kMemBaseObject);
+    Material* copy = gProceduralCloneHook != nullptr ? gProceduralCloneHook(*material) : nullptr;
+    if (copy == nullptr)
+        copy = CreateObject(kAfterLoadCreated, kMemBaseObject);
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

@@ -8,7 +8,9 @@
 // Materials are edited on the main thread only.
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/ColorRGBA.h"
@@ -19,6 +21,7 @@
 #include "Runtime/shaders/ShaderKeywordSet.h"
 #include "Runtime/shaders/ShaderTags.h"
 
+class GenerateIDFunctor;
 class Pass;
 class Shader;
 class ShaderPropertySheet;
@@ -125,6 +128,13 @@ public:
     // unless allowed, an error says that the copy leaks into the scene (it is made all the same).
     static Material* GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID,
                                              bool allowInEditMode) noexcept;
+    // Clones of procedural materials are made by their own code, which registers here; it answers
+    // null for a material that is not one of its own, which is then copied as any other.
+    typedef Material* (*CloneHook)(Material& source);
+    static void SetProceduralCloneHook(CloneHook hook) noexcept;
+    // The shader, then the texture of every saved texture slot in name-identifier order, for the
+    // collector of unreferenced assets.
+    void GatherReferencedObjects(GenerateIDFunctor& collector) const noexcept;
     // Keywords, queue, instancing, global-illumination and lightmap settings, tag overrides and
     // disabled passes of another material.
     void CopySettingsFrom(const Material& source) noexcept;
@@ -157,8 +167,21 @@ public:
     // The source's saved values, built sheet and settings; the hashes are worked out again.
     void CopyPropertiesFromMaterial(Material& source) noexcept;
     void SetCustomRenderQueue(int32_t queue) noexcept { m_CustomRenderQueue = queue; }
+    // The enabled keywords as text: names in ascending byte order, one blank apart, once the set
+    // has been changed through the calls below (a loaded text stays as stored).
     const core::string& GetShaderKeywords() const noexcept { return m_ShaderKeywords; }
-    void SetShaderKeywords(const char* keywords) noexcept { m_ShaderKeywords = keywords; }
+    // The text form of SetShaderKeywords(set): blank-separated names, repeated blanks skipped.
+    void SetShaderKeywords(const char* keywords) noexcept;
+    // Each takes effect at the next pass: the set changes at once and the hashes are marked, so
+    // that a snapshot taken earlier keeps the keywords it had. A keyword the table has no room for
+    // is ignored.
+    void EnableKeyword(const char* name) noexcept;
+    void DisableKeyword(const char* name) noexcept;
+    void SetShaderKeywords(const ShaderKeywordSet& keywords) noexcept;
+    // The names of the enabled keywords in ascending byte order.
+    void GetShaderKeywords(std::vector<std::string>& names) const noexcept;
+    // The text follows the set; the state hashes depend on the keywords.
+    void OnKeywordsChanged() noexcept;
     uint32_t GetLightmapFlags() const noexcept { return m_LightmapFlags; }
     void SetLightmapFlags(uint32_t flags) noexcept { m_LightmapFlags = flags; }
     bool GetEnableInstancingVariants() const noexcept { return m_EnableInstancingVariants; }

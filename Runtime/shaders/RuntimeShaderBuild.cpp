@@ -220,31 +220,15 @@ void BuildDefaultProperties(const SerializedShader& parsed, IntShader& runtime) 
     runtime.SetDefaultProperties(sheet);
 }
 
-// Reads one blob parameter into the record's own lists or the constant buffer appended last. The
-// blob's first word of a parameter is its type, then rows, columns (see the blob reader).
+// The blob's first word of a parameter is its type, then rows, columns (see the blob reader).
 void AddBlobParameter(SerializedSubProgram& record, const SubProgramBlobParam& param) noexcept
 {
-    ConstantBuffer* buffer = record.m_ConstantBuffers.empty() ? nullptr : &record.m_ConstantBuffers.back();
     if (!param.matrix)
-    {
-        VectorParameter p;
-        p.m_Name = param.name.c_str();
-        p.m_Index = param.index;
-        p.m_ArraySize = param.arraySize;
-        p.m_Type = int8_t(param.rows);
-        p.m_Dim = int8_t(param.columns);
-        (buffer != nullptr ? buffer->m_VectorParams : record.m_VectorParams).push_back(p);
-    }
+        record.AddVectorParam(param.name.c_str(), param.index, param.arraySize, int8_t(param.rows),
+                              int8_t(param.columns));
     else
-    {
-        MatrixParameter p;
-        p.m_Name = param.name.c_str();
-        p.m_Index = param.index;
-        p.m_ArraySize = param.arraySize;
-        p.m_Type = int8_t(param.rows);
-        p.m_RowCount = int8_t(param.columns);
-        (buffer != nullptr ? buffer->m_MatrixParams : record.m_MatrixParams).push_back(p);
-    }
+        record.AddMatrixParam(param.name.c_str(), param.index, param.arraySize, int8_t(param.rows),
+                              int8_t(param.columns));
 }
 
 struct StereoBufferSize
@@ -412,45 +396,27 @@ SerializedSubProgram* ReadBlobEntry(const uint8_t* begin, const uint8_t* end) no
         AddBlobParameter(*record, param);
     for (const SubProgramBlobConstantBuffer& buffer : blob.constantBuffers)
     {
-        ConstantBuffer added;
-        added.m_Name = buffer.name.c_str();
-        added.m_Size = int32_t(buffer.size);
-        record->m_ConstantBuffers.push_back(added);
+        record->AddConstantBuffer(buffer.name.c_str(), int32_t(buffer.size));
         for (const SubProgramBlobParam& param : buffer.params)
             AddBlobParameter(*record, param);
     }
     for (const SubProgramBlobBinding& binding : blob.bindings)
     {
+        const char* name = binding.name.c_str();
         switch (binding.kind)
         {
         case 0:
-        {
-            TextureParameter p;
-            p.m_Name = binding.name.c_str();
-            p.m_Index = binding.index;
-            p.m_SamplerIndex = binding.sampler;
-            p.m_Dim = int8_t(binding.dimension);
-            record->m_TextureParams.push_back(p);
+            record->AddTextureParam(name, binding.index, binding.sampler, int8_t(binding.dimension));
             break;
-        }
         case 1:
+            record->AddConstantBufferBinding(name, binding.index);
+            break;
         case 2:
-        {
-            BufferBinding p;
-            p.m_Name = binding.name.c_str();
-            p.m_Index = binding.index;
-            (binding.kind == 1 ? record->m_ConstantBufferBindings : record->m_BufferParams).push_back(p);
+            record->AddBufferParam(name, binding.index);
             break;
-        }
         case 3:
-        {
-            UAVParameter p;
-            p.m_Name = binding.name.c_str();
-            p.m_Index = binding.index;
-            p.m_OriginalIndex = int32_t(binding.extra);
-            record->m_UAVParams.push_back(p);
+            record->AddUAVParam(name, binding.index, int32_t(binding.extra));
             break;
-        }
         default:
             break;
         }

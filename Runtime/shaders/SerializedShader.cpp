@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -282,6 +283,79 @@ SerializedSubProgram::SerializedSubProgram() noexcept
     m_VectorParams.reserve(8);
     m_MatrixParams.reserve(4);
     m_TextureParams.reserve(4);
+}
+
+void SerializedSubProgram::AddConstantBuffer(const char* name, int32_t size) noexcept
+{
+    ConstantBuffer buffer;
+    buffer.m_Name = name;
+    buffer.m_Size = size;
+    m_ConstantBuffers.push_back(std::move(buffer));
+}
+
+void SerializedSubProgram::AddVectorParam(const char* name, int32_t index, int32_t arraySize, int8_t type,
+                                          int8_t dim) noexcept
+{
+    VectorParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_ArraySize = arraySize;
+    p.m_Type = type;
+    p.m_Dim = dim;
+    (m_ConstantBuffers.empty() ? m_VectorParams : m_ConstantBuffers.back().m_VectorParams).push_back(p);
+}
+
+void SerializedSubProgram::AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int8_t type,
+                                          int8_t rowCount) noexcept
+{
+    MatrixParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_ArraySize = arraySize;
+    p.m_Type = type;
+    p.m_RowCount = rowCount;
+    (m_ConstantBuffers.empty() ? m_MatrixParams : m_ConstantBuffers.back().m_MatrixParams).push_back(p);
+}
+
+void SerializedSubProgram::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex,
+                                           int8_t dim) noexcept
+{
+    TextureParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_SamplerIndex = samplerIndex;
+    p.m_Dim = dim;
+    m_TextureParams.push_back(p);
+}
+
+namespace
+{
+BufferBinding MakeBufferBinding(const char* name, int32_t index) noexcept
+{
+    BufferBinding p;
+    p.m_Name = name;
+    p.m_Index = index;
+    return p;
+}
+} // namespace
+
+void SerializedSubProgram::AddBufferParam(const char* name, int32_t index) noexcept
+{
+    m_BufferParams.push_back(MakeBufferBinding(name, index));
+}
+
+void SerializedSubProgram::AddConstantBufferBinding(const char* name, int32_t index) noexcept
+{
+    m_ConstantBufferBindings.push_back(MakeBufferBinding(name, index));
+}
+
+void SerializedSubProgram::AddUAVParam(const char* name, int32_t index, int32_t originalIndex) noexcept
+{
+    UAVParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_OriginalIndex = originalIndex;
+    m_UAVParams.push_back(p);
 }
 
 template <class TransferFunction>

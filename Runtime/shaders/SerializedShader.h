@@ -210,6 +210,18 @@ struct SerializedSubProgram
     dynamic_array<uint8_t> m_Code; // in memory only: read from the program blob entry
 
     SerializedSubProgram() noexcept;
+
+    // Parameters named by text (name index -1), as the program blob and hand-built programs add
+    // them. Vector and matrix parameters go into the constant buffer added last, when there is one.
+    void AddConstantBuffer(const char* name, int32_t size) noexcept;
+    void AddVectorParam(const char* name, int32_t index, int32_t arraySize, int8_t type, int8_t dim) noexcept;
+    void AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int8_t type,
+                        int8_t rowCount) noexcept;
+    void AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, int8_t dim) noexcept;
+    void AddBufferParam(const char* name, int32_t index) noexcept;
+    void AddConstantBufferBinding(const char* name, int32_t index) noexcept;
+    void AddUAVParam(const char* name, int32_t index, int32_t originalIndex) noexcept;
+
     static const char* GetTypeString() noexcept { return "SerializedSubProgram"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) noexcept;

@@ -177,11 +177,4 @@ TEST(StackTraceUtility, TheInnermostExceptionGivesTheMessageAndItsTraceComesFirs
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    VemroEngine::RegisterScriptApiClasses();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+#include "TestSupport/ScriptApiMain.h"

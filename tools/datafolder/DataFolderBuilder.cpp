@@ -442,9 +442,61 @@ TreeNodes DelayedCallManagerTree()
     return NumberTree({FieldNode("DelayedCallManager", "Base", 0, 0)});
 }
 
-TreeNodes GraphicsSettingsTree()
+TreeNodes GraphicsSettingsTree(int16_t version)
 {
-    return NumberTree({FieldNode("GraphicsSettings", "Base", 0, 0)});
+    TreeNodes nodes;
+    nodes.push_back(FieldNode("GraphicsSettings", "Base", -1, 0, kDescendantAligns, version));
+    // Stored with depth-normals before motion vectors.
+    for (const char* name :
+         {"m_Deferred", "m_DeferredReflections", "m_ScreenSpaceShadows", "m_LegacyDeferred", "m_DepthNormals",
+          "m_MotionVectors", "m_LightHalo", "m_LensFlare"})
+    {
+        nodes.push_back(FieldNode("BuiltinShaderSettings", name, 16, 1));
+        nodes.push_back(FieldNode("int", "m_Mode", 4, 2));
+        AppendSettingsPointer(nodes, "PPtr<Shader>", "m_Shader", 2);
+    }
+    auto pointers = [&nodes](const char* type, const char* name)
+    {
+        nodes.push_back(FieldNode("vector", name, -1, 1));
+        TreeNode array = FieldNode("Array", "Array", -1, 2);
+        array.isArray = 1;
+        nodes.push_back(array);
+        nodes.push_back(FieldNode("int", "size", 4, 3));
+        AppendSettingsPointer(nodes, type, "data", 3);
+    };
+    pointers("PPtr<Shader>", "m_AlwaysIncludedShaders");
+    pointers("PPtr<ShaderVariantCollection>", "m_PreloadedShaders");
+    AppendSettingsPointer(nodes, "PPtr<Material>", "m_SpritesDefaultMaterial", 1);
+    AppendSettingsPointer(nodes, "PPtr<MonoBehaviour>", "m_CustomRenderPipeline", 1);
+    nodes.push_back(FieldNode("int", "m_TransparencySortMode", 4, 1));
+    nodes.push_back(FieldNode("Vector3f", "m_TransparencySortAxis", 12, 1));
+    for (const char* axis : {"x", "y", "z"})
+        nodes.push_back(FieldNode("float", axis, 4, 2));
+    for (const char* tier : {"m_TierSettings_Tier1", "m_TierSettings_Tier2", "m_TierSettings_Tier3"})
+    {
+        nodes.push_back(FieldNode("TierGraphicsSettings", tier, 15, 1, kDescendantAligns));
+        for (const char* name : {"renderingPath", "hdrMode", "realtimeGICPUUsage"})
+            nodes.push_back(FieldNode("int", name, 4, 2));
+        nodes.push_back(FieldNode("bool", "useCascadedShadowMaps", 1, 2));
+        nodes.push_back(FieldNode("bool", "enableLPPV", 1, 2));
+        nodes.push_back(FieldNode("bool", "useHDR", 1, 2, kAlignAfter));
+    }
+    nodes.push_back(FieldNode("bool", "m_LightsUseLinearIntensity", 1, 1));
+    nodes.push_back(FieldNode("bool", "m_LightsUseColorTemperature", 1, 1));
+    return NumberTree(nodes);
+}
+
+Value DefaultGraphicsSettingsValue()
+{
+    std::vector<std::pair<std::string, Value>> fields;
+    for (const char* name :
+         {"m_Deferred", "m_DeferredReflections", "m_ScreenSpaceShadows", "m_LegacyDeferred", "m_DepthNormals",
+          "m_MotionVectors", "m_LightHalo", "m_LensFlare"})
+        fields.emplace_back(name, Value::Fields({{"m_Mode", Value::Int(1)}}));
+    fields.emplace_back("m_TransparencySortAxis", Value::Fields({{"z", Value::Real(1.0)}}));
+    for (const char* tier : {"m_TierSettings_Tier1", "m_TierSettings_Tier2", "m_TierSettings_Tier3"})
+        fields.emplace_back(tier, Value::Fields({{"renderingPath", Value::Int(1)}}));
+    return Value::Fields(std::move(fields));
 }
 
 TreeNodes QualitySettingsTree()
@@ -626,6 +678,7 @@ std::vector<ManagerObject> DefaultGlobalManagers()
     graphics.slot = 6;
     graphics.classID = 30;
     graphics.tree = GraphicsSettingsTree();
+    graphics.value = DefaultGraphicsSettingsValue();
     managers.push_back(graphics);
 
     ManagerObject build;

@@ -33,7 +33,11 @@ sfbuild::TreeNodes PlayerSettingsTree();
 sfbuild::TreeNodes TagManagerTree();
 sfbuild::TreeNodes DelayedCallManagerTree();
 sfbuild::TreeNodes BuildSettingsTree();
-sfbuild::TreeNodes GraphicsSettingsTree();
+// Version 12 is the current layout; data of version 10 and older had other light-intensity rules.
+sfbuild::TreeNodes GraphicsSettingsTree(int16_t version = 12);
+// Every built-in shader on (mode 1, no shader), sort axis (0, 0, 1), forward rendering on every
+// tier.
+sfbuild::Value DefaultGraphicsSettingsValue();
 sfbuild::TreeNodes QualitySettingsTree();
 sfbuild::TreeNodes RuntimeInitializeOnLoadManagerTree();
 sfbuild::TreeNodes MonoManagerTree();

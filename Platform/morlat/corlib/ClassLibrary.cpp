@@ -6,6 +6,7 @@
 #include "Platform/morlat/corlib/BinaryReader.h"
 #include "Platform/morlat/corlib/BinaryWriter.h"
 #include "Platform/morlat/corlib/Char.h"
+#include "Platform/morlat/corlib/Comparer.h"
 #include "Platform/morlat/corlib/CultureInfo.h"
 #include "Platform/morlat/corlib/DateTime.h"
 #include "Platform/morlat/corlib/Exceptions.h"
@@ -236,6 +237,8 @@ bool InstallClassLibrary() noexcept
     ClassLibraryHooks hooks{};
     hooks.registerClasses = &RegisterLibraryClasses;
     hooks.formatBoxedValue = &FormatBoxedValue;
+    hooks.equalsBoxedValue = &DefaultBoxedValueEquals;
+    hooks.hashBoxedValue = &DefaultBoxedValueHashCode;
     InstallClassLibraryHooks(hooks);
     return true;
 }

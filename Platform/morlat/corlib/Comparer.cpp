@@ -63,6 +63,43 @@ auto ComparerVisitBoxedPrimitive(Class* primitive, const void* value, F&& visit)
 
 } // namespace
 
+bool DefaultBoxedValueEquals(System::Object* a, System::Object* b)
+{
+    if (a == b)
+        return true;
+    if (b == nullptr)
+        return false;
+    Class* klass = a->GetClass();
+    if (b->GetClass() != klass)
+        return false;
+    if (Class* primitive = ComparerPrimitiveClassOf(klass))
+    {
+        const void* other = ComparerBoxedValueOf(b);
+        return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
+                                           [&]<class T>(T x)
+                                           {
+                                               T y;
+                                               std::memcpy(&y, other, sizeof(T));
+                                               return DefaultEquality<T>::Equal(x, y);
+                                           });
+    }
+    // A struct compares field by field; its bytes hold exactly its fields' values.
+    return std::memcmp(ComparerBoxedValueOf(a), ComparerBoxedValueOf(b), klass->elementSize) == 0;
+}
+
+int32_t DefaultBoxedValueHashCode(System::Object* a)
+{
+    Class* klass = a->GetClass();
+    if (Class* primitive = ComparerPrimitiveClassOf(klass))
+        return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
+                                           []<class T>(T x) { return DefaultEquality<T>::Hash(x); });
+    const auto* bytes = static_cast<const unsigned char*>(ComparerBoxedValueOf(a));
+    uint32_t hash = 0;
+    for (uint32_t i = 0; i < klass->elementSize; ++i)
+        hash = hash * 31u + bytes[i];
+    return static_cast<int32_t>(hash);
+}
+
 bool ObjectEquals(System::Object* a, System::Object* b)
 {
     if (a == b)
@@ -73,24 +110,7 @@ bool ObjectEquals(System::Object* a, System::Object* b)
     if (klass->flags & kClassString)
         return (b->GetClass()->flags & kClassString) &&
                System::String::Equals(static_cast<System::String*>(a), static_cast<System::String*>(b));
-    if (klass->IsValueType())
-    {
-        if (b->GetClass() != klass)
-            return false;
-        if (Class* primitive = ComparerPrimitiveClassOf(klass))
-        {
-            const void* other = ComparerBoxedValueOf(b);
-            return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
-                                       [&]<class T>(T x)
-                                       {
-                                           T y;
-                                           std::memcpy(&y, other, sizeof(T));
-                                           return DefaultEquality<T>::Equal(x, y);
-                                       });
-        }
-        // A struct compares field by field; its bytes hold exactly its fields' values.
-        return std::memcmp(ComparerBoxedValueOf(a), ComparerBoxedValueOf(b), klass->elementSize) == 0;
-    }
+    // Boxed values go through their box, which runs the type's own Equals or the default above.
     return a->Equals(Ref<System::Object>(b));
 }
 
@@ -98,18 +118,6 @@ int32_t ObjectHashCode(System::Object* a)
 {
     if (a == nullptr)
         return 0;
-    Class* klass = a->GetClass();
-    if (klass->IsValueType())
-    {
-        if (Class* primitive = ComparerPrimitiveClassOf(klass))
-            return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
-                                       []<class T>(T x) { return DefaultEquality<T>::Hash(x); });
-        const auto* bytes = static_cast<const unsigned char*>(ComparerBoxedValueOf(a));
-        uint32_t hash = 0;
-        for (uint32_t i = 0; i < klass->elementSize; ++i)
-            hash = hash * 31u + bytes[i];
-        return static_cast<int32_t>(hash);
-    }
     return a->GetHashCode();
 }
 
@@ -132,15 +140,15 @@ int32_t ObjectCompare(System::Object* a, System::Object* b)
             RaiseArgument(u"Object must be of the same type.", u"obj");
         const void* other = ComparerBoxedValueOf(b);
         return ComparerVisitBoxedPrimitive(primitive, ComparerBoxedValueOf(a),
-                                   [&]<class T>(T x)
-                                   {
-                                       T y;
-                                       std::memcpy(&y, other, sizeof(T));
-                                       if constexpr (std::is_pointer_v<T>)
-                                           return x < y ? -1 : (y < x ? 1 : 0);
-                                       else
-                                           return DefaultOrder<T>::Compare(x, y);
-                                   });
+                                           [&]<class T>(T x)
+                                           {
+                                               T y;
+                                               std::memcpy(&y, other, sizeof(T));
+                                               if constexpr (std::is_pointer_v<T>)
+                                                   return x < y ? -1 : (y < x ? 1 : 0);
+                                               else
+                                                   return DefaultOrder<T>::Compare(x, y);
+                                           });
     }
     if (auto* comparable = CastToInterface<System::IComparable>(a))
         return comparable->CompareTo(Ref<System::Object>(b));

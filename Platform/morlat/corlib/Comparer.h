@@ -26,6 +26,10 @@ namespace morlat::corlib
 // object is comparable, or for two boxed numbers of different types.
 bool ObjectEquals(System::Object* a, System::Object* b);
 int32_t ObjectHashCode(System::Object* a); // 0 for null
+// What a boxed value of a type without its own Equals and GetHashCode compares and hashes by:
+// class and value (NaN equals NaN, 0 equals -0), a struct's bytes.
+bool DefaultBoxedValueEquals(System::Object* box, System::Object* other);
+int32_t DefaultBoxedValueHashCode(System::Object* box);
 int32_t ObjectCompare(System::Object* a, System::Object* b);
 
 template <class T>

@@ -242,7 +242,7 @@ TEST(BatchingRules, FillTextureCoordinateGapsAndLimitBatchableMeshes)
     SharedMeshData* mesh =
         new (VEMRO_MALLOC(kMemVertexData, sizeof(SharedMeshData))) SharedMeshData(kMemVertexData);
     EXPECT_FALSE(CanDynamicBatchMesh(*mesh, 1, 10)) << "no CPU vertex data";
-    mesh->vertexData.bytes.resize_initialized(16, 0);
+    mesh->vertexData.Resize(1, 0x1u, 0, kDefaultStreamLayout, kDefaultChannelFormats);
     EXPECT_TRUE(CanDynamicBatchMesh(*mesh, kThreeChannels, 300));
     EXPECT_FALSE(CanDynamicBatchMesh(*mesh, kThreeChannels, 301));
     EXPECT_FALSE(CanDynamicBatchMesh(*mesh, kFourChannels, 300));

@@ -13,6 +13,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/SharedMeshData.h"
+#include "Runtime/graphics/VertexFormat.h"
 #include "TestSupport/RecordingGfxDevice.h"
 
 namespace gfx_test
@@ -77,33 +78,15 @@ inline std::unique_ptr<TestMesh> MakeTestMesh(GfxDevice& device, uint32_t vertex
     auto mesh = std::make_unique<TestMesh>();
     mesh->data = new (VEMRO_MALLOC(kMemVertexData, sizeof(SharedMeshData))) SharedMeshData(kMemVertexData);
     VertexData& vertices = mesh->data->vertexData;
-    uint32_t offset = 0;
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        if ((channels & (1u << channel)) == 0)
-            continue;
-        ChannelInfo& info = vertices.channels.channels[channel];
-        info.offset = uint8_t(offset);
-        if (channel == kShaderChannelColor)
-        {
-            info.format = kChannelFormatColor;
-            info.dimension = 4;
-            offset += 4;
-            continue;
-        }
-        info.format = kChannelFormatFloat;
-        info.dimension = channel <= kShaderChannelNormal ? 3 : (channel == kShaderChannelTangent ? 4 : 2);
-        offset += 4u * info.dimension;
-    }
-    vertices.stride = offset;
-    vertices.vertexCount = vertexCount;
-    vertices.bytes.resize_initialized(size_t(offset) * vertexCount, 0);
+    vertices.Resize(vertexCount, channels, 0, kDefaultStreamLayout, kDefaultChannelFormats);
+    const uint32_t offset = vertices.GetStream(0).stride;
+    uint8_t* const bytes = vertices.GetData();
     // Every float of vertex v is v + 0.25 x (its place in the vertex), every colour byte v & 0xff.
     for (uint32_t v = 0; v < vertexCount; ++v)
         for (uint32_t b = 0; b < offset; b += 4)
         {
-            uint8_t* at = vertices.bytes.data() + size_t(v) * offset + b;
-            const ChannelInfo& color = vertices.channels.channels[kShaderChannelColor];
+            uint8_t* at = bytes + size_t(v) * offset + b;
+            const ChannelInfo& color = vertices.GetChannel(kShaderChannelColor);
             if (color.dimension != 0 && b == color.offset)
                 std::memset(at, int(v & 0xff), 4);
             else
@@ -116,11 +99,11 @@ inline std::unique_ptr<TestMesh> MakeTestMesh(GfxDevice& device, uint32_t vertex
         mesh->data->subMeshes.push_back(subMesh);
     for (uint16_t index : indices)
         mesh->data->indices.push_back(index);
-    GfxBufferDesc vertexDesc{uint32_t(vertices.bytes.size()), kGfxBufferTargetVertex,
+    GfxBufferDesc vertexDesc{uint32_t(vertices.GetDataSize()), kGfxBufferTargetVertex,
                              kGfxBufferModeImmutable};
     GfxBufferDesc indexDesc{uint32_t(indices.size() * 2), kGfxBufferTargetIndex, kGfxBufferModeImmutable};
     mesh->rendering.sharedMeshData = mesh->data;
-    mesh->rendering.vertexBuffer = device.CreateBuffer(vertexDesc, vertices.bytes.data());
+    mesh->rendering.vertexBuffer = device.CreateBuffer(vertexDesc, vertices.GetData());
     mesh->rendering.indexBuffer = device.CreateBuffer(indexDesc, indices.data());
     return mesh;
 }

@@ -1,15 +1,22 @@
 // The runtime the texture tests need: the initialise pass (the capability record), the object model
-// with Texture2D registered over its class-table stand-in, and the runtime type indices.
+// with Texture2D and Mesh registered over its class-table stand-in, and the runtime type indices.
 #include <gtest/gtest.h>
 
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 
 namespace
 {
+void RegisterGraphicsTestClasses() noexcept
+{
+    RegisterTexture2DClass();
+    RegisterMeshClass();
+}
+
 class GraphicsEnvironment : public testing::Environment
 {
 public:
@@ -18,7 +25,7 @@ public:
         ExecuteRuntimeInitializers();
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(&RegisterTexture2DClass);
+        SetRegisterModuleClasses(&RegisterGraphicsTestClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
     }

@@ -58,11 +58,4 @@ TEST(CoreScriptingClasses, TheManagedApiLacksOnlyTheListedEntries)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        return 1;
-    VemroEngine::RegisterScriptApiClasses();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+#include "TestSupport/ScriptApiMain.h"

@@ -47,14 +47,14 @@ TEST(ScriptCurve, KeysGivenOutOfOrderAreSortedAndReadAsFreshCopies)
     EXPECT_NE(first.Get(), second.Get());
     for (int64_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ((*first)[i].m_Time, float(i));
-        EXPECT_EQ((*second)[i].m_Value, 10.f * float(i));
+        EXPECT_EQ((*first)[i].time, float(i));
+        EXPECT_EQ((*second)[i].value, 10.f * float(i));
     }
-    (*first)[0].m_Value = 99.f;
+    (*first)[0].value = 99.f;
     Keyframe read = curve->get_Item(0);
-    read.m_Value = 77.f;
-    EXPECT_EQ(read.m_Time, 0.f);
-    EXPECT_EQ(curve->get_Item(0).m_Value, 0.f) << "copies never write back";
+    read.value = 77.f;
+    EXPECT_EQ(read.time, 0.f);
+    EXPECT_EQ(curve->get_Item(0).value, 0.f) << "copies never write back";
     EXPECT_FLOAT_EQ(curve->Evaluate(1.f), 10.f);
 }
 
@@ -67,7 +67,7 @@ TEST(ScriptCurve, AnEmptyCurveHasNoKeysAndAddingAtATakenTimeIsRefused)
     EXPECT_EQ(curve->AddKey(Keyframe{0.5f, 2.f, 0.f, 0.f}), 0);
     EXPECT_EQ(curve->AddKey(Keyframe{1.f, 8.f, 0.f, 0.f}), -1);
     ASSERT_EQ(curve->get_length(), 2);
-    EXPECT_EQ(curve->get_Item(1).m_Value, 5.f);
+    EXPECT_EQ(curve->get_Item(1).value, 5.f);
 }
 
 TEST(ScriptCurve, WrapModesMapThroughTheCurvesOwnCodes)

@@ -105,9 +105,11 @@ System::Array* LoadWithSubAssets(System::Object* bundle, System::String* name, S
     return Recorded().arrayResult;
 }
 
-void OperationDestroy(::AsyncOperation* operation)
+// The wrapper passes itself; the native side reads the operation it holds.
+void OperationDestroy(VemroEngine::AsyncOperation* operation)
 {
-    Record("AsyncOperation::InternalDestroy(" + std::to_string(reinterpret_cast<uintptr_t>(operation)) + ")");
+    Record("AsyncOperation::InternalDestroy(" + std::to_string(operation != nullptr ? operation->m_Ptr : 0) +
+           ")");
 }
 void ReleaseCoroutine(System::Object* coroutine)
 {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Platform/morlat/Exception.h"
@@ -10,9 +11,11 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/math/Gradient.h"
 #include "Runtime/core/math/Matrix3x3.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Rand.h"
 #include "Runtime/core/math/Vector2.h"
@@ -160,6 +163,7 @@ TEST_F(MathBindings, UnitCircleOfZeroDrawsIsTheFullTurnAtRadiusOne)
 TEST_F(MathBindings, GammaToLinearSpaceTakesEachBranchAtItsEdge)
 {
     auto gamma = Call<float (*)(float)>("VemroEngine.Mathf::GammaToLinearSpace");
+    EXPECT_EQ(gamma(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(gamma(0.04045f), 0.04045f / 12.92f);
     EXPECT_FLOAT_EQ(gamma(0.5f), std::pow((0.5f + 0.055f) / 1.055f, 2.4f));
     EXPECT_EQ(gamma(1.0f), 1.0f);
@@ -172,6 +176,12 @@ TEST_F(MathBindings, Hash128TextIsEachWordLittleEndianFirstWordFirst)
         "VemroEngine.Hash128::Internal_Hash128ToString");
     EXPECT_EQ(text(1, 0, 0, 0)->ToUtf8(), "01" + std::string(30, '0'));
     EXPECT_EQ(text(0x12345678u, 0xA0B0C0D0u, 0, 0xFFu)->ToUtf8(), "78563412d0c0b0a000000000ff000000");
+}
+
+TEST_F(MathBindings, NameToLayerOfANullNameFindsNoLayer)
+{
+    auto nameToLayer = Call<int32_t (*)(System::String*)>("VemroEngine.LayerMask::NameToLayer");
+    EXPECT_EQ(nameToLayer(nullptr), -1);
 }
 
 TEST_F(MathBindings, QuaternionHelpersNormaliseAndFallBack)
@@ -191,6 +201,15 @@ TEST_F(MathBindings, QuaternionHelpersNormaliseAndFallBack)
     Quaternionf q;
     lerp(&a, &b, 5.0f, &q);
     EXPECT_FLOAT_EQ(q.w, 1.0f);
+    // Half way to a quarter turn is an eighth turn, of unit length.
+    const Quaternionf quarter(0.f, std::sqrt(0.5f), 0.f, std::sqrt(0.5f));
+    lerp(&a, &quarter, 0.5f, &q);
+    EXPECT_NEAR(Magnitude(q), 1.0f, 1e-6f);
+    EXPECT_NEAR(q.y, std::sin(3.14159265f / 8.0f), 1e-6f);
+    auto slerp = Call<void (*)(const Quaternionf*, const Quaternionf*, float, Quaternionf*)>(
+        "VemroEngine.Quaternion::INTERNAL_CALL_Slerp");
+    slerp(&a, &quarter, -2.0f, &q);
+    EXPECT_NEAR(q.w, 1.0f, 1e-6f) << "t below 0 stays at the first rotation";
 
     const Quaternionf tiny(0.f, 0.f, 0.f, 1e-6f);
     Vector3f euler(7.f, 7.f, 7.f);
@@ -198,6 +217,17 @@ TEST_F(MathBindings, QuaternionHelpersNormaliseAndFallBack)
     EXPECT_EQ(euler.x, 0.0f);
     EXPECT_EQ(euler.y, 0.0f);
     EXPECT_EQ(euler.z, 0.0f);
+    // A rotation twice as long reads back the same angles.
+    auto fromEuler = Call<void (*)(const Vector3f*, Quaternionf*)>(
+        "VemroEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    const Vector3f angles(0.1f, 0.2f, 0.3f);
+    Quaternionf built;
+    fromEuler(&angles, &built);
+    const Quaternionf doubled(built.x * 2, built.y * 2, built.z * 2, built.w * 2);
+    toEuler(&doubled, &euler);
+    EXPECT_NEAR(euler.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(euler.y, 0.2f, 1e-5f);
+    EXPECT_NEAR(euler.z, 0.3f, 1e-5f);
 
     const Quaternionf turned(1.f, 2.f, 3.f, 4.f);
     inverse(&turned, &q);
@@ -212,11 +242,52 @@ TEST_F(MathBindings, QuaternionHelpersNormaliseAndFallBack)
     const Vector3f forward = m.MultiplyVector3(Vector3f(0.f, 0.f, 1.f));
     EXPECT_NEAR(forward.y, 1.0f, 1e-5f);
 
-    LogCapture log;
-    const Vector3f zero(0.f, 0.f, 0.f);
-    look(&zero, &up, &q);
-    EXPECT_EQ(q.w, 1.0f);
-    EXPECT_NE(log.Take().find("Look rotation viewing vector is zero"), std::string::npos);
+    const Vector3f ahead(0.f, 0.f, 2.f);
+    look(&ahead, &up, &q);
+    EXPECT_NEAR(q.w, 1.0f, 1e-6f);
+
+    // Only a forward that has no look rotation and is no longer than 1e-5 is the zero vector; a
+    // tiny forward that still has one turns nothing and logs nothing.
+    struct ZeroCase
+    {
+        Vector3f forward;
+        bool logged;
+    };
+    for (const ZeroCase& c :
+         {ZeroCase{Vector3f(0.f, 0.f, 0.f), true}, ZeroCase{Vector3f(0.f, 0.f, 0.00001f), false}})
+    {
+        LogCapture log;
+        q = Quaternionf(1.f, 2.f, 3.f, 4.f);
+        look(&c.forward, &up, &q);
+        EXPECT_EQ(q, Quaternionf::identity());
+        EXPECT_EQ(log.Take().find("Look rotation viewing vector is zero") != std::string::npos, c.logged)
+            << c.forward.z;
+    }
+}
+
+TEST_F(MathBindings, MatricesInvertAndComposeWithTranslationInTheLastColumn)
+{
+    auto trs = Call<void (*)(const Vector3f*, const Quaternionf*, const Vector3f*, Matrix4x4f*)>(
+        "VemroEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto inverse =
+        Call<void (*)(const Matrix4x4f*, Matrix4x4f*)>("VemroEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    const Vector3f position(1.f, 2.f, 3.f);
+    const Quaternionf rotation = Quaternionf::identity();
+    const Vector3f scale(2.f, 2.f, 2.f);
+    Matrix4x4f m;
+    trs(&position, &rotation, &scale, &m);
+    float raw[16];
+    std::memcpy(raw, &m, sizeof raw);
+    EXPECT_EQ(raw[12], 1.0f);
+    EXPECT_EQ(raw[13], 2.0f);
+    EXPECT_EQ(raw[14], 3.0f);
+    EXPECT_EQ(raw[0], 2.0f);
+    Matrix4x4f inv;
+    inverse(&m, &inv);
+    float rawInverse[16];
+    std::memcpy(rawInverse, &inv, sizeof rawInverse);
+    EXPECT_FLOAT_EQ(rawInverse[0], 0.5f);
+    EXPECT_FLOAT_EQ(rawInverse[12], -0.5f);
 }
 
 TEST_F(MathBindings, RectOffsetKeepsItsSidesAndAHandleWithoutRecordRaisesGetRef)
@@ -226,6 +297,10 @@ TEST_F(MathBindings, RectOffsetKeepsItsSidesAndAHandleWithoutRecordRaisesGetRef)
     auto setLeft = Call<void (*)(MorlatObject*, int32_t)>("VemroEngine.RectOffset::set_left");
     auto setRight = Call<void (*)(MorlatObject*, int32_t)>("VemroEngine.RectOffset::set_right");
     auto getTop = Call<int32_t (*)(MorlatObject*)>("VemroEngine.RectOffset::get_top");
+    auto setTop = Call<void (*)(MorlatObject*, int32_t)>("VemroEngine.RectOffset::set_top");
+    auto setBottom = Call<void (*)(MorlatObject*, int32_t)>("VemroEngine.RectOffset::set_bottom");
+    auto getRight = Call<int32_t (*)(MorlatObject*)>("VemroEngine.RectOffset::get_right");
+    auto vertical = Call<int32_t (*)(MorlatObject*)>("VemroEngine.RectOffset::get_vertical");
     auto horizontal = Call<int32_t (*)(MorlatObject*)>("VemroEngine.RectOffset::get_horizontal");
 
     auto handle = morlat::New<MathBindingScripts::OffsetHandle>();
@@ -235,7 +310,11 @@ TEST_F(MathBindings, RectOffsetKeepsItsSidesAndAHandleWithoutRecordRaisesGetRef)
     EXPECT_EQ(getTop(self), 0);
     setLeft(self, 3);
     setRight(self, -7);
+    EXPECT_EQ(getRight(self), -7);
     EXPECT_EQ(horizontal(self), -4);
+    setTop(self, -2);
+    setBottom(self, 5);
+    EXPECT_EQ(vertical(self), 3);
     cleanup(self);
     EXPECT_EQ(handle->m_Ptr, 0);
     cleanup(self); // a second release finds nothing to free

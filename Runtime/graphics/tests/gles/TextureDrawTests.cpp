@@ -5,6 +5,8 @@
 
 #include <astcenc.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,14 +30,30 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/GLESDrawHarness.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/shaderbuild/ShaderBuilder.h"
 
 namespace
 {
+// Textures, and the shaders and materials that draw them.
+void RegisterTextureDrawClasses() noexcept
+{
+    RegisterTexture2DClass();
+    RegisterShaderClass();
+    RegisterMaterialClass();
+}
+
 class TextureDrawEnvironment : public vemro_test::GLESDrawEnvironment
 {
 public:
@@ -46,7 +64,7 @@ public:
         ObjectModelRuntimeInitialize();
         CreateFileSystem();
         CreateAsyncReadManager();
-        SetRegisterModuleClasses(&RegisterTexture2DClass);
+        SetRegisterModuleClasses(&RegisterTextureDrawClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
@@ -193,6 +211,118 @@ TEST(TextureDraws, ATextureLoadedFromAFileUploadsInAfterLoadAndDrawsItsTexels)
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(texels[i], expected[i]) << "texel " << i % 4 << ", " << i / 4;
     // Its GPU texture belongs to this test's device: it goes before the device does.
+    DeleteObjectInternal(texture);
+}
+
+// A shader that samples "_MainTex" over the whole screen, built as the data-folder tool builds
+// shaders and read back by the engine's shader reader for the running device.
+Shader* LoadTextureShader()
+{
+    ShaderDescription description;
+    description.name = "Test/Textured";
+    SerializedProperty mainTex;
+    mainTex.m_Name = "_MainTex";
+    mainTex.m_Description = "Texture";
+    mainTex.m_Type = 4;
+    mainTex.m_DefTexture.m_DefaultName = "white";
+    mainTex.m_DefTexture.m_TexDim = 2;
+    description.properties.push_back(mainTex);
+    ShaderDescriptionPass pass;
+    pass.state.zTest = SerializedShaderFloatValue(8.0f);
+    pass.state.zWrite = SerializedShaderFloatValue(0.0f);
+    pass.state.culling = SerializedShaderFloatValue(0.0f);
+    ShaderDescriptionVariant variant;
+    variant.glslES3 = kTextureDrawProgram;
+    variant.glslES2 =
+        "#ifdef VERTEX\nattribute vec4 in_POSITION0;\nvarying vec2 uv;\n"
+        "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D _MainTex;\nvarying vec2 uv;\n"
+        "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n#endif\n";
+    variant.channelMask = 1;
+    variant.bindings.push_back(SubProgramBlobBinding{"_MainTex", 0, 0, -1, 2, 0xFFFFFF02u});
+    pass.variants.push_back(variant);
+    description.passes.push_back(pass);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteBuiltShaderObject(description, bytes))
+        return nullptr;
+    Shader* shader =
+        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
+    MemoryCacheReader source(bytes);
+    BinaryStreamReader reader(0, source, 0, bytes.size());
+    static_cast<Object&>(*shader).TransferVirtual(reader);
+    shader->AfterLoadOnLoaderThread();
+    shader->AfterLoad(kAfterLoadDefault);
+    shader->EnsureBuilt();
+    return shader;
+}
+
+TEST(TextureDraws, AMaterialSamplingTheLoadedTextureDrawsEveryPixelAsItsTexel)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> pixels;
+    std::vector<Texel> expected;
+    for (int i = 0; i < 16; ++i)
+    {
+        const Texel t = {uint8_t(16 * i + 5), uint8_t(250 - 13 * i), uint8_t(i % 3 == 0 ? 30 : 200),
+                         uint8_t(255 - 7 * i)};
+        pixels.insert(pixels.end(), t.begin(), t.end());
+        expected.push_back(t);
+    }
+    const std::string path = WriteTextureFile(kTexFormatRGBA32, pixels);
+    const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(path.c_str()), 1);
+    Object* object = PPtr<Object>(id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->IsDerivedFrom(Texture2D::GetTypeStatic()));
+    Texture2D* texture = static_cast<Texture2D*>(object);
+
+    Shader* shader = LoadTextureShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    material->SetTexture(ShaderPropertyName::GetID("_MainTex"), texture);
+
+    ShaderPassContext context;
+    context.properties = ShaderPropertySheet::Create(kMemTempAlloc);
+    scene.device->BeginFrame();
+    scene.device->Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 0.f, 0.f), 1.f, 0);
+    // 16 pixels a texel: no pixel centre falls on a texel edge.
+    const int kSide = 64;
+    RectInt area;
+    area.x = 0;
+    area.y = 0;
+    area.width = kSide;
+    area.height = kSide;
+    scene.device->SetViewport(area);
+    const int32_t channels = material->SetPass(0, context, 0);
+    EXPECT_EQ(channels, 1) << "the pass reads positions only";
+    scene.triangle.Draw(*scene.device);
+    const vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*scene.device);
+    scene.device->EndFrame();
+    EXPECT_TRUE(scene.device->GetApi().CheckError("material draw", "", 0));
+
+    ASSERT_GE(frame.width, kSide);
+    ASSERT_GE(frame.height, kSide);
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const Texel& want = expected[size_t(y / 16 * 4 + x / 16)];
+            const uint8_t* got = frame.At(x, y);
+            if (!std::equal(want.begin(), want.end(), got) && wrong++ < 4)
+                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int(got[0]) << " " << int(got[1])
+                              << " " << int(got[2]) << " " << int(got[3]);
+        }
+    EXPECT_EQ(wrong, 0) << "of " << kSide * kSide << " pixels";
+    EXPECT_EQ(frame.Pixel(kSide + 1, 0), (std::array<uint8_t, 4>{0, 0, 0, 0})) << "nothing outside the area";
+
+    context.properties->Release();
+    DeleteObjectInternal(material);
+    DeleteObjectInternal(shader);
     DeleteObjectInternal(texture);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -43,6 +46,8 @@ public:
     }
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     void Share(ShaderPropertySheet* sheet) noexcept { SharePropertyBlock(sheet); }
+    uint32_t GetSupportedMessages() noexcept override { return supported; }
+    uint32_t supported = 0;
     static TypeRTTI ms_Type;
 };
 TypeRTTI TestRenderer::ms_Type = TYPE_RTTI_UNREGISTERED;
@@ -61,6 +66,8 @@ public:
         ObjectModelRuntimeInitialize();
         RegisterAllClasses();
         RegisterRendererClass();
+        // The stored material slots name the Material class.
+        RegisterMaterialClass();
         GetTypeManager().RegisterType(TypeRegistrationDesc{
             {Renderer::GetTypeStorage(), &TestRenderer::Factory, "TestRenderer", "", 9301,
              int32_t(sizeof(TestRenderer)), kRuntimeTypeIndexUnassigned, 0, false, false},
@@ -332,5 +339,202 @@ TEST(RenderNodeScratchBlock, GrowingKeepsWhatEarlierNodesWereGiven)
     EXPECT_GE(scratch.capacity, size_t(40 * 1024)) << "a request above 32 KB grows by the request";
     std::memset(big, 0, 40 * 1024);
     EXPECT_EQ(first[0], 0xC0FFEEu) << "an earlier reservation does not move when the block grows";
+}
+
+// The mesh type's update job as a subclass would write it: each changed transform's renderer takes
+// the transform's world matrix around a unit box. The test tells the job which renderer a
+// transform carries.
+struct UpdateRecord
+{
+    std::mutex lock;
+    std::map<const Transform*, Renderer*> renderers;
+    std::vector<const Transform*> visited;
+    int finished = 0;
+};
+UpdateRecord& Updates()
+{
+    static UpdateRecord record;
+    return record;
+}
+
+void UnitBoxUpdate(RendererUpdateJobData*, const TransformChangeRecord* records, unsigned count)
+{
+    UpdateRecord& record = Updates();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const Transform* transform = records[i].hierarchy->transforms[records[i].index];
+        std::lock_guard<std::mutex> guard(record.lock);
+        record.visited.push_back(transform);
+        auto it = record.renderers.find(transform);
+        if (it != record.renderers.end())
+            it->second->SetTransformInfo(transform->GetLocalToWorldMatrix(),
+                                         AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(1.f, 1.f, 1.f)), 0);
+    }
+}
+RendererUpdateJobData* UnitBoxSingle(Renderer& renderer)
+{
+    return RendererUpdateRegistry::CreateSingleJobData(renderer);
+}
+void UnitBoxFinish(RendererUpdateJobData* data)
+{
+    ++Updates().finished;
+    RendererUpdateRegistry::DestroyJobData(data);
+}
+void OtherFinish(RendererUpdateJobData* data)
+{
+    RendererUpdateRegistry::DestroyJobData(data);
+}
+
+class RendererUpdates : public RendererTest
+{
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        static const bool registered = []
+        {
+            RendererUpdateRegistry::RegisterType(kRendererMeshType, &UnitBoxUpdate,
+                                                 &RendererUpdateRegistry::CreateJobData, &UnitBoxSingle,
+                                                 &UnitBoxFinish);
+            return true;
+        }();
+        (void)registered;
+        Updates().visited.clear();
+        Updates().renderers.clear();
+    }
+    Transform& Place(TestRenderer& renderer)
+    {
+        Transform* transform = m_Owner->QueryTransform();
+        Updates().renderers[transform] = &renderer;
+        return *transform;
+    }
+};
+
+TEST_F(RendererUpdates, BoundsFollowTheTransformThroughOneRendererOrAllChanged)
+{
+    TestRenderer& renderer = MakeRenderer();
+    Transform& transform = Place(renderer);
+    transform.SetPosition(Vector3f(3.f, 0.f, 0.f));
+    EXPECT_EQ(renderer.GetWorldAABB().m_Center, Vector3f(3.f, 0.f, 0.f)) << "a read brings it up to date";
+    EXPECT_EQ(Updates().visited.size(), 1u);
+    renderer.GetTransformInfo();
+    EXPECT_EQ(Updates().visited.size(), 1u) << "nothing changed since: no second run";
+
+    transform.SetPosition(Vector3f(0.f, 5.f, 0.f));
+    RendererUpdateRegistry::UpdateAll();
+    ASSERT_EQ(Updates().visited.size(), 2u);
+    EXPECT_EQ(Updates().visited.back(), &transform);
+    AABB local;
+    Matrix4x4f world;
+    renderer.GetLocalAABBAndMatrix(local, world);
+    EXPECT_EQ(Updates().visited.size(), 2u) << "the batch run left nothing pending";
+    EXPECT_EQ(world.GetPosition(), Vector3f(0.f, 5.f, 0.f));
+    EXPECT_EQ(renderer.GetTransformInfo().worldAABB.m_Center, Vector3f(0.f, 5.f, 0.f));
+
+    // A change of the renderer's own bounds runs the job without the transform moving.
+    renderer.SetMaterialCount(2);
+    renderer.GetWorldAABB();
+    EXPECT_EQ(Updates().visited.size(), 3u);
+    // Out of the scene the transform is no longer watched, and a read recomputes every time.
+    renderer.SetEnabled(false);
+    RendererUpdateRegistry::UpdateAll();
+    renderer.GetWorldAABB();
+    renderer.GetWorldAABB();
+    EXPECT_EQ(Updates().visited.size(), 5u);
+}
+
+TEST_F(RendererUpdates, TypesWithTheSameFunctionsShareOneChangeSystem)
+{
+    const int32_t mesh = RendererUpdateRegistry::GetSystem(kRendererMeshType);
+    ASSERT_GE(mesh, 0);
+    RendererUpdateRegistry::RegisterType(kRendererSkinnedMesh, &UnitBoxUpdate,
+                                         &RendererUpdateRegistry::CreateJobData, nullptr, &UnitBoxFinish);
+    RendererUpdateRegistry::RegisterType(kRendererSprite, &UnitBoxUpdate,
+                                         &RendererUpdateRegistry::CreateJobData, nullptr, &OtherFinish);
+    EXPECT_EQ(RendererUpdateRegistry::GetSystem(kRendererSkinnedMesh), mesh);
+    const int32_t sprite = RendererUpdateRegistry::GetSystem(kRendererSprite);
+    EXPECT_GE(sprite, 0);
+    EXPECT_NE(sprite, mesh);
+    EXPECT_EQ(RendererUpdateRegistry::GetCombinedSystemMask(), (1u << mesh) | (1u << sprite));
+
+    const int finishedBefore = Updates().finished;
+    RendererUpdateRegistry::UpdateAll();
+    EXPECT_EQ(Updates().finished, finishedBefore + 1) << "only the owner of a shared system finishes";
+}
+
+TEST_F(RendererTest, StaticBatchesRenderWithTheirRootOrTheIdentityTransform)
+{
+    TestRenderer& renderer = MakeRenderer();
+    Transform* own = m_Owner->QueryTransform();
+    EXPECT_EQ(renderer.GetTransformForRendering(), own);
+
+    GameObject* root = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    root->Reset();
+    Transform* rootTransform = static_cast<Transform*>(AddComponentByType(*root, Transform::GetTypeStatic()));
+    renderer.SetMaterialCount(1);
+    renderer.SetStaticBatchInfo(0, 1);
+    renderer.SetStaticBatchRoot(rootTransform->GetInstanceID());
+    EXPECT_EQ(renderer.GetTransformForRendering(), rootTransform);
+    DestroyGameObjectHierarchy(*root);
+
+    Transform* identity = renderer.GetTransformForRendering();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity, Renderer::GetIdentityTransform());
+    EXPECT_STREQ(identity->GetGameObjectPtr()->GetName(), "InternalIdentityTransform");
+    EXPECT_EQ(identity->GetGameObjectPtr()->GetHideFlags(), 125);
+}
+
+TEST_F(RendererTest, TheNodeFollowsTheLayerAndTheWishForOnWillRenderObject)
+{
+    TestRenderer& renderer = MakeRenderer();
+    SceneNode* node = GetRendererScene().GetNode(renderer.GetSceneHandle());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->flags & kSceneNodeWillRenderObject, 0u);
+    m_Owner->SetLayer(9);
+    EXPECT_EQ(node->layer, 9u);
+
+    ASSERT_GE(kWillRenderObject.messageID, 0);
+    renderer.supported = 1u << kWillRenderObject.messageID;
+    m_Owner->SetSupportedMessagesDirty();
+    EXPECT_NE(node->flags & kSceneNodeWillRenderObject, 0u);
+    renderer.supported = 0;
+    m_Owner->SetSupportedMessagesDirty();
+    EXPECT_EQ(node->flags & kSceneNodeWillRenderObject, 0u);
+    // A new node takes the bit from the start.
+    renderer.supported = 1u << kWillRenderObject.messageID;
+    m_Owner->SetSupportedMessagesDirty();
+    renderer.SetEnabled(false);
+    renderer.SetEnabled(true);
+    node = GetRendererScene().GetNode(renderer.GetSceneHandle());
+    EXPECT_NE(node->flags & kSceneNodeWillRenderObject, 0u);
+    EXPECT_EQ(node->layer, 9u);
+}
+
+TEST_F(RendererTest, MaterialInstancesAreMadeOncePerSlot)
+{
+    TestRenderer& renderer = MakeRenderer();
+    Material* shared = Material::CreateObject(kAfterLoadCreated, kMemBaseObject);
+    shared->SetName("Painted");
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(shared->GetInstanceID(), 0);
+
+    Material* instance = renderer.GetMaterialInstance(0, true);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, shared);
+    EXPECT_STREQ(instance->GetName(), "Painted (Instance)");
+    EXPECT_EQ(renderer.GetMaterial(0), instance->GetInstanceID());
+    EXPECT_EQ(renderer.GetMaterialInstance(0, true), instance) << "the slot already holds the copy";
+
+    Material* beyond = renderer.GetMaterialInstance(2, true);
+    EXPECT_EQ(renderer.GetMaterialCount(), 3);
+    EXPECT_EQ(renderer.GetMaterial(1), 0);
+    if (beyond != nullptr)
+    {
+        EXPECT_EQ(renderer.GetMaterial(2), beyond->GetInstanceID());
+    }
+    for (Material* m : {shared, instance, beyond})
+        if (m != nullptr)
+            DeleteObjectInternal(m);
 }
 } // namespace

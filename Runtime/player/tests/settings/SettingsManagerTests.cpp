@@ -6,7 +6,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/player/BuildSettings.h"
-#include "Runtime/player/GraphicsSettings.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/BinaryStreamReader.h"

@@ -19,7 +19,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/DelayedCallManager.h"
-#include "Runtime/player/GraphicsSettings.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -30,6 +30,7 @@
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "TestSupport/LogCapture.h"
@@ -63,6 +64,7 @@ public:
         RegisterPreloadDataClass();
         RegisterScriptMapperClass();
         RegisterShaderClass();
+        RegisterMaterialClass();
         RegisterSceneManagerClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();

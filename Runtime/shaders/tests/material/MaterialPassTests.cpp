@@ -214,4 +214,92 @@ TEST_F(MaterialPasses, ASnapshotDrawsWithItsOwnKeywordsAndReportsItsSelection)
     EXPECT_EQ(context.keywords, before);
     snapshot->Release();
 }
+bool HashesDirty(const Material& material)
+{
+    const SharedMaterialData* shared = material.GetSharedMaterialDataIfAny();
+    return shared != nullptr && (shared->flags & SharedMaterialData::kHashesDirty) != 0;
+}
+
+TEST_F(MaterialPasses, AKeywordChangedAfterLoadingPicksTheVariantOfTheNextPass)
+{
+    ShaderPassContext context;
+    ASSERT_NE(material->SetPass(0, context, 0), -1);
+    ASSERT_EQ(BoundVertexProgram(), "plain");
+    ASSERT_FALSE(HashesDirty(*material));
+
+    struct Step
+    {
+        const char* what;
+        void (*change)(Material&);
+        const char* drawn;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"enable A", [](Material& m) { m.EnableKeyword("PASS_KW_A"); }, "withA", "PASS_KW_A"},
+        {"set A and B",
+         [](Material& m) {
+             m.SetShaderKeywords(KeywordSet({"PASS_KW_B", "PASS_KW_A"}));
+         },
+         "withAB", "PASS_KW_A PASS_KW_B"},
+        {"disable A", [](Material& m) { m.DisableKeyword("PASS_KW_A"); }, "withB", "PASS_KW_B"},
+        {"text form", [](Material& m) { m.SetShaderKeywords("  PASS_KW_A "); }, "withA", "PASS_KW_A"},
+        {"empty set", [](Material& m) { m.SetShaderKeywords(ShaderKeywordSet()); }, "plain", ""},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change(*material);
+        EXPECT_TRUE(HashesDirty(*material)) << "the keywords reach the state hashes";
+        EXPECT_STREQ(material->GetShaderKeywords().c_str(), step.text);
+        EXPECT_EQ(material->AcquireSharedMaterialDataIfReady(), nullptr) << "no stale snapshot is handed out";
+        EXPECT_NE(material->SetPass(0, context, 0), -1);
+        EXPECT_EQ(BoundVertexProgram(), step.drawn);
+        EXPECT_FALSE(HashesDirty(*material)) << "the pass worked the hashes out again";
+        EXPECT_EQ(context.keywords, ShaderKeywordSet());
+    }
+}
+
+TEST_F(MaterialPasses, KeywordCallsThatChangeNothingLeaveTheHashesAlone)
+{
+    material->EnableKeyword("PASS_KW_B");
+    ShaderPassContext context;
+    material->SetPass(0, context, 0);
+    ASSERT_FALSE(HashesDirty(*material));
+    const int32_t registered = ShaderKeyword::GetCount();
+
+    material->EnableKeyword("PASS_KW_B");
+    material->SetShaderKeywords(KeywordSet({"PASS_KW_B"}));
+    material->DisableKeyword("PASS_KW_NEVER_SEEN_BEFORE");
+    EXPECT_FALSE(HashesDirty(*material));
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "PASS_KW_B");
+    EXPECT_EQ(ShaderKeyword::GetCount(), registered + 1) << "disabling a new name registers it";
+}
+
+TEST_F(MaterialPasses, KeywordTextListsNamesInByteOrder)
+{
+    material->SetShaderKeywords("FOG_EXP");
+    material->EnableKeyword("_EMISSION");
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "FOG_EXP _EMISSION");
+    material->EnableKeyword("A_PASS_KW");
+    EXPECT_STREQ(material->GetShaderKeywords().c_str(), "A_PASS_KW FOG_EXP _EMISSION");
+    std::vector<std::string> names;
+    material->GetShaderKeywords(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"A_PASS_KW", "FOG_EXP", "_EMISSION"}));
+}
+
+TEST_F(MaterialPasses, ASnapshotKeepsItsKeywordsWhenTheMaterialEnablesMore)
+{
+    material->EnableKeyword("PASS_KW_A");
+    SharedMaterialData* snapshot = material->GetSharedMaterialData();
+    material->EnableKeyword("PASS_KW_B");
+    EXPECT_EQ(snapshot->keywords, KeywordSet({"PASS_KW_A"}));
+    EXPECT_NE(material->GetSharedMaterialDataIfAny(), snapshot);
+
+    ShaderPassContext context;
+    SetPassWithSharedMaterialData(*snapshot, context, shader, GetPass(0), 0, nullptr, nullptr);
+    EXPECT_EQ(BoundVertexProgram(), "withA");
+    material->SetPass(0, context, 0);
+    EXPECT_EQ(BoundVertexProgram(), "withAB");
+    snapshot->Release();
+}
 } // namespace

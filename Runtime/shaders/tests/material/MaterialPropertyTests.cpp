@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/SerializedShader.h"
@@ -444,6 +446,72 @@ TEST_F(MaterialProperties, EachRendererGetsOneInstanceCopy)
     EXPECT_EQ(forB->GetVector(PropID("_Color")), Vector4f(1.f, 0.f, 0.f, 1.f));
     DeleteObjectInternal(forA);
     DeleteObjectInternal(forB);
+}
+
+// Stands in for the procedural-material code: it clones only the materials it recognises.
+std::vector<Material*> gHookClones;
+Material* CloneMarkedMaterial(Material& source)
+{
+    if (source.GetHideFlags() != 4)
+        return nullptr;
+    Material* clone = Material::CreateObject(kAfterLoadCreated, kMemBaseObject);
+    gHookClones.push_back(clone);
+    return clone;
+}
+
+TEST_F(MaterialProperties, AProceduralSourceIsClonedByItsOwnCodeThenSetUpAsAnyCopy)
+{
+    material->SetName("Marble");
+    material->SetShader(shader);
+    material->SetFloat(PropID("_Cutoff"), 0.75f);
+    gHookClones.clear();
+    Material::SetProceduralCloneHook(&CloneMarkedMaterial);
+
+    Material* plain = Material::GetInstantiatedMaterial(material, 9101, true);
+    EXPECT_TRUE(gHookClones.empty()) << "an ordinary material is copied by the material code";
+    material->SetHideFlags(4);
+    Material* procedural = Material::GetInstantiatedMaterial(material, 9102, true);
+    Material::SetProceduralCloneHook(nullptr);
+
+    ASSERT_EQ(gHookClones.size(), 1u);
+    EXPECT_EQ(procedural, gHookClones[0]);
+    for (Material* copy : {plain, procedural})
+    {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->GetName(), "Marble (Instance)");
+        EXPECT_EQ(copy->GetShaderInstanceID(), shader->GetInstanceID());
+        EXPECT_EQ(copy->GetSharedMaterialDataIfAny()->materialInstanceID, copy->GetInstanceID());
+        EXPECT_FLOAT_EQ(copy->GetFloat(PropID("_Cutoff")), 0.75f);
+    }
+    EXPECT_EQ(procedural->GetOwner(), 9102);
+    DeleteObjectInternal(plain);
+    DeleteObjectInternal(procedural);
+}
+
+class RecordingCollector : public GenerateIDFunctor
+{
+public:
+    int32_t RemapInstanceID(int32_t instanceID, uint32_t) noexcept override
+    {
+        reported.push_back(instanceID);
+        return instanceID;
+    }
+    std::vector<int32_t> reported;
+};
+
+TEST_F(MaterialProperties, ReferencesAreTheShaderThenTexturesInSlotOrder)
+{
+    material->SetShaderInstanceID(501);
+    std::map<int32_t, VemroTexEnv>& slots = material->GetSavedPropertiesForEdit().m_TexEnvs;
+    const int32_t ids[] = {PropID("_GatherZ"), PropID("_GatherA"), PropID("_GatherM")};
+    for (int i = 0; i < 3; ++i)
+        slots[ids[i]].m_Texture = PPtr<Texture>(600 + i);
+    slots[PropID("_GatherEmpty")] = VemroTexEnv();
+
+    RecordingCollector collector;
+    material->GatherReferencedObjects(collector);
+    // Slot order is identifier order: the names were registered Z, A, M.
+    EXPECT_EQ(collector.reported, (std::vector<int32_t>{501, 600, 601, 602, 0}));
 }
 
 TEST_F(MaterialProperties, ARendererWithoutMaterialGetsACopyOfTheDefaultMaterialAndBuiltInsAreMadeOnce)

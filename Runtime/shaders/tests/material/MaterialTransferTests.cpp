@@ -82,7 +82,7 @@ void ExpectSampleMaterial(const Material& material)
 {
     EXPECT_STREQ(material.GetName(), "Vemro/Bricks");
     EXPECT_EQ(material.GetShaderInstanceID(), 4242);
-    EXPECT_STREQ(material.GetShaderKeywords().c_str(), "_NORMALMAP _EMISSION");
+    EXPECT_STREQ(material.GetShaderKeywords().c_str(), "_EMISSION _NORMALMAP");
     EXPECT_EQ(material.GetLightmapFlags(), 2u);
     EXPECT_TRUE(material.GetEnableInstancingVariants());
     EXPECT_TRUE(material.GetDoubleSidedGI());

@@ -287,6 +287,49 @@ TEST_F(RuntimeShaders, AVariantGetsItsBufferSizesSamplersAndSlotsFromItsEntry)
     VEMRO_DELETE(sub, kMemShader);
 }
 
+TEST_F(RuntimeShaders, AnEntrySortsParametersIntoBuffersAndResourcesByKind)
+{
+    SubProgramBlob blob;
+    blob.version = kGLES3ProgramType;
+    blob.programParams = {{"_OwnVector", false, 0, 1, 0, 4}, {"_OwnMatrix", true, 16, 0, 0, 4}};
+    blob.constantBuffers.push_back({"FirstBlock", 64, {{"_InFirst", true, 0, 0, 0, 4}}});
+    blob.constantBuffers.push_back({"SecondBlock", 16, {{"_InSecond", false, 0, 2, 0, 3}}});
+    blob.bindings = {{"_Tex", 0, 4, -1, 2, 0xFFFFFF02u},
+                     {"FirstBlock", 1, 6, 0, 0, 0},
+                     {"_Buffer", 2, 7, 0, 0, 0},
+                     {"_Written", 3, 2, 0, 0, 9},
+                     {"_UnknownKind", 7, 1, 0, 0, 0}};
+    const std::vector<uint8_t> entry = WriteSubProgramBlob(blob);
+    SerializedSubProgram* record = ReadBlobEntry(entry.data(), entry.data() + entry.size());
+    ASSERT_NE(record, nullptr);
+
+    ASSERT_EQ(record->m_VectorParams.size(), 1u);
+    EXPECT_EQ(std::string(record->m_VectorParams[0].m_Name.c_str()), "_OwnVector");
+    ASSERT_EQ(record->m_MatrixParams.size(), 1u);
+    EXPECT_EQ(record->m_MatrixParams[0].m_Index, 16);
+    ASSERT_EQ(record->m_ConstantBuffers.size(), 2u);
+    EXPECT_EQ(record->m_ConstantBuffers[0].m_Size, 64);
+    ASSERT_EQ(record->m_ConstantBuffers[0].m_MatrixParams.size(), 1u);
+    EXPECT_TRUE(record->m_ConstantBuffers[0].m_VectorParams.empty());
+    ASSERT_EQ(record->m_ConstantBuffers[1].m_VectorParams.size(), 1u);
+    EXPECT_EQ(record->m_ConstantBuffers[1].m_VectorParams[0].m_Dim, 3);
+
+    ASSERT_EQ(record->m_TextureParams.size(), 1u);
+    EXPECT_EQ(record->m_TextureParams[0].m_SamplerIndex, -1);
+    ASSERT_EQ(record->m_ConstantBufferBindings.size(), 1u);
+    EXPECT_EQ(std::string(record->m_ConstantBufferBindings[0].m_Name.c_str()), "FirstBlock");
+    EXPECT_EQ(record->m_ConstantBufferBindings[0].m_Index, 6);
+    ASSERT_EQ(record->m_BufferParams.size(), 1u);
+    EXPECT_EQ(record->m_BufferParams[0].m_Index, 7);
+    ASSERT_EQ(record->m_UAVParams.size(), 1u);
+    EXPECT_EQ(std::string(record->m_UAVParams[0].m_Name.c_str()), "_Written");
+    EXPECT_EQ(record->m_UAVParams[0].m_Index, 2);
+    EXPECT_EQ(record->m_UAVParams[0].m_OriginalIndex, 9);
+    for (const UAVParameter& p : record->m_UAVParams)
+        EXPECT_EQ(p.m_NameIndex, -1) << "read parameters carry their names as text";
+    DestroyBlobEntry(record);
+}
+
 TEST_F(RuntimeShaders, ChannelBindingsAreCheckedAndSourcesOutsideTheMaskIgnored)
 {
     struct Case

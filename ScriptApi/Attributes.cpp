@@ -1,0 +1,38 @@
+#include "ScriptApi/Attributes.h"
+
+#include "Platform/morlat/Box.h"
+
+namespace VemroEngine
+{
+
+bool DefaultValueAttribute::Equals(morlat::Ref<System::Object> other)
+{
+    morlat::Ref<DefaultValueAttribute> attribute = morlat::As<DefaultValueAttribute>(other);
+    if (attribute.IsNull())
+        return false;
+    if (Value.IsNull())
+        return attribute->Value.IsNull();
+    return Value->Equals(attribute->Value);
+}
+
+int32_t DefaultValueAttribute::GetHashCode()
+{
+    if (Value.IsNull())
+        return System::Attribute::GetHashCode();
+    return Value->GetHashCode();
+}
+
+} // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::InspectorHeaderAttribute, r)
+{
+    r.field("header", &InspectorHeaderAttribute::header, morlat::kFieldPublic);
+}
+MORLAT_DESCRIBE(VemroEngine::StructAlignmentAttribute, r)
+{
+    r.field("Align", &StructAlignmentAttribute::Align, morlat::kFieldPublic);
+}
+MORLAT_DESCRIBE(VemroEngine::DefaultValueAttribute, r)
+{
+    r.field("Value", &DefaultValueAttribute::Value);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The managed ray in its least form: an origin and a direction normalised on construction. The
+// layout crosses to native code by reference.
+#include <cstddef>
+
+#include "ScriptApi/Vector.h"
+
+namespace VemroEngine
+{
+
+struct Ray
+{
+    Vector3 m_Origin;    // 12 bytes
+    Vector3 m_Direction; // 12 bytes
+
+    Ray() = default;
+    Ray(Vector3 origin, Vector3 direction) noexcept
+        : m_Origin(origin), m_Direction(Vector3::Normalize(direction))
+    {
+    }
+
+    Vector3 get_origin() const noexcept { return m_Origin; }
+    Vector3 get_direction() const noexcept { return m_Direction; }
+};
+
+static_assert(sizeof(Ray) == 24 && offsetof(Ray, m_Direction) == 12);
+
+} // namespace VemroEngine
+
+MORLAT_VALUE_TYPE(VemroEngine::Ray, "VemroEngine.dll", "VemroEngine", "Ray", true);

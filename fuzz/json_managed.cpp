@@ -1,0 +1,236 @@
+// Reads arbitrary text as JSON into a managed script object: leaves, strings, arrays and lists,
+// structs, nested classes, arrays of nested classes and object references, through the JSON
+// kinds' command queues. Bad text must end in an error text; text that parses must read without
+// fault, and what the writer then makes of the object must parse and read again.
+//
+// Seeds come from our writer: VEMRO_JSON_MANAGED_SEEDS=<folder> fuzz_json_managed writes them
+// into the folder and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Platform/morlat/Array.h"
+#include "Platform/morlat/Metadata.h"
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/List.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingJsonTransfer.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/objects/TypeManager.h"
+#include "ScriptApi/ValueTypes.h"
+#include "TestSupport/ScriptBaseStandIns.h"
+
+using morlat::Ref;
+
+namespace VemroEngine
+{
+class Transform : public Object
+{
+    MORLAT_CLASS(Transform, Object, "VemroEngine.dll", "VemroEngine", "Transform")
+    Transform() = default;
+};
+struct LayerMask
+{
+    uint32_t m_Mask;
+};
+} // namespace VemroEngine
+MORLAT_VALUE_TYPE(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
+
+namespace FuzzScripts
+{
+struct Point
+{
+    MORLAT_MEMBERS(Point);
+    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
+    int32_t x;
+    float y;
+};
+
+class Leaf final : public System::Object
+{
+    MORLAT_CLASS(Leaf, System::Object, "Assembly-CSharp.dll", "", "Leaf")
+    MORLAT_MEMBERS(Leaf);
+    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
+    Leaf() = default;
+    Ref<System::String> label;
+    Ref<morlat::Array<Point>> points;
+};
+
+class Stored final : public VemroEngine::MonoBehaviour
+{
+    MORLAT_CLASS(Stored, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "Stored")
+    MORLAT_MEMBERS(Stored);
+    Stored() = default;
+    int32_t number;
+    bool flag;
+    Ref<System::String> text;
+    VemroEngine::Vector3 position;
+    VemroEngine::Matrix4x4 matrix;
+    VemroEngine::LayerMask mask;
+    Ref<morlat::Array<int32_t>> ints;
+    Ref<System::Collections::Generic::List<float>> floats;
+    Ref<morlat::Array<Ref<System::String>>> names;
+    Ref<morlat::Array<Point>> points;
+    Ref<Leaf> leaf;
+    Ref<morlat::Array<Ref<Leaf>>> leaves;
+    Ref<VemroEngine::Transform> target;
+    Ref<morlat::Array<Ref<VemroEngine::Transform>>> targets;
+};
+} // namespace FuzzScripts
+
+MORLAT_VALUE_TYPE_WITH_MEMBERS(FuzzScripts::Point, "Assembly-CSharp.dll", "", "Point", true);
+
+using namespace FuzzScripts;
+using morlat::kFieldPublic;
+
+MORLAT_DESCRIBE(Point, r)
+{
+    r.field("x", &Point::x, kFieldPublic);
+    r.field("y", &Point::y, kFieldPublic);
+}
+MORLAT_DESCRIBE(Leaf, r)
+{
+    r.field("label", &Leaf::label, kFieldPublic);
+    r.field("points", &Leaf::points, kFieldPublic);
+}
+MORLAT_DESCRIBE(Stored, r)
+{
+    r.field("number", &Stored::number, kFieldPublic);
+    r.field("flag", &Stored::flag, kFieldPublic);
+    r.field("text", &Stored::text, kFieldPublic);
+    r.field("position", &Stored::position, kFieldPublic);
+    r.field("matrix", &Stored::matrix, kFieldPublic);
+    r.field("mask", &Stored::mask, kFieldPublic);
+    r.field("ints", &Stored::ints, kFieldPublic);
+    r.field("floats", &Stored::floats, kFieldPublic);
+    r.field("names", &Stored::names, kFieldPublic);
+    r.field("points", &Stored::points, kFieldPublic);
+    r.field("leaf", &Stored::leaf, kFieldPublic);
+    r.field("leaves", &Stored::leaves, kFieldPublic);
+    r.field("target", &Stored::target, kFieldPublic);
+    r.field("targets", &Stored::targets, kFieldPublic);
+}
+
+namespace
+{
+MonoManager* gManager = nullptr;
+
+bool Quiet(int, const char*, va_list)
+{
+    return false;
+}
+
+bool Initialize()
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        std::abort();
+    morlat_thread_attach(morlat_domain_get());
+    (void)VemroEngine::Transform::StaticClass();
+    (void)morlat::ValueClass<VemroEngine::Vector3>::Get();
+    (void)morlat::ValueClass<VemroEngine::Matrix4x4>::Get();
+    (void)morlat::ValueClass<VemroEngine::LayerMask>::Get();
+    (void)Stored::StaticClass();
+    (void)Leaf::StaticClass();
+    InitializeCommonStringTable();
+    ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses([]() noexcept { RegisterMonoManagerClass(); });
+    RegisterAllClasses();
+    GetTypeManager().BuildRuntimeTypeIndices();
+    InitializeManagerTypeTable();
+    RegisterScriptingJsonTransfer();
+    gManager = new MonoManager(kMemBaseObject);
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back(core::string("VemroEngine.dll"));
+    names.push_back(core::string("Assembly-CSharp.dll"));
+    gManager->SetAssemblyNames(names);
+    SetManagerInTable(ManagerContext::kMonoManager, gManager);
+    // Values of the wrong kind are reported through the log: the reports are expected.
+    SetConsoleLogHook(&Quiet);
+    gManager->AfterLoad(0);
+    return true;
+}
+
+// The reader parses in place, so each read gets its own zero-terminated copy.
+dynamic_array<char> Terminated(const char* bytes, size_t size)
+{
+    dynamic_array<char> text(kMemTempAlloc);
+    text.resize_uninitialized(size + 1);
+    if (size > 0)
+        std::memcpy(text.data(), bytes, size);
+    text[size] = '\0';
+    return text;
+}
+
+void WriteFile(const std::string& path, const core::string& text)
+{
+    if (FILE* file = std::fopen(path.c_str(), "wb"))
+    {
+        std::fwrite(text.c_str(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+void WriteSeeds(const char* folder)
+{
+    Ref<Stored> stored = morlat::New<Stored>();
+    stored->number = 7;
+    stored->flag = true;
+    stored->text = System::String::New(u"catcher");
+    stored->position = {1, 2, 3};
+    stored->matrix.m00 = 1;
+    stored->mask.m_Mask = 0x21;
+    stored->ints = morlat::Array<int32_t>::New(3);
+    stored->floats = morlat::New<System::Collections::Generic::List<float>>();
+    stored->floats->Add(0.5f);
+    stored->names = morlat::Array<Ref<System::String>>::New(2);
+    stored->names->Elements()[0] = System::String::New(u"first");
+    stored->points = morlat::Array<Point>::New(2);
+    stored->leaf = morlat::New<Leaf>();
+    stored->leaf->label = System::String::New(u"leaf");
+    stored->leaves = morlat::Array<Ref<Leaf>>::New(2);
+    stored->targets = morlat::Array<Ref<VemroEngine::Transform>>::New(1);
+    for (const bool pretty : {false, true})
+    {
+        core::string text(kMemTempAlloc);
+        WriteManagedObjectToJson(stored.Get(), text, pretty, 0);
+        WriteFile(std::string(folder) + (pretty ? "/stored_pretty.json" : "/stored.json"), text);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const bool initialized = Initialize();
+    (void)initialized;
+    if (const char* folder = std::getenv("VEMRO_JSON_MANAGED_SEEDS"))
+    {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    dynamic_array<char> input = Terminated(reinterpret_cast<const char*>(data), size);
+    core::string error(kMemTempAlloc);
+    MorlatObject* read = ReadJsonIntoNewInstance(input.data(), Stored::StaticClass(), error, 0);
+    if (read == nullptr)
+    {
+        if (error.empty())
+            __builtin_trap(); // a refusal always says why
+        return 0;
+    }
+    core::string written(kMemTempAlloc);
+    WriteManagedObjectToJson(read, written, (size & 1) != 0, 0);
+    dynamic_array<char> again = Terminated(written.c_str(), written.size());
+    Ref<Stored> second = morlat::New<Stored>();
+    if (!ReadJsonIntoObject(again.data(), second.Get(), error, 0))
+        __builtin_trap(); // the writer's own text must parse
+    return 0;
+}
