@@ -99,6 +99,15 @@ struct SheetRef
     ~SheetRef() { sheet->Release(); }
 };
 
+// The tint program bound with one colour, drawing opaque over a target cleared to black.
+void PaintOverBlack(ProgramScene& scene, SheetRef& sheetRef, const Vector4f& tint)
+{
+    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), tint);
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+}
+
 const std::vector<float> kFullScreen = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
 
 TEST(GLESProgramValues, FloatVectorMatrixArrayAndBlockValuesRenderAsColours)
@@ -268,11 +277,7 @@ TEST(GLESDraws, InstancedAndBaseVertexRangesDrawWhereTheirVerticesSay)
                                           0.f,  -1.f, 0.f, 1.f, -1.f, 0.f, 1.f, 1.f, 0.f, 0.f,  1.f, 0.f};
     ProgramScene scene(4, 4, kTintProgram, positions, {0, 1, 2, 0, 2, 3});
     SheetRef sheetRef;
-    ShaderPropertySheet& sheet = *sheetRef.sheet;
-    sheet.SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(0.f, 0.f, 1.f, 1.f));
-    scene.Bind(sheet);
-    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
-    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    PaintOverBlack(scene, sheetRef, Vector4f(0.f, 0.f, 1.f, 1.f));
     DrawBuffersRange ranges[2];
     ranges[0].indexCount = 6;
     ranges[0].vertexCount = 4;
@@ -292,10 +297,7 @@ TEST(GLESDraws, ImmediateQuadsDrawThroughTheDynamicBuffer)
 {
     ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
     SheetRef sheetRef;
-    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(1.f, 0.f, 1.f, 1.f));
-    scene.Bind(*sheetRef.sheet);
-    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
-    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    PaintOverBlack(scene, sheetRef, Vector4f(1.f, 0.f, 1.f, 1.f));
     for (int frame = 0; frame < 2; ++frame)
     {
         scene.device->ImmediateBegin(kPrimitiveQuads, 1u << kShaderChannelVertex);
@@ -313,10 +315,7 @@ TEST(GLESDraws, PackedDynamicChunksDrawTheirQuadsFromTheirOwnPlaceInTheBuffers)
 {
     ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
     SheetRef sheetRef;
-    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(0.f, 1.f, 0.f, 1.f));
-    scene.Bind(*sheetRef.sheet);
-    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
-    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    PaintOverBlack(scene, sheetRef, Vector4f(0.f, 1.f, 0.f, 1.f));
     DynamicVBO& vbo = scene.device->GetDynamicVBO();
     // Corners go round each quad; a wrong split of a quad leaves half of it black.
     const float left[] = {-1.f, -1.f, 0.f, 0.f, -1.f, 0.f, 0.f, 1.f, 0.f, -1.f, 1.f, 0.f};
