@@ -547,14 +547,14 @@ void Mesh::Transfer(TransferFunction& transfer) noexcept
 
     transfer.Transfer(data.subMeshes, "m_SubMeshes", kInternalField);
     transfer.Transfer(m_Shapes, "m_Shapes", kInternalField);
-    dynamic_array<StoredMatrix4x4f> poses(kMemTempAlloc);
+    dynamic_array<Matrix4x4fRecord> poses(kMemTempAlloc);
     for (const Matrix4x4f& pose : data.bindPose)
-        poses.push_back(StoredMatrix4x4f{pose});
+        poses.push_back(Matrix4x4fRecord{pose});
     transfer.Transfer(poses, "m_BindPose", kInternalField);
     if constexpr (TransferFunction::IsReading())
     {
         data.bindPose.clear();
-        for (const StoredMatrix4x4f& pose : poses)
+        for (const Matrix4x4fRecord& pose : poses)
             data.bindPose.push_back(pose.value);
     }
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kInternalField);
@@ -569,7 +569,7 @@ void Mesh::Transfer(TransferFunction& transfer) noexcept
     const bool plain = m_MeshCompression == 0 || (transfer.GetFlags() & kSkipOwnerLinks) != 0;
     TransferVertexFields(transfer, plain);
 
-    StoredAABB bounds{m_LocalAABB};
+    AABBField bounds{m_LocalAABB};
     transfer.Transfer(bounds, "m_LocalAABB", kInternalField);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kInternalField);
     // Cooked collision meshes are never written back; without a physics module they are dropped.
