@@ -8,6 +8,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "ScriptApi/EngineServices.h"
@@ -15,6 +19,7 @@
 #include "TestSupport/ScriptingObjectModel.h"
 #include "tools/datafolder/DataFolderBuilder.h"
 #include "tools/datafolder/SceneBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
 
 namespace
 {
@@ -133,6 +138,51 @@ TEST(SampleScripts, SceneWritersBehaviourTreesMatchTheBoundScriptsLayouts)
         EXPECT_EQ(Describe(datafolder::MonoBehaviourTree(script)), Describe(Generated(*behaviour)));
         DeleteObjectInternal(behaviour);
     }
+}
+
+MonoBehaviour& BoundSampleBehaviour()
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    behaviour->SetClass(SampleBehaviour::StaticClass());
+    return *behaviour;
+}
+
+// A file without type trees is read with the plain reader, which must agree with the written
+// layout byte for byte: the engine reads the writer's bytes to their exact end and writes the
+// same bytes back.
+TEST(SampleScripts, EngineReadsAndRewritesTheSceneWritersBehaviourBytesExactly)
+{
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    for (uint8_t byte : sfbuild::WriteValue(datafolder::MonoBehaviourTree("SampleBehaviour"),
+                                            datafolder::SampleScriptValues("SampleBehaviour", {}), false))
+        written.push_back(byte);
+
+    MonoBehaviour& behaviour = BoundSampleBehaviour();
+    ASSERT_TRUE(behaviour.IsBound());
+    {
+        MemoryCacheReader source(written);
+        BinaryStreamReader reader(0, source, 0, written.size());
+        behaviour.TransferVirtual(reader);
+        EXPECT_EQ(reader.EndReading(), written.size());
+    }
+    auto* script = static_cast<SampleBehaviour*>(behaviour.GetInstance());
+    ASSERT_NE(script, nullptr);
+    ASSERT_FALSE(script->umpire.IsNull());
+    EXPECT_EQ(script->umpire->name->ToUtf8(), "Kim");
+    EXPECT_EQ(script->history->get_Length(), 3);
+    EXPECT_EQ(script->speeds->get_Count(), 2);
+
+    dynamic_array<uint8_t> rewritten(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(rewritten);
+        BinaryStreamWriter writer(0, sink);
+        behaviour.TransferVirtual(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+    EXPECT_EQ(std::vector<uint8_t>(rewritten.begin(), rewritten.end()),
+              std::vector<uint8_t>(written.begin(), written.end()));
+    DeleteObjectInternal(&behaviour);
 }
 
 } // namespace
