@@ -1,5 +1,6 @@
 #include "Player/SampleScripts.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Platform/morlat/String.h"
@@ -12,11 +13,64 @@ void SampleLog(const std::string& text)
 {
     VemroEngine::Debug::Log(System::String::FromUtf8(text));
 }
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+
+std::string Text(const SampleCount& count)
+{
+    return std::to_string(count.balls) + "-" + std::to_string(count.strikes);
+}
+
+// "[a, b]", "null" for no array.
+template <class T, class Format>
+std::string Elements(const morlat::Ref<morlat::Array<T>>& array, Format format)
+{
+    if (array.IsNull())
+        return "null";
+    std::string text = "[";
+    for (int32_t i = 0; i < array->get_Length(); ++i)
+        text += (i == 0 ? "" : ", ") + format((*array)[i]);
+    return text + "]";
+}
+
+void LogStoredValues(SampleBehaviour& behaviour)
+{
+    SampleLog("SampleBehaviour: pitchCounts " +
+              Elements(behaviour.pitchCounts, [](int32_t n) { return std::to_string(n); }));
+    const morlat::Ref<System::Collections::Generic::List<float>>& speeds = behaviour.speeds;
+    std::string speedText = "null";
+    if (!speeds.IsNull())
+    {
+        speedText = "[";
+        for (int32_t i = 0; i < speeds->get_Count(); ++i)
+            speedText += (i == 0 ? "" : ", ") + Number(speeds->get_Item(i));
+        speedText += "] of capacity " + std::to_string(speeds->get_Capacity());
+    }
+    SampleLog("SampleBehaviour: speeds " + speedText);
+    SampleLog("SampleBehaviour: bases " +
+              Elements(behaviour.bases, [](const VemroEngine::Vector3& v)
+                       { return "(" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")"; }));
+    SampleLog("SampleBehaviour: count " + Text(behaviour.count) + ", history " +
+              Elements(behaviour.history, Text));
+    const morlat::Ref<SampleUmpire>& umpire = behaviour.umpire;
+    SampleLog("SampleBehaviour: umpire " +
+              (umpire.IsNull() ? std::string("null")
+                               : (umpire->name.IsNull() ? std::string("null") : umpire->name->ToUtf8()) +
+                                     " at " + Text(umpire->count)));
+    const morlat::Ref<VemroEngine::Transform>& plate = behaviour.plate;
+    SampleLog("SampleBehaviour: plate " +
+              (plate == nullptr ? std::string("null") : plate->get_gameObject()->get_name()->ToUtf8()));
+}
 } // namespace
 
 void SampleBehaviour::Awake()
 {
     SampleLog("SampleBehaviour: Awake");
+    LogStoredValues(*this);
 }
 
 void SampleBehaviour::OnEnable()
@@ -59,12 +113,31 @@ void FaultyBehaviour::Update()
 MORLAT_DESCRIBE(SampleBehaviour, r)
 {
     r.field("updates", &SampleBehaviour::updates);
+    r.field("pitchCounts", &SampleBehaviour::pitchCounts, morlat::kFieldPublic);
+    r.field("speeds", &SampleBehaviour::speeds, morlat::kFieldPublic);
+    r.field("bases", &SampleBehaviour::bases, morlat::kFieldPublic);
+    r.field("count", &SampleBehaviour::count, morlat::kFieldPublic);
+    r.field("history", &SampleBehaviour::history, morlat::kFieldPublic);
+    r.field("umpire", &SampleBehaviour::umpire, morlat::kFieldPublic);
+    r.field("plate", &SampleBehaviour::plate, morlat::kFieldPublic);
     r.method("Awake", &SampleBehaviour::Awake);
     r.method("OnEnable", &SampleBehaviour::OnEnable);
     r.method("Start", &SampleBehaviour::Start);
     r.method("Update", &SampleBehaviour::Update);
     r.method("OnDisable", &SampleBehaviour::OnDisable);
     r.method("OnDestroy", &SampleBehaviour::OnDestroy);
+}
+
+MORLAT_DESCRIBE(SampleCount, r)
+{
+    r.field("balls", &SampleCount::balls, morlat::kFieldPublic);
+    r.field("strikes", &SampleCount::strikes, morlat::kFieldPublic);
+}
+
+MORLAT_DESCRIBE(SampleUmpire, r)
+{
+    r.field("name", &SampleUmpire::name, morlat::kFieldPublic);
+    r.field("count", &SampleUmpire::count, morlat::kFieldPublic);
 }
 
 MORLAT_DESCRIBE(FaultyBehaviour, r)
@@ -75,6 +148,9 @@ MORLAT_DESCRIBE(FaultyBehaviour, r)
 
 void RegisterSampleScriptClasses() noexcept
 {
+    // The field classes first: a behaviour's fields are selected when its class is first asked for.
+    morlat::ValueClass<SampleCount>::Get();
+    SampleUmpire::StaticClass();
     SampleBehaviour::StaticClass();
     FaultyBehaviour::StaticClass();
 }

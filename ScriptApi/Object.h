@@ -325,6 +325,14 @@ class Transform : public Component
     void set_rotation(Quaternion value);
     Quaternion get_localRotation();
     void set_localRotation(Quaternion value);
+    // Degrees of the local rotation, each brought into 0 to 360; set, the local rotation becomes
+    // the rotation of those degrees.
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    // The world axes x, y and z turned by the world rotation.
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
     Vector3 get_localScale();
     void set_localScale(Vector3 value);
     Vector3 get_lossyScale();

@@ -164,6 +164,26 @@ void Transform::set_localRotation(Quaternion value)
 {
     TransformWriteValue<Quaternionf>(gTransformCallSetLocalRotation, this, value);
 }
+Vector3 Transform::get_localEulerAngles()
+{
+    return get_localRotation().get_eulerAngles();
+}
+void Transform::set_localEulerAngles(Vector3 value)
+{
+    set_localRotation(Quaternion::Euler(value));
+}
+Vector3 Transform::get_right()
+{
+    return get_rotation() * Vector3(1.0f, 0.0f, 0.0f);
+}
+Vector3 Transform::get_up()
+{
+    return get_rotation() * Vector3(0.0f, 1.0f, 0.0f);
+}
+Vector3 Transform::get_forward()
+{
+    return get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+}
 Vector3 Transform::get_localScale()
 {
     return TransformReadValue<Vector3, Vector3f>(gTransformCallGetLocalScale, this);
@@ -355,6 +375,10 @@ MORLAT_DESCRIBE(VemroEngine::Transform, r)
     r.property("localPosition", &Transform::get_localPosition, &Transform::set_localPosition);
     r.property("rotation", &Transform::get_rotation, &Transform::set_rotation);
     r.property("localRotation", &Transform::get_localRotation, &Transform::set_localRotation);
+    r.property("localEulerAngles", &Transform::get_localEulerAngles, &Transform::set_localEulerAngles);
+    r.property("right", &Transform::get_right);
+    r.property("up", &Transform::get_up);
+    r.property("forward", &Transform::get_forward);
     r.property("localScale", &Transform::get_localScale, &Transform::set_localScale);
     r.property("lossyScale", &Transform::get_lossyScale);
     r.property("worldToLocalMatrix", &Transform::get_worldToLocalMatrix);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/MonoBehaviourMessages.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -569,6 +570,11 @@ void MonoBehaviour::Transfer(TransferFunction& transfer) noexcept
         if constexpr (TransferFunction::IsReading())
             SetScript(script.GetInstanceID(), nullptr);
     }
+    // The script's own fields follow the fixed ones, read into the twin the binding just made; an
+    // unbound behaviour (missing or refused script) stores none.
+    MorlatObject* instance = GetInstance();
+    if (instance != nullptr && GetClass() != nullptr)
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
 }
 
 void MonoBehaviour::TransferVirtual(BinaryStreamWriter& transfer) noexcept

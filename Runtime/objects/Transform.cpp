@@ -100,6 +100,15 @@ void Transform::Reset() noexcept
     m_LocalRotation = Quaternionf::identity();
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
+    // A transform added to an active game object is already in a hierarchy, whose node holds its
+    // values from then on: the node must be reset too, or it keeps the zeros it was made with
+    // (a zero rotation and scale).
+    if (m_Hierarchy != nullptr)
+    {
+        SetLocalPositionImpl(m_LocalPosition, ChangeMode::kNotify);
+        SetLocalRotationImpl(m_LocalRotation, ChangeMode::kNotify);
+        SetLocalScaleImpl(m_LocalScale, ChangeMode::kNotify);
+    }
 }
 
 void Transform::SetSerializedLocalValues(const Vector3f& position, const Quaternionf& rotation,

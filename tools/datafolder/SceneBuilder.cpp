@@ -48,6 +48,50 @@ Value Pointer(int64_t pathID)
     return Value::Fields({{"m_FileID", Value::Int(0)}, {"m_PathID", Value::Int(pathID)}});
 }
 
+// The engine's maths types mark their stored form so that text forms write them as one value.
+constexpr uint32_t kVectorValue = 0x200000;
+
+// Script arrays and lists: a "vector" node named after the field, whose elements are `data`.
+void AppendScriptArray(TreeNodes& nodes, const char* name, uint8_t depth, const char* nodeType = "vector")
+{
+    nodes.push_back(FieldNode(nodeType, name, -1, depth));
+    TreeNode array = FieldNode("Array", "Array", -1, uint8_t(depth + 1));
+    array.isArray = 1;
+    nodes.push_back(array);
+    nodes.push_back(FieldNode("int", "size", 4, uint8_t(depth + 2)));
+}
+
+void AppendSampleCount(TreeNodes& nodes, const char* name, uint8_t depth)
+{
+    nodes.push_back(FieldNode("SampleCount", name, 8, depth));
+    nodes.push_back(FieldNode("int", "balls", 4, uint8_t(depth + 1)));
+    nodes.push_back(FieldNode("int", "strikes", 4, uint8_t(depth + 1)));
+}
+
+// The sample behaviour's own fields in declaration order, as the engine's script writer lays them
+// out: arrays and lists alike as counted arrays, a struct inline, an array of structs under the
+// struct's name, a nested class field by field, a reference to a transform.
+void AppendSampleBehaviourFields(TreeNodes& nodes)
+{
+    AppendScriptArray(nodes, "pitchCounts", 1);
+    nodes.push_back(FieldNode("int", "data", 4, 3));
+    AppendScriptArray(nodes, "speeds", 1);
+    nodes.push_back(FieldNode("float", "data", 4, 3));
+    AppendScriptArray(nodes, "bases", 1);
+    nodes.push_back(FieldNode("Vector3f", "data", 12, 3, kVectorValue));
+    for (const char* axis : {"x", "y", "z"})
+        nodes.push_back(FieldNode("float", axis, 4, 4, kVectorValue));
+    AppendSampleCount(nodes, "count", 1);
+    AppendScriptArray(nodes, "history", 1, "SampleCount");
+    AppendSampleCount(nodes, "data", 3);
+    nodes.push_back(FieldNode("SampleUmpire", "umpire", -1, 1, kDescendantAligns));
+    AppendSceneString(nodes, "name", 2);
+    AppendSampleCount(nodes, "count", 2);
+    nodes.push_back(FieldNode("PPtr<$Transform>", "plate", 12, 1));
+    nodes.push_back(FieldNode("int", "m_FileID", 4, 2, kInternal));
+    nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 2, kInternal));
+}
+
 constexpr int64_t kFirstScriptPathID = 10;
 constexpr int64_t kFirstBehaviourPathID = 1000000;
 
@@ -68,16 +112,21 @@ const SceneManagerClass kSceneManagerClasses[] = {
     {"NavMeshSettings", 196},
 };
 
+// Behaviours of different script classes store different fields: each script's layout gets a type
+// record of its own, told apart by the script identifier that behaviour records carry (here the
+// script asset's path identifier), so that a reader compares and converts each against its own tree.
 void AddSceneObject(sfbuild::SerializedFileBuilder& builder, int32_t classID, const TreeNodes& tree,
-                    int64_t pathID, const Value& value, const Options& options)
+                    int64_t pathID, const Value& value, const Options& options, uint32_t scriptKey = 0)
 {
     uint32_t typeIndex = 0;
-    while (typeIndex < builder.types.size() && builder.types[typeIndex].classID != classID)
+    while (typeIndex < builder.types.size() &&
+           (builder.types[typeIndex].classID != classID || builder.types[typeIndex].scriptID[0] != scriptKey))
         ++typeIndex;
     if (typeIndex == builder.types.size())
     {
         sfbuild::TypeRecord type;
         type.classID = classID;
+        type.scriptID[0] = scriptKey;
         if (options.typeTrees)
             type.tree = tree;
         builder.types.push_back(type);
@@ -199,7 +248,7 @@ TreeNodes MonoScriptTree()
     return NumberTree(nodes);
 }
 
-TreeNodes MonoBehaviourTree()
+TreeNodes MonoBehaviourTree(const std::string& scriptClass)
 {
     TreeNodes nodes;
     nodes.push_back(FieldNode("MonoBehaviour", "Base", -1, 0, kDescendantAligns));
@@ -209,7 +258,34 @@ TreeNodes MonoBehaviourTree()
     nodes.push_back(FieldNode("int", "m_FileID", 4, 2, kInternal));
     nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 2, kInternal));
     AppendSceneString(nodes, "m_Name", 1, kAlignAfter | kInternal);
+    if (scriptClass == "SampleBehaviour")
+        AppendSampleBehaviourFields(nodes);
     return NumberTree(nodes);
+}
+
+Value SampleScriptValues(const std::string& scriptClass, const std::vector<SceneObject>& objects)
+{
+    if (scriptClass != "SampleBehaviour")
+        return Value::Fields({});
+    int64_t plate = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].name == "Home Plate")
+            plate = GameObjectPathID(i) + 1;
+    const auto count = [](int64_t balls, int64_t strikes) {
+        return Value::Fields({{"balls", Value::Int(balls)}, {"strikes", Value::Int(strikes)}});
+    };
+    const auto vector = [](double x, double y, double z) {
+        return Value::Fields({{"x", Value::Real(x)}, {"y", Value::Real(y)}, {"z", Value::Real(z)}});
+    };
+    return Value::Fields({
+        {"pitchCounts", Value::List({Value::Int(12), Value::Int(15), Value::Int(9)})},
+        {"speeds", Value::List({Value::Real(93.5), Value::Real(88.25)})},
+        {"bases", Value::List({vector(19.5, 0, 19.5), vector(0, 0, 39), vector(-19.5, 0, 19.5)})},
+        {"count", count(3, 2)},
+        {"history", Value::List({count(0, 1), count(1, 1), count(2, 2)})},
+        {"umpire", Value::Fields({{"name", Value::Text("Kim")}, {"count", count(1, 2)}})},
+        {"plate", Pointer(plate)},
+    });
 }
 
 sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& objects, const Options& options)
@@ -238,7 +314,6 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
 
     const TreeNodes gameObjectTree = GameObjectTree();
     const TreeNodes transformTree = TransformTree();
-    const TreeNodes behaviourTree = MonoBehaviourTree();
     int64_t nextBehaviour = kFirstBehaviourPathID;
     for (size_t i = 0; i < objects.size(); ++i)
     {
@@ -255,13 +330,14 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
                 kFirstScriptPathID + int64_t(std::find(scriptClasses.begin(), scriptClasses.end(), script) -
                                              scriptClasses.begin());
             components.push_back(Value::Fields({{"component", Pointer(behaviour)}}));
-            AddSceneObject(builder, 114, behaviourTree, behaviour,
-                           Value::Fields({
-                               {"m_GameObject", Pointer(gameObject)},
-                               {"m_Enabled", Value::Int(1)},
-                               {"m_Script", Pointer(scriptID)},
-                           }),
-                           options);
+            Value fields = SampleScriptValues(script, objects);
+            fields.fields.insert(fields.fields.begin(), {
+                                                            {"m_GameObject", Pointer(gameObject)},
+                                                            {"m_Enabled", Value::Int(1)},
+                                                            {"m_Script", Pointer(scriptID)},
+                                                        });
+            AddSceneObject(builder, 114, MonoBehaviourTree(script), behaviour, fields, options,
+                           uint32_t(scriptID));
         }
         AddSceneObject(builder, 1, gameObjectTree, gameObject,
                        Value::Fields({

@@ -10,7 +10,8 @@
 // starting with "#" say nothing.
 //
 // As the rest of the builder it lays the objects out along hand-written type trees; the data-folder
-// test checks each tree against the class's own layout.
+// test checks each tree against the class's own layout, the player's script test each sample
+// behaviour's tree against a behaviour bound to that script.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ sfbuild::TreeNodes TransformTree();
 // The tree of a scene manager of the given class (the four store no fields).
 sfbuild::TreeNodes SceneManagerTree(const char* className);
 sfbuild::TreeNodes MonoScriptTree();
-sfbuild::TreeNodes MonoBehaviourTree();
+// A behaviour's fixed fields, then the stored fields of the sample script class it runs (none for
+// a class the sample image does not have).
+sfbuild::TreeNodes MonoBehaviourTree(const std::string& scriptClass = std::string());
+// The values a scene stores for a behaviour of that sample script class, beside its fixed fields.
+// The sample behaviour's transform reference points at the object named "Home Plate" (null when
+// the scene has none), by its path identifier in MakeSceneFile's numbering.
+sfbuild::Value SampleScriptValues(const std::string& scriptClass, const std::vector<SceneObject>& objects);
 
 // The image the described script classes belong to.
 constexpr const char* kSampleScriptImage = "SampleScripts.dll";

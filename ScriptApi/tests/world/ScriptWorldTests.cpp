@@ -172,6 +172,89 @@ TEST_F(ScriptWorld, TranslateMovesAlongItsOwnAxesOrTheWorldsAndLookAtIgnoresADes
     EXPECT_EQ(after.w, before.w);
 }
 
+// The transform joins the active game object's hierarchy before it is reset; the reset values must
+// reach it there.
+TEST_F(ScriptWorld, AGameObjectMadeByAScriptStartsUnrotatedAtUnitScale)
+{
+    auto root = Root("Fresh")->get_transform();
+    auto child = Child("Child", root);
+    for (const Ref<VemroEngine::Transform>& made : {root, child})
+    {
+        const VemroEngine::Quaternion rotation = made->get_localRotation();
+        EXPECT_EQ(rotation.x, 0.0f);
+        EXPECT_EQ(rotation.y, 0.0f);
+        EXPECT_EQ(rotation.z, 0.0f);
+        EXPECT_EQ(rotation.w, 1.0f);
+        const Vector3 scale = made->get_lossyScale();
+        EXPECT_EQ(scale.x, 1.0f);
+        EXPECT_EQ(scale.y, 1.0f);
+        EXPECT_EQ(scale.z, 1.0f);
+        EXPECT_EQ(made->get_position().x, 0.0f);
+    }
+}
+
+// The axes turn with the world rotation (the parent's included); Euler angles belong to the local one.
+TEST_F(ScriptWorld, AxesFollowTheWorldRotationAndEulerAnglesTheLocalOne)
+{
+    auto parent = Root("Parent")->get_transform();
+    // A quarter turn about y: x goes to -z, z goes to x.
+    const float half = std::sqrt(0.5f);
+    parent->set_rotation(VemroEngine::Quaternion{0.0f, half, 0.0f, half});
+    auto child = Child("Child", parent);
+
+    const struct
+    {
+        const char* axis;
+        Vector3 (VemroEngine::Transform::*get)();
+        Vector3 local;
+        Vector3 world;
+    } axes[] = {
+        {"right", &VemroEngine::Transform::get_right, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+        {"up", &VemroEngine::Transform::get_up, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {"forward", &VemroEngine::Transform::get_forward, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : axes)
+    {
+        SCOPED_TRACE(c.axis);
+        const Vector3 got = ((*child).*c.get)();
+        EXPECT_NEAR(got.x, c.world.x, 1e-6f);
+        EXPECT_NEAR(got.y, c.world.y, 1e-6f);
+        EXPECT_NEAR(got.z, c.world.z, 1e-6f);
+        const Vector3 native = child->TransformDirection(c.local);
+        EXPECT_NEAR(got.x, native.x, 1e-6f);
+        EXPECT_NEAR(got.z, native.z, 1e-6f);
+    }
+
+    // Set and read back through the child's own rotation; a negative angle reads within 0 to 360.
+    const struct
+    {
+        Vector3 set;
+        Vector3 read;
+    } angles[] = {
+        {{0.0f, 90.0f, 0.0f}, {0.0f, 90.0f, 0.0f}},
+        {{-10.0f, 0.0f, 0.0f}, {350.0f, 0.0f, 0.0f}},
+        {{30.0f, 45.0f, 60.0f}, {30.0f, 45.0f, 60.0f}},
+    };
+    for (const auto& c : angles)
+    {
+        child->set_localEulerAngles(c.set);
+        const VemroEngine::Quaternion local = child->get_localRotation();
+        const VemroEngine::Quaternion expected = VemroEngine::Quaternion::Euler(c.set);
+        EXPECT_NEAR(local.x, expected.x, 1e-6f);
+        EXPECT_NEAR(local.y, expected.y, 1e-6f);
+        EXPECT_NEAR(local.z, expected.z, 1e-6f);
+        EXPECT_NEAR(local.w, expected.w, 1e-6f);
+        const Vector3 read = child->get_localEulerAngles();
+        EXPECT_NEAR(read.x, c.read.x, 1e-3f);
+        EXPECT_NEAR(read.y, c.read.y, 1e-3f);
+        EXPECT_NEAR(read.z, c.read.z, 1e-3f);
+    }
+    // The world rotation adds the parent's quarter turn; the local angles do not see it.
+    child->set_localEulerAngles(Vector3{0.0f, 90.0f, 0.0f});
+    EXPECT_NEAR(child->get_localEulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(child->get_rotation().get_eulerAngles().y, 180.0f, 1e-3f);
+}
+
 TEST_F(ScriptWorld, ComponentQueriesSkipInactiveChildrenUnlessAskedAndFillTheCallersList)
 {
     auto root = Root("Dugout");

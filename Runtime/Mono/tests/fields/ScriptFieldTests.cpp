@@ -13,7 +13,9 @@
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Dictionary.h"
 #include "Platform/morlat/corlib/List.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
@@ -756,6 +758,81 @@ TEST(ScriptFieldDepth, CycleIsCutAtDepthEightWithOneWarning)
     EXPECT_EQ(depth, 8);
 }
 
+// The behaviour component carries its script's fields behind its own, in every transfer kind, and
+// only while a script instance is bound to it.
+class ScriptedBehaviourTransfer : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (MonoBehaviour* behaviour : m_Made)
+            DeleteObjectInternal(behaviour);
+    }
+    MonoBehaviour& Behaviour(MorlatClass* klass)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Made.push_back(behaviour);
+        if (klass != nullptr)
+            behaviour->SetClass(klass);
+        return *behaviour;
+    }
+    static Colored& Twin(MonoBehaviour& behaviour) { return *static_cast<Colored*>(behaviour.GetInstance()); }
+    static void Write(MonoBehaviour& behaviour, dynamic_array<uint8_t>& bytes)
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        behaviour.TransferVirtual(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+
+    std::vector<MonoBehaviour*> m_Made;
+};
+
+TEST_F(ScriptedBehaviourTransfer, ScriptFieldsFollowTheFixedFieldsOnlyWhileBound)
+{
+    MonoBehaviour& unbound = Behaviour(nullptr);
+    TypeTree fixedTree;
+    GenerateTypeTree(unbound, fixedTree, 0);
+    dynamic_array<uint8_t> fixedBytes(kMemTempAlloc);
+    Write(unbound, fixedBytes);
+
+    MonoBehaviour& source = Behaviour(Colored::StaticClass());
+    ASSERT_TRUE(source.IsBound());
+    Twin(source).number = 0x01020304;
+    Twin(source).color = VemroEngine::Color32{10, 20, 30, 40};
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    EXPECT_EQ(Outline(tree.Root()),
+              Outline(fixedTree.Root()) + " number:int color:ColorRGBA{rgba:unsigned int}");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    Write(source, bytes);
+    ASSERT_EQ(bytes.size(), fixedBytes.size() + 8);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), fixedBytes.data(), fixedBytes.size()));
+
+    // Plain and converting reads both land in the twin of a behaviour bound to the same class.
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "type-checked reader" : "plain reader");
+        MonoBehaviour& target = Behaviour(Colored::StaticClass());
+        MemoryCacheReader input(bytes);
+        if (checked)
+        {
+            TypeCheckedReader reader(input);
+            reader.SetStoredType(tree.Root(), 0, bytes.size(), 0, kMemBaseObject);
+            target.TransferVirtual(reader);
+        }
+        else
+        {
+            BinaryStreamReader reader(0, input, 0, bytes.size());
+            target.TransferVirtual(reader);
+            EXPECT_EQ(reader.EndReading(), bytes.size());
+        }
+        EXPECT_EQ(Twin(target).number, 0x01020304);
+        EXPECT_EQ(Twin(target).color.b, 30);
+    }
+}
+
 TEST(ScriptFieldCallbacks, AfterDeserializeRunsLastAndNotInMemoryCopies)
 {
     Ref<Callbacks> script = Make<Callbacks>();
@@ -964,7 +1041,13 @@ public:
     {
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses([]() noexcept { RegisterMonoManagerClass(); });
+        SetRegisterModuleClasses(
+            []() noexcept
+            {
+                RegisterMonoManagerClass();
+                RegisterMonoScriptClass();
+                RegisterMonoBehaviourClass();
+            });
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
