@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/core/containers/dynamic_array.h"
+
+struct SubMesh;
 
 // A mapped piece of the buffer (24 bytes). Valid while its number is not -1 and its tag is the
 // buffer's current frame.
@@ -69,3 +72,13 @@ private:
 
 // Returns the dynamic-VBO frame counter and advances it.
 uint32_t AdvanceDynamicVBOFrame() noexcept;
+
+// Writes six triangle indices a, b, c, a, c, d per quad; n is cut to a multiple of 4; without a
+// source the corners are the vertex numbers themselves.
+void ExpandQuadIndices(uint16_t* output, const uint16_t* source, uint32_t n) noexcept;
+
+// Appends triangle lists for strip and quad submeshes to the index copy (which starts as the
+// mesh's indices) and points each such submesh's draw range there; the stored range and topology
+// stay.
+void ExpandStripAndQuadSubmeshes(SubMesh* submeshes, size_t submeshCount,
+                                 dynamic_array<uint16_t>& indexCopy) noexcept;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/CompressedMesh.h"
@@ -125,7 +126,8 @@ void CopyOldArray(VertexData& vertices, int channel, int format, int dimension,
 } // namespace
 
 Mesh::Mesh(MemLabelIdentifier label) noexcept
-    : NamedObject(label), m_SharedData(NewSharedMeshData(label)), m_MeshCompression(0), m_IsReadable(true),
+    : NamedObject(label), m_SharedData(NewSharedMeshData(label)),
+      m_RenderData(NewSharedMeshRenderingData(label)), m_MeshCompression(0), m_IsReadable(true),
       m_KeepVertices(false), m_KeepIndices(false), m_StateFlags(kVertexDataDirty | kIndexDataDirty),
       m_LocalAABB(AABB::zero), m_BoneNameHashes(label), m_RootBoneNameHash(0), m_MeshUsageFlags(0)
 {
@@ -134,6 +136,10 @@ Mesh::Mesh(MemLabelIdentifier label) noexcept
 
 Mesh::~Mesh() noexcept
 {
+    // Without a device no buffer was ever made.
+    if (IsGfxDevice())
+        m_RenderData->ReleaseBuffers();
+    m_RenderData->Release();
     m_SharedData->Release();
 }
 

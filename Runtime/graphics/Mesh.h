@@ -8,7 +8,10 @@
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/graphics/BlendShapeData.h"
 #include "Runtime/graphics/SharedMeshData.h"
+#include "Runtime/graphics/SharedMeshRenderingData.h"
 #include "Runtime/objects/NamedObject.h"
+
+struct MeshBuffers;
 
 class Mesh : public NamedObject
 {
@@ -23,6 +26,8 @@ public:
     {
         kVertexDataDirty = 1,
         kIndexDataDirty = 2,
+        kDynamicBuffers = 4,   // buffers are created with usage 1 and written in place
+        kBufferOptionWord = 8, // buffers are created with option word 1
         kColorsInDeviceOrder = 16,
     };
 
@@ -36,6 +41,17 @@ public:
     SharedMeshData& GetSharedMeshData() const noexcept { return *m_SharedData; }
     // Makes the shared data this mesh's own before a write.
     void UnshareMeshData() noexcept;
+
+    // Upload and the buffers draws take (main thread).
+    SharedMeshRenderingData& GetRenderingData() const noexcept { return *m_RenderData; }
+    void UploadToGfxDevice() noexcept;
+    void UnshareRenderingData() noexcept;
+    void MarkDynamic() noexcept;
+    void SetStateFlags(uint8_t flags) noexcept { m_StateFlags = flags; }
+    bool GetMeshBuffers(MeshBuffers& destination, uint32_t shaderChannels,
+                        const Mesh* additionalStreams = nullptr) noexcept;
+    DrawBuffersRange GetSubMeshDrawInfo(uint32_t subMesh, bool stripsAsTriangles) const noexcept;
+    uint32_t GetPrimitiveCount() const noexcept;
     // The stream of each channel as it is, every channel not yet placed in stream 0; meshes with
     // bone weights or blend-shape channels use the skinned layout.
     void GetStreamLayout(uint32_t outMasks[kMaxVertexStreams]) const noexcept;
@@ -78,6 +94,7 @@ private:
     void MeshError(const char* message) const noexcept;
 
     SharedMeshData* m_SharedData;
+    SharedMeshRenderingData* m_RenderData;
     uint8_t m_MeshCompression;
     bool m_IsReadable;
     bool m_KeepVertices;
