@@ -131,8 +131,10 @@ TEST_F(MeshDeviceTest, IndexBufferIsRewrittenOnlyWhenDynamicAndUnchanged)
         device.ClearCalls();
         record->SetIndexBuffer(GfxBufferDesc{c.secondSize, kGfxBufferTargetIndex, c.usage, 0}, data);
         EXPECT_EQ(record->indexBuffer == first, c.sameBuffer);
-        EXPECT_EQ(BufferCalls(), c.sameBuffer ? std::vector<std::string>{"UpdateBuffer"}
-                                              : std::vector<std::string>{"DeleteBuffer", "CreateBuffer"});
+        const std::vector<std::string> expected =
+            c.sameBuffer ? std::vector<std::string>{"UpdateBuffer"}
+                         : std::vector<std::string>{"DeleteBuffer", "CreateBuffer"};
+        EXPECT_EQ(BufferCalls(), expected);
         record->ReleaseBuffers();
         record->Release();
     }
