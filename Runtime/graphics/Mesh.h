@@ -44,6 +44,9 @@ public:
 
     // Upload and the buffers draws take (main thread).
     SharedMeshRenderingData& GetRenderingData() const noexcept { return *m_RenderData; }
+    // The load-time upload; a non-readable mesh then frees the CPU copies it does not keep.
+    void UploadMeshData(bool markNoLongerReadable) noexcept;
+    void ConvertUnsupportedVertexFormats() noexcept;
     void UploadToGfxDevice() noexcept;
     void UnshareRenderingData() noexcept;
     void MarkDynamic() noexcept;

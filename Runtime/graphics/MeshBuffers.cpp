@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/DynamicVBO.h"
 #include "Runtime/graphics/Mesh.h"
@@ -224,6 +225,50 @@ void Mesh::MarkDynamic() noexcept
     if ((m_StateFlags & kDynamicBuffers) != 0)
         return;
     m_StateFlags |= kDynamicBuffers | kVertexDataDirty | kIndexDataDirty;
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) noexcept
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ConvertUnsupportedVertexFormats();
+    if ((m_StateFlags & (kVertexDataDirty | kIndexDataDirty)) != 0)
+        UploadToGfxDevice();
+    // Skinning reads the CPU copy every frame.
+    if (m_IsReadable || !m_SharedData->skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_SharedData->vertexData.FreeData();
+    if (!m_KeepIndices)
+        m_SharedData->indices.clear_dealloc();
+}
+
+void Mesh::ConvertUnsupportedVertexFormats() noexcept
+{
+    const VertexData& vertices = m_SharedData->vertexData;
+    VertexChannelFormats formats;
+    vertices.GetChannelFormats(formats);
+    const bool halfUsable = GetGraphicsCaps()->hasHalfVertexAttributes;
+    uint32_t convert = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        // Signed bytes are read by every OpenGL ES 2 and 3 device; only half floats can be missing.
+        if (formats[c][1] == 0 || formats[c][0] != kChannelFormatFloat16 || halfUsable)
+            continue;
+        formats[c][0] = kChannelFormatFloat;
+        if (c == kShaderChannelNormal)
+            formats[c][1] = 3;
+        convert |= 1u << c;
+    }
+    if (convert != 0)
+    {
+        uint32_t layout[kMaxVertexStreams];
+        GetStreamLayout(layout);
+        ResizeVertices(vertices.GetVertexCount(), vertices.GetChannelMask(), convert, layout, formats);
+        m_StateFlags |= kVertexDataDirty;
+    }
+    ApplyDeviceColorOrder();
 }
 
 void Mesh::UploadToGfxDevice() noexcept

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/SharedMeshRenderingData.h"
@@ -334,6 +335,56 @@ TEST_F(MeshDeviceTest, StripsDrawFromTheirTriangleCopyOnlyWhileTessellating)
     EXPECT_EQ(range.topology, kPrimitiveTriangles);
     EXPECT_EQ(range.firstIndexByte, 8u);
     node.Release();
+}
+
+TEST_F(MeshDeviceTest, ANonReadableMeshFreesItsCopiesAfterTheLoadUploadUnlessItIsSkinned)
+{
+    for (const bool skinned : {false, true})
+    {
+        SCOPED_TRACE(skinned ? "skinned" : "plain");
+        TestMesh mesh;
+        BuildMesh(*mesh, kEightCorners, {{kPrimitiveTriangles, {0, 1, 2}}});
+        if (skinned)
+            mesh->GetSharedMeshData().skin.resize_initialized(8);
+        device.ClearCalls();
+        mesh->UploadMeshData(true);
+        EXPECT_FALSE(mesh->GetIsReadable());
+        EXPECT_EQ(device.CallsNamed("CreateBuffer").size(), 2u) << "uploaded before anything is freed";
+        const SharedMeshData& data = mesh->GetSharedMeshData();
+        EXPECT_EQ(data.HasCPUVertexData(), skinned);
+        EXPECT_EQ(data.indices.empty(), !skinned);
+        EXPECT_EQ(data.vertexData.GetVertexCount(), 8u) << "the layout and count stay described";
+        MeshBuffers buffers;
+        EXPECT_TRUE(mesh->GetMeshBuffers(buffers, 1u << kShaderChannelVertex)) << "the uploaded buffers stay";
+    }
+}
+
+TEST_F(MeshDeviceTest, HalfChannelsBecomeFloatsWhenTheDeviceCannotReadThem)
+{
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool saved = caps.hasHalfVertexAttributes;
+    for (const bool usable : {true, false})
+    {
+        caps.hasHalfVertexAttributes = usable;
+        TestMesh mesh;
+        uint8_t formats[kShaderChannelCount][2];
+        std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+        formats[kShaderChannelTexCoord0][0] = kChannelFormatFloat16;
+        formats[kShaderChannelNormal][0] = kChannelFormatFloat16;
+        formats[kShaderChannelNormal][1] = 4;
+        uint32_t layout[kMaxVertexStreams];
+        mesh->GetStreamLayout(layout);
+        const uint32_t channels =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+        mesh->ResizeVertices(4, channels, channels, layout, formats);
+        mesh->ConvertUnsupportedVertexFormats();
+        const VertexData& v = mesh->GetSharedMeshData().vertexData;
+        EXPECT_EQ(v.GetChannel(kShaderChannelTexCoord0).format,
+                  usable ? kChannelFormatFloat16 : kChannelFormatFloat);
+        EXPECT_EQ(v.GetChannel(kShaderChannelNormal).dimension, usable ? 4 : 3) << "normals become float x 3";
+        EXPECT_EQ(v.GetVertexCount(), 4u);
+    }
+    caps.hasHalfVertexAttributes = saved;
 }
 
 TEST(MeshPrimitives, CountsFollowEachTopologyAndShortStripsCountNothing)
