@@ -131,7 +131,11 @@ TEST_F(MeshDeviceTest, IndexBufferIsRewrittenOnlyWhenDynamicAndUnchanged)
         GfxBuffer* first = record->indexBuffer;
         device.ClearCalls();
         record->SetIndexBuffer(GfxBufferDesc{c.secondSize, kGfxBufferTargetIndex, c.usage, 0}, data);
-        EXPECT_EQ(record->indexBuffer == first, c.sameBuffer);
+        // A recreated buffer may land at the old address: the calls tell the two apart.
+        if (c.sameBuffer)
+        {
+            EXPECT_EQ(record->indexBuffer, first);
+        }
         const std::vector<std::string> expected =
             c.sameBuffer ? std::vector<std::string>{"UpdateBuffer"}
                          : std::vector<std::string>{"DeleteBuffer", "CreateBuffer"};
