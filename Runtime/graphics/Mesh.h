@@ -26,8 +26,8 @@ public:
     {
         kVertexDataDirty = 1,
         kIndexDataDirty = 2,
-        kDynamicBuffers = 4,   // buffers are created with usage 1 and written in place
-        kBufferOptionWord = 8, // buffers are created with option word 1
+        kDynamic = 4,          // buffers are created with usage 1 and written in place
+        kOwnBufferOptions = 8, // buffers are created with option word 1
         kColorsInDeviceOrder = 16,
     };
 

@@ -104,12 +104,12 @@ bool FillMeshBuffers(const SharedMeshData& data, const SharedMeshRenderingData& 
 
 uint32_t BufferUsage(uint8_t stateFlags) noexcept
 {
-    return (stateFlags & Mesh::kDynamicBuffers) != 0 ? 1u : 0u;
+    return (stateFlags & Mesh::kDynamic) != 0 ? 1u : 0u;
 }
 
 uint32_t BufferOptions(uint8_t stateFlags) noexcept
 {
-    return (stateFlags & Mesh::kBufferOptionWord) != 0 ? 1u : 0u;
+    return (stateFlags & Mesh::kOwnBufferOptions) != 0 ? 1u : 0u;
 }
 
 bool IsAbnormal(float value) noexcept
@@ -222,9 +222,9 @@ void Mesh::UnshareRenderingData() noexcept
 
 void Mesh::MarkDynamic() noexcept
 {
-    if ((m_StateFlags & kDynamicBuffers) != 0)
+    if ((m_StateFlags & kDynamic) != 0)
         return;
-    m_StateFlags |= kDynamicBuffers | kVertexDataDirty | kIndexDataDirty;
+    m_StateFlags |= kDynamic | kVertexDataDirty | kIndexDataDirty;
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable) noexcept
