@@ -74,18 +74,24 @@ public:
 class RecordingGfxDevice : public GfxThreadableDevice
 {
 public:
+    // Chunk ids start again every frame: the frame tag keeps chunks of different frames apart.
+    static uint64_t KeyOf(const DynamicChunkRef& chunk)
+    {
+        return uint64_t(chunk.frameTag) << 32 | chunk.chunkId;
+    }
     // Chunks of the recorder's dynamic buffer; a chunk request can be made to fail.
     class RecordingDynamicVBO : public DynamicVBO
     {
     public:
         explicit RecordingDynamicVBO(RecordingGfxDevice& owner) noexcept : m_Owner(owner) {}
 
-        bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices,
-                      GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept override
+        bool AcquireChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices,
+                          GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept override
         {
-            *outChunk = DynamicVBOChunk();
+            *outChunk = DynamicChunkRef();
             const bool refused = m_Owner.failChunks;
-            m_Owner.Record("GetChunk", {vertexStride, maxVertices, maxIndices, topology, refused ? 0 : 1});
+            m_Owner.Record("AcquireChunk",
+                           {vertexStride, maxVertices, maxIndices, topology, refused ? 0 : 1});
             if (refused)
                 return false;
             Block block;
@@ -94,16 +100,18 @@ public:
             block.stride = vertexStride;
             outChunk->vertexPtr = block.vertices.empty() ? nullptr : block.vertices.data();
             outChunk->indexPtr = block.indices.empty() ? nullptr : block.indices.data();
-            StampChunk(*outChunk);
-            m_Blocks[outChunk->chunkNumber] = std::move(block);
+            *outChunk = IssueChunkRef();
+            outChunk->vertexPtr = block.vertices.empty() ? nullptr : block.vertices.data();
+            outChunk->indexPtr = block.indices.empty() ? nullptr : block.indices.data();
+            m_Blocks[KeyOf(*outChunk)] = std::move(block);
             // The vectors moved without reallocating: the pointers stay valid.
             return true;
         }
-        void ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t vertices, uint32_t indices) noexcept override
+        void CommitChunk(const DynamicChunkRef& chunk, uint32_t vertices, uint32_t indices) noexcept override
         {
-            auto found = m_Blocks.find(chunk.chunkNumber);
+            auto found = m_Blocks.find(KeyOf(chunk));
             RecordedCall& call =
-                m_Owner.Record("ReleaseChunk", {m_Owner.SequenceOf(chunk), vertices, indices});
+                m_Owner.Record("CommitChunk", {m_Owner.SequenceOf(chunk), vertices, indices});
             if (found == m_Blocks.end())
                 return;
             const Block& block = found->second;
@@ -112,24 +120,24 @@ public:
             const size_t indexCount = std::min(block.indices.size(), size_t(indices));
             const uint8_t* indexBytes = reinterpret_cast<const uint8_t*>(block.indices.data());
             call.data.insert(call.data.end(), indexBytes, indexBytes + indexCount * 2);
-            m_Released[chunk.chunkNumber] = std::move(found->second);
+            m_Released[KeyOf(chunk)] = std::move(found->second);
             m_Blocks.erase(found);
         }
-        void DrawChunk(const DynamicVBOChunk& chunk, uint32_t shaderChannels, uint32_t availableChannels,
-                       VertexDeclaration* declaration, const DynamicVBOChunkDrawParams* params,
-                       int paramCount) noexcept override
+        void RenderChunk(const DynamicChunkRef& chunk, uint32_t shaderChannels, uint32_t availableChannels,
+                         VertexDeclaration* declaration, const ChunkDrawRange* params,
+                         int paramCount) noexcept override
         {
             std::vector<int64_t> args = {m_Owner.SequenceOf(chunk), shaderChannels, availableChannels,
                                          m_Owner.SequenceOf(declaration), paramCount};
             for (int i = 0; i < paramCount; ++i)
             {
-                args.push_back(params[i].vertexStride);
+                args.push_back(params[i].stride);
                 args.push_back(params[i].firstVertex);
                 args.push_back(params[i].vertexCount);
-                args.push_back(params[i].firstIndex);
+                args.push_back(params[i].firstIndexByte);
                 args.push_back(params[i].indexCount);
             }
-            m_Owner.Record("DrawChunk", args);
+            m_Owner.Record("RenderChunk", args);
         }
 
     private:
@@ -140,8 +148,8 @@ public:
             uint32_t stride = 0;
         };
         RecordingGfxDevice& m_Owner;
-        std::map<int32_t, Block> m_Blocks;
-        std::map<int32_t, Block> m_Released;
+        std::map<uint64_t, Block> m_Blocks;
+        std::map<uint64_t, Block> m_Released;
     };
 
     explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES20) noexcept
@@ -212,13 +220,13 @@ public:
         m_Sequence[object] = next;
         return next;
     }
-    int64_t SequenceOf(const DynamicVBOChunk& chunk)
+    int64_t SequenceOf(const DynamicChunkRef& chunk)
     {
-        auto found = m_ChunkSequence.find(chunk.chunkNumber);
+        auto found = m_ChunkSequence.find(KeyOf(chunk));
         if (found != m_ChunkSequence.end())
             return found->second;
         const int64_t next = int64_t(m_ChunkSequence.size()) + 1;
-        m_ChunkSequence[chunk.chunkNumber] = next;
+        m_ChunkSequence[KeyOf(chunk)] = next;
         return next;
     }
 
@@ -462,7 +470,7 @@ private:
     }
 
     std::map<const void*, int64_t> m_Sequence;
-    std::map<int32_t, int64_t> m_ChunkSequence;
+    std::map<uint64_t, int64_t> m_ChunkSequence;
     bool m_ActiveStages[kShaderTypeCount] = {};
     RectInt m_Viewport;
     RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};

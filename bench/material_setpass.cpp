@@ -26,8 +26,6 @@
 
 namespace
 {
-constexpr int kDrawsPerIteration = 1000;
-
 const char* const kBenchProgram =
     "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\n"
     "uniform mat4 vemro_ObjectToWorld;\n"
@@ -87,23 +85,15 @@ Shader* MakeBenchShader()
     return shader;
 }
 
-struct SetPassBenchScene
+struct SetPassBenchScene : DeviceDrawScene
 {
-    GfxDeviceGLES* device = nullptr;
-    Material* material = nullptr;
-    GlslGpuProgramGLES* program = nullptr; // the device-only loop's
-    CreateGpuProgramOutput output;
-    GfxBuffer* vertices = nullptr;
-    GfxBuffer* indices = nullptr;
-    VertexDeclaration* declaration = nullptr;
-    Matrix4x4f matrices[kDrawsPerIteration];
+    Material* material = nullptr; // its program is the same source as the device-only loop's
 };
 
 SetPassBenchScene& BenchScene()
 {
     static SetPassBenchScene* scene = []
     {
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         ExecuteRuntimeInitializers();
         CreateNativeTextureRegistry();
         InitializeCommonStringTable();
@@ -113,26 +103,11 @@ SetPassBenchScene& BenchScene()
         GetTypeManager().BuildRuntimeTypeIndices();
 
         SetPassBenchScene* s = new SetPassBenchScene();
-        s->device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
-        s->device->InitAtLevel(4);
-        SetGfxDevice(s->device);
-        s->material = Material::CreateMaterial(MakeBenchShader(), 0);
-        s->program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kBenchProgram, s->output);
         const float positions[] = {0.f, 0.f, 0.f, 0.01f, 0.f, 0.f, 0.f, 0.01f, 0.f};
         const uint16_t indices[] = {0, 1, 2};
-        s->vertices =
-            s->device->CreateBuffer(GfxBufferDesc{sizeof(positions), kGfxBufferTargetVertex, 1}, positions);
-        s->indices =
-            s->device->CreateBuffer(GfxBufferDesc{sizeof(indices), kGfxBufferTargetIndex, 1}, indices);
-        VertexChannelLayout layout{};
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        s->declaration = s->device->GetVertexDeclaration(layout);
-        for (int i = 0; i < kDrawsPerIteration; ++i)
-        {
-            s->matrices[i].SetIdentity();
-            s->matrices[i].Get(0, 3) = -0.9f + 1.8f * float(i % 40) / 40.f;
-            s->matrices[i].Get(1, 3) = -0.9f + 1.8f * float(i / 40) / 25.f;
-        }
+        BuildDeviceDrawScene(*s, kBenchProgram, positions, indices);
+        SetGfxDevice(s->device);
+        s->material = Material::CreateMaterial(MakeBenchShader(), 0);
         return s;
     }();
     return *scene;
@@ -173,7 +148,7 @@ BENCHMARK(BM_MaterialSetPassDraws)->Unit(benchmark::kMicrosecond);
 // The device-only loop of the OpenGL ES draw-call benchmark: the program is bound once.
 void BM_DeviceOnlyDraws(benchmark::State& state)
 {
-    RunDeviceOnlyDraws(state, BenchScene(), kDrawsPerIteration);
+    RunDeviceOnlyDraws(state, BenchScene());
 }
 BENCHMARK(BM_DeviceOnlyDraws)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -23,138 +23,12 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/objects/TypeManager.h"
 #include "ScriptApi/ValueTypes.h"
-#include "TestSupport/ScriptBaseStandIns.h"
-
-using morlat::Ref;
-
-namespace VemroEngine
-{
-class Transform : public Object
-{
-    MORLAT_CLASS(Transform, Object, "VemroEngine.dll", "VemroEngine", "Transform")
-    Transform() = default;
-};
-struct LayerMask
-{
-    uint32_t m_Mask;
-};
-} // namespace VemroEngine
-MORLAT_VALUE_TYPE(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
-
-namespace FuzzScripts
-{
-struct Point
-{
-    MORLAT_MEMBERS(Point);
-    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
-    int32_t x;
-    float y;
-};
-
-class Leaf final : public System::Object
-{
-    MORLAT_CLASS(Leaf, System::Object, "Assembly-CSharp.dll", "", "Leaf")
-    MORLAT_MEMBERS(Leaf);
-    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
-    Leaf() = default;
-    Ref<System::String> label;
-    Ref<morlat::Array<Point>> points;
-};
-
-class Stored final : public VemroEngine::MonoBehaviour
-{
-    MORLAT_CLASS(Stored, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "Stored")
-    MORLAT_MEMBERS(Stored);
-    Stored() = default;
-    int32_t number;
-    bool flag;
-    Ref<System::String> text;
-    VemroEngine::Vector3 position;
-    VemroEngine::Matrix4x4 matrix;
-    VemroEngine::LayerMask mask;
-    Ref<morlat::Array<int32_t>> ints;
-    Ref<System::Collections::Generic::List<float>> floats;
-    Ref<morlat::Array<Ref<System::String>>> names;
-    Ref<morlat::Array<Point>> points;
-    Ref<Leaf> leaf;
-    Ref<morlat::Array<Ref<Leaf>>> leaves;
-    Ref<VemroEngine::Transform> target;
-    Ref<morlat::Array<Ref<VemroEngine::Transform>>> targets;
-};
-} // namespace FuzzScripts
-
-MORLAT_VALUE_TYPE_WITH_MEMBERS(FuzzScripts::Point, "Assembly-CSharp.dll", "", "Point", true);
+#include "fuzz/support/FuzzScriptClasses.h"
 
 using namespace FuzzScripts;
-using morlat::kFieldPublic;
-
-MORLAT_DESCRIBE(Point, r)
-{
-    r.field("x", &Point::x, kFieldPublic);
-    r.field("y", &Point::y, kFieldPublic);
-}
-MORLAT_DESCRIBE(Leaf, r)
-{
-    r.field("label", &Leaf::label, kFieldPublic);
-    r.field("points", &Leaf::points, kFieldPublic);
-}
-MORLAT_DESCRIBE(Stored, r)
-{
-    r.field("number", &Stored::number, kFieldPublic);
-    r.field("flag", &Stored::flag, kFieldPublic);
-    r.field("text", &Stored::text, kFieldPublic);
-    r.field("position", &Stored::position, kFieldPublic);
-    r.field("matrix", &Stored::matrix, kFieldPublic);
-    r.field("mask", &Stored::mask, kFieldPublic);
-    r.field("ints", &Stored::ints, kFieldPublic);
-    r.field("floats", &Stored::floats, kFieldPublic);
-    r.field("names", &Stored::names, kFieldPublic);
-    r.field("points", &Stored::points, kFieldPublic);
-    r.field("leaf", &Stored::leaf, kFieldPublic);
-    r.field("leaves", &Stored::leaves, kFieldPublic);
-    r.field("target", &Stored::target, kFieldPublic);
-    r.field("targets", &Stored::targets, kFieldPublic);
-}
 
 namespace
 {
-MonoManager* gManager = nullptr;
-
-bool Quiet(int, const char*, va_list)
-{
-    return false;
-}
-
-bool Initialize()
-{
-    if (morlat_init("Morlat Root Domain") == nullptr)
-        std::abort();
-    morlat_thread_attach(morlat_domain_get());
-    (void)VemroEngine::Transform::StaticClass();
-    (void)morlat::ValueClass<VemroEngine::Vector3>::Get();
-    (void)morlat::ValueClass<VemroEngine::Matrix4x4>::Get();
-    (void)morlat::ValueClass<VemroEngine::LayerMask>::Get();
-    (void)Stored::StaticClass();
-    (void)Leaf::StaticClass();
-    InitializeCommonStringTable();
-    ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses([]() noexcept { RegisterMonoManagerClass(); });
-    RegisterAllClasses();
-    GetTypeManager().BuildRuntimeTypeIndices();
-    InitializeManagerTypeTable();
-    RegisterScriptingJsonTransfer();
-    gManager = new MonoManager(kMemBaseObject);
-    dynamic_array<core::string> names(kMemTempAlloc);
-    names.push_back(core::string("VemroEngine.dll"));
-    names.push_back(core::string("Assembly-CSharp.dll"));
-    gManager->SetAssemblyNames(names);
-    SetManagerInTable(ManagerContext::kMonoManager, gManager);
-    // Values of the wrong kind are reported through the log: the reports are expected.
-    SetConsoleLogHook(&Quiet);
-    gManager->AfterLoad(0);
-    return true;
-}
-
 // The reader parses in place, so each read gets its own zero-terminated copy.
 dynamic_array<char> Terminated(const char* bytes, size_t size)
 {
@@ -205,7 +79,8 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const bool initialized = Initialize();
+    static const bool initialized =
+        fuzz_scripts::StartFuzzScriptManager([] { RegisterScriptingJsonTransfer(); });
     (void)initialized;
     if (const char* folder = std::getenv("VEMRO_JSON_MANAGED_SEEDS"))
     {

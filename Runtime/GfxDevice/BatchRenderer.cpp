@@ -468,7 +468,7 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
                 descriptors[j].jobDataOffset = uint32_t(sizeof(DynamicVBOGeometryJobDesc) * (jobs - j) +
                                                         sizeof(DynamicBatchJobData) * j);
         }
-        DynamicVBOChunk chunk;
+        DynamicChunkRef chunk;
         device.RunDynamicVBOGeometryJobs(&RunDynamicBatchJob, &FinishDynamicBatchJobs, nullptr, descriptors,
                                          jobs, chunkTopology, &chunk);
         if (firstSheet != nullptr)
@@ -477,11 +477,11 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
         // Without a mapped chunk the jobs wrote nothing: drawing it would draw garbage.
         if (chunk.vertexPtr != nullptr)
         {
-            DynamicVBOChunkDrawParams params;
-            params.vertexStride = stride;
+            ChunkDrawRange params;
+            params.stride = stride;
             params.vertexCount = drawVertices;
             params.indexCount = drawIndices;
-            vbo.DrawChunk(chunk, channelMask, layoutChannels, declaration, &params, 1);
+            vbo.RenderChunk(chunk, channelMask, layoutChannels, declaration, &params, 1);
         }
     }
     device.SetBatchingMode(0);

@@ -155,8 +155,8 @@ void GfxDevice::FinishDynamicVBOJobs() noexcept
         DynamicVBO* vbo = GetDynamicVBOIfCreated();
         if (vbo != nullptr &&
             (state.dynamicVBOChunk.vertexPtr != nullptr || state.dynamicVBOChunk.indexPtr != nullptr))
-            vbo->ReleaseChunk(state.dynamicVBOChunk, state.pendingVertexCount, state.pendingIndexCount);
-        state.dynamicVBOChunk = DynamicVBOChunk();
+            vbo->CommitChunk(state.dynamicVBOChunk, state.pendingVertexCount, state.pendingIndexCount);
+        state.dynamicVBOChunk = DynamicChunkRef();
         state.pendingVertexCount = 0;
         state.pendingIndexCount = 0;
     }
@@ -167,7 +167,7 @@ void GfxDevice::FinishDynamicVBOJobs() noexcept
 int32_t GfxDevice::RunDynamicVBOGeometryJobs(
     DynamicVBOGeometryJobFunc function, DynamicVBOGeometryJobCompletionFunc completion,
     int32_t (*postFunction)(const JobFence& fence, int32_t scheduled), DynamicVBOGeometryJobDesc* descriptors,
-    uint32_t count, GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept
+    uint32_t count, GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept
 {
     FinishDynamicVBOJobs();
     GeometryJobState& state = *m_GeometryJobs;
@@ -185,12 +185,12 @@ int32_t GfxDevice::RunDynamicVBOGeometryJobs(
     }
     const uint32_t vertexTotal = stride == 0 ? 0 : (offset + stride - 1) / stride;
 
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     bool mapped = false;
     if (vertexTotal != 0 || indexTotal != 0)
-        mapped = GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, &chunk);
+        mapped = GetDynamicVBO().AcquireChunk(stride, vertexTotal, indexTotal, topology, &chunk);
     if (!mapped)
-        chunk = DynamicVBOChunk();
+        chunk = DynamicChunkRef();
     state.dynamicVBOChunk = chunk;
     if (outChunk != nullptr)
         *outChunk = chunk;
@@ -263,10 +263,10 @@ void GfxDevice::BeginDynamicBatching(uint32_t shaderChannels, uint32_t available
     batch.vertexCount = 0;
     batch.indexCount = 0;
     batch.meshCount = 0;
-    batch.chunk = DynamicVBOChunk();
+    batch.chunk = DynamicChunkRef();
     const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
     batch.active =
-        GetDynamicVBO().GetChunk(vertexStride, maxVertices, batch.maxIndices, chunkTopology, &batch.chunk);
+        GetDynamicVBO().AcquireChunk(vertexStride, maxVertices, batch.maxIndices, chunkTopology, &batch.chunk);
     batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vertexPtr);
     batch.indexWrite = batch.chunk.indexPtr;
 }
@@ -320,10 +320,10 @@ void GfxDevice::EndDynamicBatching(int transformType) noexcept
     if (!batch.active)
         return;
     DynamicVBO& vbo = GetDynamicVBO();
-    vbo.ReleaseChunk(batch.chunk, batch.vertexCount, batch.indexCount);
+    vbo.CommitChunk(batch.chunk, batch.vertexCount, batch.indexCount);
     SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
-    vbo.DrawChunk(batch.chunk, batch.shaderChannels, batch.availableChannels, batch.vertexDecl, nullptr, 0);
-    batch.chunk = DynamicVBOChunk();
+    vbo.RenderChunk(batch.chunk, batch.shaderChannels, batch.availableChannels, batch.vertexDecl, nullptr, 0);
+    batch.chunk = DynamicChunkRef();
     batch.vertexWrite = nullptr;
     batch.indexWrite = nullptr;
 

@@ -26,7 +26,7 @@ struct GeometryJobState
     explicit GeometryJobState(MemLabelIdentifier label) noexcept : slots(label) {}
 
     dynamic_array<GeometryJobSlot> slots;
-    DynamicVBOChunk dynamicVBOChunk;
+    DynamicChunkRef dynamicVBOChunk;
     uint32_t pendingVertexCount = 0;
     uint32_t pendingIndexCount = 0;
     std::atomic<int32_t> chunkPending{0}; // 1 while a mapped chunk waits for release

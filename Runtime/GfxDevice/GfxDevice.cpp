@@ -171,7 +171,7 @@ void GfxDevice::CreateSparseTexture(TextureID texture, int width, int height, in
 
 void GfxDevice::SetDynamicVBOFrame(uint32_t frame) noexcept
 {
-    GetDynamicVBO().SetFrame(frame);
+    GetDynamicVBO().StartFrame(frame);
 }
 
 void GfxDevice::BeginFrameStats() noexcept

@@ -114,7 +114,7 @@ struct GfxDynamicBatchState
     GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t vertexStride = 0;
     VertexDeclaration* vertexDecl = nullptr;
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
 };
@@ -241,7 +241,7 @@ public:
                                               int32_t (*postFunction)(const JobFence& fence,
                                                                       int32_t scheduled),
                                               DynamicVBOGeometryJobDesc* descriptors, uint32_t count,
-                                              GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept;
+                                              GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept;
     virtual void ReleaseGeometryJobHandle(GeometryJobHandle handle) noexcept;
     virtual void EndGeometryJobFrame() noexcept;
     virtual void WaitForPendingJobFences() noexcept;

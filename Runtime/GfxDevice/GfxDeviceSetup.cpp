@@ -336,7 +336,6 @@ void GfxDeviceFrameHook()
     if (gGfxDevice == nullptr || gGfxDevice->SkipJobFenceSync())
         return;
     gGfxDevice->WaitForPendingJobFences();
-    gGfxDevice->SetDynamicVBOFrame(AdvanceDynamicVBOFrame());
 }
 
 CallbackArray& GetGfxDeviceCallbacks(int list) noexcept

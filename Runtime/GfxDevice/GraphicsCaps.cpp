@@ -20,7 +20,7 @@ GraphicsCaps::GraphicsCaps() noexcept
       hasBlendSubtract(false), hasBlendMinMax(false), hasBlendLogicOps(false), hasBlendAdvanced(false),
       hasBlendAdvancedCoherent(false), hasTimerQuery(false), hasMipmaps(false), hasNonFullscreenClear(true),
       hasRenderToCubemap(true), preferClearOverLoad(false), skipOpaqueDistanceSortByDefault(false),
-      hasGPUSkinning(false), needsToSwizzleVertexColors(false), renderTextureFormatSupport(),
+      hasGPUSkinning(false), hasNativeQuad(false), hasSubAllocatedDynamicVBO(false), needsToSwizzleVertexColors(false), renderTextureFormatSupport(),
       randomWriteFormatSupport(), renderTextureSampleCounts(), hasHalfFloatFiltering(true),
       hasFloatFiltering(true), hasDepthFiltering(true), encodePointShadowsInColor(false),
       has3DTextures(false), has2DArrayTextures(false), hasCubeArrayTextures(false), npotTextureSupport(0),

@@ -129,6 +129,8 @@ struct GraphicsCaps
     bool preferClearOverLoad;
     bool skipOpaqueDistanceSortByDefault;
     bool hasGPUSkinning;
+    bool hasNativeQuad;             // quads are drawn as such; else dynamic chunks turn them into triangles
+    bool hasSubAllocatedDynamicVBO; // dynamic chunks share large buffers written without synchronising
     bool needsToSwizzleVertexColors;
     bool renderTextureFormatSupport[kGraphicsCapsRenderTextureFormatCount];
     bool randomWriteFormatSupport[kGraphicsCapsRenderTextureFormatCount];

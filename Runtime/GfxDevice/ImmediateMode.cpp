@@ -28,7 +28,7 @@ VertexChannelLayout MakeImmediateVertexLayout()
 
 void ResetImmediateChunk(ImmediateModeData& data)
 {
-    data.chunk = DynamicVBOChunk();
+    data.chunk = DynamicChunkRef();
     data.writePtr = nullptr;
     data.vertexCount = 0;
 }
@@ -36,9 +36,9 @@ void ResetImmediateChunk(ImmediateModeData& data)
 // Maps a fresh chunk for the open primitive; on failure the primitive stays closed.
 void MapImmediateChunk(ImmediateModeData& data)
 {
-    data.chunk = DynamicVBOChunk();
+    data.chunk = DynamicChunkRef();
     DynamicVBO& vbo = data.device->GetDynamicVBO();
-    if (vbo.GetChunk(kImmediateVertexSize, kImmediateVerticesPerChunk, 0, data.topology, &data.chunk))
+    if (vbo.AcquireChunk(kImmediateVertexSize, kImmediateVerticesPerChunk, 0, data.topology, &data.chunk))
         data.writePtr = static_cast<uint8_t*>(data.chunk.vertexPtr);
     else
         data.writePtr = nullptr;
@@ -175,8 +175,8 @@ void GfxDevice::ImmediateEnd() noexcept
             ? data.vertexFormat->GetVertexDeclaration(*this, data.channelMask, nullptr, false)
             : nullptr;
     DynamicVBO& vbo = GetDynamicVBO();
-    vbo.ReleaseChunk(data.chunk, data.vertexCount, 0);
+    vbo.CommitChunk(data.chunk, data.vertexCount, 0);
     if (primitives > 0 && programBound)
-        vbo.DrawChunk(data.chunk, data.channelMask, kImmediateDefaultChannels, declaration, nullptr, 0);
+        vbo.RenderChunk(data.chunk, data.channelMask, kImmediateDefaultChannels, declaration, nullptr, 0);
     ResetImmediateChunk(data);
 }

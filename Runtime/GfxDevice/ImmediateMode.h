@@ -38,7 +38,7 @@ struct ImmediateModeData
     uint32_t channelMask;
     const VertexFormat* vertexFormat; // the fixed layout above, shared
     uint8_t* writePtr;                // null while no primitive is open
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     ImmediateVertex current;
     ImmediateVertex saved; // carried into the next chunk of a strip
     GfxPrimitiveType topology;

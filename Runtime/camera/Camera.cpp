@@ -22,6 +22,7 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferConversions.h"
 #include "Runtime/serialize/TransferRoot.h"
@@ -46,20 +47,7 @@ dynamic_array<Camera*>& AllCameras() noexcept
     return cameras;
 }
 
-struct ColorField
-{
-    ColorRGBAf& value;
-    static const char* GetTypeString() noexcept { return "ColorRGBA"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.r, "r");
-        transfer.Transfer(value.g, "g");
-        transfer.Transfer(value.b, "b");
-        transfer.Transfer(value.a, "a");
-    }
-};
-
+// The camera's viewport keeps the rectangle's first stored version, unlike the shared view.
 struct RectField
 {
     Rectf& value;
@@ -71,18 +59,6 @@ struct RectField
         transfer.Transfer(value.y, "y");
         transfer.Transfer(value.width, "width");
         transfer.Transfer(value.height, "height");
-    }
-};
-
-struct BitFieldField
-{
-    BitField& value;
-    static const char* GetTypeString() noexcept { return "BitField"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(value.m_Bits, "m_Bits");
     }
 };
 
@@ -300,7 +276,7 @@ void Camera::Transfer(TransferFunction& transfer) noexcept
     transfer.SetVersion(2);
     CopiableState& s = m_State;
     transfer.Transfer(s.clearFlags, "m_ClearFlags");
-    ColorField background{s.backgroundColor};
+    ColorRGBAfField background{s.backgroundColor};
     transfer.Transfer(background, "m_BackGroundColor");
     RectField rect{s.normalizedViewportRect};
     transfer.Transfer(rect, "m_NormalizedViewPortRect");
@@ -311,7 +287,7 @@ void Camera::Transfer(TransferFunction& transfer) noexcept
     transfer.Align();
     transfer.Transfer(s.orthographicSize, "orthographic size");
     transfer.Transfer(s.depth, "m_Depth");
-    BitFieldField mask{s.cullingMask};
+    BitFieldField mask{s.cullingMask.m_Bits};
     transfer.Transfer(mask, "m_CullingMask", 0x400001);
     transfer.Transfer(s.renderingPath, "m_RenderingPath");
     transfer.Transfer(s.targetTexture, "m_TargetTexture");

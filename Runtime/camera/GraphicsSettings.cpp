@@ -10,6 +10,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/shaders/IntShader.h"
@@ -38,19 +39,6 @@ void CleanupGraphicsSettingsClass()
 {
     DestroyRenderManager();
 }
-
-struct Vector3fField
-{
-    Vector3f& value;
-    static const char* GetTypeString() noexcept { return "Vector3f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-};
 
 // A light flag changes the lights only when the data holds it and it differs.
 template <class TransferFunction>

@@ -5,7 +5,7 @@
 
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
-#include "Runtime/graphics/StoredGeometry.h"
+#include "Runtime/serialize/MathTransfers.h"
 
 struct BlendShapeVertex
 {
@@ -18,7 +18,7 @@ struct BlendShapeVertex
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) noexcept
     {
-        StoredVector3f v{vertex}, n{normal}, t{tangent};
+        Vector3fField v{vertex}, n{normal}, t{tangent};
         transfer.Transfer(v, "vertex");
         transfer.Transfer(n, "normal");
         transfer.Transfer(t, "tangent");

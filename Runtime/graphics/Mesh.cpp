@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/UniqueIDGenerator.h"
 #include "Runtime/graphics/CompressedMesh.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -18,6 +20,10 @@
 #include "Runtime/serialize/TypeTreeGenerator.h"
 
 TypeRTTI Mesh::ms_Type = TYPE_RTTI_UNREGISTERED;
+
+MessageIdentifier kDidModifyMesh("OnDidModifyMesh", 0);
+MessageIdentifier kDidModifyMeshBounds("OnDidModifyMeshBounds", 0);
+MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", 0, Mesh::GetTypeStatic());
 
 namespace
 {
@@ -129,18 +135,127 @@ Mesh::Mesh(MemLabelIdentifier label) noexcept
     : NamedObject(label), m_SharedData(NewSharedMeshData(label)),
       m_RenderData(NewSharedMeshRenderingData(label)), m_MeshCompression(0), m_IsReadable(true),
       m_KeepVertices(false), m_KeepIndices(false), m_StateFlags(kVertexDataDirty | kIndexDataDirty),
-      m_LocalAABB(AABB::zero), m_BoneNameHashes(label), m_RootBoneNameHash(0), m_MeshUsageFlags(0)
+      m_LocalAABB(AABB::zero), m_BoneNameHashes(label), m_RootBoneNameHash(0), m_MeshUsageFlags(0),
+      m_BoneBoundsCache(label), m_LargestBoneIndex(-1), m_CollisionDataDirty(false), m_UniqueID(0),
+      m_OwnerInstanceID(0)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
 }
 
 Mesh::~Mesh() noexcept
 {
+    // PrepareDestroy already released both when the mesh went through the destroy path.
+    ReleaseRenderingData();
+    if (m_SharedData != nullptr)
+        m_SharedData->Release();
+}
+
+void Mesh::ReleaseRenderingData() noexcept
+{
+    if (m_RenderData == nullptr)
+        return;
     // Without a device no buffer was ever made.
     if (IsGfxDevice())
         m_RenderData->ReleaseBuffers();
     m_RenderData->Release();
-    m_SharedData->Release();
+    m_RenderData = nullptr;
+}
+
+namespace
+{
+UniqueIDGenerator& MeshIDGenerator() noexcept
+{
+    static UniqueIDGenerator generator(kMemResource);
+    return generator;
+}
+} // namespace
+
+void Mesh::AfterLoad(int) noexcept
+{
+    UploadMeshData(!m_IsReadable);
+    if (m_UniqueID == 0)
+        m_UniqueID = MeshIDGenerator().CreateID();
+}
+
+void Mesh::PrepareDestroy() noexcept
+{
+    // Users may unlink themselves while handling the message: take the next link first.
+    NotifyObjectUsers(kDidModifyMeshDelete);
+    m_ObjectUsers.Clear();
+    for (AssetUserLink* link = m_AssetUsers.GetNext(); link != &m_AssetUsers;)
+    {
+        AssetUserLink* next = link->GetNext();
+        static_cast<AssetUser*>(link)->OnAssetDeleted();
+        link->Unlink();
+        link = next;
+    }
+    m_CollisionDataDirty = false;
+    ClearSkinCache();
+    ReleaseRenderingData();
+    m_StateFlags |= kVertexDataDirty | kIndexDataDirty;
+    if (m_SharedData != nullptr)
+        m_SharedData->Release();
+    m_SharedData = nullptr;
+    if (m_UniqueID != 0)
+        MeshIDGenerator().DestroyID(m_UniqueID);
+    m_UniqueID = 0;
+}
+
+void Mesh::NotifyObjectUsers(const MessageIdentifier& message) noexcept
+{
+    MessageData data;
+    data.type = message.parameterType;
+    data.data = reinterpret_cast<intptr_t>(this);
+    for (AssetUserLink* link = m_ObjectUsers.GetNext(); link != &m_ObjectUsers;)
+    {
+        AssetUserLink* next = link->GetNext();
+        if (Object* object = static_cast<ObjectUserLink*>(link)->GetObject())
+            SendMessageToObject(*object, message, data);
+        link = next;
+    }
+}
+
+void Mesh::NotifyBoundsChanged() noexcept
+{
+    NotifyObjectUsers(kDidModifyMeshBounds);
+    for (AssetUserLink* link = m_AssetUsers.GetNext(); link != &m_AssetUsers;)
+    {
+        AssetUserLink* next = link->GetNext();
+        static_cast<AssetUser*>(link)->OnAssetChanged();
+        link = next;
+    }
+}
+
+void Mesh::InvalidateGeometryCaches() noexcept
+{
+    m_CollisionDataDirty = true;
+    m_BoneBoundsCache.clear();
+}
+
+void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged) noexcept
+{
+    if (channelMask != 0)
+        m_StateFlags |= kVertexDataDirty;
+    if (indicesChanged)
+        m_StateFlags |= kIndexDataDirty;
+    if (indicesChanged || (channelMask & (1u << kShaderChannelVertex)) != 0)
+        InvalidateGeometryCaches();
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::ClearSkinCache() noexcept
+{
+    m_BoneBoundsCache.clear();
+    m_LargestBoneIndex = -1;
+}
+
+uint16_t* Mesh::GetSubMeshIndexPointer(uint32_t subMesh) noexcept
+{
+    SharedMeshData& data = *m_SharedData;
+    if (subMesh >= data.subMeshes.size() || data.indices.empty())
+        return nullptr;
+    const uint32_t first = data.subMeshes[subMesh].nativeFirstByte / 2;
+    return first < data.indices.size() ? data.indices.data() + first : nullptr;
 }
 
 void Mesh::UnshareMeshData() noexcept
@@ -179,8 +294,49 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t forc
     UnshareMeshData();
     VertexData& vertices = m_SharedData->vertexData;
     const uint32_t present = vertices.GetChannelMask();
+    if (vertexCount == vertices.GetVertexCount() && forcedChannels == 0 && channels == present)
+        return;
+    if ((forcedChannels & (1u << kShaderChannelColor)) != 0 &&
+        (channels & (1u << kShaderChannelColor)) != 0 &&
+        formats[kShaderChannelColor][0] != kChannelFormatColor)
+        RestoreStoredColorOrder();
     vertices.Resize(vertexCount, (forcedChannels | (channels & ~present)) & channels, present & ~channels,
                     streamLayout, formats);
+    if (!m_SharedData->skin.empty())
+        m_SharedData->skin.resize_initialized(vertexCount, BoneInfluence());
+    m_StateFlags |= kVertexDataDirty;
+}
+
+void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels) noexcept
+{
+    uint32_t layout[kMaxVertexStreams];
+    GetStreamLayout(layout);
+    ResizeVertices(vertexCount, channels, 0, layout, kDefaultChannelFormats);
+}
+
+void Mesh::AddChannel(int channel) noexcept
+{
+    SetChannelFormat(channel, kDefaultChannelFormats[channel][0], kDefaultChannelFormats[channel][1]);
+}
+
+void Mesh::SetChannelFormat(int channel, int format, int dimension) noexcept
+{
+    uint32_t layout[kMaxVertexStreams];
+    GetStreamLayout(layout);
+    VertexChannelFormats formats;
+    std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    formats[channel][0] = uint8_t(format);
+    formats[channel][1] = uint8_t(dimension);
+    ResizeVertices(GetVertexCount(), m_SharedData->GetChannelMask() | (1u << channel), 1u << channel, layout,
+                   formats);
+}
+
+void Mesh::RemoveChannel(int channel) noexcept
+{
+    uint32_t layout[kMaxVertexStreams];
+    GetStreamLayout(layout);
+    ResizeVertices(GetVertexCount(), m_SharedData->GetChannelMask() & ~(1u << channel), 0, layout,
+                   kDefaultChannelFormats);
 }
 
 void Mesh::ByteSwapIndices() noexcept
@@ -407,14 +563,14 @@ void Mesh::Transfer(TransferFunction& transfer) noexcept
 
     transfer.Transfer(data.subMeshes, "m_SubMeshes", kInternalField);
     transfer.Transfer(m_Shapes, "m_Shapes", kInternalField);
-    dynamic_array<StoredMatrix4x4f> poses(kMemTempAlloc);
+    dynamic_array<Matrix4x4fRecord> poses(kMemTempAlloc);
     for (const Matrix4x4f& pose : data.bindPose)
-        poses.push_back(StoredMatrix4x4f{pose});
+        poses.push_back(Matrix4x4fRecord{pose});
     transfer.Transfer(poses, "m_BindPose", kInternalField);
     if constexpr (TransferFunction::IsReading())
     {
         data.bindPose.clear();
-        for (const StoredMatrix4x4f& pose : poses)
+        for (const Matrix4x4fRecord& pose : poses)
             data.bindPose.push_back(pose.value);
     }
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kInternalField);
@@ -429,7 +585,7 @@ void Mesh::Transfer(TransferFunction& transfer) noexcept
     const bool plain = m_MeshCompression == 0 || (transfer.GetFlags() & kSkipOwnerLinks) != 0;
     TransferVertexFields(transfer, plain);
 
-    StoredAABB bounds{m_LocalAABB};
+    AABBField bounds{m_LocalAABB};
     transfer.Transfer(bounds, "m_LocalAABB", kInternalField);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kInternalField);
     // Cooked collision meshes are never written back; without a physics module they are dropped.

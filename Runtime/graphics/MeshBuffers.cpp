@@ -1,13 +1,10 @@
 #include "Runtime/graphics/MeshBuffers.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/DynamicVBO.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/SharedMeshData.h"
@@ -110,13 +107,6 @@ uint32_t BufferUsage(uint8_t stateFlags) noexcept
 uint32_t BufferOptions(uint8_t stateFlags) noexcept
 {
     return (stateFlags & Mesh::kOwnBufferOptions) != 0 ? 1u : 0u;
-}
-
-bool IsAbnormal(float value) noexcept
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    return (bits & 0x7f800000u) == 0x7f800000u;
 }
 } // namespace
 
@@ -224,13 +214,16 @@ void Mesh::MarkDynamic() noexcept
 {
     if ((m_StateFlags & kDynamic) != 0)
         return;
-    m_StateFlags |= kDynamic | kVertexDataDirty | kIndexDataDirty;
+    m_StateFlags |= kDynamic;
+    // Every buffer has to be made again with the dynamic usage.
+    SetChannelsDirty(m_SharedData->GetChannelMask(), true);
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable) noexcept
 {
     if (markNoLongerReadable)
         m_IsReadable = false;
+    ClearSkinCache();
     ConvertUnsupportedVertexFormats();
     if ((m_StateFlags & (kVertexDataDirty | kIndexDataDirty)) != 0)
         UploadToGfxDevice();
@@ -276,33 +269,9 @@ void Mesh::UploadToGfxDevice() noexcept
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    const Vector3f& centre = m_LocalAABB.m_Center;
-    if (IsAbnormal(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z))
-    {
-        const Vector3f min = m_LocalAABB.GetMin(), max = m_LocalAABB.GetMax();
-        char text[768];
-        std::snprintf(
-            text, sizeof(text),
-            "Mesh '%s': abnormal mesh bounds - most likely it has some invalid vertices (+/-inifinity "
-            "or NANs) due to errors exporting.\nMesh bounds min=(%.2f, %.2f, %.2f), max=(%.2f, %.2f, "
-            "%.2f). Please make sure the mesh is exported without any errors.",
-            GetName(), double(min.x), double(min.y), double(min.z), double(max.x), double(max.y),
-            double(max.z));
-        LogMessage(text, 0, "", __LINE__, kError, 0, 0, nullptr);
-        m_LocalAABB = AABB::zero;
-        // Cleared with its vertex layout kept: no vertices, no indices, one empty sub-mesh.
-        UnshareMeshData();
-        uint32_t layout[kMaxVertexStreams];
-        GetStreamLayout(layout);
-        VertexChannelFormats formats;
-        m_SharedData->vertexData.GetChannelFormats(formats);
-        ResizeVertices(0, m_SharedData->GetChannelMask(), 0, layout, formats);
-        m_SharedData->indices.clear();
-        m_SharedData->subMeshes.clear();
-        m_SharedData->subMeshes.push_back(SubMesh());
-        m_SharedData->skin.clear();
+    // A cleared mesh has nothing to upload; its dirty bits bring it back after the next edit.
+    if (ClearIfBoundsAbnormal())
         return;
-    }
 
     dynamic_array<uint16_t> triangulated(kMemTempAlloc);
     bool hasTriangulated = false;

@@ -14,6 +14,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferOptions.h"
 #include "Runtime/serialize/TransferRoot.h"
@@ -38,21 +39,7 @@ Object* ProduceAbstractRenderer(MemLabelIdentifier, ObjectCreationMode) noexcept
     return nullptr;
 }
 
-// Field views of the stored records, which the renderer data keeps in other shapes.
-struct RendererVector4fField
-{
-    Vector4f& value;
-    static const char* GetTypeString() noexcept { return "Vector4f"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) noexcept
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.Transfer(value.w, "w");
-    }
-};
-
+// The stored record of the static batch range, which the renderer data keeps as a plain pair.
 struct RendererStaticBatchField
 {
     StaticBatchInfo& value;
@@ -88,7 +75,7 @@ void Renderer::Transfer(TransferFunction& transfer) noexcept
 {
     Vemro::Component::Transfer(transfer);
     transfer.Transfer(m_Enabled, "m_Enabled", kInternalField);
-    uint32_t flags = m_Flags;
+    uint32_t flags = m_RendererData.flags;
     TransferRendererFlagByte(transfer, flags, kRendererFlagShadowCastingShift, 2, "m_CastShadows", 0);
     TransferRendererFlagByte(transfer, flags, 8, 1, "m_ReceiveShadows", kOnOffValue);
     TransferRendererFlagByte(transfer, flags, kRendererFlagMotionVectorsShift, 2, "m_MotionVectors", 0);
@@ -98,10 +85,11 @@ void Renderer::Transfer(TransferFunction& transfer) noexcept
     if constexpr (TransferFunction::IsReading())
         SetFlagBits(kRendererFlagMask, flags);
     transfer.Align();
-    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kRendererWideStoredField);
-    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kRendererWideStoredField);
-    RendererVector4fField tiling{m_LightmapTilingOffset};
-    RendererVector4fField tilingDynamic{m_LightmapTilingOffsetDynamic};
+    transfer.Transfer(m_RendererData.lightmapIndex, "m_LightmapIndex", kRendererWideStoredField);
+    transfer.Transfer(m_RendererData.lightmapIndexDynamic, "m_LightmapIndexDynamic",
+                      kRendererWideStoredField);
+    Vector4fField tiling{m_RendererData.lightmapST};
+    Vector4fField tilingDynamic{m_RendererData.lightmapSTDynamic};
     transfer.Transfer(tiling, "m_LightmapTilingOffset", kRendererWideStoredField);
     transfer.Transfer(tilingDynamic, "m_LightmapTilingOffsetDynamic", kRendererWideStoredField);
 
@@ -117,11 +105,19 @@ void Renderer::Transfer(TransferFunction& transfer) noexcept
         for (const PPtr<Material>& material : materials)
             m_Materials.push_back(material.GetInstanceID());
     }
-    RendererStaticBatchField batch{m_StaticBatchInfo};
+    RendererStaticBatchField batch{m_RendererData.staticBatch};
     transfer.Transfer(batch, "m_StaticBatchInfo", kInternalField);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kInternalField);
-    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
-    transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
+    // The base keeps both as plain instance identifiers; they are stored and remapped as pointers.
+    PPtr<Transform> probeAnchor(m_ProbeAnchor);
+    PPtr<GameObject> volumeOverride(m_LightProbeVolumeOverride);
+    transfer.Transfer(probeAnchor, "m_ProbeAnchor");
+    transfer.Transfer(volumeOverride, "m_LightProbeVolumeOverride");
+    if constexpr (TransferFunction::IsReading() || std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        m_ProbeAnchor = probeAnchor.GetInstanceID();
+        m_LightProbeVolumeOverride = volumeOverride.GetInstanceID();
+    }
     transfer.Align();
     transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kRendererWideStoredField);
     transfer.Transfer(m_SortingLayer, "m_SortingLayer", kInternalField);
@@ -158,6 +154,8 @@ Renderer::Renderer(MemLabelIdentifier label, RendererType type) noexcept
     : Vemro::Component(label), BaseRenderer(type), m_Materials(label), m_SceneHandle(kInvalidSceneHandle),
       m_LODGroup(nullptr), m_Enabled(true), m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayer(0)
 {
+    // The owner writes the world matrix: until the first update it is the identity.
+    m_RendererData.worldMatrix.SetIdentity();
     SetFlagBits(3u << kRendererFlagMotionVectorsShift, 1u << kRendererFlagMotionVectorsShift);
     SetFlagBits(3u << kRendererFlagReflectionProbeShift, 1u << kRendererFlagReflectionProbeShift);
     SetFlagBits(3u << kRendererFlagLightProbeShift, 1u << kRendererFlagLightProbeShift);
@@ -195,8 +193,8 @@ void Renderer::UpdateRenderer() noexcept
 void Renderer::CheckConsistency() noexcept
 {
     Vemro::Component::CheckConsistency();
-    if (m_StaticBatchInfo.subMeshCount > m_Materials.size())
-        m_StaticBatchInfo.subMeshCount = uint16_t(m_Materials.size());
+    if (m_RendererData.staticBatch.subMeshCount > m_Materials.size())
+        m_RendererData.staticBatch.subMeshCount = uint16_t(m_Materials.size());
 }
 
 void Renderer::Reset() noexcept
@@ -301,19 +299,24 @@ void Renderer::RendererBecameInvisible() noexcept
         GetGameObjectPtr()->SendMessageAny(kBecameInvisible, data);
 }
 
-int32_t Renderer::GetLayer() const noexcept
+uint32_t Renderer::GetLayer() const noexcept
 {
-    return GetGameObjectPtr() != nullptr ? int32_t(GetGameObjectPtr()->GetLayer()) : 0;
+    return GetGameObjectPtr() != nullptr ? uint32_t(GetGameObjectPtr()->GetLayer()) : 0;
 }
 
-int32_t Renderer::GetMaterialInstanceID(int32_t index) const noexcept
+int32_t Renderer::GetRendererGameObjectID() const noexcept
+{
+    return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetInstanceID() : 0;
+}
+
+int32_t Renderer::GetMaterial(int32_t index) const noexcept
 {
     return index >= 0 && size_t(index) < m_Materials.size() ? m_Materials[size_t(index)] : 0;
 }
 
 int32_t Renderer::GetSubsetIndex(int32_t index) const noexcept
 {
-    const StaticBatchInfo& info = m_StaticBatchInfo;
+    const StaticBatchInfo& info = m_RendererData.staticBatch;
     if (info.subMeshCount != 0 && index >= int32_t(info.subMeshCount))
         return int32_t(info.firstSubMesh) + int32_t(info.subMeshCount) - 1;
     return int32_t(info.firstSubMesh) + index;
@@ -324,8 +327,8 @@ void Renderer::SetMaterialCount(int32_t count) noexcept
     if (count < 0 || size_t(count) == m_Materials.size())
         return;
     m_Materials.resize_initialized(size_t(count), 0);
-    if (m_StaticBatchInfo.subMeshCount > uint16_t(count))
-        m_StaticBatchInfo.subMeshCount = uint16_t(count);
+    if (m_RendererData.staticBatch.subMeshCount > uint16_t(count))
+        m_RendererData.staticBatch.subMeshCount = uint16_t(count);
     SetTransformDirty();
 }
 
@@ -345,43 +348,42 @@ Material* Renderer::GetMaterialInstance(int32_t slot, bool allowInEditMode) noex
 
 void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount) noexcept
 {
-    m_StaticBatchInfo.firstSubMesh = firstSubMesh;
-    m_StaticBatchInfo.subMeshCount = subMeshCount;
+    m_RendererData.staticBatch.firstSubMesh = firstSubMesh;
+    m_RendererData.staticBatch.subMeshCount = subMeshCount;
 }
 
 void Renderer::ClearStaticBatchInfo() noexcept
 {
-    m_StaticBatchInfo = StaticBatchInfo();
+    m_RendererData.staticBatch = StaticBatchInfo();
     SetTransformDirty();
 }
 
 const AABB& Renderer::GetWorldAABB() noexcept
 {
     RendererUpdateRegistry::UpdateOne(*this);
-    return m_WorldAABB;
+    return m_RendererData.worldAABB;
 }
 
-const RendererTransformInfo& Renderer::GetTransformInfo() noexcept
+const RendererData& Renderer::GetTransformInfo() noexcept
 {
     RendererUpdateRegistry::UpdateOne(*this);
-    return m_TransformInfo;
+    return m_RendererData;
 }
 
 void Renderer::GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept
 {
     RendererUpdateRegistry::UpdateOne(*this);
-    localAABB = m_TransformInfo.localAABB;
-    worldMatrix = m_TransformInfo.worldMatrix;
+    localAABB = m_RendererData.localAABB;
+    worldMatrix = m_RendererData.worldMatrix;
 }
 
 void Renderer::SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB,
                                 uint32_t transformType) noexcept
 {
-    m_TransformInfo.worldMatrix = worldMatrix;
-    m_TransformInfo.localAABB = localAABB;
-    m_TransformInfo.transformType = transformType;
-    TransformAABB(localAABB, worldMatrix, m_TransformInfo.worldAABB);
-    m_WorldAABB = m_TransformInfo.worldAABB;
+    m_RendererData.worldMatrix = worldMatrix;
+    m_RendererData.localAABB = localAABB;
+    m_RendererData.transformType = transformType;
+    TransformAABB(localAABB, worldMatrix, m_RendererData.worldAABB);
 }
 
 namespace
@@ -391,7 +393,7 @@ PPtr<GameObject> gIdentityTransformObject;
 
 Transform* Renderer::GetTransformForRendering() const noexcept
 {
-    if (m_StaticBatchInfo.subMeshCount == 0)
+    if (m_RendererData.staticBatch.subMeshCount == 0)
         return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
     Object* root = Object::ResolveInstanceID(m_StaticBatchRoot.GetInstanceID());
     if (root != nullptr && root->IsDerivedFrom(Transform::GetTypeStatic()))
@@ -533,32 +535,33 @@ void Renderer::SetSortingOrder(int32_t order) noexcept
 
 ShaderPropertySheet* Renderer::GetWritablePropertyBlock() noexcept
 {
-    if (m_PropertySheet == nullptr)
-        m_PropertySheet = ShaderPropertySheet::Create(kMemRenderer);
-    else if (m_PropertySheet->GetRefCount() > 1)
+    if (m_RendererData.propertySheet == nullptr)
+        m_RendererData.propertySheet = ShaderPropertySheet::Create(kMemRenderer);
+    else if (m_RendererData.propertySheet->GetRefCount() > 1)
     {
         // Shared with another renderer (or a render thread): write into a copy of our own.
         ShaderPropertySheet* copy = ShaderPropertySheet::Create(kMemRenderer);
-        copy->CopyFrom(*m_PropertySheet);
-        m_PropertySheet->Release();
-        m_PropertySheet = copy;
+        copy->CopyFrom(*m_RendererData.propertySheet);
+        m_RendererData.propertySheet->Release();
+        m_RendererData.propertySheet = copy;
     }
-    return m_PropertySheet;
+    return m_RendererData.propertySheet;
 }
 
 void Renderer::SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept
 {
     ShaderPropertySheet& source = const_cast<ShaderPropertySheet&>(sheet);
-    if (m_PropertySheet != nullptr && m_PropertySheet->ComputeHash() == source.ComputeHash())
+    if (m_RendererData.propertySheet != nullptr &&
+        m_RendererData.propertySheet->ComputeHash() == source.ComputeHash())
         return;
     GetWritablePropertyBlock()->CopyFrom(sheet);
 }
 
 void Renderer::ReleasePropertyBlock() noexcept
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    if (m_RendererData.propertySheet != nullptr)
+        m_RendererData.propertySheet->Release();
+    m_RendererData.propertySheet = nullptr;
 }
 
 void Renderer::SharePropertyBlock(ShaderPropertySheet* sheet) noexcept
@@ -566,7 +569,7 @@ void Renderer::SharePropertyBlock(ShaderPropertySheet* sheet) noexcept
     if (sheet != nullptr)
         sheet->AddRef();
     ReleasePropertyBlock();
-    m_PropertySheet = sheet;
+    m_RendererData.propertySheet = sheet;
 }
 
 bool IsFiniteAABB(const AABB& bounds) noexcept

@@ -16,20 +16,9 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
 
-class GameObject;
 class LODGroup;
 class Material;
 class Transform;
-
-// What a renderer's update job derives from its transform: the world matrix, the local and world
-// bounds, and the transform type of the world matrix.
-struct RendererTransformInfo
-{
-    Matrix4x4f worldMatrix = Matrix4x4f::identity;
-    AABB localAABB;
-    AABB worldAABB;
-    uint32_t transformType = 0;
-};
 
 class Renderer : public Vemro::Component, public BaseRenderer
 {
@@ -61,9 +50,11 @@ public:
 
     void RendererBecameVisible() noexcept override;
     void RendererBecameInvisible() noexcept override;
-    int32_t GetLayer() const noexcept override;
+    uint32_t GetLayer() const noexcept override;
     int32_t GetMaterialCount() const noexcept override { return int32_t(m_Materials.size()); }
-    int32_t GetMaterialInstanceID(int32_t index) const noexcept override;
+    int32_t GetMaterial(int32_t index) const noexcept override;
+    int32_t GetRendererInstanceID() const noexcept override { return GetInstanceID(); }
+    int32_t GetRendererGameObjectID() const noexcept override;
     int32_t GetSubsetIndex(int32_t index) const noexcept override;
 
     // Adds to or removes from the renderer scene so that membership matches "enabled and active".
@@ -95,9 +86,10 @@ public:
     void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
     void ReleasePropertyBlock() noexcept;
 
-    // Brought up to date through the update registry before they are read.
+    // Brought up to date through the update registry before they are read. The transform
+    // information is the data block's world matrix, local and world bounds and transform type.
     const AABB& GetWorldAABB() noexcept;
-    const RendererTransformInfo& GetTransformInfo() noexcept;
+    const RendererData& GetTransformInfo() noexcept;
     void GetLocalAABBAndMatrix(AABB& localAABB, Matrix4x4f& worldMatrix) noexcept;
     // Written by the type's update job for its renderer; the world bounds follow the local ones.
     void SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& localAABB,
@@ -122,16 +114,11 @@ public:
     {
         m_StaticBatchRoot.SetInstanceID(transformInstanceID);
     }
-    int32_t GetProbeAnchorInstanceID() const noexcept { return m_ProbeAnchor.GetInstanceID(); }
-    int32_t GetLightProbeVolumeOverrideInstanceID() const noexcept
-    {
-        return m_LightProbeVolumeOverride.GetInstanceID();
-    }
     bool GetReceiveShadows() const noexcept
     {
         return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0;
     }
-    const Vector4f& GetLightmapTilingOffset() const noexcept { return m_LightmapTilingOffset; }
+    const Vector4f& GetLightmapTilingOffset() const noexcept { return m_RendererData.lightmapST; }
 
     void SetLODGroup(LODGroup* group) noexcept { m_LODGroup = group; }
     LODGroup* GetLODGroup() const noexcept { return m_LODGroup; }
@@ -151,7 +138,7 @@ private:
     void RemoveFromScene() noexcept;
     void UpdateSortingKey() noexcept
     {
-        m_SortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+        m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
     }
 
     // Sort key and the node's shadow bits from the stored values, after a load.
@@ -160,9 +147,6 @@ private:
     // The node's OnWillRenderObject bit from the game object's supported messages.
     void UpdateWillRenderObjectBit(SceneNode& node) const noexcept;
 
-    RendererTransformInfo m_TransformInfo;
-    PPtr<GameObject> m_LightProbeVolumeOverride;
-    PPtr<Transform> m_ProbeAnchor;
     dynamic_array<int32_t> m_Materials; // instance identifiers
     PPtr<Transform> m_StaticBatchRoot;
     SceneHandle m_SceneHandle;

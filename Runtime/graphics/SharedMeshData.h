@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
-#include "Runtime/graphics/StoredGeometry.h"
 #include "Runtime/graphics/VertexChannelLayout.h"
 #include "Runtime/graphics/VertexData.h"
+#include "Runtime/serialize/MathTransfers.h"
 
 // One sub-mesh. The triangle range is the sub-mesh as triangles (quads and, for tessellation,
 // strips are drawn through it); the native range is in the sub-mesh's own topology.
@@ -49,7 +49,7 @@ struct SubMesh
         }
         transfer.Transfer(firstVertex, "firstVertex");
         transfer.Transfer(vertexCount, "vertexCount");
-        StoredAABB bounds{localAABB};
+        AABBField bounds{localAABB};
         transfer.Transfer(bounds, "localAABB");
     }
 };
@@ -84,7 +84,8 @@ public:
     dynamic_array<SubMesh> subMeshes = dynamic_array<SubMesh>(kMemVertexData);
     VertexData vertexData;
     dynamic_array<uint16_t> indices = dynamic_array<uint16_t>(kMemVertexData); // CPU copy of the index buffer
-    dynamic_array<BoneInfluence> skin = dynamic_array<BoneInfluence>(kMemVertexData); // empty or one per vertex
+    dynamic_array<BoneInfluence> skin =
+        dynamic_array<BoneInfluence>(kMemVertexData); // empty or one per vertex
     dynamic_array<Matrix4x4f> bindPose = dynamic_array<Matrix4x4f>(kMemVertexData);
     bool allowBatching = true;
 

@@ -368,6 +368,10 @@ void RenderFrame(bool presentAfter) noexcept
     // Only display 0 is rendered.
     if (gOnScreenDisplayRenderer != nullptr && VemroIsDisplayActive(0))
         gOnScreenDisplayRenderer(0);
+    // Every frame ends its geometry jobs and moves the dynamic VBO on, whatever the device's fence
+    // sync: otherwise its chunks would never be recycled.
+    device->EndGeometryJobFrame();
+    device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
     SetFrameUnpresented(true);
     if (presentAfter)
     {

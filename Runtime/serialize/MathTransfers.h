@@ -162,6 +162,19 @@ struct Matrix4x4fField
     }
 };
 
+// A matrix as an element of a stored array, whose elements hold values rather than views.
+struct Matrix4x4fRecord
+{
+    Matrix4x4f value;
+    static const char* GetTypeString() noexcept { return "Matrix4x4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        Matrix4x4fField view{value};
+        view.Transfer(transfer);
+    }
+};
+
 // A 32-bit mask. Version 1 kept 16 bits: its bit 5 stood for every layer of the upper half, which
 // a version-2 mask spells out.
 struct BitFieldField

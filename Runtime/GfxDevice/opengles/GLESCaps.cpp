@@ -408,6 +408,7 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, int& level) noexcept
         (desktop || es3 ||
          (unclamped && (ext("GL_EXT_map_buffer_range") || ext("GL_ARB_map_buffer_range")))) &&
         api.gl.glMapBufferRange != nullptr;
+    caps.hasSubAllocatedDynamicVBO = gles.hasMapBufferRange;
     gles.hasCopyBuffer = desktop || es3 || (unclamped && ext("GL_ARB_copy_buffer"));
     caps.hasHalfVertexAttributes = desktop || es3 || (unclamped && ext("GL_OES_vertex_half_float"));
     gles.isES31OrAbove = LevelIn(level, 3, 12);

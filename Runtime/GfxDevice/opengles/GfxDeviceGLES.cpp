@@ -23,7 +23,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/utilities/CommandLine.h"
-#include "Runtime/graphics/DynamicVBO.h"
+#include "Runtime/graphics/GenericDynamicVBO.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureFormat.h"
@@ -32,175 +32,6 @@
 namespace
 {
 const char* const kGfxDeviceGLESFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
-
-// Chunks are written in CPU memory; releasing one uploads what was written into stream buffers
-// taken from the device's pool (a buffer the GPU may still read is never written again), and
-// drawing it draws those buffers. Chunks of earlier frames give their buffers back at the next
-// frame.
-class DynamicVBOGLES : public DynamicVBO
-{
-public:
-    explicit DynamicVBOGLES(GfxDeviceGLES& device) noexcept : m_Device(device), m_Chunks(kMemGfxDevice) {}
-    // The device core deletes the buffer after the device is gone: the device lets it give its
-    // storage back first.
-    ~DynamicVBOGLES() noexcept override { ReleaseAll(); }
-
-    void ReleaseAll() noexcept
-    {
-        for (Chunk& chunk : m_Chunks)
-            FreeChunk(chunk);
-        m_Chunks.clear();
-    }
-
-    bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
-                  DynamicVBOChunk* outChunk) noexcept override
-    {
-        *outChunk = DynamicVBOChunk();
-        const uint64_t vertexBytes = uint64_t(vertexStride) * maxVertices;
-        // Quads are drawn as two triangles each: room for their indices is made at release.
-        const uint64_t indexBytes = uint64_t(maxIndices) * 2;
-        if (vertexBytes + indexBytes == 0 || vertexBytes + indexBytes > (uint64_t(1) << 31))
-            return false;
-        uint8_t* memory =
-            static_cast<uint8_t*>(MallocInternal(size_t(vertexBytes + indexBytes), 16, kMemDynamicGeometry,
-                                                 kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-        if (memory == nullptr)
-            return false;
-        outChunk->vertexPtr = vertexBytes != 0 ? memory : nullptr;
-        outChunk->indexPtr = indexBytes != 0 ? reinterpret_cast<uint16_t*>(memory + vertexBytes) : nullptr;
-        StampChunk(*outChunk);
-        Chunk chunk;
-        chunk.number = outChunk->chunkNumber;
-        chunk.frame = GetFrame();
-        chunk.memory = memory;
-        chunk.stride = vertexStride;
-        chunk.maxVertices = maxVertices;
-        chunk.maxIndices = maxIndices;
-        chunk.topology = topology;
-        m_Chunks.push_back(chunk);
-        return true;
-    }
-
-    void ReleaseChunk(const DynamicVBOChunk& handle, uint32_t actualVertices,
-                      uint32_t actualIndices) noexcept override
-    {
-        Chunk* chunk = Find(handle);
-        if (chunk == nullptr || chunk->memory == nullptr)
-            return;
-        actualVertices = actualVertices < chunk->maxVertices ? actualVertices : chunk->maxVertices;
-        actualIndices = actualIndices < chunk->maxIndices ? actualIndices : chunk->maxIndices;
-        chunk->vertexCount = actualVertices;
-        if (actualVertices != 0)
-            chunk->vertices = m_Device.CreateBuffer(
-                GfxBufferDesc{chunk->stride * actualVertices, kGfxBufferTargetVertex, kGfxBufferModeDynamic},
-                chunk->memory);
-        const uint16_t* indices =
-            reinterpret_cast<const uint16_t*>(chunk->memory + size_t(chunk->stride) * chunk->maxVertices);
-        dynamic_array<uint16_t> quadIndices(kMemTempAlloc);
-        if (chunk->topology == kPrimitiveQuads)
-        {
-            // Quads become triangle pairs (0, 1, 2, 0, 2, 3), from the chunk's indices or its vertices.
-            const uint32_t corners = actualIndices != 0 ? actualIndices : actualVertices;
-            for (uint32_t q = 0; q + 3 < corners; q += 4)
-                for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
-                    quadIndices.push_back(actualIndices != 0 ? indices[q + corner] : uint16_t(q + corner));
-            indices = quadIndices.data();
-            actualIndices = uint32_t(quadIndices.size());
-        }
-        chunk->indexCount = actualIndices;
-        if (actualIndices != 0)
-            chunk->indices = m_Device.CreateBuffer(
-                GfxBufferDesc{actualIndices * 2, kGfxBufferTargetIndex, kGfxBufferModeDynamic}, indices);
-        FreeWithLabel(chunk->memory, kMemDynamicGeometry);
-        chunk->memory = nullptr;
-    }
-
-    void DrawChunk(const DynamicVBOChunk& handle, uint32_t shaderChannelMask, uint32_t availableChannels,
-                   VertexDeclaration* declaration, const DynamicVBOChunkDrawParams* params,
-                   int paramCount) noexcept override
-    {
-        const Chunk* chunk = Find(handle);
-        if (chunk == nullptr || chunk->vertices == nullptr || declaration == nullptr)
-            return;
-        const GfxPrimitiveType topology =
-            chunk->topology == kPrimitiveQuads ? kPrimitiveTriangles : chunk->topology;
-        const bool quads = chunk->topology == kPrimitiveQuads;
-        DrawBuffersRange ranges[8];
-        int count = 0;
-        const DynamicVBOChunkDrawParams whole{chunk->stride, 0, chunk->vertexCount, 0,
-                                              quads ? chunk->indexCount : chunk->indexCount};
-        if (params == nullptr || paramCount <= 0)
-        {
-            params = &whole;
-            paramCount = 1;
-        }
-        for (int i = 0; i < paramCount && count < 8; ++i, ++count)
-        {
-            DrawBuffersRange& range = ranges[count];
-            range.topology = topology;
-            range.firstVertex = params[i].firstVertex;
-            range.vertexCount = params[i].vertexCount;
-            range.firstIndexByte = (quads ? params[i].firstIndex / 4 * 6 : params[i].firstIndex) * 2;
-            range.indexCount = quads ? params[i].indexCount / 4 * 6 : params[i].indexCount;
-            if (chunk->indices == nullptr)
-                range.indexCount = 0;
-        }
-        VertexStreamSource stream{chunk->vertices, chunk->stride};
-        m_Device.DrawBuffers(chunk->indices, &stream, 1, ranges, count, declaration,
-                             shaderChannelMask & availableChannels);
-    }
-
-    void SetFrame(uint32_t frame) noexcept override
-    {
-        DynamicVBO::SetFrame(frame);
-        for (size_t i = 0; i < m_Chunks.size();)
-        {
-            if (m_Chunks[i].frame != frame)
-            {
-                FreeChunk(m_Chunks[i]);
-                m_Chunks.erase(m_Chunks.begin() + i);
-            }
-            else
-                ++i;
-        }
-    }
-
-private:
-    struct Chunk
-    {
-        int32_t number = -1;
-        uint32_t frame = 0;
-        uint8_t* memory = nullptr;
-        uint32_t stride = 0;
-        uint32_t maxVertices = 0;
-        uint32_t maxIndices = 0;
-        uint32_t vertexCount = 0;
-        uint32_t indexCount = 0;
-        GfxPrimitiveType topology = kPrimitiveTriangles;
-        GfxBuffer* vertices = nullptr;
-        GfxBuffer* indices = nullptr;
-    };
-
-    Chunk* Find(const DynamicVBOChunk& handle) noexcept
-    {
-        for (Chunk& chunk : m_Chunks)
-            if (chunk.number == handle.chunkNumber)
-                return &chunk;
-        return nullptr;
-    }
-
-    void FreeChunk(Chunk& chunk) noexcept
-    {
-        if (chunk.memory != nullptr)
-            FreeWithLabel(chunk.memory, kMemDynamicGeometry);
-        m_Device.DeleteBuffer(chunk.vertices);
-        m_Device.DeleteBuffer(chunk.indices);
-        chunk = Chunk();
-    }
-
-    GfxDeviceGLES& m_Device;
-    dynamic_array<Chunk> m_Chunks;
-};
 
 // Whether a colour buffer of the first GL base format holds every channel of the second (a copy
 // between them loses nothing the destination has).
@@ -306,7 +137,7 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
     DestroyDefaultVertexStreams();
     EndGeometryJobFrame();
     if (DynamicVBO* vbo = GetDynamicVBOIfCreated())
-        static_cast<DynamicVBOGLES*>(vbo)->ReleaseAll();
+        static_cast<GenericDynamicVBO*>(vbo)->ReleaseBuffers();
     for (GfxBufferListNode* head = GetBufferListHead(); head->next != head;)
         DeleteBuffer(static_cast<GfxBuffer*>(head->next));
     RenderSurfaceBase* color = GetBackBufferColorSurface();
@@ -2085,9 +1916,20 @@ int GfxDeviceGLES::GetDefaultHDRRenderTextureFormat() const noexcept
     return GetGraphicsCaps()->renderTextureFormatSupport[2] ? 2 : GetDefaultRenderTextureFormat();
 }
 
+void GfxDeviceGLES::NotifyOwnerThread(bool onRenderThread) noexcept
+{
+    m_OnRenderThread = onRenderThread;
+    if (DynamicVBO* vbo = GetDynamicVBOIfCreated())
+        vbo->SetOwnedByRenderThread(onRenderThread);
+}
+
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() noexcept
 {
-    return VEMRO_NEW(DynamicVBOGLES, kMemGfxDevice)(*this);
+    // Drivers that map ranges without synchronising take many chunks per buffer; others get a
+    // buffer per chunk that the driver may orphan.
+    const bool subAllocated = GetGraphicsCaps()->hasSubAllocatedDynamicVBO;
+    return VEMRO_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, subAllocated ? 2u : 1u, subAllocated ? 1048576u : 0u,
+                                                       subAllocated ? 65536u : 0u, m_OnRenderThread);
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept

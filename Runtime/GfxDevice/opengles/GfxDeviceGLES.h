@@ -282,6 +282,8 @@ public:
     int GetDefaultHDRRenderTextureFormat() const noexcept override;
     int SetActiveDisplay(uint32_t display) noexcept override { return 0; }
     DynamicVBO* CreateDynamicVBO() noexcept override;
+    // The dynamic VBO counts its handles on the side that owns the device.
+    void NotifyOwnerThread(bool onRenderThread) noexcept override;
     void SetRenderTargets(const RenderTargetSetup& setup) noexcept override;
 
     // Constant buffers of the bound program: one CPU copy per (name, size), uploaded when changed at
@@ -399,6 +401,7 @@ private:
     bool m_WorldWindingFlip;
     bool m_ScissorEnabled;
     bool m_RequestedSRGB;
+    bool m_OnRenderThread = false;
 
     FramebufferStateGLES* m_FramebufferState;              // the current context's, owned by its record
     dynamic_array<OwnedTextureEntryGLES> m_TextureEntries; // found by identifier through the registry

@@ -106,7 +106,7 @@ TEST_F(Batching, DecidesDynamicBatchesAndSingleDrawsItemByItem)
             AddMeshNode(spec.vertices, kThreeChannels | (c.channelMask & kFourChannels), spec.topology,
                         spec.transformType);
         Draw(c.channelMask);
-        const auto draws = device->CallsNamed("DrawChunk");
+        const auto draws = device->CallsNamed("RenderChunk");
         EXPECT_EQ(draws.size(), c.chunkDraws);
         EXPECT_EQ(gSingleDraws, c.singles);
         if (!draws.empty())
@@ -123,11 +123,11 @@ TEST_F(Batching, DynamicBatchesWriteWorldSpaceVerticesAndRebasedIndices)
     AddMeshNode(3, kThreeChannels, kPrimitiveTriangles, 0, 100.f);
     AddMeshNode(3, kThreeChannels, kPrimitiveTriangles, 0, 200.f);
     Draw(kThreeChannels);
-    const auto draws = device->CallsNamed("DrawChunk");
+    const auto draws = device->CallsNamed("RenderChunk");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->args[1], int64_t(kThreeChannels));
     EXPECT_EQ(draws[0]->args[5], 32) << "position, normal, two texture coordinates";
-    const auto releases = device->CallsNamed("ReleaseChunk");
+    const auto releases = device->CallsNamed("CommitChunk");
     ASSERT_EQ(releases.size(), 1u);
     ASSERT_EQ(releases[0]->data.size(), 6u * 32 + 6 * 2);
     const uint8_t* bytes = releases[0]->data.data();
@@ -147,7 +147,7 @@ TEST_F(Batching, ABatchWithoutAMappedChunkIsNotDrawn)
     AddMeshNode(3, kThreeChannels);
     device->failChunks = true;
     Draw(kThreeChannels);
-    EXPECT_TRUE(device->CallsNamed("DrawChunk").empty());
+    EXPECT_TRUE(device->CallsNamed("RenderChunk").empty());
     EXPECT_TRUE(gSingleDraws.empty());
 }
 

@@ -134,8 +134,8 @@ TEST_F(DeviceBase, TheDynamicBufferIsMadeOnceAndTheFrameHookOnlyRunsForDevicesTh
     DynamicVBO& first = device->GetDynamicVBO();
     EXPECT_EQ(&device->GetDynamicVBO(), &first);
     EXPECT_EQ(device->CallsNamed("CreateDynamicVBO").size(), 1u);
-    const uint32_t frame = first.GetFrame();
+    const uint32_t frame = first.GetRenderFrame();
     GfxDeviceFrameHook();
-    EXPECT_EQ(first.GetFrame(), frame) << "a device that skips the fence sync keeps its frame";
+    EXPECT_EQ(first.GetRenderFrame(), frame) << "a device that skips the fence sync keeps its frame";
 }
 } // namespace

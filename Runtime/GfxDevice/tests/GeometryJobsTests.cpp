@@ -47,10 +47,10 @@ TEST_F(GeometryJobs, DynamicVBOJobsShareOneChunkAtAlignedOffsets)
     descriptors[1].vertexCount = 2;
     descriptors[1].indexCount = 2;
     gCompletions = 0;
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     device->RunDynamicVBOGeometryJobs(&FillDescriptorJob, &CountCompletion, nullptr, descriptors, 2,
                                       kPrimitiveTriangles, &chunk);
-    const auto chunks = device->CallsNamed("GetChunk");
+    const auto chunks = device->CallsNamed("AcquireChunk");
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0]->args, (std::vector<int64_t>{24, 3, 5, kPrimitiveTriangles, 1}));
     const uint8_t* base = static_cast<uint8_t*>(chunk.vertexPtr);
@@ -62,7 +62,7 @@ TEST_F(GeometryJobs, DynamicVBOJobsShareOneChunkAtAlignedOffsets)
     device->EndGeometryJobFrame();
     device->EndGeometryJobFrame();
     EXPECT_EQ(gCompletions, 1);
-    const auto releases = device->CallsNamed("ReleaseChunk");
+    const auto releases = device->CallsNamed("CommitChunk");
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0]->args[1], 3);
     EXPECT_EQ(releases[0]->args[2], 5);
@@ -81,10 +81,10 @@ TEST_F(GeometryJobs, NothingToMapMapsNothingAndAFailedChunkLeavesTheDestinations
 {
     DynamicVBOGeometryJobDesc empty[1];
     empty[0].vertexStride = 16;
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     device->RunDynamicVBOGeometryJobs(&FillDescriptorJob, nullptr, nullptr, empty, 1, kPrimitiveTriangles,
                                       &chunk);
-    EXPECT_TRUE(device->CallsNamed("GetChunk").empty());
+    EXPECT_TRUE(device->CallsNamed("AcquireChunk").empty());
 
     device->failChunks = true;
     DynamicVBOGeometryJobDesc one[1];
@@ -101,7 +101,7 @@ TEST_F(GeometryJobs, NothingToMapMapsNothingAndAFailedChunkLeavesTheDestinations
     // though they had no chunk to release.
     device->EndGeometryJobFrame();
     EXPECT_EQ(gCompletions, 1);
-    EXPECT_TRUE(device->CallsNamed("ReleaseChunk").empty());
+    EXPECT_TRUE(device->CallsNamed("CommitChunk").empty());
 }
 
 void WriteJobOutput(void* output)
@@ -185,7 +185,7 @@ TEST_F(GeometryJobs, DeviceBatchingStitchesStripsRefusesOverflowAndCountsStatist
     world.SetTranslate(Vector3f(10.f, 0.f, 0.f));
 
     device->DynamicBatchMesh(world, source, 0, 3, strip, 3, 0, 0);
-    EXPECT_TRUE(device->CallsNamed("GetChunk").empty()) << "nothing happens before Begin";
+    EXPECT_TRUE(device->CallsNamed("AcquireChunk").empty()) << "nothing happens before Begin";
 
     device->BeginDynamicBatching(1, 1, 12, nullptr, 8, 16, kPrimitiveTriangleStrip);
     device->DynamicBatchMesh(world, source, 0, 3, strip, 3, 0, 0);
@@ -197,7 +197,7 @@ TEST_F(GeometryJobs, DeviceBatchingStitchesStripsRefusesOverflowAndCountsStatist
     }
     device->EndDynamicBatching(0);
 
-    const auto releases = device->CallsNamed("ReleaseChunk");
+    const auto releases = device->CallsNamed("CommitChunk");
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0]->args[1], 6);
     // The first strip gets its odd count evened; the second is joined by two degenerate indices.
@@ -215,14 +215,14 @@ TEST_F(GeometryJobs, DeviceBatchingStitchesStripsRefusesOverflowAndCountsStatist
     EXPECT_EQ(counters.batchedObjects, 2);
     EXPECT_EQ(counters.batchedPrimitives, 8);
     EXPECT_EQ(counters.batchedVertices, 6);
-    EXPECT_EQ(device->CallsNamed("DrawChunk").size(), 1u);
+    EXPECT_EQ(device->CallsNamed("RenderChunk").size(), 1u);
 
     device->ClearCalls();
     device->failChunks = true;
     device->BeginDynamicBatching(1, 1, 12, nullptr, 8, 16, kPrimitiveTriangles);
     device->DynamicBatchMesh(world, source, 0, 3, strip, 3, 0, 0);
     device->EndDynamicBatching(0);
-    EXPECT_EQ(device->CallNames(), std::vector<std::string>{"GetChunk"}) << "a failed chunk batches nothing";
+    EXPECT_EQ(device->CallNames(), std::vector<std::string>{"AcquireChunk"}) << "a failed chunk batches nothing";
 }
 
 TEST(BatchIndexCopy, RebasesStitchesAndKeepsTheWinding)

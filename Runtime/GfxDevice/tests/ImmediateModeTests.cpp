@@ -30,7 +30,7 @@ protected:
     std::vector<std::vector<float>> ReleasedPositions() const
     {
         std::vector<std::vector<float>> chunks;
-        for (const vemro_test::RecordedCall* call : device->CallsNamed("ReleaseChunk"))
+        for (const vemro_test::RecordedCall* call : device->CallsNamed("CommitChunk"))
         {
             std::vector<float> xs;
             for (size_t at = 0; at + sizeof(ImmediateVertex) <= call->data.size();
@@ -74,7 +74,7 @@ TEST_F(ImmediateDrawing, LongPrimitivesDrawInChunksAndStripsCarryTheirSharedVert
         for (size_t i = 0; i < c.secondChunkStart.size(); ++i)
             EXPECT_EQ(chunks[1][i], c.secondChunkStart[i]);
         EXPECT_EQ(chunks[1].back(), 999.f);
-        const auto draws = device->CallsNamed("DrawChunk");
+        const auto draws = device->CallsNamed("RenderChunk");
         ASSERT_EQ(draws.size(), 2u);
         EXPECT_EQ(draws[0]->args[1], 127) << "-1 asks for channels 0 to 6";
         EXPECT_EQ(draws[0]->args[2], 127);
@@ -103,7 +103,7 @@ TEST_F(ImmediateDrawing, AttributesGoIntoTheWrittenVerticesAndBadUnitsAreIgnored
     device->ImmediateTexCoord(-1, 0.f, 0.f, 0.f);
     device->ImmediateVertex(4.f, 5.f, 6.f);
     device->ImmediateEnd();
-    const auto releases = device->CallsNamed("ReleaseChunk");
+    const auto releases = device->CallsNamed("CommitChunk");
     ASSERT_EQ(releases.size(), 1u);
     ImmediateVertex vertex;
     ASSERT_EQ(releases[0]->data.size(), sizeof(vertex));
@@ -114,7 +114,7 @@ TEST_F(ImmediateDrawing, AttributesGoIntoTheWrittenVerticesAndBadUnitsAreIgnored
     EXPECT_EQ(vertex.texCoords[0].x, 1.f);
     EXPECT_EQ(vertex.texCoords[2].x, 7.f);
     EXPECT_EQ(vertex.texCoords[3].z, 3.f);
-    EXPECT_EQ(device->CallsNamed("DrawChunk")[0]->args[1], 1) << "the channel mask given to begin";
+    EXPECT_EQ(device->CallsNamed("RenderChunk")[0]->args[1], 1) << "the channel mask given to begin";
 }
 
 TEST_F(ImmediateDrawing, EndWithoutAVertexProgramLogsOncePerEndAndDrawsNothing)
@@ -128,8 +128,8 @@ TEST_F(ImmediateDrawing, EndWithoutAVertexProgramLogsOncePerEndAndDrawsNothing)
     const size_t first = text.find(message);
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_NE(text.find(message, first + 1), std::string::npos);
-    EXPECT_EQ(device->CallsNamed("ReleaseChunk").size(), 2u);
-    EXPECT_TRUE(device->CallsNamed("DrawChunk").empty());
+    EXPECT_EQ(device->CallsNamed("CommitChunk").size(), 2u);
+    EXPECT_TRUE(device->CallsNamed("RenderChunk").empty());
 }
 
 TEST_F(ImmediateDrawing, ABeginWhileOpenIsIgnoredAndAMissingChunkDropsTheVertices)
@@ -141,11 +141,11 @@ TEST_F(ImmediateDrawing, ABeginWhileOpenIsIgnoredAndAMissingChunkDropsTheVertice
     device->ImmediateVertex(3.f, 0.f, 0.f);
     device->ImmediateEnd();
     ASSERT_EQ(ReleasedPositions(), (std::vector<std::vector<float>>{{1.f, 2.f, 3.f}}));
-    EXPECT_EQ(device->CallsNamed("GetChunk").size(), 1u);
+    EXPECT_EQ(device->CallsNamed("AcquireChunk").size(), 1u);
 
     device->ClearCalls();
     device->failChunks = true;
     DrawPrimitive(kPrimitiveTriangles, 6);
-    EXPECT_EQ(device->CallNames(), std::vector<std::string>{"GetChunk"});
+    EXPECT_EQ(device->CallNames(), std::vector<std::string>{"AcquireChunk"});
 }
 } // namespace

@@ -187,7 +187,7 @@ struct EndGeometryJobFrame { enum : uint32_t { kId = 10039 }; VEMRO_GFX_NO_FIELD
 struct ReleaseGeometryJobHandle { enum : uint32_t { kId = 10040 }; uint32_t handle; VEMRO_GFX_FIELDS(handle) };
 // Followed by count x GeometryJobInstruction (their buffers are the client's wrappers).
 struct RunGeometryJobs { enum : uint32_t { kId = 10041 }; GeometryJobFunc function; uint32_t count; VEMRO_GFX_FIELDS(function, count) };
-struct RunDynamicVBOGeometryJobs { enum : uint32_t { kId = 10042 }; DynamicVBOGeometryJobFunc function; DynamicVBOGeometryJobCompletionFunc completion; int32_t (*postFunction)(const JobFence&, int32_t); DynamicVBOGeometryJobDesc* descriptors; uint32_t count; int32_t topology; DynamicVBOChunk* outChunk; VEMRO_GFX_FIELDS(function, completion, postFunction, descriptors, count, topology, outChunk) };
+struct RunDynamicVBOGeometryJobs { enum : uint32_t { kId = 10042 }; DynamicVBOGeometryJobFunc function; DynamicVBOGeometryJobCompletionFunc completion; int32_t (*postFunction)(const JobFence&, int32_t); DynamicVBOGeometryJobDesc* descriptors; uint32_t count; int32_t topology; DynamicChunkRef* outChunk; VEMRO_GFX_FIELDS(function, completion, postFunction, descriptors, count, topology, outChunk) };
 struct BeginDynamicBatching { enum : uint32_t { kId = 10044 }; uint32_t shaderChannels; uint32_t availableChannels; uint32_t vertexStride; ThreadedVertexDeclaration* declaration; uint32_t maxVertices; uint32_t maxIndices; int32_t topology; VEMRO_GFX_FIELDS(shaderChannels, availableChannels, vertexStride, declaration, maxVertices, maxIndices, topology) };
 struct DynamicBatchMesh { enum : uint32_t { kId = 10045 }; Matrix4x4f worldMatrix; VertexSourceRecord vertices; uint32_t firstVertex; uint32_t vertexCount; const uint16_t* indices; uint32_t indexCount; uint32_t meshFlags; uint32_t extra; VEMRO_GFX_FIELDS(worldMatrix, vertices, firstVertex, vertexCount, indices, indexCount, meshFlags, extra) };
 struct EndDynamicBatching { enum : uint32_t { kId = 10046 }; int32_t transformType; VEMRO_GFX_FIELDS(transformType) };
@@ -197,9 +197,9 @@ struct ReleaseSharedTextureData { enum : uint32_t { kId = 10049 }; SharedTexture
 struct ReleaseAsyncCommandArg { enum : uint32_t { kId = 10050 }; AsyncCommandArg* argument; VEMRO_GFX_FIELDS(argument) };
 // The dynamic-VBO chunk is followed by the streamed vertex bytes (vertexCount x stride) and, when
 // indexCount is not 0, the streamed index bytes.
-struct DynamicVBOChunkData { enum : uint32_t { kId = 10114 }; uint32_t stride; uint32_t vertexCount; uint32_t indexCount; int32_t topology; DynamicVBOChunk chunk; VEMRO_GFX_FIELDS(stride, vertexCount, indexCount, topology, chunk) };
-// Followed by paramCount x 20-byte DynamicVBOChunkDrawParams.
-struct DynamicVBODraw { enum : uint32_t { kId = 10115 }; uint32_t shaderChannels; uint32_t availableChannels; ThreadedVertexDeclaration* declaration; DynamicVBOChunk chunk; uint32_t paramCount; VEMRO_GFX_FIELDS(shaderChannels, availableChannels, declaration, chunk, paramCount) };
+struct DynamicVBOChunkData { enum : uint32_t { kId = 10114 }; uint32_t stride; uint32_t vertexCount; uint32_t indexCount; int32_t topology; DynamicChunkRef chunk; VEMRO_GFX_FIELDS(stride, vertexCount, indexCount, topology, chunk) };
+// Followed by paramCount x 20-byte ChunkDrawRange.
+struct DynamicVBODraw { enum : uint32_t { kId = 10115 }; uint32_t shaderChannels; uint32_t availableChannels; ThreadedVertexDeclaration* declaration; DynamicChunkRef chunk; uint32_t paramCount; VEMRO_GFX_FIELDS(shaderChannels, availableChannels, declaration, chunk, paramCount) };
 struct SetDynamicVBOFrame { enum : uint32_t { kId = 10116 }; uint32_t frame; VEMRO_GFX_FIELDS(frame) };
 struct CreateGPUSkinPoseBuffer { enum : uint32_t { kId = 10051 }; ThreadedGPUSkinPoseBuffer* poseBuffer; VEMRO_GFX_FIELDS(poseBuffer) };
 struct DeleteGPUSkinPoseBuffer { enum : uint32_t { kId = 10052 }; ThreadedGPUSkinPoseBuffer* poseBuffer; VEMRO_GFX_FIELDS(poseBuffer) };

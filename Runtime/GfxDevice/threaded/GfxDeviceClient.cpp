@@ -891,7 +891,7 @@ void GfxDeviceClient::RunGeometryJobs(GeometryJobFunc function, const GeometryJo
 int32_t GfxDeviceClient::RunDynamicVBOGeometryJobs(
     DynamicVBOGeometryJobFunc function, DynamicVBOGeometryJobCompletionFunc completion,
     int32_t (*postFunction)(const JobFence& fence, int32_t scheduled), DynamicVBOGeometryJobDesc* descriptors,
-    uint32_t count, GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept
+    uint32_t count, GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept
 {
     if (!WritesThreadedRule())
         return Real().RunDynamicVBOGeometryJobs(function, completion, postFunction, descriptors, count,

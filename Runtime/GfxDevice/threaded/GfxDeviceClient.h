@@ -162,7 +162,7 @@ public:
                                       DynamicVBOGeometryJobCompletionFunc completion,
                                       int32_t (*postFunction)(const JobFence& fence, int32_t scheduled),
                                       DynamicVBOGeometryJobDesc* descriptors, uint32_t count,
-                                      GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept override;
+                                      GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept override;
     void ReleaseGeometryJobHandle(GeometryJobHandle handle) noexcept override;
     void EndGeometryJobFrame() noexcept override;
     void BeginDynamicBatching(uint32_t shaderChannels, uint32_t availableChannels, uint32_t vertexStride,

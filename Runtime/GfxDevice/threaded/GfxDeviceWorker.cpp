@@ -747,9 +747,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     case DynamicVBOChunkData::kId:
     {
         const auto c = ReadGfxCommand<DynamicVBOChunkData>(stream);
-        DynamicVBOChunk chunk;
+        DynamicChunkRef chunk;
         DynamicVBO& vbo = dev.GetDynamicVBO();
-        const bool ok = dev.IsValidState() && vbo.GetChunk(c.stride, c.vertexCount, c.indexCount,
+        const bool ok = dev.IsValidState() && vbo.AcquireChunk(c.stride, c.vertexCount, c.indexCount,
                                                            GfxPrimitiveType(c.topology), &chunk);
         if (!ok)
         {
@@ -763,7 +763,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
             stream.ReadStreamingData(chunk.indexPtr, c.indexCount * 2);
         if (ok)
         {
-            vbo.ReleaseChunk(chunk, c.vertexCount, c.indexCount);
+            vbo.CommitChunk(chunk, c.vertexCount, c.indexCount);
             m_LastDynamicChunk = chunk;
         }
         stream.ReadReleaseData();
@@ -772,12 +772,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     case DynamicVBODraw::kId:
     {
         const auto c = ReadGfxCommand<DynamicVBODraw>(stream);
-        const void* params = stream.ReadInPlace(c.paramCount * sizeof(DynamicVBOChunkDrawParams));
+        const void* params = stream.ReadInPlace(c.paramCount * sizeof(ChunkDrawRange));
         if (dev.IsValidState())
-            dev.GetDynamicVBO().DrawChunk(
+            dev.GetDynamicVBO().RenderChunk(
                 m_LastDynamicChunk, c.shaderChannels, c.availableChannels,
                 ResolveWorkerDeclaration(dev, c.declaration),
-                c.paramCount != 0 ? static_cast<const DynamicVBOChunkDrawParams*>(params) : nullptr,
+                c.paramCount != 0 ? static_cast<const ChunkDrawRange*>(params) : nullptr,
                 int(c.paramCount));
         stream.ReadReleaseData();
         break;

@@ -106,5 +106,5 @@ private:
     bool m_Quit = false;
     AtomicQueue* m_ProgramQueue;
     // The real chunk the last dynamic-VBO data went into; the next dynamic-VBO draw draws it.
-    DynamicVBOChunk m_LastDynamicChunk;
+    DynamicChunkRef m_LastDynamicChunk;
 };

@@ -21,16 +21,16 @@ void ThreadedDynamicVBO::FreeStaging() noexcept
     m_IndexStaging.clear_dealloc();
 }
 
-bool ThreadedDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices,
-                                  GfxPrimitiveType topology, DynamicVBOChunk* outChunk) noexcept
+bool ThreadedDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices,
+                                      GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept
 {
     if (!WritesCommands())
-        return m_Client.GetRealDevice()->GetDynamicVBO().GetChunk(vertexStride, maxVertices, maxIndices,
-                                                                  topology, outChunk);
+        return m_Client.GetRealDevice()->GetDynamicVBO().AcquireChunk(vertexStride, maxVertices, maxIndices,
+                                                                      topology, outChunk);
     m_Stride = vertexStride;
     m_Topology = topology;
-    *outChunk = DynamicVBOChunk();
-    StampChunk(*outChunk);
+    *outChunk = DynamicChunkRef();
+    *outChunk = IssueChunkRef();
     outChunk->vertexPtr = nullptr;
     outChunk->indexPtr = nullptr;
     m_MaxVertices = 0;
@@ -63,23 +63,23 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t maxVertices, u
     return ok;
 }
 
-void ThreadedDynamicVBO::ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t actualVertices,
-                                      uint32_t actualIndices) noexcept
+void ThreadedDynamicVBO::CommitChunk(const DynamicChunkRef& chunk, uint32_t actualVertices,
+                                     uint32_t actualIndices) noexcept
 {
     if (!WritesCommands())
     {
-        m_Client.GetRealDevice()->GetDynamicVBO().ReleaseChunk(chunk, actualVertices, actualIndices);
+        m_Client.GetRealDevice()->GetDynamicVBO().CommitChunk(chunk, actualVertices, actualIndices);
         return;
     }
     const bool wasValid = m_ChunkValid;
     m_ChunkValid = false;
+    // Counts past what was acquired are cut to it, as the real VBO does: the staging holds no more.
+    actualVertices = actualVertices < m_MaxVertices ? actualVertices : m_MaxVertices;
+    actualIndices = actualIndices < m_MaxIndices ? actualIndices : m_MaxIndices;
     m_LastVertexCount = actualVertices;
     m_LastIndexCount = actualIndices;
-    if (!wasValid || actualVertices > m_MaxVertices || actualIndices > m_MaxIndices)
+    if (!wasValid)
     {
-        if (wasValid)
-            ErrorString(
-                "Dynamic vertex buffer chunk released with more vertices or indices than it was given");
         m_LastVertexCount = 0;
         m_LastIndexCount = 0;
         FreeStaging();
@@ -100,24 +100,24 @@ void ThreadedDynamicVBO::ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t act
     FreeStaging();
 }
 
-void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunk& chunk, uint32_t shaderChannelMask,
-                                   uint32_t availableChannels, VertexDeclaration* declaration,
-                                   const DynamicVBOChunkDrawParams* params, int paramCount) noexcept
+void ThreadedDynamicVBO::RenderChunk(const DynamicChunkRef& chunk, uint32_t shaderChannelMask,
+                                     uint32_t availableChannels, VertexDeclaration* declaration,
+                                     const ChunkDrawRange* params, int paramCount) noexcept
 {
     if (!WritesCommands())
     {
-        m_Client.GetRealDevice()->GetDynamicVBO().DrawChunk(chunk, shaderChannelMask, availableChannels,
-                                                            m_Client.GetRealDeclaration(declaration), params,
-                                                            paramCount);
+        m_Client.GetRealDevice()->GetDynamicVBO().RenderChunk(chunk, shaderChannelMask, availableChannels,
+                                                              m_Client.GetRealDeclaration(declaration),
+                                                              params, paramCount);
         return;
     }
     m_Client.BeforeDrawCall();
-    DynamicVBOChunkDrawParams whole;
-    const DynamicVBOChunkDrawParams* used = params;
+    ChunkDrawRange whole;
+    const ChunkDrawRange* used = params;
     uint32_t count = uint32_t(paramCount);
     if (params == nullptr || paramCount == 0)
     {
-        whole = DynamicVBOChunkDrawParams{m_Stride, 0, m_LastVertexCount, 0, m_LastIndexCount};
+        whole = ChunkDrawRange{m_Stride, 0, m_LastVertexCount, 0, m_LastIndexCount};
         used = &whole;
         count = 0;
     }
@@ -127,6 +127,6 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunk& chunk, uint32_t shader
     WriteGfxCommand(stream, GfxCmd::DynamicVBODraw{shaderChannelMask, availableChannels,
                                                    static_cast<ThreadedVertexDeclaration*>(declaration),
                                                    chunk, count});
-    stream.WriteData(params, count * sizeof(DynamicVBOChunkDrawParams));
+    stream.WriteData(params, count * sizeof(ChunkDrawRange));
     stream.WriteSubmitData();
 }

@@ -17,13 +17,13 @@ public:
     explicit ThreadedDynamicVBO(GfxDeviceClient& client) noexcept;
     ~ThreadedDynamicVBO() noexcept override = default;
 
-    bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
-                  DynamicVBOChunk* outChunk) noexcept override;
-    void ReleaseChunk(const DynamicVBOChunk& chunk, uint32_t actualVertices,
-                      uint32_t actualIndices) noexcept override;
-    void DrawChunk(const DynamicVBOChunk& chunk, uint32_t shaderChannelMask, uint32_t availableChannels,
-                   VertexDeclaration* declaration, const DynamicVBOChunkDrawParams* params,
-                   int paramCount) noexcept override;
+    bool AcquireChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices,
+                      GfxPrimitiveType topology, DynamicChunkRef* outChunk) noexcept override;
+    void CommitChunk(const DynamicChunkRef& chunk, uint32_t actualVertices,
+                     uint32_t actualIndices) noexcept override;
+    void RenderChunk(const DynamicChunkRef& chunk, uint32_t shaderChannelMask, uint32_t availableChannels,
+                     VertexDeclaration* declaration, const ChunkDrawRange* params,
+                     int paramCount) noexcept override;
 
 private:
     bool WritesCommands() const noexcept;

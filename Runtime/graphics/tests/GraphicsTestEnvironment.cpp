@@ -6,6 +6,8 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 
@@ -15,6 +17,7 @@ void RegisterGraphicsTestClasses() noexcept
 {
     RegisterTexture2DClass();
     RegisterMeshClass();
+    RegisterMeshUserRecorderClass();
 }
 
 class GraphicsEnvironment : public testing::Environment
@@ -28,6 +31,11 @@ public:
         SetRegisterModuleClasses(&RegisterGraphicsTestClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
+        // Mesh users receive the mesh's messages through the handler.
+        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
+        GetTypeManager().CallInitializeTypes();
+        GetTypeManager().CallPostInitializeTypes();
+        MessageHandler::Get().ResolveCallbacks();
     }
     void TearDown() override
     {

@@ -7,6 +7,11 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 
+// An object that records the mesh messages it receives ("<message> <mesh name>"), optionally
+// leaving the mesh's user list while it handles one.
+class MeshUserRecorder;
+void RegisterMeshUserRecorderClass() noexcept;
+
 class TestTexture
 {
 public:

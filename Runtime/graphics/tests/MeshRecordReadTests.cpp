@@ -300,7 +300,7 @@ TEST(MeshRecordRead, SubMeshesAndBindPosesKeepTheirByteLayout)
     }
 
     // A translation (elements 12, 13, 14 in memory) is stored as e03, e13, e23.
-    StoredMatrix4x4f pose{Matrix4x4f()};
+    Matrix4x4fRecord pose{Matrix4x4f()};
     for (int i = 0; i < 16; ++i)
         pose.value.m_Data[i] = i % 5 == 0 ? 1.0f : 0.0f;
     pose.value.m_Data[12] = 7.0f;

@@ -363,6 +363,42 @@ TEST_F(MeshDeviceTest, ANonReadableMeshFreesItsCopiesAfterTheLoadUploadUnlessItI
     }
 }
 
+TEST_F(MeshDeviceTest, LoadingUploadsAndDestroyingDeletesTheBuffersOnce)
+{
+    {
+        TestMesh mesh;
+        BuildMesh(*mesh, kEightCorners, {{kPrimitiveTriangles, {0, 1, 2}}});
+        mesh->GetBoneBoundsCache().resize_initialized(1);
+        device.ClearCalls();
+        mesh->AfterLoad(0);
+        EXPECT_EQ(BufferCalls(), (std::vector<std::string>{"CreateBuffer", "CreateBuffer"}));
+        EXPECT_EQ(mesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty), 0);
+        EXPECT_TRUE(mesh->GetBoneBoundsCache().empty()) << "the load drops skin caches built from older data";
+        EXPECT_TRUE(mesh->GetIsReadable());
+
+        device.ClearCalls();
+        mesh->PrepareDestroy();
+        EXPECT_EQ(BufferCalls(), (std::vector<std::string>{"DeleteBuffer", "DeleteBuffer"}));
+        EXPECT_NE(mesh->GetStateFlags() & Mesh::kVertexDataDirty, 0);
+        device.ClearCalls();
+    }
+    EXPECT_TRUE(BufferCalls().empty()) << "deleting the object after its destroy path frees nothing twice";
+}
+
+TEST_F(MeshDeviceTest, MarkingDynamicRecreatesOnlyWhatTheMeshHolds)
+{
+    TestMesh mesh;
+    mesh->UploadToGfxDevice();
+    mesh->MarkDynamic();
+    EXPECT_EQ(mesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty), Mesh::kIndexDataDirty)
+        << "a mesh without channels has no vertex stream to redo";
+    BuildMesh(*mesh, kEightCorners, {{kPrimitiveTriangles, {0, 1, 2}}});
+    mesh->UploadToGfxDevice();
+    const uint8_t before = mesh->GetStateFlags();
+    mesh->MarkDynamic();
+    EXPECT_EQ(mesh->GetStateFlags(), before) << "marking twice changes nothing";
+}
+
 TEST_F(MeshDeviceTest, HalfChannelsBecomeFloatsWhenTheDeviceCannotReadThem)
 {
     GraphicsCaps& caps = *GetGraphicsCaps();

@@ -25,8 +25,8 @@ TEST(ThreadedClientRules, SizesPastThirtyTwoBitsAreRefusedWithoutWritingAnything
     client.UploadTexture2DArray(TextureID(1), pixels, 1u << 20, 512, 512, 1 << 13, 4, 1, 0);
     client.UploadTextureCubeArray(TextureID(2), pixels, 1u << 17, 128, 1 << 13, 4, 1, 0);
     EXPECT_NE(log.Take().find("larger than 4 GB"), std::string::npos);
-    DynamicVBOChunk chunk;
-    EXPECT_FALSE(client.GetDynamicVBO().GetChunk(1u << 16, 1u << 17, 0, kPrimitiveTriangles, &chunk));
+    DynamicChunkRef chunk;
+    EXPECT_FALSE(client.GetDynamicVBO().AcquireChunk(1u << 16, 1u << 17, 0, kPrimitiveTriangles, &chunk));
     EXPECT_NE(log.Take().find("larger than 4 GB"), std::string::npos);
     client.SetViewport(RectInt{0, 0, 7, 7});
     client.FinishCommands();
@@ -146,19 +146,19 @@ TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBefore
         job.vertexStride = 12;
         job.indexCount = 3;
     }
-    DynamicVBOChunk chunk;
+    DynamicChunkRef chunk;
     client.RunDynamicVBOGeometryJobs(&FillDynamicJobOfTheRules, nullptr, nullptr, descriptors, 2,
                                      kPrimitiveTriangles, &chunk);
     ASSERT_NE(chunk.vertexPtr, nullptr);
-    DynamicVBOChunkDrawParams params{12, 0, 6, 0, 6};
-    client.GetDynamicVBO().DrawChunk(chunk, 1, 1, nullptr, &params, 1);
+    ChunkDrawRange params{12, 0, 6, 0, 6};
+    client.GetDynamicVBO().RenderChunk(chunk, 1, 1, nullptr, &params, 1);
     client.EndGeometryJobFrame();
     client.FinishCommands();
 
     EXPECT_EQ(under.real->CallNames(),
-              (std::vector<std::string>{"CreateDynamicVBO", "GetChunk", "ReleaseChunk", "DrawChunk",
+              (std::vector<std::string>{"CreateDynamicVBO", "AcquireChunk", "CommitChunk", "RenderChunk",
                                         "FinishCommands"}));
-    const auto released = under.real->CallsNamed("ReleaseChunk");
+    const auto released = under.real->CallsNamed("CommitChunk");
     ASSERT_EQ(released.size(), 1u);
     std::vector<uint8_t> expected(36, 0x20);
     expected.insert(expected.end(), 36, 0x21);
@@ -168,7 +168,7 @@ TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBefore
         expected.push_back(0);
     }
     EXPECT_EQ(released[0]->data, expected) << "both jobs' vertices, then their indices";
-    EXPECT_EQ(under.real->CallsNamed("DrawChunk")[0]->args[0], released[0]->args[0])
+    EXPECT_EQ(under.real->CallsNamed("RenderChunk")[0]->args[0], released[0]->args[0])
         << "the chunk just filled";
 }
 } // namespace

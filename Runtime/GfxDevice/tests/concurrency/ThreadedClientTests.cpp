@@ -173,7 +173,7 @@ TEST(ThreadedClient, TheSameScriptReachesTheBackEndAlikeWithAndWithoutTheRenderT
     for (const char* name :
          {"SetBlendState", "SetShadersThreadable", "CreateBuffer", "EndBufferWrite", "DrawBuffers",
           "BeginBufferWrite", "UploadTexture2D", "UploadTexture2DArray", "SetRenderTargets", "Clear",
-          "DrawChunk", "CreateComputeProgram", "SetComputeBufferData", "PresentFrame", "PresentFrameWithSync",
+          "RenderChunk", "CreateComputeProgram", "SetComputeBufferData", "PresentFrame", "PresentFrameWithSync",
           "DeleteBuffer", "FinishCommands"})
         EXPECT_FALSE(threaded.real->CallsNamed(name).empty()) << name << " is part of the script";
 }
@@ -749,28 +749,29 @@ TEST(ThreadedClientObjects, AnInvalidDeviceStillConsumesEveryByteOfTheDynamicBuf
     under.real->valid = false;
     LogCapture log;
     DynamicVBO& vbo = client.GetDynamicVBO();
-    DynamicVBOChunk chunk;
-    ASSERT_TRUE(vbo.GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
+    DynamicChunkRef chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
     std::memset(chunk.vertexPtr, 0x11, 48);
     std::memset(chunk.indexPtr, 0, 12);
-    vbo.ReleaseChunk(chunk, 4, 6);
-    vbo.DrawChunk(chunk, 1, 1, nullptr, nullptr, 0);
-    DynamicVBOChunkDrawParams params[2] = {{12, 0, 4, 0, 6}, {12, 0, 2, 0, 3}};
-    vbo.DrawChunk(chunk, 1, 1, nullptr, params, 2);
+    vbo.CommitChunk(chunk, 4, 6);
+    vbo.RenderChunk(chunk, 1, 1, nullptr, nullptr, 0);
+    ChunkDrawRange params[2] = {{12, 0, 4, 0, 6}, {12, 0, 2, 0, 3}};
+    vbo.RenderChunk(chunk, 1, 1, nullptr, params, 2);
     client.SetViewport(RectInt{0, 0, 6, 6});
     client.FinishCommands();
-    EXPECT_TRUE(under.real->CallsNamed("GetChunk").empty());
-    EXPECT_TRUE(under.real->CallsNamed("DrawChunk").empty());
+    EXPECT_TRUE(under.real->CallsNamed("AcquireChunk").empty());
+    EXPECT_TRUE(under.real->CallsNamed("RenderChunk").empty());
     EXPECT_EQ(under.real->CallsNamed("SetViewport").size(), 1u) << "the stream stayed in step";
     EXPECT_EQ(log.Take().find("not handled"), std::string::npos);
 
     under.real->valid = true;
-    ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, kPrimitiveTriangles, &chunk));
     EXPECT_EQ(chunk.indexPtr, nullptr);
-    vbo.ReleaseChunk(chunk, 5, 0);
-    EXPECT_NE(log.Take().find("more vertices"), std::string::npos) << "a release past the counts asked for";
+    vbo.CommitChunk(chunk, 5, 0);
     client.FinishCommands();
-    EXPECT_TRUE(under.real->CallsNamed("GetChunk").empty());
+    const auto acquired = under.real->CallsNamed("AcquireChunk");
+    ASSERT_EQ(acquired.size(), 1u) << "a commit past the counts asked for is cut to them";
+    EXPECT_EQ(acquired[0]->args[1], 4);
 }
 
 // Creation.

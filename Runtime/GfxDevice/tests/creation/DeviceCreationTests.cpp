@@ -16,6 +16,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
 
@@ -232,16 +233,26 @@ public:
     bool SkipJobFenceSync() const noexcept override { return false; }
 };
 
-TEST(GfxDeviceFrameHook, WaitsForJobsAndAdvancesTheDynamicBufferFrameWhenTheDeviceSyncs)
+TEST(GfxDeviceFrameHook, TheRenderStepAdvancesTheDynamicBufferFrameOncePerFrameWhateverTheFenceSync)
 {
-    SyncingDevice device;
-    SetGfxDevice(&device);
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    const uint32_t next = AdvanceDynamicVBOFrame() + 1;
-    GfxDeviceFrameHook();
-    EXPECT_EQ(vbo.GetFrame(), next);
-    GfxDeviceFrameHook();
-    EXPECT_EQ(vbo.GetFrame(), next + 1);
-    SetGfxDevice(nullptr);
+    SyncingDevice syncing;
+    vemro_test::RecordingGfxDevice skipping;
+    for (vemro_test::RecordingGfxDevice* device :
+         {static_cast<vemro_test::RecordingGfxDevice*>(&syncing), &skipping})
+    {
+        SetGfxDevice(device);
+        DynamicVBO& vbo = device->GetDynamicVBO();
+        // The step passes the main side's ended frame; the render side then runs the frame after it.
+        const uint32_t next = DynamicVBO::AdvanceMainFrame() + 1;
+        GfxDeviceFrameHook();
+        RenderFrame(false);
+        EXPECT_EQ(vbo.GetRenderFrame(), next + 1);
+        GfxDeviceFrameHook();
+        RenderFrame(false);
+        EXPECT_EQ(vbo.GetRenderFrame(), next + 2) << "the fence hook leaves the frame to the render step";
+        if (device->IsInsideFrame())
+            device->EndFrame();
+        SetGfxDevice(nullptr);
+    }
 }
 } // namespace

@@ -99,6 +99,15 @@ struct SheetRef
     ~SheetRef() { sheet->Release(); }
 };
 
+// The tint program bound with one colour, drawing opaque over a target cleared to black.
+void PaintOverBlack(ProgramScene& scene, SheetRef& sheetRef, const Vector4f& tint)
+{
+    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), tint);
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+}
+
 const std::vector<float> kFullScreen = {-1.f, -1.f, 0.f, 3.f, -1.f, 0.f, -1.f, 3.f, 0.f};
 
 TEST(GLESProgramValues, FloatVectorMatrixArrayAndBlockValuesRenderAsColours)
@@ -268,11 +277,7 @@ TEST(GLESDraws, InstancedAndBaseVertexRangesDrawWhereTheirVerticesSay)
                                           0.f,  -1.f, 0.f, 1.f, -1.f, 0.f, 1.f, 1.f, 0.f, 0.f,  1.f, 0.f};
     ProgramScene scene(4, 4, kTintProgram, positions, {0, 1, 2, 0, 2, 3});
     SheetRef sheetRef;
-    ShaderPropertySheet& sheet = *sheetRef.sheet;
-    sheet.SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(0.f, 0.f, 1.f, 1.f));
-    scene.Bind(sheet);
-    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
-    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    PaintOverBlack(scene, sheetRef, Vector4f(0.f, 0.f, 1.f, 1.f));
     DrawBuffersRange ranges[2];
     ranges[0].indexCount = 6;
     ranges[0].vertexCount = 4;
@@ -292,10 +297,7 @@ TEST(GLESDraws, ImmediateQuadsDrawThroughTheDynamicBuffer)
 {
     ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
     SheetRef sheetRef;
-    sheetRef.sheet->SetVector(ShaderPropertyName::GetID("_Tint"), Vector4f(1.f, 0.f, 1.f, 1.f));
-    scene.Bind(*sheetRef.sheet);
-    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
-    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    PaintOverBlack(scene, sheetRef, Vector4f(1.f, 0.f, 1.f, 1.f));
     for (int frame = 0; frame < 2; ++frame)
     {
         scene.device->ImmediateBegin(kPrimitiveQuads, 1u << kShaderChannelVertex);
@@ -308,6 +310,69 @@ TEST(GLESDraws, ImmediateQuadsDrawThroughTheDynamicBuffer)
         ExpectColor(scene.Read(scene.Width() / 4, scene.Height() / 2), {0, 0, 0, 255}, "outside the quad");
         scene.device->SetDynamicVBOFrame(uint32_t(frame + 1)); // the chunks of the frame go back
     }
+}
+TEST(GLESDraws, PackedDynamicChunksDrawTheirQuadsFromTheirOwnPlaceInTheBuffers)
+{
+    ProgramScene scene(4, 4, kTintProgram, kFullScreen, {});
+    SheetRef sheetRef;
+    PaintOverBlack(scene, sheetRef, Vector4f(0.f, 1.f, 0.f, 1.f));
+    DynamicVBO& vbo = scene.device->GetDynamicVBO();
+    // Corners go round each quad; a wrong split of a quad leaves half of it black.
+    const float left[] = {-1.f, -1.f, 0.f, 0.f, -1.f, 0.f, 0.f, 1.f, 0.f, -1.f, 1.f, 0.f};
+    const float right[] = {0.f, -1.f, 0.f, 1.f,  -1.f, 0.f, 1.f,  0.f, 0.f, 0.f, 0.f, 0.f,
+                           0.f, 0.f,  0.f, 0.5f, 0.f,  0.f, 0.5f, 1.f, 0.f, 0.f, 1.f, 0.f};
+    DynamicChunkRef first, second;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, kPrimitiveQuads, &first));
+    std::memcpy(first.vertexPtr, left, sizeof(left));
+    vbo.CommitChunk(first, 4, 0);
+    ASSERT_TRUE(vbo.AcquireChunk(12, 8, 0, kPrimitiveQuads, &second));
+    std::memcpy(second.vertexPtr, right, sizeof(right));
+    vbo.CommitChunk(second, 8, 0);
+    vbo.RenderChunk(first, 1u, 1u, scene.declaration, nullptr, 0);
+    vbo.RenderChunk(second, 1u, 1u, scene.declaration, nullptr, 0);
+    const int w = scene.Width(), h = scene.Height();
+    ExpectColor(scene.Read(w / 8, h / 8), {0, 255, 0, 255}, "first chunk, lower corner");
+    ExpectColor(scene.Read(w * 3 / 8, h * 7 / 8), {0, 255, 0, 255}, "first chunk, upper corner");
+    ExpectColor(scene.Read(w * 7 / 8, h / 8), {0, 255, 0, 255}, "second chunk's first quad");
+    ExpectColor(scene.Read(w * 5 / 8 - 2, h * 7 / 8), {0, 255, 0, 255}, "second chunk's second quad");
+    ExpectColor(scene.Read(w * 7 / 8, h * 7 / 8), {0, 0, 0, 255}, "beside the second quad");
+    EXPECT_EQ(scene.device->GetFrameStats().counters.primitives, 6) << "three quads, two triangles each";
+    scene.device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
+}
+TEST(GLESDraws, AChunkWithoutAChannelThePassReadsKeepsTheLaterChannelsInTheirPlaces)
+{
+    // The pass reads a colour the chunk does not carry; its texture coordinates must still reach
+    // in_TEXCOORD0 rather than slide into the colour's attribute.
+    const char* source =
+        "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\n"
+        "in vec2 in_TEXCOORD0;\nout vec4 vColor;\nout vec2 vUV;\n"
+        "void main() { gl_Position = in_POSITION0; vColor = in_COLOR0; vUV = in_TEXCOORD0; }\n"
+        "#endif\n#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nin vec4 vColor;\n"
+        "in vec2 vUV;\nout vec4 fragColor;\n"
+        "void main() { fragColor = vec4(vUV.x, vUV.y, 0.0, vColor.a); }\n#endif\n";
+    ProgramScene scene(4, 4, source, kFullScreen, {});
+    SheetRef sheetRef;
+    scene.Bind(*sheetRef.sheet);
+    scene.device->SetBlendState(scene.device->CreateBlendState(GfxBlendState()));
+    scene.device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 1.f, 1.f), 1.f, 0);
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+    VertexDeclaration* declaration = scene.device->GetVertexDeclaration(layout);
+    const float vertices[] = {-1.f, -1.f, 0.f,  1.f, 0.5f, 3.f, -1.f, 0.f,
+                              1.f,  0.5f, -1.f, 3.f, 0.f,  1.f, 0.5f};
+    DynamicVBO& vbo = scene.device->GetDynamicVBO();
+    DynamicChunkRef chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(20, 3, 0, kPrimitiveTriangles, &chunk));
+    std::memcpy(chunk.vertexPtr, vertices, sizeof(vertices));
+    vbo.CommitChunk(chunk, 3, 0);
+    const uint32_t read =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const uint32_t carried = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    vbo.RenderChunk(chunk, read, carried, declaration, nullptr, 0);
+    ExpectColor(scene.Read(scene.Width() / 2, scene.Height() / 2), {255, 128, 0, 255},
+                "texture coordinates (1, 0.5)");
+    scene.device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainFrame());
 }
 TEST(GLESUniformNames, CompilerWrittenNamesAreReadAsTheirParameters)
 {

@@ -3,11 +3,13 @@
 // and the renderer scene are process-wide, so these cases have a process of their own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
@@ -201,6 +203,144 @@ TEST_F(RendererTest, ARendererInALodGroupLeavesItWhenDestroyed)
     EXPECT_EQ(group.GetRenderers(0)[0], &other);
     EXPECT_TRUE(group.GetRenderers(1).empty());
 }
+struct LightmapIndexCase
+{
+    int32_t index;
+    uint16_t stored;
+    bool logged;
+};
+
+TEST_F(RendererTest, LightmapIndicesPastTheLastStoreNoneAndOnlyTooLargeOnesComplain)
+{
+    const LightmapIndexCase cases[] = {
+        {12, 12, false},       {65534, 65534, false}, {65535, 0xFFFF, false},
+        {70000, 0xFFFF, true}, {-1, 0xFFFF, false},   {-7, 0xFFFF, false},
+    };
+    TestRenderer& renderer = MakeRenderer();
+    for (const LightmapIndexCase& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        LogCapture log;
+        for (int slot : {0, 1})
+            renderer.SetLightmapIndex(slot, c.index);
+        EXPECT_EQ(renderer.GetLightmapIndex(), c.stored);
+        EXPECT_EQ(renderer.GetLightmapIndexDynamic(), c.stored);
+        EXPECT_EQ(log.Take().find("Lightmap index must be less than 65535") != std::string::npos, c.logged);
+    }
+}
+
+TEST_F(RendererTest, TheCommonFillCopiesTheDataBlockAndHoldsTheSheetUntilTheQueueClears)
+{
+    TestRenderer& renderer = MakeRenderer();
+    renderer.GetRendererData().worldMatrix.SetIdentity();
+    renderer.GetRendererData().worldMatrix.Get(0, 3) = 4.f;
+    renderer.GetRendererData().worldAABB = AABB(Vector3f(4.f, 0.f, 0.f), Vector3f(1.f, 1.f, 1.f));
+    renderer.SetSortingOrder(-1);
+    renderer.SetMaterialCount(0);
+    ShaderPropertySheet* sheet = renderer.GetWritablePropertyBlock();
+    sheet->SetFloat(5, 1.f);
+    sheet->ComputeHash();
+
+    RenderNodeQueue queue;
+    RenderNodeBuildContext context;
+    context.renderer = &renderer;
+    context.lodFade = -0.25f;
+    context.index = queue.AddEmpty(1);
+    context.scratch = &queue.GetScratch();
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.data.worldMatrix.Get(0, 3), 4.f);
+    EXPECT_EQ(node.data.sortingKey, 0x80007FFFu);
+    EXPECT_EQ(node.data.flags, renderer.GetRendererFlags());
+    EXPECT_EQ(node.lodFade, -0.25f) << "the sign of the fade is kept";
+    EXPECT_EQ(node.instanceID, renderer.GetInstanceID());
+    EXPECT_EQ(node.renderer, &renderer);
+    EXPECT_EQ(node.propertySheetHash, sheet->GetHash());
+    EXPECT_NE(node.propertySheetHash, 0u);
+    EXPECT_EQ(node.materialCount, 0);
+    EXPECT_EQ(node.materials, nullptr) << "no materials: no array";
+    EXPECT_EQ(node.probeBounds.m_Center.x, 4.f) << "without an anchor the probe bounds are the world bounds";
+    EXPECT_EQ(sheet->GetRefCount(), 2) << "the node holds its own reference";
+    queue.Clear();
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+
+    // A slot whose material is missing draws with the default material at the shader's queue.
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(0, 0);
+    renderer.SetMaterial(1, 123456);
+    context.index = queue.AddEmpty(1);
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+    const RenderNode& missing = queue.GetNode(0);
+    ASSERT_EQ(missing.materialCount, 2);
+    ASSERT_NE(missing.materials, nullptr);
+    Material* fallback = GetDefaultMaterial();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(missing.materials[i].customRenderQueue, -1);
+        EXPECT_EQ(missing.materials[i].sharedMaterialData,
+                  fallback != nullptr ? fallback->GetSharedMaterialData() : nullptr);
+    }
+
+    // A node index past the queue's nodes adds nothing.
+    context.index = 3;
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, context), -1);
+}
+
+TEST_F(RendererTest, ProbeUsageAndAnchorsShapeTheNodesLighting)
+{
+    TestRenderer& renderer = MakeRenderer();
+    RendererData& data = renderer.GetRendererData();
+    data.worldAABB = AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(1.f, 1.f, 1.f));
+    // Proxy volume usage without a proxy volume: the node blends probes, the renderer keeps its usage.
+    data.flags = (data.flags & ~(3u << kRendererFlagLightProbeShift)) | (2u << kRendererFlagLightProbeShift);
+    data.lightProbeHint = 17;
+    data.flags |= kRendererFlagNoLightProbeInterpolation;
+    renderer.SetProbeAnchor(987654); // not in memory: as if there were none
+
+    RenderNodeQueue queue;
+    RenderNodeBuildContext context;
+    context.renderer = &renderer;
+    context.index = queue.AddEmpty(1);
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.data.GetLightProbeUsage(), 1);
+    EXPECT_EQ(data.GetLightProbeUsage(), 2);
+    EXPECT_EQ(node.proxyVolumeIndex, -1);
+    EXPECT_EQ(node.lightProbes.tetrahedronIndex, 17) << "suppressed interpolation keeps the hint";
+    EXPECT_EQ(node.probeBounds.m_Center.y, 2.f);
+
+    // An anchor in memory moves the probe bounds' centre to its position; the extents stay.
+    Transform* anchor = m_Owner->QueryComponent<Transform>();
+    anchor->SetPosition(Vector3f(7.f, 8.f, 9.f));
+    renderer.SetProbeAnchor(anchor->GetInstanceID());
+    data.flags &= ~kRendererFlagNoLightProbeInterpolation;
+    context.index = queue.AddEmpty(1);
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 1);
+    const RenderNode& anchored = queue.GetNode(1);
+    EXPECT_EQ(anchored.probeBounds.m_Center.x, 7.f);
+    EXPECT_EQ(anchored.probeBounds.m_Extent.x, 1.f);
+    EXPECT_EQ(anchored.lightProbes.tetrahedronIndex, -1) << "no light probes are loaded";
+    EXPECT_EQ(data.lightProbeHint, -1);
+
+    RenderNode disabled = anchored;
+    RenderNode::DisableProbes(disabled);
+    EXPECT_EQ(disabled.data.GetLightProbeUsage(), 0);
+    EXPECT_EQ((disabled.data.flags >> kRendererFlagReflectionProbeShift) & 3u, 0u);
+}
+
+TEST(RenderNodeScratchBlock, GrowingKeepsWhatEarlierNodesWereGiven)
+{
+    RenderNodeScratchBlock scratch;
+    auto* first = static_cast<uint32_t*>(scratch.Reserve(16));
+    ASSERT_NE(first, nullptr);
+    first[0] = 0xC0FFEEu;
+    void* big = scratch.Reserve(40 * 1024);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GE(scratch.capacity, size_t(40 * 1024)) << "a request above 32 KB grows by the request";
+    std::memset(big, 0, 40 * 1024);
+    EXPECT_EQ(first[0], 0xC0FFEEu) << "an earlier reservation does not move when the block grows";
+}
+
 // The mesh type's update job as a subclass would write it: each changed transform's renderer takes
 // the transform's world matrix around a unit box. The test tells the job which renderer a
 // transform carries.
@@ -383,15 +523,15 @@ TEST_F(RendererTest, MaterialInstancesAreMadeOncePerSlot)
     ASSERT_NE(instance, nullptr);
     EXPECT_NE(instance, shared);
     EXPECT_STREQ(instance->GetName(), "Painted (Instance)");
-    EXPECT_EQ(renderer.GetMaterialInstanceID(0), instance->GetInstanceID());
+    EXPECT_EQ(renderer.GetMaterial(0), instance->GetInstanceID());
     EXPECT_EQ(renderer.GetMaterialInstance(0, true), instance) << "the slot already holds the copy";
 
     Material* beyond = renderer.GetMaterialInstance(2, true);
     EXPECT_EQ(renderer.GetMaterialCount(), 3);
-    EXPECT_EQ(renderer.GetMaterialInstanceID(1), 0);
+    EXPECT_EQ(renderer.GetMaterial(1), 0);
     if (beyond != nullptr)
     {
-        EXPECT_EQ(renderer.GetMaterialInstanceID(2), beyond->GetInstanceID());
+        EXPECT_EQ(renderer.GetMaterial(2), beyond->GetInstanceID());
     }
     for (Material* m : {shared, instance, beyond})
         if (m != nullptr)

@@ -20,13 +20,13 @@ public:
     // Stands in for the load: the fields are written by the readers alone.
     void SetLightmap(uint16_t index, const Vector4f& tiling) noexcept
     {
-        m_LightmapIndex = index;
-        m_LightmapIndexDynamic = uint16_t(index + 1);
-        m_LightmapTilingOffset = tiling;
-        m_LightmapTilingOffsetDynamic = Vector4f(tiling.w, tiling.z, tiling.y, tiling.x);
+        m_RendererData.lightmapIndex = index;
+        m_RendererData.lightmapIndexDynamic = uint16_t(index + 1);
+        m_RendererData.lightmapST = tiling;
+        m_RendererData.lightmapSTDynamic = Vector4f(tiling.w, tiling.z, tiling.y, tiling.x);
     }
     void SetFlags(uint32_t mask, uint32_t value) noexcept { SetFlagBits(mask, value); }
-    const Vector4f& DynamicTiling() const noexcept { return m_LightmapTilingOffsetDynamic; }
+    const Vector4f& DynamicTiling() const noexcept { return m_RendererData.lightmapSTDynamic; }
 };
 
 dynamic_array<uint8_t> WriteRenderer(Renderer& renderer)
@@ -56,6 +56,9 @@ void FillRenderer(StoredRenderer& renderer)
     renderer.SetMaterial(4103, 2);
     renderer.SetStaticBatchInfo(4, 2);
     renderer.SetStaticBatchRoot(4201);
+    // Kept by the base as plain identifiers, stored as pointers.
+    renderer.SetProbeAnchor(4301);
+    renderer.SetLightProbeVolumeOverride(4401);
     renderer.SetSortingOrder(-3);
 }
 
@@ -74,12 +77,14 @@ void ExpectFilled(const StoredRenderer& renderer)
     EXPECT_EQ(renderer.GetLightmapTilingOffset(), Vector4f(0.5f, 0.25f, 0.125f, -2.f));
     EXPECT_EQ(renderer.DynamicTiling(), Vector4f(-2.f, 0.125f, 0.25f, 0.5f));
     ASSERT_EQ(renderer.GetMaterialCount(), 3);
-    EXPECT_EQ(renderer.GetMaterialInstanceID(0), 4101);
-    EXPECT_EQ(renderer.GetMaterialInstanceID(1), 0);
-    EXPECT_EQ(renderer.GetMaterialInstanceID(2), 4103);
+    EXPECT_EQ(renderer.GetMaterial(0), 4101);
+    EXPECT_EQ(renderer.GetMaterial(1), 0);
+    EXPECT_EQ(renderer.GetMaterial(2), 4103);
     EXPECT_EQ(renderer.GetStaticBatchInfo().firstSubMesh, 4);
     EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 2);
     EXPECT_EQ(renderer.GetStaticBatchRootInstanceID(), 4201);
+    EXPECT_EQ(renderer.GetProbeAnchor(), 4301);
+    EXPECT_EQ(renderer.GetLightProbeVolumeOverride(), 4401);
     EXPECT_EQ(renderer.GetSortingOrder(), -3);
 }
 
@@ -195,7 +200,7 @@ public:
     int32_t RemapInstanceID(int32_t instanceID, uint32_t) noexcept override
     {
         seen.push_back(instanceID);
-        return instanceID == 4103 ? 5103 : instanceID;
+        return instanceID == 4103 || instanceID == 4301 ? instanceID + 1000 : instanceID;
     }
     std::vector<int32_t> seen;
 };
@@ -207,8 +212,9 @@ TEST(RendererTransfer, RemapVisitsMaterialsThenTheBatchRootProbeAnchorAndVolume)
     RecordingRemap remap;
     PPtrRemapTransfer transfer(0, remap, true);
     static_cast<Object&>(renderer).TransferVirtual(transfer);
-    // The owner pointer comes first; the probe anchor and volume are unset.
-    EXPECT_EQ(remap.seen, (std::vector<int32_t>{0, 4101, 0, 4103, 4201, 0, 0}));
-    EXPECT_EQ(renderer.GetMaterialInstanceID(2), 5103) << "a remapped material is written back";
+    // The owner pointer comes first.
+    EXPECT_EQ(remap.seen, (std::vector<int32_t>{0, 4101, 0, 4103, 4201, 4301, 4401}));
+    EXPECT_EQ(renderer.GetMaterial(2), 5103) << "a remapped material is written back";
+    EXPECT_EQ(renderer.GetProbeAnchor(), 5301) << "so is a remapped probe anchor";
 }
 } // namespace

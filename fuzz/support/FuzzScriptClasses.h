@@ -1,0 +1,140 @@
+#pragma once
+// The managed script classes the script-field fuzz targets read into, with every kind of stored
+// field (leaves, strings, arrays and lists, structs, nested classes, arrays of nested classes and
+// engine object references), and the script manager they are read under. Each target includes
+// this once.
+#include <cstdarg>
+#include <cstdlib>
+
+#include "Platform/morlat/Array.h"
+#include "Platform/morlat/Metadata.h"
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
+#include "Platform/morlat/corlib/List.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/objects/TypeManager.h"
+#include "ScriptApi/Hash128.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/ValueTypes.h"
+
+using morlat::Ref;
+
+namespace FuzzScripts
+{
+struct Point
+{
+    MORLAT_MEMBERS(Point);
+    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
+    int32_t x;
+    float y;
+};
+
+class Leaf final : public System::Object
+{
+    MORLAT_CLASS(Leaf, System::Object, "Assembly-CSharp.dll", "", "Leaf")
+    MORLAT_MEMBERS(Leaf);
+    static constexpr uint32_t kMorlatClassFlags = morlat::kClassSerializable;
+    Leaf() = default;
+    Ref<System::String> label;
+    Ref<morlat::Array<Point>> points;
+};
+
+class Stored final : public VemroEngine::MonoBehaviour
+{
+    MORLAT_CLASS(Stored, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "Stored")
+    MORLAT_MEMBERS(Stored);
+    Stored() = default;
+    int32_t number;
+    bool flag;
+    Ref<System::String> text;
+    VemroEngine::Vector3 position;
+    VemroEngine::Matrix4x4 matrix;
+    VemroEngine::LayerMask mask;
+    Ref<morlat::Array<int32_t>> ints;
+    Ref<System::Collections::Generic::List<float>> floats;
+    Ref<morlat::Array<Ref<System::String>>> names;
+    Ref<morlat::Array<Point>> points;
+    Ref<Leaf> leaf;
+    Ref<morlat::Array<Ref<Leaf>>> leaves;
+    Ref<VemroEngine::Transform> target;
+    Ref<morlat::Array<Ref<VemroEngine::Transform>>> targets;
+};
+} // namespace FuzzScripts
+
+MORLAT_VALUE_TYPE_WITH_MEMBERS(FuzzScripts::Point, "Assembly-CSharp.dll", "", "Point", true);
+
+using namespace FuzzScripts;
+using morlat::kFieldPublic;
+
+MORLAT_DESCRIBE(Point, r)
+{
+    r.field("x", &Point::x, kFieldPublic);
+    r.field("y", &Point::y, kFieldPublic);
+}
+MORLAT_DESCRIBE(Leaf, r)
+{
+    r.field("label", &Leaf::label, kFieldPublic);
+    r.field("points", &Leaf::points, kFieldPublic);
+}
+MORLAT_DESCRIBE(Stored, r)
+{
+    r.field("number", &Stored::number, kFieldPublic);
+    r.field("flag", &Stored::flag, kFieldPublic);
+    r.field("text", &Stored::text, kFieldPublic);
+    r.field("position", &Stored::position, kFieldPublic);
+    r.field("matrix", &Stored::matrix, kFieldPublic);
+    r.field("mask", &Stored::mask, kFieldPublic);
+    r.field("ints", &Stored::ints, kFieldPublic);
+    r.field("floats", &Stored::floats, kFieldPublic);
+    r.field("names", &Stored::names, kFieldPublic);
+    r.field("points", &Stored::points, kFieldPublic);
+    r.field("leaf", &Stored::leaf, kFieldPublic);
+    r.field("leaves", &Stored::leaves, kFieldPublic);
+    r.field("target", &Stored::target, kFieldPublic);
+    r.field("targets", &Stored::targets, kFieldPublic);
+}
+
+namespace fuzz_scripts
+{
+inline MonoManager* gManager = nullptr;
+
+inline bool Quiet(int, const char*, va_list)
+{
+    return false;
+}
+
+// Starts the runtime, the object model and the script manager over the two assemblies; the
+// target registers the transfers it reads with in between, as the engine does at start-up.
+inline bool StartFuzzScriptManager(void (*registerTransfers)())
+{
+    if (morlat_init("Morlat Root Domain") == nullptr)
+        std::abort();
+    morlat_thread_attach(morlat_domain_get());
+    (void)VemroEngine::Transform::StaticClass();
+    (void)morlat::ValueClass<VemroEngine::Vector3>::Get();
+    (void)morlat::ValueClass<VemroEngine::Matrix4x4>::Get();
+    (void)morlat::ValueClass<VemroEngine::LayerMask>::Get();
+    (void)Stored::StaticClass();
+    (void)Leaf::StaticClass();
+    InitializeCommonStringTable();
+    ObjectModelRuntimeInitialize();
+    SetRegisterModuleClasses([]() noexcept { RegisterMonoManagerClass(); });
+    RegisterAllClasses();
+    GetTypeManager().BuildRuntimeTypeIndices();
+    InitializeManagerTypeTable();
+    registerTransfers();
+    gManager = new MonoManager(kMemBaseObject);
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back(core::string("VemroEngine.dll"));
+    names.push_back(core::string("Assembly-CSharp.dll"));
+    gManager->SetAssemblyNames(names);
+    SetManagerInTable(ManagerContext::kMonoManager, gManager);
+    // Damaged data is reported through the log: the reports are expected, not interesting.
+    SetConsoleLogHook(&Quiet);
+    gManager->AfterLoad(0);
+    return true;
+}
+} // namespace fuzz_scripts
