@@ -13,6 +13,7 @@
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/SharedMeshRenderingData.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingGfxDevice.h"
 
@@ -37,24 +38,6 @@ protected:
     }
 
     vemro_test::RecordingGfxDevice device;
-};
-
-class TestMesh
-{
-public:
-    TestMesh()
-        : m_Mesh(static_cast<Mesh*>(
-              Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread)))
-    {
-    }
-    ~TestMesh() { DeleteObjectInternal(m_Mesh); }
-    TestMesh(const TestMesh&) = delete;
-    TestMesh& operator=(const TestMesh&) = delete;
-    Mesh* operator->() const { return m_Mesh; }
-    Mesh& operator*() const { return *m_Mesh; }
-
-private:
-    Mesh* m_Mesh;
 };
 
 struct SubMeshSpec
