@@ -159,9 +159,13 @@ enum GfxBufferMode : uint32_t
 
 struct GfxBufferDesc
 {
-    uint32_t size = 0;   // bytes
-    uint32_t target = 0; // GfxBufferTarget
-    uint32_t mode = 0;   // GfxBufferMode
+    uint32_t size = 0;    // bytes
+    uint32_t target = 0;  // GfxBufferTarget
+    uint32_t mode = 0;    // usage: 0 static, 1 dynamic, 2 streaming, 3 written by the GPU
+    uint32_t options = 0; // passed through to the back end untouched
+
+    // Owners keep a buffer (and write it in place) only while every field still matches.
+    friend bool operator==(const GfxBufferDesc&, const GfxBufferDesc&) noexcept = default;
 };
 
 // A GPU buffer of a back end. The back ends derive from it and link every buffer they create into

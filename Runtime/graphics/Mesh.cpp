@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/UniqueIDGenerator.h"
@@ -131,7 +132,8 @@ void CopyOldArray(VertexData& vertices, int channel, int format, int dimension,
 } // namespace
 
 Mesh::Mesh(MemLabelIdentifier label) noexcept
-    : NamedObject(label), m_SharedData(NewSharedMeshData(label)), m_MeshCompression(0), m_IsReadable(true),
+    : NamedObject(label), m_SharedData(NewSharedMeshData(label)),
+      m_RenderData(NewSharedMeshRenderingData(label)), m_MeshCompression(0), m_IsReadable(true),
       m_KeepVertices(false), m_KeepIndices(false), m_StateFlags(kVertexDataDirty | kIndexDataDirty),
       m_LocalAABB(AABB::zero), m_BoneNameHashes(label), m_RootBoneNameHash(0), m_MeshUsageFlags(0),
       m_BoneBoundsCache(label), m_LargestBoneIndex(-1), m_CollisionDataDirty(false), m_UniqueID(0),
@@ -142,9 +144,21 @@ Mesh::Mesh(MemLabelIdentifier label) noexcept
 
 Mesh::~Mesh() noexcept
 {
-    // PrepareDestroy already released it when the mesh went through the destroy path.
+    // PrepareDestroy already released both when the mesh went through the destroy path.
+    ReleaseRenderingData();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+}
+
+void Mesh::ReleaseRenderingData() noexcept
+{
+    if (m_RenderData == nullptr)
+        return;
+    // Without a device no buffer was ever made.
+    if (IsGfxDevice())
+        m_RenderData->ReleaseBuffers();
+    m_RenderData->Release();
+    m_RenderData = nullptr;
 }
 
 namespace
@@ -158,6 +172,7 @@ UniqueIDGenerator& MeshIDGenerator() noexcept
 
 void Mesh::AfterLoad(int) noexcept
 {
+    UploadMeshData(!m_IsReadable);
     if (m_UniqueID == 0)
         m_UniqueID = MeshIDGenerator().CreateID();
 }
@@ -176,6 +191,7 @@ void Mesh::PrepareDestroy() noexcept
     }
     m_CollisionDataDirty = false;
     ClearSkinCache();
+    ReleaseRenderingData();
     m_StateFlags |= kVertexDataDirty | kIndexDataDirty;
     if (m_SharedData != nullptr)
         m_SharedData->Release();

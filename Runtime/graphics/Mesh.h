@@ -13,8 +13,11 @@
 #include "Runtime/graphics/AssetUser.h"
 #include "Runtime/graphics/BlendShapeData.h"
 #include "Runtime/graphics/SharedMeshData.h"
+#include "Runtime/graphics/SharedMeshRenderingData.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/NamedObject.h"
+
+struct MeshBuffers;
 
 class Mesh : public NamedObject
 {
@@ -29,8 +32,8 @@ public:
     {
         kVertexDataDirty = 1,
         kIndexDataDirty = 2,
-        kDynamic = 4,
-        kOwnBufferOptions = 8,
+        kDynamic = 4,          // buffers are created with usage 1 and written in place
+        kOwnBufferOptions = 8, // buffers are created with option word 1
         kColorsInDeviceOrder = 16,
     };
     // Options of SetTriangles, combined by bits.
@@ -82,6 +85,20 @@ public:
     uint32_t GetUniqueID() const noexcept { return m_UniqueID; }
     int32_t GetOwnerInstanceID() const noexcept { return m_OwnerInstanceID; }
     void SetOwnerInstanceID(int32_t id) noexcept { m_OwnerInstanceID = id; }
+
+    // Upload and the buffers draws take (main thread).
+    SharedMeshRenderingData& GetRenderingData() const noexcept { return *m_RenderData; }
+    // The load-time upload; a non-readable mesh then frees the CPU copies it does not keep.
+    void UploadMeshData(bool markNoLongerReadable) noexcept;
+    void ConvertUnsupportedVertexFormats() noexcept;
+    void UploadToGfxDevice() noexcept;
+    void UnshareRenderingData() noexcept;
+    void MarkDynamic() noexcept;
+    void SetStateFlags(uint8_t flags) noexcept { m_StateFlags = flags; }
+    bool GetMeshBuffers(MeshBuffers& destination, uint32_t shaderChannels,
+                        const Mesh* additionalStreams = nullptr) noexcept;
+    DrawBuffersRange GetSubMeshDrawInfo(uint32_t subMesh, bool stripsAsTriangles) const noexcept;
+    uint32_t GetPrimitiveCount() const noexcept;
     // The stream of each channel as it is, every channel not yet placed in stream 0; meshes with
     // bone weights or blend-shape channels use the skinned layout.
     void GetStreamLayout(uint32_t outMasks[kMaxVertexStreams]) const noexcept;
@@ -158,6 +175,8 @@ private:
     void EditError(const char* message) const noexcept;
     void NotifyBoundsChanged() noexcept;
     void InvalidateGeometryCaches() noexcept;
+    // Frees the GPU buffers (when a device made them) and drops this mesh's record of them.
+    void ReleaseRenderingData() noexcept;
     void RecalculateSubMeshVertexRange(SubMesh& subMesh) const noexcept;
     AABB CalculateSubMeshBounds(const SubMesh& subMesh) const noexcept;
     // Replaces the sub-mesh's index range by `count` indices and packs the later sub-meshes.
@@ -166,6 +185,7 @@ private:
                              uint32_t elementSize) noexcept;
 
     SharedMeshData* m_SharedData;
+    SharedMeshRenderingData* m_RenderData;
     uint8_t m_MeshCompression;
     bool m_IsReadable;
     bool m_KeepVertices;

@@ -38,3 +38,38 @@ bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMa
 // for a pass with the given channels; false when it cannot be drawn.
 bool PrepareSubMeshDraw(const MeshRenderingData& data, uint32_t channelMask, uint32_t subMeshIndex,
                         MeshBuffers& outBuffers, DrawBuffersRange& outRange) noexcept;
+
+class Mesh;
+class SharedGfxBuffer;
+class SharedMeshRenderingData;
+
+// The custom data of a mesh render node. It holds a reference to everything it names, taken when
+// the node is filled (possibly on a job thread) and dropped at the node's clean-up, so a mesh
+// edited or destroyed meanwhile leaves the node drawing the snapshot it took.
+struct MeshRenderData
+{
+    SharedMeshData* sharedMeshData = nullptr;
+    SharedMeshData* additionalSharedMeshData = nullptr; // the additional-streams mesh, or null
+    SharedMeshRenderingData* renderingData = nullptr;
+    SharedMeshRenderingData* additionalRenderingData = nullptr;
+    int32_t rendererInstanceID = 0;
+    SharedGfxBuffer* extraBuffer = nullptr;       // replaces vertex stream 0 when set
+    SharedGfxBuffer* secondExtraBuffer = nullptr; // one more stream, when asked for
+
+    void Init(const Mesh& mesh, const Mesh* additionalStreams, int32_t rendererID, SharedGfxBuffer* first,
+              SharedGfxBuffer* second) noexcept;
+    void Release() noexcept;
+
+    // False (and an empty destination) when the mesh has no vertex format or no vertices.
+    bool GetMeshBuffers(uint32_t shaderChannels, MeshBuffers& destination,
+                        bool useSecondExtraBuffer) const noexcept;
+    // The buffers and the draw range of one sub-mesh (clamped to the last); strips draw from their
+    // triangle copy while a tessellation stage is bound, quads always do.
+    bool GetDrawInfo(uint32_t shaderChannels, uint32_t subMesh, MeshBuffers& destination,
+                     DrawBuffersRange& range) const noexcept;
+};
+
+// The draw range of sub-mesh `subMesh` (not clamped): its own range and topology, or its triangle
+// copy for quads (and for strips when stripsAsTriangles).
+DrawBuffersRange GetSubMeshDrawRange(const SharedMeshData& data, uint32_t subMesh,
+                                     bool stripsAsTriangles) noexcept;

@@ -626,7 +626,8 @@ bool Mesh::ClearIfBoundsAbnormal() noexcept
         "NANs) due to errors exporting.\nMesh bounds min=(%.2f, %.2f, %.2f), max=(%.2f, %.2f, %.2f). "
         "Please make sure the mesh is exported without any errors.",
         GetName(), lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
-    EditError(text);
+    // Logged without an object: the fault lies in the exported file, not in a scene object.
+    LogMessage(text, 0, "", __LINE__, kError, 0, 0, nullptr);
     m_LocalAABB = AABB::zero;
     Clear(true);
     return true;

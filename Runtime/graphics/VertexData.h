@@ -69,6 +69,9 @@ public:
     void Swap(VertexData& other) noexcept;
     // Frees the block; the record becomes empty.
     void Clear() noexcept;
+    // Frees the bytes; channels, streams and the vertex count stay described (a mesh that no longer
+    // keeps its CPU copy).
+    void FreeData() noexcept { FreeBlock(); }
 
     // Address of the vertex's first component of the channel and the stream stride; null and 1
     // for channel -1, no block or an absent channel.

@@ -576,8 +576,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     case CreateBuffer::kId:
     {
         const auto c = ReadGfxCommand<CreateBuffer>(stream);
-        const void* data =
-            c.hasData ? ReadBufferData(stream, c.buffer->GetSize(), (c.mode & 1) != 0) : nullptr;
+        // The client always copies a new buffer's data into the stream, whatever its usage: a
+        // dynamic buffer's creator may free its bytes as soon as the call returns.
+        const void* data = c.hasData ? ReadBufferData(stream, c.buffer->GetSize(), false) : nullptr;
         GfxBufferDesc desc = c.buffer->GetDesc();
         desc.mode = c.mode;
         c.buffer->real = dev.CreateBuffer(desc, data);

@@ -1,9 +1,10 @@
 #pragma once
-// Textures made and destroyed through the object registry, and a scoped change of the capability
-// record.
+// Textures and meshes made and destroyed through the object registry, and a scoped change of the
+// capability record.
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 
@@ -38,6 +39,34 @@ public:
 
 private:
     Texture2D* m_Texture;
+};
+
+class TestMesh
+{
+public:
+    TestMesh()
+        : m_Mesh(static_cast<Mesh*>(
+              Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread)))
+    {
+    }
+    ~TestMesh()
+    {
+        if (m_Mesh != nullptr)
+            DeleteObjectInternal(m_Mesh);
+    }
+    TestMesh(const TestMesh&) = delete;
+    TestMesh& operator=(const TestMesh&) = delete;
+    Mesh* operator->() const { return m_Mesh; }
+    Mesh& operator*() const { return *m_Mesh; }
+    // Deletes the mesh before the holder goes, for tests of what its users see.
+    void Destroy()
+    {
+        DeleteObjectInternal(m_Mesh);
+        m_Mesh = nullptr;
+    }
+
+private:
+    Mesh* m_Mesh;
 };
 
 // Sets the record's fields for one test and puts the defaults back afterwards.

@@ -64,33 +64,6 @@ void RegisterMeshUserRecorderClass() noexcept
 
 namespace
 {
-class EditedMesh
-{
-public:
-    EditedMesh()
-        : m_Mesh(static_cast<Mesh*>(
-              Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread)))
-    {
-    }
-    ~EditedMesh()
-    {
-        if (m_Mesh != nullptr)
-            DeleteObjectInternal(m_Mesh);
-    }
-    EditedMesh(const EditedMesh&) = delete;
-    EditedMesh& operator=(const EditedMesh&) = delete;
-    Mesh* operator->() const { return m_Mesh; }
-    Mesh& operator*() const { return *m_Mesh; }
-    void Destroy()
-    {
-        DeleteObjectInternal(m_Mesh);
-        m_Mesh = nullptr;
-    }
-
-private:
-    Mesh* m_Mesh;
-};
-
 std::vector<Vector3f> GridPositions(uint32_t count)
 {
     std::vector<Vector3f> positions;
@@ -154,7 +127,7 @@ TEST(MeshEditing, VertexCountLimitAndShrinkBelowUsedIndices)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.count);
-        EditedMesh mesh;
+        TestMesh mesh;
         SetPositions(*mesh, GridPositions(3));
         LogCapture log;
         SetPositions(*mesh, GridPositions(c.count));
@@ -171,7 +144,7 @@ TEST(MeshEditing, VertexCountLimitAndShrinkBelowUsedIndices)
     }
 
     // Shrinking is refused while any sub-mesh still reaches past the new count.
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(8));
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 5}, 0));
     LogCapture log;
@@ -185,7 +158,7 @@ TEST(MeshEditing, VertexCountLimitAndShrinkBelowUsedIndices)
 
 TEST(MeshEditing, BoundsFollowCountChangesOnly)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     mesh->RecalculateBounds();
     ExpectVector(mesh->GetLocalAABB().m_Extent, Vector3f(0, 0, 0));
 
@@ -200,7 +173,7 @@ TEST(MeshEditing, BoundsFollowCountChangesOnly)
 
 TEST(MeshEditing, PerVertexChannelChecks)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(99));
     const std::vector<Vector3f> normals(99, Vector3f(0, 0, 1));
     mesh->SetNormals(normals.data(), 99);
@@ -230,7 +203,7 @@ TEST(MeshEditing, PerVertexChannelChecks)
 
 TEST(MeshEditing, ColoursAndTheirOrderFlag)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(2));
     const ColorRGBAf floats[] = {{1, 0, 0.5f, 1}, {0, 1, 0, 0}};
     mesh->SetColors(floats, 2);
@@ -295,7 +268,7 @@ TEST(MeshEditing, SetTrianglesChecks)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EditedMesh mesh;
+        TestMesh mesh;
         SetPositions(*mesh, GridPositions(4));
         LogCapture log;
         const bool ok = mesh->SetTriangles(c.nullIndices ? nullptr : c.indices.data(),
@@ -319,7 +292,7 @@ TEST(MeshEditing, SetTrianglesChecks)
 
 TEST(MeshEditing, ReplacingIndicesPacksLaterSubMeshes)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(8));
     mesh->SetSubMeshCount(2, true);
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 2, 2, 1, 3}, 0));
@@ -371,7 +344,7 @@ TEST(MeshEditing, TrianglesFromEveryTopology)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EditedMesh mesh;
+        TestMesh mesh;
         SetPositions(*mesh, GridPositions(8));
         ASSERT_TRUE(SetIndices(*mesh, c.indices, 0, c.topology));
         LogCapture log;
@@ -382,7 +355,7 @@ TEST(MeshEditing, TrianglesFromEveryTopology)
             << text;
     }
 
-    EditedMesh mesh;
+    TestMesh mesh;
     LogCapture log;
     EXPECT_TRUE(Triangles(*mesh, 1).empty());
     EXPECT_NE(log.Take().find("Failed getting triangles. Submesh index is out of bounds."),
@@ -395,7 +368,7 @@ TEST(MeshEditing, TrianglesFromEveryTopology)
 
 TEST(MeshEditing, SubMeshCountAgainstClear)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(6));
     mesh->SetSubMeshCount(3, true);
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 2}, 0));
@@ -422,7 +395,7 @@ TEST(MeshEditing, SubMeshCountAgainstClear)
 
 TEST(MeshEditing, NormalsWeightedByAreaAndNeverNaN)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     // 0-1-2 faces +z, 0-3-4 faces +x with twice the area; 5 is used only by a degenerate triangle.
     SetPositions(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 0, 2}, {5, 5, 5}});
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 2, 0, 3, 4, 5, 5, 5}, 0));
@@ -438,7 +411,7 @@ TEST(MeshEditing, NormalsWeightedByAreaAndNeverNaN)
 
 TEST(MeshEditing, BoundsSkipIndicesPastTheVertices)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
     // Reserved indices are written in place by the caller, unchecked.
     ASSERT_TRUE(mesh->SetTriangles(nullptr, 3, 0, kPrimitiveTriangles, Mesh::kReserveOnly));
@@ -458,7 +431,7 @@ TEST(MeshEditing, BoundsSkipIndicesPastTheVertices)
 
 TEST(MeshEditing, AbnormalBoundsEmptyTheMesh)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     mesh->SetName("broken");
     SetPositions(*mesh, GridPositions(3));
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 2}, 0));
@@ -480,7 +453,7 @@ TEST(MeshEditing, AbnormalBoundsEmptyTheMesh)
 
 TEST(MeshEditing, CopyTransformedMovesPointsAndTurnsDirections)
 {
-    EditedMesh source;
+    TestMesh source;
     SetPositions(*source, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     const std::vector<Vector3f> normals{{1, 1, 0}, {0, 0, 0}, {0, 0, 1}};
     source->SetNormals(normals.data(), 3);
@@ -495,7 +468,7 @@ TEST(MeshEditing, CopyTransformedMovesPointsAndTurnsDirections)
     for (bool ontoItself : {false, true})
     {
         SCOPED_TRACE(ontoItself);
-        EditedMesh other;
+        TestMesh other;
         Mesh& destination = ontoItself ? *source : *other;
         destination.CopyTransformed(*source, matrix);
         std::vector<Vector3f> positions(3);
@@ -527,7 +500,7 @@ TEST(MeshEditing, CopyTransformedMovesPointsAndTurnsDirections)
 
 TEST(MeshAsset, EditsLeaveHeldSnapshotsAlone)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(4));
     ASSERT_TRUE(SetIndices(*mesh, {0, 1, 2}, 0));
     SharedMeshData* snapshot = mesh->AcquireSharedMeshData();
@@ -546,7 +519,7 @@ TEST(MeshAsset, EditsLeaveHeldSnapshotsAlone)
 
 TEST(MeshAsset, ConstructionAndCacheInvalidation)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
     EXPECT_EQ(mesh->GetSharedMeshData().subMeshes[0].nativeIndexCount, 0u);
     EXPECT_EQ(mesh->GetVertexCount(), 0u);
@@ -565,7 +538,7 @@ TEST(MeshAsset, ConstructionAndCacheInvalidation)
 
 TEST(MeshAsset, SkinnedMeshPutsColoursInTheSecondStream)
 {
-    EditedMesh mesh;
+    TestMesh mesh;
     SetPositions(*mesh, GridPositions(3));
     mesh->UnshareMeshData();
     mesh->GetSharedMeshData().skin.resize_initialized(3, BoneInfluence());
@@ -587,7 +560,7 @@ TEST(MeshAsset, ObjectUsersHearEveryChangeAndDeletionOnce)
     MeshUserRecorder* second = makeRecorder();
     MeshUserRecorder::Heard().clear();
     {
-        EditedMesh mesh;
+        TestMesh mesh;
         mesh->SetName("m");
         mesh->AddObjectUser(first->link);
         mesh->AddObjectUser(second->link);
@@ -634,7 +607,7 @@ TEST(MeshAsset, AssetUsersHearOfBoundsAndDeletion)
 {
     std::vector<std::string> log;
     RecordingUser first(log, "a", true), second(log, "b");
-    EditedMesh mesh;
+    TestMesh mesh;
     mesh->AddAssetUser(first);
     mesh->AddAssetUser(second);
     mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
@@ -650,7 +623,7 @@ TEST(MeshAsset, AssetUsersHearOfBoundsAndDeletion)
     EXPECT_FALSE(second.IsLinked());
 
     // The destroyed mesh's identifier is handed out again.
-    EditedMesh next;
+    TestMesh next;
     next->AfterLoad(0);
     EXPECT_EQ(next->GetUniqueID(), id);
 }

@@ -9,6 +9,7 @@
 
 #include "Runtime/graphics/CompressedMesh.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
@@ -21,24 +22,6 @@
 
 namespace
 {
-class StoredTestMesh
-{
-public:
-    StoredTestMesh()
-        : m_Mesh(static_cast<Mesh*>(
-              Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread)))
-    {
-    }
-    ~StoredTestMesh() { DeleteObjectInternal(m_Mesh); }
-    StoredTestMesh(const StoredTestMesh&) = delete;
-    StoredTestMesh& operator=(const StoredTestMesh&) = delete;
-    Mesh* operator->() const { return m_Mesh; }
-    Mesh& operator*() const { return *m_Mesh; }
-
-private:
-    Mesh* m_Mesh;
-};
-
 enum MeshReaderKind
 {
     kMeshPlain,
@@ -77,8 +60,8 @@ void ReadMesh(Mesh& mesh, MeshReaderKind kind, const sfbuild::TreeNodes& nodes,
         const uint8_t* cursor = blob.data();
         ASSERT_TRUE(tree.ReadBinary(cursor, blob.data() + blob.size(), 17, IsBigEndianMesh(kind)));
         TypeCheckedReader reader(source);
-        reader.SetStoredType(tree.Root(), 0, bytes.size(), flags | (IsBigEndianMesh(kind) ? kOtherByteOrder : 0u),
-                             kMemTempAlloc);
+        reader.SetStoredType(tree.Root(), 0, bytes.size(),
+                             flags | (IsBigEndianMesh(kind) ? kOtherByteOrder : 0u), kMemTempAlloc);
         static_cast<Object&>(mesh).TransferVirtual(reader);
     }
 }
@@ -123,7 +106,7 @@ TEST(MeshTransfer, BuilderMeshesReadTheSameThroughEveryReader)
         {
             SCOPED_TRACE(kMeshReaderNames[kind]);
             SCOPED_TRACE(compression);
-            StoredTestMesh mesh;
+            TestMesh mesh;
             LogCapture log;
             ReadMesh(*mesh, kind, nodes, sfbuild::SampleMeshBytes(IsBigEndianMesh(kind), compression));
             EXPECT_EQ(log.Take(), "");
@@ -175,7 +158,7 @@ TEST(MeshTransfer, VersionFiveArraysBecomeChannels)
     for (MeshReaderKind kind : {kMeshChecked, kMeshCheckedSwapped})
     {
         SCOPED_TRACE(kMeshReaderNames[kind]);
-        StoredTestMesh mesh;
+        TestMesh mesh;
         ReadMesh(*mesh, kind, nodes, sfbuild::WriteValue(nodes, value, IsBigEndianMesh(kind)));
         const VertexData& vertices = mesh->GetSharedMeshData().vertexData;
         ASSERT_EQ(vertices.GetVertexCount(), 10u);
@@ -196,13 +179,13 @@ TEST(MeshTransfer, VersionFiveArraysBecomeChannels)
 
 TEST(MeshTransfer, CompressedMeshesWriteOnlyTheCompressedFormUnlessCopied)
 {
-    StoredTestMesh source;
+    TestMesh source;
     ReadMesh(*source, kMeshPlain, sfbuild::MeshTree(), sfbuild::SampleMeshBytes(false, 0));
     source->SetMeshCompression(2);
     const std::vector<uint8_t> compressed = WriteMesh(*source);
 
     // Read normally: the compressed form, within its quantisation step.
-    StoredTestMesh read;
+    TestMesh read;
     ReadMesh(*read, kMeshPlain, {}, compressed);
     EXPECT_EQ(Indices(*read), Indices(*source));
     const std::vector<float> expected = Positions(*source);
@@ -213,32 +196,32 @@ TEST(MeshTransfer, CompressedMeshesWriteOnlyTheCompressedFormUnlessCopied)
     EXPECT_EQ(read->GetSharedMeshData().skin.size(), 4u);
 
     // Read as a copy, which takes the plain fields: they were written empty.
-    StoredTestMesh plainOnly;
+    TestMesh plainOnly;
     ReadMesh(*plainOnly, kMeshPlain, {}, compressed, kSkipOwnerLinks);
     EXPECT_TRUE(Indices(*plainOnly).empty());
     EXPECT_EQ(plainOnly->GetSharedMeshData().vertexData.GetVertexCount(), 0u);
 
     // Written as a copy: the plain data travels exactly and the compressed record is empty.
     const std::vector<uint8_t> copied = WriteMesh(*source, kSkipOwnerLinks);
-    StoredTestMesh copy;
+    TestMesh copy;
     ReadMesh(*copy, kMeshPlain, {}, copied, kSkipOwnerLinks);
     EXPECT_EQ(Positions(*copy), expected);
     EXPECT_EQ(Indices(*copy), Indices(*source));
-    StoredTestMesh ignoringPlain;
+    TestMesh ignoringPlain;
     ReadMesh(*ignoringPlain, kMeshPlain, {}, copied);
     EXPECT_EQ(ignoringPlain->GetSharedMeshData().vertexData.GetVertexCount(), 0u)
         << "the empty compressed record rebuilds no vertices";
 
     // Levels above the highest write as the highest.
     source->SetMeshCompression(9);
-    StoredTestMesh level9;
+    TestMesh level9;
     ReadMesh(*level9, kMeshPlain, {}, WriteMesh(*source));
     EXPECT_NEAR(Positions(*level9)[11], 2.0f, 2.0 / 1023);
 }
 
 TEST(MeshTransfer, RangesOutsideTheDataAreDroppedWithOneError)
 {
-    StoredTestMesh source;
+    TestMesh source;
     ReadMesh(*source, kMeshPlain, sfbuild::MeshTree(), sfbuild::SampleMeshBytes(false, 0));
     struct Case
     {
@@ -266,7 +249,7 @@ TEST(MeshTransfer, RangesOutsideTheDataAreDroppedWithOneError)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        StoredTestMesh mesh;
+        TestMesh mesh;
         ReadMesh(*mesh, kMeshPlain, sfbuild::MeshTree(), sfbuild::SampleMeshBytes(false, 0));
         c.spoil(mesh->GetSharedMeshData());
         std::vector<uint8_t> bytes = WriteMesh(*mesh);
@@ -279,7 +262,7 @@ TEST(MeshTransfer, RangesOutsideTheDataAreDroppedWithOneError)
             ASSERT_NE(at, bytes.end());
             at[7] = 5;
         }
-        StoredTestMesh read;
+        TestMesh read;
         LogCapture log;
         ReadMesh(*read, kMeshPlain, {}, bytes);
         const std::string text = log.Take();
@@ -303,7 +286,7 @@ TEST(MeshTransfer, RangesOutsideTheDataAreDroppedWithOneError)
 
 TEST(MeshTransfer, GeneratedTreeMatchesTheBuilders)
 {
-    StoredTestMesh mesh;
+    TestMesh mesh;
     TypeTree generated;
     GenerateTypeTree(*mesh, generated, 0);
     const sfbuild::TreeNodes nodes = sfbuild::MeshTree();

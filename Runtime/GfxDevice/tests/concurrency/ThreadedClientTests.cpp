@@ -714,6 +714,33 @@ TEST(ThreadedClientObjects, BufferWritesStageTheWholeBufferAndWriteNothingForNoB
     client.DeleteBuffer(buffer);
 }
 
+TEST(ThreadedClientObjects, NewBuffersOfEveryUsageReachTheBackEndWithACopyOfTheirData)
+{
+    ClientUnderTest under(true);
+    ASSERT_NE(under.client, nullptr);
+    GfxDevice& client = *under.client;
+    std::vector<GfxBuffer*> buffers;
+    for (uint32_t usage = 0; usage < 4; ++usage)
+    {
+        // The creator's bytes are gone before the render thread runs the creation.
+        std::vector<uint8_t> bytes = Pattern(40, uint8_t(usage + 5));
+        buffers.push_back(
+            client.CreateBuffer(GfxBufferDesc{40, kGfxBufferTargetVertex, usage, 0}, bytes.data()));
+        std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    }
+    client.FinishCommands();
+    for (uint32_t usage = 0; usage < 4; ++usage)
+    {
+        const auto* real =
+            static_cast<vemro_test::RecordingBuffer*>(static_cast<ThreadedBuffer*>(buffers[usage])->real);
+        ASSERT_NE(real, nullptr);
+        EXPECT_EQ(real->bytes, Pattern(40, uint8_t(usage + 5))) << "usage " << usage;
+        EXPECT_EQ(real->GetDesc().mode, usage);
+        client.DeleteBuffer(buffers[usage]);
+    }
+    client.FinishCommands();
+}
+
 TEST(ThreadedClientObjects, AnInvalidDeviceStillConsumesEveryByteOfTheDynamicBufferCommands)
 {
     ClientUnderTest under(true);

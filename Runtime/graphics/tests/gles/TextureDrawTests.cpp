@@ -26,6 +26,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
@@ -46,12 +47,13 @@
 
 namespace
 {
-// Textures, and the shaders and materials that draw them.
+// Textures, the shaders and materials that draw them, and meshes.
 void RegisterTextureDrawClasses() noexcept
 {
     RegisterTexture2DClass();
     RegisterShaderClass();
     RegisterMaterialClass();
+    RegisterMeshClass(); // the mesh draws share this process
 }
 
 class TextureDrawEnvironment : public vemro_test::GLESDrawEnvironment
