@@ -12,18 +12,12 @@
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/player/ComponentRules.h"
 
 namespace
 {
-// The managed Ray: origin, then a normalized direction.
-struct ScriptingRay
-{
-    Vector3f origin;
-    Vector3f direction;
-};
-
 Camera& Self(MorlatObject* self)
 {
     return *ObjectBindingsTwinToNative<Camera>(self);
@@ -200,7 +194,7 @@ void Camera_INTERNAL_CALL_ViewportToScreenPoint(MorlatObject* self, const Vector
 {
     *result = Self(self).ViewportToScreenPoint(*position);
 }
-void Camera_INTERNAL_CALL_ScreenPointToRay(MorlatObject* self, const Vector3f* position, ScriptingRay* result)
+void Camera_INTERNAL_CALL_ScreenPointToRay(MorlatObject* self, const Vector3f* position, Ray* result)
 {
     Self(self).ScreenPointToRay(position->x, position->y, result->origin, result->direction);
 }

@@ -106,8 +106,9 @@ System::Array* LoadWithSubAssets(System::Object* bundle, System::String* name, S
 }
 
 // The wrapper passes itself; the native side reads the operation it holds.
-void OperationDestroy(VemroEngine::AsyncOperation* operation)
+void OperationDestroy(System::Object* wrapper)
 {
+    const auto* operation = static_cast<VemroEngine::AsyncOperation*>(wrapper);
     Record("AsyncOperation::InternalDestroy(" + std::to_string(operation != nullptr ? operation->m_Ptr : 0) +
            ")");
 }

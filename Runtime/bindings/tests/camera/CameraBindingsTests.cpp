@@ -10,6 +10,7 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/camera/Camera.h"
@@ -73,11 +74,6 @@ typedef void (*CopyCall)(MorlatObject*, MorlatObject*);
 typedef int32_t (*CountCall)();
 typedef int32_t (*FillCall)(MorlatArray*);
 
-struct Ray
-{
-    Vector3f origin;
-    Vector3f direction;
-};
 typedef void (*RayCall)(MorlatObject*, const Vector3f*, Ray*);
 
 class CameraBindings : public ::testing::Test
