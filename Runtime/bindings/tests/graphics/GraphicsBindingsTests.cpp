@@ -11,10 +11,16 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/math/Vector4.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/tests/MaterialTestShader.h"
 
 namespace GraphicsFixture
 {
@@ -140,5 +146,135 @@ TEST(ShaderBindings, PropertyToIDByNameSharesTheMaterialsTable)
     EXPECT_EQ(ShaderPropertyName::GetID("_SeamColor"), id);
     EXPECT_EQ(propertyToID(morlat_string_new_wrapper("_SeamColor")), id);
     EXPECT_EQ(propertyToID(nullptr), -1);
+}
+
+int32_t PropID(const char* name)
+{
+    return ShaderPropertyName::GetID(name);
+}
+
+template <class F>
+F MaterialCall(const char* name)
+{
+    return Call<F>((std::string("VemroEngine.Material::") + name).c_str());
+}
+
+// A material built from a shader that declares a colour, a float, a texture and a vector, with a
+// twin for it and for one texture.
+class MaterialBindings : public GraphicsBindings
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsBindings::SetUp();
+        m_Shader = material_test::MakePropShader("Test/Bindings", {{"_Color", 0, {1.f, 0.f, 0.f, 1.f}},
+                                                                   {"_Glossiness", 2, {0.5f}},
+                                                                   {"_MainTex", 4, {}},
+                                                                   {"_Offsets", 1, {1.f, 2.f, 3.f, 4.f}}});
+        m_Material = static_cast<Material*>(
+            Object::Produce(Material::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Material->SetShader(m_Shader);
+        m_MaterialTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Material);
+    }
+    void TearDown() override
+    {
+        if (m_Material != nullptr)
+            DeleteObjectInternal(m_Material);
+        DeleteObjectInternal(m_Shader);
+        GraphicsBindings::TearDown();
+    }
+    const VemroPropertySheet& Saved() const { return m_Material->GetSavedProperties(); }
+
+    Shader* m_Shader = nullptr;
+    Material* m_Material = nullptr;
+    MorlatObject* m_MaterialTwin = nullptr;
+};
+
+TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersReadThemBack)
+{
+    const int32_t glossiness = PropID("_Glossiness");
+    MaterialCall<void (*)(MorlatObject*, int32_t, float)>("SetFloatImpl")(m_MaterialTwin, glossiness, 0.75f);
+    EXPECT_FLOAT_EQ(m_Material->GetFloat(glossiness), 0.75f);
+    EXPECT_FLOAT_EQ(Saved().m_Floats.at(glossiness), 0.75f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, int32_t)>("SetIntImpl")(m_MaterialTwin, glossiness, 3);
+    EXPECT_FLOAT_EQ(
+        MaterialCall<float (*)(MorlatObject*, int32_t)>("GetFloatImpl")(m_MaterialTwin, glossiness), 3.0f);
+    EXPECT_FLOAT_EQ(Saved().m_Floats.at(glossiness), 3.0f);
+
+    const int32_t color = PropID("_Color");
+    const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("SetColorImpl")(m_MaterialTwin, color,
+                                                                                      &green);
+    ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("GetColorImpl")(m_MaterialTwin, color, &read);
+    EXPECT_EQ(read, green);
+    EXPECT_EQ(Saved().m_Colors.at(color), green);
+
+    const int32_t offsets = PropID("_Offsets");
+    const Vector4f vector(5.f, 6.f, 7.f, 8.f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("SetVectorImpl")(m_MaterialTwin, offsets,
+                                                                                     &vector);
+    EXPECT_EQ(m_Material->GetVector(offsets), vector);
+    EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
+
+    // A matrix is not saved; the sheet gains the property.
+    const int32_t matrix = PropID("_PitchMatrix");
+    auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
+    EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
+    const Matrix4x4f identity = Matrix4x4f::identity;
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("SetMatrixImpl")(m_MaterialTwin, matrix,
+                                                                                       &identity);
+    EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
+    EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
+}
+
+TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
+{
+    const int32_t mainTex = PropID("_MainTex");
+    auto setTexture = MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetTextureImpl");
+    auto getTexture = MaterialCall<MorlatObject* (*)(MorlatObject*, int32_t)>("GetTextureImpl");
+    setTexture(m_MaterialTwin, mainTex, m_Twin);
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Texture.GetInstanceID(), m_Texture->GetInstanceID());
+    EXPECT_EQ(getTexture(m_MaterialTwin, mainTex), m_Twin);
+    setTexture(m_MaterialTwin, mainTex, nullptr);
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Texture.GetInstanceID(), 0);
+    EXPECT_EQ(getTexture(m_MaterialTwin, mainTex), nullptr);
+
+    // Each setter keeps the other half of the scale-and-offset vector.
+    const Vector2f scale(2.f, 3.f);
+    const Vector2f offset(0.5f, 0.25f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureScaleImpl")(m_MaterialTwin,
+                                                                                           mainTex, &scale);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureOffsetImpl")(m_MaterialTwin,
+                                                                                            mainTex, &offset);
+    auto scaleAndOffset =
+        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("GetTextureScaleAndOffsetImpl");
+    Vector4f read;
+    scaleAndOffset(m_MaterialTwin, mainTex, &read);
+    EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Scale, scale);
+    scaleAndOffset(m_MaterialTwin, PropID("_NeverSet"), &read);
+    EXPECT_EQ(read, Vector4f(1.f, 1.f, 0.f, 0.f));
+}
+
+TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
+{
+    DeleteObjectInternal(m_Material);
+    m_Material = nullptr;
+    EXPECT_EQ(Raised(
+                  [&] {
+                      MaterialCall<float (*)(MorlatObject*, int32_t)>("GetFloatImpl")(m_MaterialTwin,
+                                                                                      PropID("_Color"));
+                  })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_EQ(Raised(
+                  [&]
+                  {
+                      MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetTextureImpl")(
+                          m_MaterialTwin, PropID("_MainTex"), m_Twin);
+                  })
+                  .rfind("NullReferenceException", 0),
+              0u);
 }
 } // namespace

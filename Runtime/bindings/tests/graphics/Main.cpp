@@ -1,5 +1,5 @@
-// The managed runtime, the shader-name registry and the object model with Texture2D start once,
-// on the main thread, before any test.
+// The managed runtime, the shader-name registry and the object model with Texture2D, Shader and Material
+// start once, on the main thread, before any test.
 #include <gtest/gtest.h>
 
 #include "Platform/morlat/MorlatApi.h"
@@ -9,12 +9,16 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
 void RegisterGraphicsBindingClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterShaderClass();
+    RegisterMaterialClass();
 }
 } // namespace
 
