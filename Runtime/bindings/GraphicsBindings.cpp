@@ -3,13 +3,18 @@
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingNativeTypeTables.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/bindings/ShaderPropertyToID.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/shaders/Material.h"
 
@@ -134,6 +139,152 @@ bool Material_HasProperty(MorlatObject* self, int32_t nameID)
     return MaterialOf(self).HasProperty(nameID);
 }
 
+Renderer& RendererOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Renderer>(self);
+}
+
+bool Renderer_get_enabled(MorlatObject* self)
+{
+    return RendererOf(self).GetEnabled();
+}
+
+void Renderer_set_enabled(MorlatObject* self, bool enabled)
+{
+    RendererOf(self).SetEnabled(enabled);
+}
+
+int32_t Renderer_get_shadowCastingMode(MorlatObject* self)
+{
+    return RendererOf(self).GetShadowCastingMode();
+}
+
+void Renderer_set_shadowCastingMode(MorlatObject* self, int32_t mode)
+{
+    RendererOf(self).SetShadowCastingMode(mode);
+}
+
+bool Renderer_get_receiveShadows(MorlatObject* self)
+{
+    return RendererOf(self).GetReceiveShadows();
+}
+
+MorlatObject* MaterialTwin(Material* material)
+{
+    return material != nullptr ? ScriptingWrapperFor(material) : nullptr;
+}
+
+// Arrays of materials are typed as the managed Material class when the scripts define one.
+MorlatArray* NewMaterialArray(size_t count)
+{
+    ScriptingClass* klass =
+        NativeTypeToScriptingClass(GetScriptingNativeTypeTables(), Material::GetTypeStatic());
+    if (klass == nullptr)
+        klass = GetCoreScriptingClasses().object;
+    return ScriptingArrayNew(klass, sizeof(MorlatObject*), count);
+}
+
+MorlatObject* Renderer_get_material(MorlatObject* self)
+{
+    return MaterialTwin(RendererOf(self).GetMaterialInstance(0, false));
+}
+
+MorlatArray* Renderer_get_materials(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    const int32_t count = renderer.GetMaterialCount();
+    MorlatArray* result = NewMaterialArray(size_t(count));
+    for (int32_t i = 0; result != nullptr && i < count; ++i)
+        ScriptingArraySetElementPointer(result, size_t(i),
+                                        MaterialTwin(renderer.GetMaterialInstance(i, false)));
+    return result;
+}
+
+Material* SharedMaterial(const Renderer& renderer, int32_t slot)
+{
+    Object* object = Object::ResolveInstanceID(renderer.GetMaterial(slot));
+    return object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic())
+               ? static_cast<Material*>(object)
+               : nullptr;
+}
+
+MorlatObject* Renderer_get_sharedMaterial(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    return renderer.GetMaterialCount() > 0 ? MaterialTwin(SharedMaterial(renderer, 0)) : nullptr;
+}
+
+MorlatArray* Renderer_get_sharedMaterials(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    const int32_t count = renderer.GetMaterialCount();
+    MorlatArray* result = NewMaterialArray(size_t(count));
+    for (int32_t i = 0; result != nullptr && i < count; ++i)
+        ScriptingArraySetElementPointer(result, size_t(i), MaterialTwin(SharedMaterial(renderer, i)));
+    return result;
+}
+
+void SetMaterialsFromArray(MorlatObject* self, MorlatArray* materials)
+{
+    Renderer& renderer = RendererOf(self);
+    if (materials == nullptr)
+        RaiseNullReferenceException("material array is null");
+    const size_t count = ScriptingArraySize(materials);
+    renderer.SetMaterialCount(int32_t(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        MorlatObject* element = ScriptingArrayGetElementPointer(materials, i);
+        renderer.SetMaterial(element != nullptr ? ScriptingObjectGetInstanceID(element) : 0, int32_t(i));
+    }
+}
+
+void Renderer_set_materials(MorlatObject* self, MorlatArray* materials)
+{
+    SetMaterialsFromArray(self, materials);
+}
+
+void Renderer_set_sharedMaterials(MorlatObject* self, MorlatArray* materials)
+{
+    SetMaterialsFromArray(self, materials);
+}
+
+bool Renderer_get_isVisible(MorlatObject* self)
+{
+    return RendererOf(self).IsVisibleInScene();
+}
+
+ScriptingString* Renderer_get_sortingLayerName(MorlatObject* self)
+{
+    const core::string name = RendererOf(self).GetSortingLayerName();
+    return ScriptingStringNewLen(name.c_str(), uint32_t(name.size()));
+}
+
+void Renderer_set_sortingLayerName(MorlatObject* self, System::String* name)
+{
+    Renderer& renderer = RendererOf(self);
+    renderer.SetSortingLayerName(ScriptingStringToCoreString(name).c_str());
+}
+
+int32_t Renderer_get_sortingLayerID(MorlatObject* self)
+{
+    return RendererOf(self).GetSortingLayerID();
+}
+
+void Renderer_set_sortingLayerID(MorlatObject* self, int32_t id)
+{
+    RendererOf(self).SetSortingLayerID(id);
+}
+
+int32_t Renderer_get_sortingOrder(MorlatObject* self)
+{
+    return RendererOf(self).GetSortingOrder();
+}
+
+void Renderer_set_sortingOrder(MorlatObject* self, int32_t order)
+{
+    RendererOf(self).SetSortingOrder(order);
+}
+
 const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Shader::PropertyToID",
                          static_cast<int32_t (*)(MorlatString*)>(&ShaderPropertyToID)),
@@ -158,6 +309,24 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Material::GetTextureScaleAndOffsetImpl",
                          &Material_GetTextureScaleAndOffsetImpl),
     morlat::InternalCall("VemroEngine.Material::HasProperty", &Material_HasProperty),
+    morlat::InternalCall("VemroEngine.Renderer::get_enabled", &Renderer_get_enabled),
+    morlat::InternalCall("VemroEngine.Renderer::set_enabled", &Renderer_set_enabled),
+    morlat::InternalCall("VemroEngine.Renderer::get_shadowCastingMode", &Renderer_get_shadowCastingMode),
+    morlat::InternalCall("VemroEngine.Renderer::set_shadowCastingMode", &Renderer_set_shadowCastingMode),
+    morlat::InternalCall("VemroEngine.Renderer::get_receiveShadows", &Renderer_get_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::get_material", &Renderer_get_material),
+    morlat::InternalCall("VemroEngine.Renderer::get_materials", &Renderer_get_materials),
+    morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial),
+    morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterials", &Renderer_get_sharedMaterials),
+    morlat::InternalCall("VemroEngine.Renderer::set_materials", &Renderer_set_materials),
+    morlat::InternalCall("VemroEngine.Renderer::set_sharedMaterials", &Renderer_set_sharedMaterials),
+    morlat::InternalCall("VemroEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingLayerName", &Renderer_get_sortingLayerName),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingLayerName", &Renderer_set_sortingLayerName),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingLayerID", &Renderer_get_sortingLayerID),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingLayerID", &Renderer_set_sortingLayerID),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingOrder", &Renderer_get_sortingOrder),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingOrder", &Renderer_set_sortingOrder),
 };
 } // namespace
 

@@ -15,12 +15,19 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/tests/MaterialTestShader.h"
+#include "TestSupport/LogCapture.h"
 
 namespace GraphicsFixture
 {
@@ -31,7 +38,31 @@ class Twin : public System::Object
     Twin() = default;
     void* nativePointer;
 };
+
+class TestRenderer : public Renderer
+{
+public:
+    explicit TestRenderer(MemLabelIdentifier label) noexcept : Renderer(label, kRendererMeshType) {}
+    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    static Object* Factory(MemLabelIdentifier label, ObjectCreationMode) noexcept
+    {
+        return VEMRO_NEW(TestRenderer, label)(label);
+    }
+    static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
+    static TypeRTTI ms_Type;
+};
+TypeRTTI TestRenderer::ms_Type = TYPE_RTTI_UNREGISTERED;
 } // namespace GraphicsFixture
+
+void RegisterBindingTestRenderer() noexcept
+{
+    using GraphicsFixture::TestRenderer;
+    GetTypeManager().RegisterType(TypeRegistrationDesc{
+        {Renderer::GetTypeStorage(), &TestRenderer::Factory, "BindingTestRenderer", "", 9302,
+         int32_t(sizeof(TestRenderer)), kRuntimeTypeIndexUnassigned, 0, false, false},
+        ClassTypeStorage<TestRenderer>(&TestRenderer::ms_Type),
+        {}});
+}
 
 namespace
 {
@@ -277,4 +308,132 @@ TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
                   .rfind("NullReferenceException", 0),
               0u);
 }
+
+template <class F>
+F RendererCall(const char* name)
+{
+    return Call<F>((std::string("VemroEngine.Renderer::") + name).c_str());
+}
+
+// A renderer on an active game object with two material slots: a live material and an empty one.
+class RendererBindings : public MaterialBindings
+{
+protected:
+    void SetUp() override
+    {
+        MaterialBindings::SetUp();
+        m_Owner = static_cast<GameObject*>(
+            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Owner->Reset();
+        m_Owner->SetName("Scoreboard");
+        AddComponentByType(*m_Owner, Transform::GetTypeStatic());
+        m_Renderer = static_cast<Renderer*>(
+            AddComponentByType(*m_Owner, GraphicsFixture::TestRenderer::GetTypeStatic()));
+        m_Owner->Activate();
+        m_Renderer->UpdateSceneMembership();
+        m_Renderer->SetMaterialCount(2);
+        m_Renderer->SetMaterial(m_Material->GetInstanceID(), 0);
+        m_RendererTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Renderer);
+    }
+    void TearDown() override
+    {
+        DestroyGameObjectHierarchy(*m_Owner);
+        MaterialBindings::TearDown();
+    }
+    MorlatArray* NewArray(size_t count)
+    {
+        return ScriptingArrayNew(GraphicsFixture::Twin::StaticClass(), sizeof(MorlatObject*), count);
+    }
+
+    GameObject* m_Owner = nullptr;
+    Renderer* m_Renderer = nullptr;
+    MorlatObject* m_RendererTwin = nullptr;
+};
+
+TEST_F(RendererBindings, SwitchesAndSortingCrossByName)
+{
+    auto getBool = [](const char* name) { return RendererCall<bool (*)(MorlatObject*)>(name); };
+    auto getInt = [](const char* name) { return RendererCall<int32_t (*)(MorlatObject*)>(name); };
+    auto setInt = [](const char* name) { return RendererCall<void (*)(MorlatObject*, int32_t)>(name); };
+
+    EXPECT_TRUE(getBool("get_enabled")(m_RendererTwin));
+    EXPECT_TRUE(getBool("get_receiveShadows")(m_RendererTwin));
+    RendererCall<void (*)(MorlatObject*, bool)>("set_enabled")(m_RendererTwin, false);
+    EXPECT_FALSE(m_Renderer->GetEnabled());
+    EXPECT_FALSE(m_Renderer->IsInScene()) << "disabling leaves the renderer scene";
+    RendererCall<void (*)(MorlatObject*, bool)>("set_enabled")(m_RendererTwin, true);
+    EXPECT_TRUE(m_Renderer->IsInScene());
+    EXPECT_FALSE(getBool("get_isVisible")(m_RendererTwin));
+    m_Renderer->RendererBecameVisible();
+    EXPECT_TRUE(getBool("get_isVisible")(m_RendererTwin));
+
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        int32_t value;
+        int32_t read;
+    };
+    const Case cases[] = {
+        {"set_shadowCastingMode", "get_shadowCastingMode", 2, 2},
+        {"set_shadowCastingMode", "get_shadowCastingMode", 0, 0},
+        {"set_sortingOrder", "get_sortingOrder", -3, -3},
+        {"set_sortingOrder", "get_sortingOrder", 70000, 70000 - 65536}, // kept as 16 bits
+        {"set_sortingLayerID", "get_sortingLayerID", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        setInt(c.set)(m_RendererTwin, c.value);
+        EXPECT_EQ(getInt(c.get)(m_RendererTwin), c.read) << c.set << " " << c.value;
+    }
+    EXPECT_EQ(m_Renderer->GetShadowCastingMode(), 0);
+    EXPECT_EQ(m_Renderer->GetSortingOrder(), 70000 - 65536);
+
+    LogCapture log;
+    setInt("set_sortingLayerID")(m_RendererTwin, 424242);
+    EXPECT_NE(log.Take().find("Invalid layer id."), std::string::npos);
+    RendererCall<void (*)(MorlatObject*, MorlatString*)>("set_sortingLayerName")(
+        m_RendererTwin, morlat_string_new_wrapper("No Such Layer"));
+    EXPECT_EQ(getInt("get_sortingLayerID")(m_RendererTwin), 0) << "an unknown name is the default layer";
+    MorlatString* name =
+        RendererCall<MorlatString* (*)(MorlatObject*)>("get_sortingLayerName")(m_RendererTwin);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(ScriptingStringToCoreString(name).c_str()),
+              m_Renderer->GetSortingLayerName().c_str());
+}
+
+TEST_F(RendererBindings, SharedMaterialsReadAndWriteTheSlots)
+{
+    auto sharedMaterial = RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial");
+    EXPECT_EQ(sharedMaterial(m_RendererTwin), m_MaterialTwin);
+
+    // Each setter sizes the list to the array and takes null elements as empty slots.
+    const char* const setters[] = {"set_sharedMaterials", "set_materials"};
+    for (const char* setter : setters)
+    {
+        auto set = RendererCall<void (*)(MorlatObject*, MorlatArray*)>(setter);
+        MorlatArray* three = NewArray(3);
+        ScriptingArraySetElementPointer(three, 2, m_MaterialTwin);
+        set(m_RendererTwin, three);
+        ASSERT_EQ(m_Renderer->GetMaterialCount(), 3) << setter;
+        EXPECT_EQ(m_Renderer->GetMaterial(0), 0) << setter;
+        EXPECT_EQ(m_Renderer->GetMaterial(2), m_Material->GetInstanceID()) << setter;
+        EXPECT_EQ(sharedMaterial(m_RendererTwin), nullptr) << setter;
+
+        EXPECT_EQ(Raised([&] { set(m_RendererTwin, nullptr); }),
+                  "NullReferenceException: material array is null")
+            << setter;
+        EXPECT_EQ(m_Renderer->GetMaterialCount(), 3) << "nothing changed";
+        set(m_RendererTwin, NewArray(0));
+        EXPECT_EQ(sharedMaterial(m_RendererTwin), nullptr) << "no slots";
+    }
+}
+
+TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
+{
+    DeleteObjectInternal(m_Material);
+    m_Material = nullptr;
+    EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
+}
+
 } // namespace
