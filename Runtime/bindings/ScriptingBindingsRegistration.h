@@ -42,6 +42,8 @@ InternalCallTable GetWWWBindingsTable() noexcept;
 InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 // Camera settings, matrices, conversions and the camera lists.
 InternalCallTable GetCameraBindingsTable() noexcept;
+// Shader property identifiers and texture settings and sizes.
+InternalCallTable GetGraphicsBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "Platform/morlat/Array.h"
+#include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/bindings/ScriptingResourceLoad.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/player/ResourceManager.h"
 #include "TestSupport/ScriptedWorld.h"
 
@@ -27,12 +28,41 @@ void ScriptedWorld::TouchScriptClasses()
 
 namespace
 {
+using LoadCall = MorlatObject* (*)(MorlatString*, MorlatObject*);
+using LoadAllCall = MorlatArray* (*)(MorlatString*, MorlatObject*);
+using BuiltinCall = MorlatObject* (*)(MorlatObject*, MorlatString*);
+
+// Scripts reach these bodies only by name, so the tests do too.
+template <class F>
+F ResourceCall(const char* name)
+{
+    const void* function = morlat::ResolveInternalCall(name);
+    EXPECT_NE(function, nullptr) << name;
+    return reinterpret_cast<F>(const_cast<void*>(function));
+}
+
+MorlatObject* ResourcesLoadByScriptingType(MorlatString* path, MorlatObject* type)
+{
+    return ResourceCall<LoadCall>("VemroEngine.Resources::Load")(path, type);
+}
+
+MorlatArray* ResourcesLoadAllByScriptingType(MorlatString* path, MorlatObject* type)
+{
+    return ResourceCall<LoadAllCall>("VemroEngine.Resources::LoadAll")(path, type);
+}
+
+MorlatObject* GetBuiltinResourceByScriptingType(MorlatObject* type, MorlatString* path)
+{
+    return ResourceCall<BuiltinCall>("VemroEngine.Resources::GetBuiltinResource")(type, path);
+}
+
 class ScriptingResources : public ScriptedWorld::ScriptedWorldTest
 {
 protected:
     void SetUp() override
     {
         ScriptedWorldTest::SetUp();
+        RegisterAllInternalCalls();
         m_Resources = static_cast<ResourceManager*>(
             Object::Produce(ResourceManager::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
         SetManagerInTable(ManagerContext::kResourceManager, m_Resources);
@@ -84,14 +114,21 @@ TEST_F(ScriptingResources, LoadFindsTheResourceOrItsComponentByManagedType)
               "NullReferenceException: (null)");
 }
 
-TEST_F(ScriptingResources, LoadAllKeepsKeyOrderAndLeavesAGapForAGameObjectWithoutTheComponent)
+TEST_F(ScriptingResources, LoadAllMatchesNamesByPrefixAndSkipsGameObjectsWithoutTheComponent)
 {
     MorlatObject* gloveType = TypeOf(ResourceScripts::Glove::StaticClass());
-    MorlatArray* found = ResourcesLoadAllByScriptingType(Text("GEAR"), gloveType);
-    ASSERT_NE(found, nullptr);
-    ASSERT_EQ(morlat_array_length(found), 2u) << "\"gearbox\" is not in the folder";
-    EXPECT_EQ(ScriptingArrayGetElementPointer(found, 0), nullptr); // gear/bat
-    EXPECT_EQ(ScriptingArrayGetElementPointer(found, 1), m_Glove->GetInstance());
+    MorlatArray* gloves = ResourcesLoadAllByScriptingType(Text("GEAR"), gloveType);
+    ASSERT_NE(gloves, nullptr);
+    ASSERT_EQ(morlat_array_length(gloves), 1u) << "the bat has no glove and leaves no slot";
+    EXPECT_EQ(ScriptingArrayGetElementPointer(gloves, 0), m_Glove->GetInstance());
+
+    MorlatArray* all =
+        ResourcesLoadAllByScriptingType(Text("gear"), TypeOf(VemroEngine::GameObject::StaticClass()));
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(morlat_array_length(all), 3u) << "\"gearbox\" begins with the path too";
+    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 0), ScriptingWrapperFor(m_BatObject));   // gear/bat
+    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 1), ScriptingWrapperFor(m_GloveObject)); // gear/glove
+    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 2), ScriptingWrapperFor(m_BatObject));   // gearbox
 
     EXPECT_EQ(ScriptedWorld::RaisedBy([&] { ResourcesLoadAllByScriptingType(nullptr, gloveType); }),
               "ArgumentException: Input path is null.");

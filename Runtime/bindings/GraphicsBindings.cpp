@@ -1,0 +1,336 @@
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
+
+#include <iterator>
+
+#include "Platform/morlat/InternalCall.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptObjectServices.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingNativeTypeTables.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/bindings/ShaderPropertyToID.h"
+#include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/math/Vector4.h"
+#include "Runtime/graphics/Renderer.h"
+#include "Runtime/graphics/Texture.h"
+#include "Runtime/shaders/Material.h"
+
+namespace
+{
+Texture& TextureOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Texture>(self);
+}
+
+void Texture_set_filterMode(MorlatObject* self, int32_t mode)
+{
+    TextureOf(self).SetFilterMode(mode);
+}
+
+int32_t Texture_get_wrapMode(MorlatObject* self)
+{
+    return TextureOf(self).GetSettings().m_WrapMode;
+}
+
+void Texture_set_wrapMode(MorlatObject* self, int32_t mode)
+{
+    TextureOf(self).SetWrapMode(mode);
+}
+
+void Texture_set_anisoLevel(MorlatObject* self, int32_t level)
+{
+    TextureOf(self).SetAnisoLevel(level);
+}
+
+int32_t Texture_Internal_GetWidth(MorlatObject* texture)
+{
+    return TextureOf(texture).GetDataWidth();
+}
+
+int32_t Texture_Internal_GetHeight(MorlatObject* texture)
+{
+    return TextureOf(texture).GetDataHeight();
+}
+
+void Texture_INTERNAL_get_texelSize(MorlatObject* self, Vector2f* result)
+{
+    TextureOf(self).GetTexelSize(result->x, result->y);
+}
+
+Material& MaterialOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Material>(self);
+}
+
+void Material_SetFloatImpl(MorlatObject* self, int32_t nameID, float value)
+{
+    MaterialOf(self).SetFloat(nameID, value);
+}
+
+void Material_SetIntImpl(MorlatObject* self, int32_t nameID, int32_t value)
+{
+    MaterialOf(self).SetFloat(nameID, float(value));
+}
+
+void Material_SetColorImpl(MorlatObject* self, int32_t nameID, const ColorRGBAf* color)
+{
+    MaterialOf(self).SetColor(nameID, *color);
+}
+
+void Material_SetVectorImpl(MorlatObject* self, int32_t nameID, const Vector4f* vector)
+{
+    MaterialOf(self).SetColor(nameID, ColorRGBAf(vector->x, vector->y, vector->z, vector->w));
+}
+
+void Material_SetMatrixImpl(MorlatObject* self, int32_t nameID, const Matrix4x4f* matrix)
+{
+    MaterialOf(self).SetMatrix(nameID, *matrix);
+}
+
+// A null or destroyed texture clears the property rather than raising: scripts unset textures so.
+void Material_SetTextureImpl(MorlatObject* self, int32_t nameID, MorlatObject* texture)
+{
+    Material& material = MaterialOf(self);
+    void* native = texture != nullptr ? ScriptingObjectGetCachedPtr(texture) : nullptr;
+    material.SetTexture(nameID, static_cast<Texture*>(native));
+}
+
+void Material_SetTextureOffsetImpl(MorlatObject* self, int32_t nameID, const Vector2f* offset)
+{
+    Material& material = MaterialOf(self);
+    const Vector4f current = material.GetTextureScaleAndOffset(nameID);
+    material.SetTextureScaleAndOffset(nameID, Vector2f(current.x, current.y), *offset);
+}
+
+void Material_SetTextureScaleImpl(MorlatObject* self, int32_t nameID, const Vector2f* scale)
+{
+    Material& material = MaterialOf(self);
+    const Vector4f current = material.GetTextureScaleAndOffset(nameID);
+    material.SetTextureScaleAndOffset(nameID, *scale, Vector2f(current.z, current.w));
+}
+
+float Material_GetFloatImpl(MorlatObject* self, int32_t nameID)
+{
+    return MaterialOf(self).GetFloat(nameID);
+}
+
+void Material_GetColorImpl(MorlatObject* self, int32_t nameID, ColorRGBAf* result)
+{
+    const Vector4f value = MaterialOf(self).GetVector(nameID);
+    *result = ColorRGBAf(value.x, value.y, value.z, value.w);
+}
+
+MorlatObject* Material_GetTextureImpl(MorlatObject* self, int32_t nameID)
+{
+    Texture* texture = MaterialOf(self).GetTexture(nameID);
+    return texture != nullptr ? ScriptingWrapperFor(texture) : nullptr;
+}
+
+void Material_GetTextureScaleAndOffsetImpl(MorlatObject* self, int32_t nameID, Vector4f* result)
+{
+    *result = MaterialOf(self).GetTextureScaleAndOffset(nameID);
+}
+
+bool Material_HasProperty(MorlatObject* self, int32_t nameID)
+{
+    return MaterialOf(self).HasProperty(nameID);
+}
+
+Renderer& RendererOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Renderer>(self);
+}
+
+bool Renderer_get_enabled(MorlatObject* self)
+{
+    return RendererOf(self).GetEnabled();
+}
+
+void Renderer_set_enabled(MorlatObject* self, bool enabled)
+{
+    RendererOf(self).SetEnabled(enabled);
+}
+
+int32_t Renderer_get_shadowCastingMode(MorlatObject* self)
+{
+    return RendererOf(self).GetShadowCastingMode();
+}
+
+void Renderer_set_shadowCastingMode(MorlatObject* self, int32_t mode)
+{
+    RendererOf(self).SetShadowCastingMode(mode);
+}
+
+bool Renderer_get_receiveShadows(MorlatObject* self)
+{
+    return RendererOf(self).GetReceiveShadows();
+}
+
+MorlatObject* MaterialTwin(Material* material)
+{
+    return material != nullptr ? ScriptingWrapperFor(material) : nullptr;
+}
+
+// Arrays of materials are typed as the managed Material class when the scripts define one.
+MorlatArray* NewMaterialArray(size_t count)
+{
+    ScriptingClass* klass =
+        NativeTypeToScriptingClass(GetScriptingNativeTypeTables(), Material::GetTypeStatic());
+    if (klass == nullptr)
+        klass = GetCoreScriptingClasses().object;
+    return ScriptingArrayNew(klass, sizeof(MorlatObject*), count);
+}
+
+MorlatObject* Renderer_get_material(MorlatObject* self)
+{
+    return MaterialTwin(RendererOf(self).GetMaterialInstance(0, false));
+}
+
+MorlatArray* Renderer_get_materials(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    const int32_t count = renderer.GetMaterialCount();
+    MorlatArray* result = NewMaterialArray(size_t(count));
+    for (int32_t i = 0; result != nullptr && i < count; ++i)
+        ScriptingArraySetElementPointer(result, size_t(i),
+                                        MaterialTwin(renderer.GetMaterialInstance(i, false)));
+    return result;
+}
+
+Material* SharedMaterial(const Renderer& renderer, int32_t slot)
+{
+    Object* object = Object::ResolveInstanceID(renderer.GetMaterial(slot));
+    return object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic())
+               ? static_cast<Material*>(object)
+               : nullptr;
+}
+
+MorlatObject* Renderer_get_sharedMaterial(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    return renderer.GetMaterialCount() > 0 ? MaterialTwin(SharedMaterial(renderer, 0)) : nullptr;
+}
+
+MorlatArray* Renderer_get_sharedMaterials(MorlatObject* self)
+{
+    Renderer& renderer = RendererOf(self);
+    const int32_t count = renderer.GetMaterialCount();
+    MorlatArray* result = NewMaterialArray(size_t(count));
+    for (int32_t i = 0; result != nullptr && i < count; ++i)
+        ScriptingArraySetElementPointer(result, size_t(i), MaterialTwin(SharedMaterial(renderer, i)));
+    return result;
+}
+
+void SetMaterialsFromArray(MorlatObject* self, MorlatArray* materials)
+{
+    Renderer& renderer = RendererOf(self);
+    if (materials == nullptr)
+        RaiseNullReferenceException("material array is null");
+    const size_t count = ScriptingArraySize(materials);
+    renderer.SetMaterialCount(int32_t(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        MorlatObject* element = ScriptingArrayGetElementPointer(materials, i);
+        renderer.SetMaterial(element != nullptr ? ScriptingObjectGetInstanceID(element) : 0, int32_t(i));
+    }
+}
+
+void Renderer_set_materials(MorlatObject* self, MorlatArray* materials)
+{
+    SetMaterialsFromArray(self, materials);
+}
+
+void Renderer_set_sharedMaterials(MorlatObject* self, MorlatArray* materials)
+{
+    SetMaterialsFromArray(self, materials);
+}
+
+bool Renderer_get_isVisible(MorlatObject* self)
+{
+    return RendererOf(self).IsVisibleInScene();
+}
+
+ScriptingString* Renderer_get_sortingLayerName(MorlatObject* self)
+{
+    const core::string name = RendererOf(self).GetSortingLayerName();
+    return ScriptingStringNewLen(name.c_str(), uint32_t(name.size()));
+}
+
+void Renderer_set_sortingLayerName(MorlatObject* self, System::String* name)
+{
+    Renderer& renderer = RendererOf(self);
+    renderer.SetSortingLayerName(ScriptingStringToCoreString(name).c_str());
+}
+
+int32_t Renderer_get_sortingLayerID(MorlatObject* self)
+{
+    return RendererOf(self).GetSortingLayerID();
+}
+
+void Renderer_set_sortingLayerID(MorlatObject* self, int32_t id)
+{
+    RendererOf(self).SetSortingLayerID(id);
+}
+
+int32_t Renderer_get_sortingOrder(MorlatObject* self)
+{
+    return RendererOf(self).GetSortingOrder();
+}
+
+void Renderer_set_sortingOrder(MorlatObject* self, int32_t order)
+{
+    RendererOf(self).SetSortingOrder(order);
+}
+
+const morlat::InternalCallEntry kGraphicsCalls[] = {
+    morlat::InternalCall("VemroEngine.Shader::PropertyToID",
+                         static_cast<int32_t (*)(MorlatString*)>(&ShaderPropertyToID)),
+    morlat::InternalCall("VemroEngine.Texture::set_filterMode", &Texture_set_filterMode),
+    morlat::InternalCall("VemroEngine.Texture::get_wrapMode", &Texture_get_wrapMode),
+    morlat::InternalCall("VemroEngine.Texture::set_wrapMode", &Texture_set_wrapMode),
+    morlat::InternalCall("VemroEngine.Texture::set_anisoLevel", &Texture_set_anisoLevel),
+    morlat::InternalCall("VemroEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth),
+    morlat::InternalCall("VemroEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight),
+    morlat::InternalCall("VemroEngine.Texture::INTERNAL_get_texelSize", &Texture_INTERNAL_get_texelSize),
+    morlat::InternalCall("VemroEngine.Material::SetFloatImpl", &Material_SetFloatImpl),
+    morlat::InternalCall("VemroEngine.Material::SetIntImpl", &Material_SetIntImpl),
+    morlat::InternalCall("VemroEngine.Material::SetColorImpl", &Material_SetColorImpl),
+    morlat::InternalCall("VemroEngine.Material::SetVectorImpl", &Material_SetVectorImpl),
+    morlat::InternalCall("VemroEngine.Material::SetMatrixImpl", &Material_SetMatrixImpl),
+    morlat::InternalCall("VemroEngine.Material::SetTextureImpl", &Material_SetTextureImpl),
+    morlat::InternalCall("VemroEngine.Material::SetTextureOffsetImpl", &Material_SetTextureOffsetImpl),
+    morlat::InternalCall("VemroEngine.Material::SetTextureScaleImpl", &Material_SetTextureScaleImpl),
+    morlat::InternalCall("VemroEngine.Material::GetFloatImpl", &Material_GetFloatImpl),
+    morlat::InternalCall("VemroEngine.Material::GetColorImpl", &Material_GetColorImpl),
+    morlat::InternalCall("VemroEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
+    morlat::InternalCall("VemroEngine.Material::GetTextureScaleAndOffsetImpl",
+                         &Material_GetTextureScaleAndOffsetImpl),
+    morlat::InternalCall("VemroEngine.Material::HasProperty", &Material_HasProperty),
+    morlat::InternalCall("VemroEngine.Renderer::get_enabled", &Renderer_get_enabled),
+    morlat::InternalCall("VemroEngine.Renderer::set_enabled", &Renderer_set_enabled),
+    morlat::InternalCall("VemroEngine.Renderer::get_shadowCastingMode", &Renderer_get_shadowCastingMode),
+    morlat::InternalCall("VemroEngine.Renderer::set_shadowCastingMode", &Renderer_set_shadowCastingMode),
+    morlat::InternalCall("VemroEngine.Renderer::get_receiveShadows", &Renderer_get_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::get_material", &Renderer_get_material),
+    morlat::InternalCall("VemroEngine.Renderer::get_materials", &Renderer_get_materials),
+    morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial),
+    morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterials", &Renderer_get_sharedMaterials),
+    morlat::InternalCall("VemroEngine.Renderer::set_materials", &Renderer_set_materials),
+    morlat::InternalCall("VemroEngine.Renderer::set_sharedMaterials", &Renderer_set_sharedMaterials),
+    morlat::InternalCall("VemroEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingLayerName", &Renderer_get_sortingLayerName),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingLayerName", &Renderer_set_sortingLayerName),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingLayerID", &Renderer_get_sortingLayerID),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingLayerID", &Renderer_set_sortingLayerID),
+    morlat::InternalCall("VemroEngine.Renderer::get_sortingOrder", &Renderer_get_sortingOrder),
+    morlat::InternalCall("VemroEngine.Renderer::set_sortingOrder", &Renderer_set_sortingOrder),
+};
+} // namespace
+
+InternalCallTable GetGraphicsBindingsTable() noexcept
+{
+    return InternalCallTable{kGraphicsCalls, std::size(kGraphicsCalls)};
+}

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Platform/morlat/Exception.h"
+#include "Platform/morlat/InternalCall.h"
+#include "Platform/morlat/Metadata.h"
+#include "Platform/morlat/MorlatApi.h"
+#include "Platform/morlat/String.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/math/Vector4.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/Renderer.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/tests/MaterialTestShader.h"
+#include "TestSupport/LogCapture.h"
+
+namespace GraphicsFixture
+{
+// Stands for the managed Texture: the native pointer first.
+class Twin : public System::Object
+{
+    MORLAT_CLASS(Twin, System::Object, "GraphicsScripts.dll", "Fixture", "Twin")
+    Twin() = default;
+    void* nativePointer;
+};
+
+class TestRenderer : public Renderer
+{
+public:
+    explicit TestRenderer(MemLabelIdentifier label) noexcept : Renderer(label, kRendererMeshType) {}
+    const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    static Object* Factory(MemLabelIdentifier label, ObjectCreationMode) noexcept
+    {
+        return VEMRO_NEW(TestRenderer, label)(label);
+    }
+    static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
+    static TypeRTTI ms_Type;
+};
+TypeRTTI TestRenderer::ms_Type = TYPE_RTTI_UNREGISTERED;
+} // namespace GraphicsFixture
+
+void RegisterBindingTestRenderer() noexcept
+{
+    using GraphicsFixture::TestRenderer;
+    GetTypeManager().RegisterType(TypeRegistrationDesc{
+        {Renderer::GetTypeStorage(), &TestRenderer::Factory, "BindingTestRenderer", "", 9302,
+         int32_t(sizeof(TestRenderer)), kRuntimeTypeIndexUnassigned, 0, false, false},
+        ClassTypeStorage<TestRenderer>(&TestRenderer::ms_Type),
+        {}});
+}
+
+namespace
+{
+template <class F>
+F Call(const char* name)
+{
+    const void* function = morlat::ResolveInternalCall(name);
+    EXPECT_NE(function, nullptr) << name;
+    return reinterpret_cast<F>(const_cast<void*>(function));
+}
+
+std::string Raised(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const morlat::ThrownBase& thrown)
+    {
+        System::Exception* exception = thrown.Exception().Get();
+        return std::string(morlat_class_get_name(morlat_object_get_class(exception))) + ": " +
+               ScriptingStringToCoreString(exception->get_Message().Get()).c_str();
+    }
+    return "";
+}
+
+typedef void (*SetInt)(MorlatObject*, int32_t);
+typedef int32_t (*GetInt)(MorlatObject*);
+typedef void (*GetVector2)(MorlatObject*, Vector2f*);
+
+class GraphicsBindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Texture = static_cast<Texture2D*>(
+            Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+        ASSERT_TRUE(m_Texture->InitTexture(64, 16, kTexFormatRGBA32, 0, 1, -1));
+        m_Twin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Texture);
+    }
+    void TearDown() override
+    {
+        if (m_Texture != nullptr)
+            DeleteObjectInternal(m_Texture);
+    }
+
+    Texture2D* m_Texture = nullptr;
+    MorlatObject* m_Twin = nullptr;
+};
+
+TEST_F(GraphicsBindings, TextureSettersReachTheNativeSettings)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t value;
+        int32_t GLTextureSettings::*field;
+    };
+    const Case cases[] = {
+        {"VemroEngine.Texture::set_filterMode", 2, &GLTextureSettings::m_FilterMode},
+        {"VemroEngine.Texture::set_filterMode", 0, &GLTextureSettings::m_FilterMode},
+        {"VemroEngine.Texture::set_wrapMode", 1, &GLTextureSettings::m_WrapMode},
+        {"VemroEngine.Texture::set_anisoLevel", 9, &GLTextureSettings::m_Aniso},
+    };
+    for (const Case& c : cases)
+    {
+        Call<SetInt>(c.name)(m_Twin, c.value);
+        EXPECT_EQ(m_Texture->GetSettings().*c.field, c.value) << c.name;
+    }
+    EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::get_wrapMode")(m_Twin), 1);
+    m_Texture->SetWrapMode(0);
+    EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::get_wrapMode")(m_Twin), 0) << "read back from the texture";
+}
+
+TEST_F(GraphicsBindings, TextureSizesAndTexelSizeComeFromTheTexture)
+{
+    EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::Internal_GetWidth")(m_Twin), 64);
+    EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::Internal_GetHeight")(m_Twin), 16);
+    Vector2f texel(0.0f, 0.0f);
+    Call<GetVector2>("VemroEngine.Texture::INTERNAL_get_texelSize")(m_Twin, &texel);
+    float x = 0.0f, y = 0.0f;
+    m_Texture->GetTexelSize(x, y);
+    EXPECT_FLOAT_EQ(texel.x, x);
+    EXPECT_FLOAT_EQ(texel.y, y);
+    EXPECT_FLOAT_EQ(texel.x, 1.0f / 64.0f);
+    EXPECT_FLOAT_EQ(texel.y, 1.0f / 16.0f);
+}
+
+TEST_F(GraphicsBindings, ADeadTextureTwinRaisesNullReference)
+{
+    DeleteObjectInternal(m_Texture);
+    m_Texture = nullptr;
+    const char* const calls[] = {"VemroEngine.Texture::get_wrapMode",
+                                 "VemroEngine.Texture::Internal_GetWidth",
+                                 "VemroEngine.Texture::Internal_GetHeight"};
+    for (const char* name : calls)
+        EXPECT_EQ(Raised([&] { Call<GetInt>(name)(m_Twin); }).rfind("NullReferenceException", 0), 0u) << name;
+    EXPECT_EQ(Raised([&] { Call<SetInt>("VemroEngine.Texture::set_wrapMode")(m_Twin, 1); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    Vector2f texel;
+    EXPECT_EQ(Raised([&] { Call<GetVector2>("VemroEngine.Texture::INTERNAL_get_texelSize")(m_Twin, &texel); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+}
+
+TEST(ShaderBindings, PropertyToIDByNameSharesTheMaterialsTable)
+{
+    auto propertyToID = Call<int32_t (*)(MorlatString*)>("VemroEngine.Shader::PropertyToID");
+    const int32_t id = propertyToID(morlat_string_new_wrapper("_SeamColor"));
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(ShaderPropertyName::GetID("_SeamColor"), id);
+    EXPECT_EQ(propertyToID(morlat_string_new_wrapper("_SeamColor")), id);
+    EXPECT_EQ(propertyToID(nullptr), -1);
+}
+
+int32_t PropID(const char* name)
+{
+    return ShaderPropertyName::GetID(name);
+}
+
+template <class F>
+F MaterialCall(const char* name)
+{
+    return Call<F>((std::string("VemroEngine.Material::") + name).c_str());
+}
+
+// A material built from a shader that declares a colour, a float, a texture and a vector, with a
+// twin for it and for one texture.
+class MaterialBindings : public GraphicsBindings
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsBindings::SetUp();
+        m_Shader = material_test::MakePropShader("Test/Bindings", {{"_Color", 0, {1.f, 0.f, 0.f, 1.f}},
+                                                                   {"_Glossiness", 2, {0.5f}},
+                                                                   {"_MainTex", 4, {}},
+                                                                   {"_Offsets", 1, {1.f, 2.f, 3.f, 4.f}}});
+        m_Material = static_cast<Material*>(
+            Object::Produce(Material::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Material->SetShader(m_Shader);
+        m_MaterialTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Material);
+    }
+    void TearDown() override
+    {
+        if (m_Material != nullptr)
+            DeleteObjectInternal(m_Material);
+        DeleteObjectInternal(m_Shader);
+        GraphicsBindings::TearDown();
+    }
+    const VemroPropertySheet& Saved() const { return m_Material->GetSavedProperties(); }
+
+    Shader* m_Shader = nullptr;
+    Material* m_Material = nullptr;
+    MorlatObject* m_MaterialTwin = nullptr;
+};
+
+TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersReadThemBack)
+{
+    const int32_t glossiness = PropID("_Glossiness");
+    MaterialCall<void (*)(MorlatObject*, int32_t, float)>("SetFloatImpl")(m_MaterialTwin, glossiness, 0.75f);
+    EXPECT_FLOAT_EQ(m_Material->GetFloat(glossiness), 0.75f);
+    EXPECT_FLOAT_EQ(Saved().m_Floats.at(glossiness), 0.75f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, int32_t)>("SetIntImpl")(m_MaterialTwin, glossiness, 3);
+    EXPECT_FLOAT_EQ(
+        MaterialCall<float (*)(MorlatObject*, int32_t)>("GetFloatImpl")(m_MaterialTwin, glossiness), 3.0f);
+    EXPECT_FLOAT_EQ(Saved().m_Floats.at(glossiness), 3.0f);
+
+    const int32_t color = PropID("_Color");
+    const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("SetColorImpl")(m_MaterialTwin, color,
+                                                                                      &green);
+    ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("GetColorImpl")(m_MaterialTwin, color, &read);
+    EXPECT_EQ(read, green);
+    EXPECT_EQ(Saved().m_Colors.at(color), green);
+
+    const int32_t offsets = PropID("_Offsets");
+    const Vector4f vector(5.f, 6.f, 7.f, 8.f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("SetVectorImpl")(m_MaterialTwin, offsets,
+                                                                                     &vector);
+    EXPECT_EQ(m_Material->GetVector(offsets), vector);
+    EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
+
+    // A matrix is not saved; the sheet gains the property.
+    const int32_t matrix = PropID("_PitchMatrix");
+    auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
+    EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
+    const Matrix4x4f identity = Matrix4x4f::identity;
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("SetMatrixImpl")(m_MaterialTwin, matrix,
+                                                                                       &identity);
+    EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
+    EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
+}
+
+TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
+{
+    const int32_t mainTex = PropID("_MainTex");
+    auto setTexture = MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetTextureImpl");
+    auto getTexture = MaterialCall<MorlatObject* (*)(MorlatObject*, int32_t)>("GetTextureImpl");
+    setTexture(m_MaterialTwin, mainTex, m_Twin);
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Texture.GetInstanceID(), m_Texture->GetInstanceID());
+    EXPECT_EQ(getTexture(m_MaterialTwin, mainTex), m_Twin);
+    setTexture(m_MaterialTwin, mainTex, nullptr);
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Texture.GetInstanceID(), 0);
+    EXPECT_EQ(getTexture(m_MaterialTwin, mainTex), nullptr);
+
+    // Each setter keeps the other half of the scale-and-offset vector.
+    const Vector2f scale(2.f, 3.f);
+    const Vector2f offset(0.5f, 0.25f);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureScaleImpl")(m_MaterialTwin,
+                                                                                           mainTex, &scale);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureOffsetImpl")(m_MaterialTwin,
+                                                                                            mainTex, &offset);
+    auto scaleAndOffset =
+        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("GetTextureScaleAndOffsetImpl");
+    Vector4f read;
+    scaleAndOffset(m_MaterialTwin, mainTex, &read);
+    EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
+    EXPECT_EQ(Saved().m_TexEnvs.at(mainTex).m_Scale, scale);
+    scaleAndOffset(m_MaterialTwin, PropID("_NeverSet"), &read);
+    EXPECT_EQ(read, Vector4f(1.f, 1.f, 0.f, 0.f));
+}
+
+TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
+{
+    DeleteObjectInternal(m_Material);
+    m_Material = nullptr;
+    EXPECT_EQ(Raised(
+                  [&] {
+                      MaterialCall<float (*)(MorlatObject*, int32_t)>("GetFloatImpl")(m_MaterialTwin,
+                                                                                      PropID("_Color"));
+                  })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_EQ(Raised(
+                  [&]
+                  {
+                      MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetTextureImpl")(
+                          m_MaterialTwin, PropID("_MainTex"), m_Twin);
+                  })
+                  .rfind("NullReferenceException", 0),
+              0u);
+}
+
+template <class F>
+F RendererCall(const char* name)
+{
+    return Call<F>((std::string("VemroEngine.Renderer::") + name).c_str());
+}
+
+// A renderer on an active game object with two material slots: a live material and an empty one.
+class RendererBindings : public MaterialBindings
+{
+protected:
+    void SetUp() override
+    {
+        MaterialBindings::SetUp();
+        m_Owner = static_cast<GameObject*>(
+            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Owner->Reset();
+        m_Owner->SetName("Scoreboard");
+        AddComponentByType(*m_Owner, Transform::GetTypeStatic());
+        m_Renderer = static_cast<Renderer*>(
+            AddComponentByType(*m_Owner, GraphicsFixture::TestRenderer::GetTypeStatic()));
+        m_Owner->Activate();
+        m_Renderer->UpdateSceneMembership();
+        m_Renderer->SetMaterialCount(2);
+        m_Renderer->SetMaterial(m_Material->GetInstanceID(), 0);
+        m_RendererTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Renderer);
+    }
+    void TearDown() override
+    {
+        DestroyGameObjectHierarchy(*m_Owner);
+        MaterialBindings::TearDown();
+    }
+    MorlatArray* NewArray(size_t count)
+    {
+        return ScriptingArrayNew(GraphicsFixture::Twin::StaticClass(), sizeof(MorlatObject*), count);
+    }
+
+    GameObject* m_Owner = nullptr;
+    Renderer* m_Renderer = nullptr;
+    MorlatObject* m_RendererTwin = nullptr;
+};
+
+TEST_F(RendererBindings, SwitchesAndSortingCrossByName)
+{
+    auto getBool = [](const char* name) { return RendererCall<bool (*)(MorlatObject*)>(name); };
+    auto getInt = [](const char* name) { return RendererCall<int32_t (*)(MorlatObject*)>(name); };
+    auto setInt = [](const char* name) { return RendererCall<void (*)(MorlatObject*, int32_t)>(name); };
+
+    EXPECT_TRUE(getBool("get_enabled")(m_RendererTwin));
+    EXPECT_TRUE(getBool("get_receiveShadows")(m_RendererTwin));
+    RendererCall<void (*)(MorlatObject*, bool)>("set_enabled")(m_RendererTwin, false);
+    EXPECT_FALSE(m_Renderer->GetEnabled());
+    EXPECT_FALSE(m_Renderer->IsInScene()) << "disabling leaves the renderer scene";
+    RendererCall<void (*)(MorlatObject*, bool)>("set_enabled")(m_RendererTwin, true);
+    EXPECT_TRUE(m_Renderer->IsInScene());
+    EXPECT_FALSE(getBool("get_isVisible")(m_RendererTwin));
+    m_Renderer->RendererBecameVisible();
+    EXPECT_TRUE(getBool("get_isVisible")(m_RendererTwin));
+
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        int32_t value;
+        int32_t read;
+    };
+    const Case cases[] = {
+        {"set_shadowCastingMode", "get_shadowCastingMode", 2, 2},
+        {"set_shadowCastingMode", "get_shadowCastingMode", 0, 0},
+        {"set_sortingOrder", "get_sortingOrder", -3, -3},
+        {"set_sortingOrder", "get_sortingOrder", 70000, 70000 - 65536}, // kept as 16 bits
+        {"set_sortingLayerID", "get_sortingLayerID", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        setInt(c.set)(m_RendererTwin, c.value);
+        EXPECT_EQ(getInt(c.get)(m_RendererTwin), c.read) << c.set << " " << c.value;
+    }
+    EXPECT_EQ(m_Renderer->GetShadowCastingMode(), 0);
+    EXPECT_EQ(m_Renderer->GetSortingOrder(), 70000 - 65536);
+
+    LogCapture log;
+    setInt("set_sortingLayerID")(m_RendererTwin, 424242);
+    EXPECT_NE(log.Take().find("Invalid layer id."), std::string::npos);
+    RendererCall<void (*)(MorlatObject*, MorlatString*)>("set_sortingLayerName")(
+        m_RendererTwin, morlat_string_new_wrapper("No Such Layer"));
+    EXPECT_EQ(getInt("get_sortingLayerID")(m_RendererTwin), 0) << "an unknown name is the default layer";
+    MorlatString* name =
+        RendererCall<MorlatString* (*)(MorlatObject*)>("get_sortingLayerName")(m_RendererTwin);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(ScriptingStringToCoreString(name).c_str()),
+              m_Renderer->GetSortingLayerName().c_str());
+}
+
+TEST_F(RendererBindings, SharedMaterialsReadAndWriteTheSlots)
+{
+    auto sharedMaterial = RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial");
+    EXPECT_EQ(sharedMaterial(m_RendererTwin), m_MaterialTwin);
+
+    // Each setter sizes the list to the array and takes null elements as empty slots.
+    const char* const setters[] = {"set_sharedMaterials", "set_materials"};
+    for (const char* setter : setters)
+    {
+        auto set = RendererCall<void (*)(MorlatObject*, MorlatArray*)>(setter);
+        MorlatArray* three = NewArray(3);
+        ScriptingArraySetElementPointer(three, 2, m_MaterialTwin);
+        set(m_RendererTwin, three);
+        ASSERT_EQ(m_Renderer->GetMaterialCount(), 3) << setter;
+        EXPECT_EQ(m_Renderer->GetMaterial(0), 0) << setter;
+        EXPECT_EQ(m_Renderer->GetMaterial(2), m_Material->GetInstanceID()) << setter;
+        EXPECT_EQ(sharedMaterial(m_RendererTwin), nullptr) << setter;
+
+        EXPECT_EQ(Raised([&] { set(m_RendererTwin, nullptr); }),
+                  "NullReferenceException: material array is null")
+            << setter;
+        EXPECT_EQ(m_Renderer->GetMaterialCount(), 3) << "nothing changed";
+        set(m_RendererTwin, NewArray(0));
+        EXPECT_EQ(sharedMaterial(m_RendererTwin), nullptr) << "no slots";
+    }
+}
+
+TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
+{
+    DeleteObjectInternal(m_Material);
+    m_Material = nullptr;
+    EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
+}
+
+} // namespace
