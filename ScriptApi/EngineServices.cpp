@@ -25,6 +25,7 @@
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/WebRequest.h"
+#include "ScriptApi/WebRequestUtils.h"
 
 namespace VemroEngine
 {
@@ -415,6 +416,7 @@ void RegisterScriptApiClasses() noexcept
     Networking::UploadHandler::StaticClass();
     Networking::UploadHandlerRaw::StaticClass();
     Networking::VemroWebRequest::StaticClass();
+    VemroEngineInternal::WebRequestUtils::StaticClass();
     WWW::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();

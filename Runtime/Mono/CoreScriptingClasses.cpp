@@ -318,8 +318,11 @@ const CoreEntry kCoreEntries[] = {
     {offsetof(CoreScriptingClasses, www), kCoreOptionalClass, "VemroEngine", "WWW", nullptr},
     {offsetof(CoreScriptingClasses, yieldInstruction), kCoreOptionalClass, "VemroEngine", "YieldInstruction",
      nullptr},
+    // Web requests resolve redirects natively when the managed API has no resolver.
+    {offsetof(CoreScriptingClasses, redirectTo), kCoreOptionalMethod, "VemroEngineInternal",
+     "WebRequestUtils", "RedirectTo"},
 };
-static_assert(sizeof(kCoreEntries) / sizeof(kCoreEntries[0]) == 161, "one lookup per entry of the record");
+static_assert(sizeof(kCoreEntries) / sizeof(kCoreEntries[0]) == 162, "one lookup per entry of the record");
 
 CoreScriptingClasses* gCoreScriptingClasses = nullptr;
 

@@ -217,6 +217,7 @@ struct CoreScriptingClasses
     ScriptingClass* waitForSeconds;         // VemroEngine.WaitForSeconds (required)
     ScriptingClass* www;                    // VemroEngine.WWW
     ScriptingClass* yieldInstruction;       // VemroEngine.YieldInstruction
+    ScriptingMethodPtr redirectTo;          // VemroEngineInternal.WebRequestUtils::RedirectTo
 
     // The current record, building it (and registering its rebuild with the domain callbacks)
     // when none exists.

@@ -45,21 +45,36 @@ void MirrorSceneLoadProgress(Object*, void* userData)
     mirror.operation->ProgressField().store(mirror.value, std::memory_order_relaxed);
 }
 
-bool IsTypeDerivedFrom(const TypeRTTI* type, const char* baseName) noexcept
+bool IsTypeDerivedFrom(const TypeRTTI* type, const TypeRTTI* base) noexcept
 {
-    const TypeRTTI* base = GetTypeManager().FindTypeByName(baseName, false);
     return type != nullptr && base != nullptr &&
            type->runtimeTypeIndex - base->runtimeTypeIndex < base->descendantCount;
 }
 
-// Assets of a scene file that wake when they are integrated, not with the scene.
-bool WakesOnIntegration(const TypeRTTI* type) noexcept
+// The classes a scene's objects are sorted by, looked up by name once per load rather than once
+// per object: a level has thousands of objects and a name lookup costs more than the test.
+struct SceneObjectSorting
 {
-    for (const char* name : {"Material", "Sprite", "AnimationClip", "Texture", "Mesh"})
-        if (IsTypeDerivedFrom(type, name))
-            return true;
-    return false;
-}
+    const TypeRTTI* globalGameManager;
+    // Assets of a scene file that wake when they are integrated, not with the scene.
+    const TypeRTTI* wakeOnIntegration[5];
+
+    SceneObjectSorting() noexcept
+    {
+        TypeManager& types = GetTypeManager();
+        globalGameManager = types.FindTypeByName("GlobalGameManager", false);
+        const char* const names[] = {"Material", "Sprite", "AnimationClip", "Texture", "Mesh"};
+        for (size_t i = 0; i < 5; ++i)
+            wakeOnIntegration[i] = types.FindTypeByName(names[i], false);
+    }
+    bool WakesOnIntegration(const TypeRTTI* type) const noexcept
+    {
+        for (const TypeRTTI* base : wakeOnIntegration)
+            if (IsTypeDerivedFrom(type, base))
+                return true;
+        return false;
+    }
+};
 
 Object* FindInMemoryForSceneLoad(int32_t id) noexcept
 {
@@ -126,11 +141,12 @@ void LoadSceneOperation::PerformOnThread() noexcept
         manager.Lock();
         manager.GetAllFileIDsAndTypes(m_SceneFile, pathIDs, types);
         manager.Unlock();
+        const SceneObjectSorting sorting;
         for (size_t i = 0; i < pathIDs.size(); ++i)
         {
-            if (IsTypeDerivedFrom(types[i], "GlobalGameManager"))
+            if (IsTypeDerivedFrom(types[i], sorting.globalGameManager))
                 continue;
-            if (!WakesOnIntegration(types[i]))
+            if (!sorting.WakesOnIntegration(types[i]))
                 awakePositions.push_back(scenePathIDs.size());
             scenePathIDs.push_back(pathIDs[i]);
         }

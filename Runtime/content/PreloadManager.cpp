@@ -263,6 +263,7 @@ PreloadManager::PreloadManager() noexcept
 {
     m_WorkSignal.Create();
     m_ResumeSignal.Create();
+    m_ThreadWorkDoneSignal.Create();
     m_Thread.SetName("VemroPreload");
     m_Thread.SetPriority(1);
 }
@@ -343,6 +344,7 @@ void PreloadManager::RunNextOperation() noexcept
     operation->m_ThreadTicks = Now() - operation->m_StartTicks;
     const bool parallel = operation->AllowsParallelWork();
     operation->SetState(PreloadManagerOperation::kThreadWorkDone);
+    m_ThreadWorkDoneSignal.Signal();
     if (!parallel)
         m_ResumeSignal.WaitForSignal();
 }
@@ -417,13 +419,18 @@ void PreloadManager::WaitForAll() noexcept
 {
     const int saved = m_Thread.GetPriority();
     m_Thread.SetPriority(4);
+    // Signals of operations finished before this wait began mean nothing to it.
+    while (m_ThreadWorkDoneSignal.TryWaitForSignal())
+    {
+    }
     while (HasPendingOperations())
     {
         if (IntegrateStep(kStepWaitingForAll, 2147483647))
             continue;
         // Only the preload thread can make progress now: an operation whose thread work is done
-        // finishes on the next step, so the main thread sleeps only while that work runs, in short
-        // naps (a scene that must load at once is waited for by the frame that asked for it).
+        // finishes on the next step, so the main thread waits only while that work runs. It waits
+        // for the work's end rather than integrating alongside: integrating while the thread
+        // still reads fights it for the persistent manager's locks and slows both.
         bool threadWorkPending = true;
         {
             MutexAutoLock lock(m_QueueMutex);
@@ -431,7 +438,7 @@ void PreloadManager::WaitForAll() noexcept
                 threadWorkPending = m_IntegrationList[0]->GetState() == PreloadManagerOperation::kQueued;
         }
         if (threadWorkPending)
-            Thread::Sleep(0.001);
+            m_ThreadWorkDoneSignal.WaitForSignal();
     }
     m_Thread.SetPriority(saved);
 }

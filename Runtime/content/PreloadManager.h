@@ -183,6 +183,8 @@ private:
     Thread m_Thread;
     PlatformSemaphore m_WorkSignal;
     PlatformSemaphore m_ResumeSignal;
+    // Raised by the preload thread each time an operation's thread work is done.
+    PlatformSemaphore m_ThreadWorkDoneSignal;
     Mutex m_QueueMutex;
     Mutex m_PauseMutex;
     dynamic_array<PreloadManagerOperation*> m_Queue;

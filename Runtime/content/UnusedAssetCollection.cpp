@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/objects/BatchDelete.h"
@@ -76,6 +79,16 @@ private:
 
 const CollectorTypes* gCollectorTypes = nullptr;
 
+// Called by the liveness walk with the world stopped: a suspended thread may hold any lock, the
+// allocator's included, so marking must not allocate (the stack is reserved for every candidate).
+void MarkManagedEngineObjects(MorlatObject** objects, int count, void* userData)
+{
+    GarbageCollectorState& state = *static_cast<GarbageCollectorState*>(userData);
+    for (int i = 0; i < count; ++i)
+        if (auto* native = static_cast<Object*>(ScriptingObjectGetCachedPtr(objects[i])))
+            MarkInstanceID(native->GetInstanceID(), state);
+}
+
 void MarkOwner(const Object& object, GarbageCollectorState& state) noexcept
 {
     if (object.IsPersistent())
@@ -108,10 +121,17 @@ void FollowReferences(uint32_t index, GarbageCollectorState& state) noexcept
     if (gCollectorTypes->monoBehaviour != nullptr && type == gCollectorTypes->monoBehaviour)
     {
         MarkOwner(object, state);
-        // Managed references are followed by the managed runtime's liveness walk, which reports
-        // nothing until the scripting bridge provides it.
         if (state.managed)
+        {
+            // What the script's fields reach is the managed runtime's to find: the serialized
+            // fields alone miss references scripts only hold at run time.
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
+            MarkInstanceID(behaviour.GetScriptInstanceID(), state);
+            if (MorlatObject* instance = behaviour.GetInstance();
+                instance != nullptr && state.liveness != nullptr)
+                morlat_liveness_calculation_from_root(instance, state.liveness);
             return;
+        }
     }
     GenericSlowGarbageCollector functor(state);
     PPtrRemapTransfer transfer(0, functor, false);
@@ -206,11 +226,22 @@ void CollectUnusedAssets(bool managed) noexcept
             state.mapping[state.candidates[i].object->GetInstanceID()] = uint32_t(i);
     const double mapped = CollectorNowMs();
 
+    // Each candidate enters the stack at most once; reserving it all keeps the managed walk's
+    // callbacks free of allocation.
+    state.stack.reserve(state.candidates.size());
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (GameManager* manager = ManagerTableGet(slot))
             MarkInstanceID(manager->GetInstanceID(), state);
+    // Without a scripting domain there is no managed heap to walk.
+    CoreScriptingClasses* scripting = managed ? TryGetCoreScriptingClasses() : nullptr;
+    if (scripting != nullptr && scripting->object != nullptr)
+        state.liveness =
+            morlat_liveness_calculation_begin(scripting->object, uint32_t(state.candidates.size()),
+                                              &MarkManagedEngineObjects, &state, nullptr, nullptr);
     state.pendingCount.store(state.pending.size());
     GetGlobalCallbacks().unusedAssetRoots.Invoke(state);
+    if (state.liveness != nullptr)
+        morlat_liveness_calculation_from_statics(state.liveness);
     for (;;)
     {
         uint32_t index;
@@ -229,6 +260,11 @@ void CollectUnusedAssets(bool managed) noexcept
         }
         FollowReferences(index, state);
     }
+    if (state.liveness != nullptr)
+    {
+        morlat_liveness_calculation_end(state.liveness);
+        state.liveness = nullptr;
+    }
     const double marked = CollectorNowMs();
 
     if (map->size() != loadedBefore)
@@ -236,20 +272,26 @@ void CollectUnusedAssets(bool managed) noexcept
             "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
             "crashes.");
 
-    // Destroyed without leaving their files: an unloaded asset loads again when asked for.
-    BatchDelete batch;
-    size_t unmarked = 0;
+    // Scripts hear of their unloading first; what they do then may destroy other candidates, so
+    // the deletion goes by identifier.
+    dynamic_array<int32_t> unmarked(kMemGarbageCollector);
     for (const GarbageCollectorState::Candidate& candidate : state.candidates)
-        unmarked += (candidate.bits & GarbageCollectorState::kMarked) == 0 ? 1 : 0;
-    BeginDeleteBatch(batch, unmarked);
-    for (const GarbageCollectorState::Candidate& candidate : state.candidates)
+        if ((candidate.bits & GarbageCollectorState::kMarked) == 0)
+            unmarked.push_back(candidate.object->GetInstanceID());
+    for (int32_t id : unmarked)
     {
-        if (candidate.bits & GarbageCollectorState::kMarked)
-            continue;
-        candidate.object->SetIsPersistent(false);
-        AddToDeleteBatch(candidate.object, batch);
+        InstanceIDMap::const_iterator found = map->find(id);
+        if (found != map->end() && found->second->GetType() == MonoBehaviour::GetTypeStatic())
+            static_cast<MonoBehaviour*>(found->second)->DisableScriptableObject();
     }
-    EndDeleteBatch(batch);
+    // Destroyed without leaving their files: an unloaded asset loads again when asked for.
+    for (int32_t id : unmarked)
+    {
+        InstanceIDMap::const_iterator found = map->find(id);
+        if (found != map->end())
+            found->second->SetIsPersistent(false);
+    }
+    DeleteObjectsByInstanceID(unmarked.data(), unmarked.size());
     gCollectorTypes = nullptr;
     const double end = CollectorNowMs();
 

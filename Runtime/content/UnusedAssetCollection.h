@@ -12,6 +12,7 @@
 
 #include <sparsehash/dense_hash_map>
 
+#include "Platform/morlat/MorlatApi.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/objects/HashInteger32.h"
 
@@ -41,6 +42,8 @@ struct GarbageCollectorState
     std::atomic<size_t> pendingCount{0};
     dynamic_array<uint32_t> stack;
     bool managed = false;
+    // The managed runtime's liveness walk while the pass marks in managed mode, else null.
+    MorlatLivenessState* liveness = nullptr;
 };
 
 // Marks the candidate with this identifier and queues it to have its pointers followed; nothing for

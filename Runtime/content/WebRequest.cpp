@@ -4,6 +4,11 @@
 #include <cstring>
 #include <thread>
 
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
+#include "Runtime/content/UriReference.h"
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -71,17 +76,25 @@ bool WebRequestHasHttpScheme(const core::string& url)
     return startsWith("http://") || startsWith("https://");
 }
 
-// The scheme and authority of an absolute URL ("http://host:port"), for a Location that names only
-// a path.
-core::string WebRequestOrigin(const core::string& url)
+// The absolute URL a "Location" names: the managed API's resolver when scripting runs and has one,
+// else the same resolution done natively. Main thread (the managed call needs it).
+core::string ResolveRedirectTarget(const core::string& url, const core::string& location)
 {
-    const char* text = url.c_str();
-    const char* scheme = std::strstr(text, "://");
-    if (scheme == nullptr)
-        return core::string();
-    const char* pathStart = std::strchr(scheme + 3, '/');
-    const size_t length = pathStart != nullptr ? static_cast<size_t>(pathStart - text) : url.size();
-    return core::string(text, length, kMemWebRequest);
+    CoreScriptingClasses* scripting = TryGetCoreScriptingClasses();
+    if (scripting == nullptr || scripting->redirectTo.IsNull())
+        return ResolveUriReference(url, location);
+    ScriptingInvocation invocation(scripting->redirectTo);
+    invocation.AddString(url.c_str());
+    invocation.AddString(location.c_str());
+    invocation.logException = false;
+    MorlatException* exception = nullptr;
+    System::String* resolved = invocation.InvokeString(&exception);
+    if (exception != nullptr)
+    {
+        LogManagedException(exception, 0, "VemroWebRequest redirect failed: ");
+        return core::string(kMemWebRequest);
+    }
+    return resolved != nullptr ? ScriptingStringToCoreString(resolved) : core::string(kMemWebRequest);
 }
 } // namespace
 
@@ -392,12 +405,7 @@ void VemroWebRequest::ResolveRedirect()
     const core::string* location = last != nullptr ? last->headers.Get("Location") : nullptr;
     core::string target(kMemWebRequest);
     if (location != nullptr)
-    {
-        if (location->size() != 0 && (*location)[0] == '/' && (location->size() < 2 || (*location)[1] != '/'))
-            target = WebRequestOrigin(m_Url) + *location;
-        else
-            target = *location;
-    }
+        target = ResolveRedirectTarget(m_Url, *location);
     // Only web addresses are followed: a server must not point a request at a local file.
     if (!WebRequestHasHttpScheme(target))
     {

@@ -212,6 +212,30 @@ TEST_F(WebRequestServerTest, RedirectsToOtherSchemesAreNotFollowed)
     EXPECT_EQ("", Body(*r->GetDownloadHandler()));
 }
 
+TEST_F(WebRequestServerTest, RelativeLocationsResolveAgainstTheAddressTheyAnswered)
+{
+    HttpTestResponse end;
+    end.body = "arrived";
+    m_Server.Route("/dir/end", end);
+    m_Server.Redirect("/dir/sub/start", 302, "../hop");
+    // Scheme-relative: the request's own scheme with the named host.
+    m_Server.Redirect("/dir/hop", 302, m_Server.Url("/dir/q").substr(std::string("http:").size()));
+    // The fragment is the client's own and never goes out.
+    m_Server.Redirect("/dir/q", 302, "end?x=1#frag");
+
+    Request r;
+    r->SetUrl(m_Server.Url("/dir/sub/start").c_str());
+    ASSERT_TRUE(RunToEnd(*r.request));
+    EXPECT_EQ(kWebRequestDone, r->GetState());
+    EXPECT_EQ("arrived", Body(*r->GetDownloadHandler()));
+    const auto log = m_Server.Requests();
+    ASSERT_EQ(4u, log.size());
+    EXPECT_EQ("/dir/sub/start", log[0].target);
+    EXPECT_EQ("/dir/hop", log[1].target);
+    EXPECT_EQ("/dir/q", log[2].target);
+    EXPECT_EQ("/dir/end?x=1", log[3].target);
+}
+
 TEST_F(WebRequestServerTest, AbortWhileSendingFailsTheRequest)
 {
     HttpTestResponse slow;

@@ -43,12 +43,14 @@ MORLAT_DESCRIBE(SceneNotificationScripts::SceneListener, r)
 }
 
 void TouchDownloadScriptClasses();
+void TouchCollectionScriptClasses();
 
 void ScriptedWorld::TouchScriptClasses()
 {
     VemroEngine::SceneManagement::SceneManager::StaticClass();
     SceneNotificationScripts::SceneListener::StaticClass();
     TouchDownloadScriptClasses();
+    TouchCollectionScriptClasses();
 }
 
 namespace
