@@ -59,23 +59,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 void WriteSeeds(const char* folder)
 {
-    Ref<Stored> stored = morlat::New<Stored>();
-    stored->number = 7;
-    stored->flag = true;
-    stored->text = System::String::New(u"catcher");
-    stored->position = {1, 2, 3};
-    stored->matrix.m00 = 1;
-    stored->mask.m_Mask = 0x21;
-    stored->ints = morlat::Array<int32_t>::New(3);
-    stored->floats = morlat::New<System::Collections::Generic::List<float>>();
-    stored->floats->Add(0.5f);
-    stored->names = morlat::Array<Ref<System::String>>::New(2);
-    stored->names->Elements()[0] = System::String::New(u"first");
-    stored->points = morlat::Array<Point>::New(2);
-    stored->leaf = morlat::New<Leaf>();
-    stored->leaf->label = System::String::New(u"leaf");
-    stored->leaves = morlat::Array<Ref<Leaf>>::New(2);
-    stored->targets = morlat::Array<Ref<VemroEngine::Transform>>::New(1);
+    Ref<Stored> stored = fuzz_scripts::MakeSeedObject();
 
     dynamic_array<uint8_t> data(kMemTempAlloc);
     MemoryCacheWriter sink(data);
