@@ -16,6 +16,7 @@
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/Material.h"
 
 namespace
@@ -285,7 +286,15 @@ void Renderer_set_sortingOrder(MorlatObject* self, int32_t order)
     RendererOf(self).SetSortingOrder(order);
 }
 
+// The player settings' colour space; -1 while no settings are loaded.
+int32_t QualitySettings_get_activeColorSpace()
+{
+    return GetActiveColorSpace();
+}
+
 const morlat::InternalCallEntry kGraphicsCalls[] = {
+    morlat::InternalCall("VemroEngine.QualitySettings::get_activeColorSpace",
+                         &QualitySettings_get_activeColorSpace),
     morlat::InternalCall("VemroEngine.Shader::PropertyToID",
                          static_cast<int32_t (*)(MorlatString*)>(&ShaderPropertyToID)),
     morlat::InternalCall("VemroEngine.Texture::set_filterMode", &Texture_set_filterMode),

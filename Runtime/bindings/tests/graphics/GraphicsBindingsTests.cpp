@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/player/PlayerSettings.h"
+
 #include <functional>
 #include <string>
 
@@ -135,6 +137,12 @@ TEST_F(GraphicsBindings, TextureSettersReachTheNativeSettings)
     EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::get_wrapMode")(m_Twin), 1);
     m_Texture->SetWrapMode(0);
     EXPECT_EQ(Call<GetInt>("VemroEngine.Texture::get_wrapMode")(m_Twin), 0) << "read back from the texture";
+}
+
+TEST_F(GraphicsBindings, TheActiveColorSpaceIsMinusOneWithoutPlayerSettings)
+{
+    ASSERT_EQ(GetPlayerSettingsPtr(), nullptr);
+    EXPECT_EQ(Call<int32_t (*)()>("VemroEngine.QualitySettings::get_activeColorSpace")(), -1);
 }
 
 TEST_F(GraphicsBindings, TextureSizesAndTexelSizeComeFromTheTexture)
