@@ -71,6 +71,33 @@ bool IsOfClass(MorlatObject* twin, ScriptingClass* klass) noexcept
     return twin != nullptr && morlat_class_is_subclass_of(morlat_object_get_class(twin), klass, true);
 }
 
+MorlatObject* FirstComponentOfClass(GameObject& gameObject, MorlatObject* systemType)
+{
+    const ScriptingGetComponentsArgs args{&gameObject, systemType, nullptr, false, true, true, 0, false};
+    return GetComponentsImplementation(args);
+}
+
+// The resource container's type test asked by managed class: only the scripting side can answer it.
+struct ManagedResourceType
+{
+    MorlatObject* systemType;
+    ScriptingClass* klass;
+
+    ResourceTypeTest Test() const noexcept { return ResourceTypeTest{&IsOf, &ComponentOf, this}; }
+
+private:
+    static bool IsOf(Object& object, const void* data)
+    {
+        return IsOfClass(ScriptingWrapperFor(&object), static_cast<const ManagedResourceType*>(data)->klass);
+    }
+    static Object* ComponentOf(GameObject& gameObject, const void* data)
+    {
+        MorlatObject* twin =
+            FirstComponentOfClass(gameObject, static_cast<const ManagedResourceType*>(data)->systemType);
+        return twin != nullptr ? static_cast<Object*>(ScriptingObjectGetCachedPtr(twin)) : nullptr;
+    }
+};
+
 // The managed object an entry answers for the class: the object itself, or the first component of
 // that class on a game object. Its dependencies are loaded before its twin is taken.
 MorlatObject* ResourceAnswer(const ResourceManager& manager, int32_t instanceID, MorlatObject* systemType,
@@ -84,27 +111,15 @@ MorlatObject* ResourceAnswer(const ResourceManager& manager, int32_t instanceID,
     if (IsOfClass(twin, klass))
         return twin;
     if (object->IsDerivedFrom(GameObject::GetTypeStatic()))
-    {
-        const ScriptingGetComponentsArgs args{
-            static_cast<GameObject*>(object), systemType, nullptr, false, true, true, 0, false};
-        return GetComponentsImplementation(args);
-    }
+        return FirstComponentOfClass(*static_cast<GameObject*>(object), systemType);
     return nullptr;
 }
 
 MorlatObject* Resources_Load(System::String* path, MorlatObject* systemType)
 {
-    ScriptingClass* klass = RequestedClass(systemType);
-    const ResourceManager* manager = GetResourceManagerPtr();
-    if (manager == nullptr)
-        return nullptr;
-    const auto range = manager->GetPathRange(ResourceKey(path));
-    for (const ResourceManager::Entry* entry = range.first; entry != range.second; ++entry)
-    {
-        if (MorlatObject* found = ResourceAnswer(*manager, entry->second.GetInstanceID(), systemType, klass))
-            return found;
-    }
-    return nullptr;
+    ManagedResourceType requested{systemType, RequestedClass(systemType)};
+    Object* found = ResourcesLoad(ScriptingStringToCoreString(path), requested.Test());
+    return found != nullptr ? ScriptingWrapperFor(found) : nullptr;
 }
 
 MorlatArray* Resources_LoadAll(System::String* path, MorlatObject* systemType)
