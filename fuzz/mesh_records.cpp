@@ -36,6 +36,11 @@ void UseWholeMesh(dynamic_array<uint8_t>& bytes, uint32_t options)
     Mesh mesh(kMemBaseObject);
     Reader reader(options, source, 0, bytes.size());
     static_cast<Object&>(mesh).TransferVirtual(reader);
+    // A few bytes may legitimately declare millions of zero-bit indices; writing such a mesh back
+    // twice is correct but too slow for an instrumented run, so only modest meshes are written.
+    const SharedMeshData& data = mesh.GetSharedMeshData();
+    if (data.indices.size() > (1u << 20) || data.vertexData.GetVertexCount() > (1u << 20))
+        return;
     for (uint8_t level : {uint8_t(0), uint8_t(3)})
     {
         mesh.SetMeshCompression(level);
