@@ -28,36 +28,6 @@
 
 namespace
 {
-// Resource names are stored with forward slashes and in lower case (ASCII letters only).
-core::string ResourceKey(System::String* path)
-{
-    core::string key = ScriptingStringToCoreString(path);
-    for (size_t i = 0; i < key.size(); ++i)
-    {
-        if (key[i] == '\\')
-            key[i] = '/';
-        else if (key[i] >= 'A' && key[i] <= 'Z')
-            key[i] = char(key[i] - 'A' + 'a');
-    }
-    return key;
-}
-
-// Keys are matched as the resource manager matches them: ASCII capitals ignored.
-bool StartsWithResourceKey(const core::string& name, const core::string& prefix) noexcept
-{
-    if (name.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-    {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 ScriptingClass* RequestedClass(MorlatObject* systemType)
 {
     ScriptingClass* klass = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
@@ -98,23 +68,6 @@ private:
     }
 };
 
-// The managed object an entry answers for the class: the object itself, or the first component of
-// that class on a game object. Its dependencies are loaded before its twin is taken.
-MorlatObject* ResourceAnswer(const ResourceManager& manager, int32_t instanceID, MorlatObject* systemType,
-                             ScriptingClass* klass)
-{
-    Object* object = instanceID != 0 ? Object::ResolveInstanceID(instanceID) : nullptr;
-    if (object == nullptr)
-        return nullptr;
-    manager.PreloadDependencies(instanceID);
-    MorlatObject* twin = ScriptingWrapperFor(object);
-    if (IsOfClass(twin, klass))
-        return twin;
-    if (object->IsDerivedFrom(GameObject::GetTypeStatic()))
-        return FirstComponentOfClass(*static_cast<GameObject*>(object), systemType);
-    return nullptr;
-}
-
 MorlatObject* Resources_Load(System::String* path, MorlatObject* systemType)
 {
     ManagedResourceType requested{systemType, RequestedClass(systemType)};
@@ -126,27 +79,17 @@ MorlatArray* Resources_LoadAll(System::String* path, MorlatObject* systemType)
 {
     if (path == nullptr)
         RaiseArgumentException("Input path is null.");
-    ScriptingClass* klass = RequestedClass(systemType);
+    ManagedResourceType requested{systemType, RequestedClass(systemType)};
     dynamic_array<int32_t> identifiers(kMemTempAlloc);
-    if (const ResourceManager* manager = GetResourceManagerPtr())
-    {
-        const core::string prefix = ResourceKey(path);
-        for (const ResourceManager::Entry& entry : manager->GetAll())
-        {
-            if (!StartsWithResourceKey(entry.first, prefix))
-                continue;
-            MorlatObject* found = ResourceAnswer(*manager, entry.second.GetInstanceID(), systemType, klass);
-            if (found != nullptr)
-                identifiers.push_back(ScriptingObjectGetInstanceID(found));
-        }
-    }
-    // Loading a later entry can destroy an earlier object; its slot then stays null.
-    MorlatArray* result = ScriptingArrayNew(klass, sizeof(MorlatObject*), identifiers.size());
+    ResourcesLoadAll(ScriptingStringToCoreString(path), requested.Test(), identifiers);
+    // Loading a later entry can destroy an earlier object; its slot then stays null, as does the
+    // slot of a game object without the requested component.
+    MorlatArray* result = ScriptingArrayNew(requested.klass, sizeof(MorlatObject*), identifiers.size());
     if (result == nullptr)
         return nullptr;
     for (size_t i = 0; i < identifiers.size(); ++i)
     {
-        Object* object = Object::ResolveInstanceID(identifiers[i]);
+        Object* object = identifiers[i] != 0 ? Object::ResolveInstanceID(identifiers[i]) : nullptr;
         ScriptingArraySetElementPointer(result, i, object != nullptr ? ScriptingWrapperFor(object) : nullptr);
     }
     return result;

@@ -80,7 +80,7 @@ TEST_F(ResourcesBindings, LoadNormalisesThePathAndAnswersTheObjectOrItsComponent
     EXPECT_EQ(RaisedBy([&] { load(Text("prefabs/pitcher"), nullptr); }), "NullReferenceException: (null)");
 }
 
-TEST_F(ResourcesBindings, LoadAllCollectsEveryEntryUnderThePrefixInKeyOrder)
+TEST_F(ResourcesBindings, LoadAllCollectsEveryEntryInTheFolderInKeyOrder)
 {
     auto loadAll = Call<MorlatArray* (*)(System::String*, MorlatObject*)>("VemroEngine.Resources::LoadAll");
     GameObject& catcher = Make("Catcher");
@@ -93,10 +93,13 @@ TEST_F(ResourcesBindings, LoadAllCollectsEveryEntryUnderThePrefixInKeyOrder)
 
     MorlatArray* found = loadAll(Text("TEAM"), TypeOf(VemroEngine::Transform::StaticClass()));
     ASSERT_NE(found, nullptr);
-    ASSERT_EQ(ScriptingArraySize(found), 3u) << "a name that only begins with the path counts too";
+    ASSERT_EQ(ScriptingArraySize(found), 2u) << "\"teammates\" only begins with the folder's name";
     EXPECT_EQ(ScriptingArrayGetElementPointer(found, 0), Twin(*batter.QueryTransform()));
     EXPECT_EQ(ScriptingArrayGetElementPointer(found, 1), Twin(*catcher.QueryTransform()));
-    EXPECT_EQ(ScriptingArrayGetElementPointer(found, 2), Twin(*umpire.QueryTransform()));
+    MorlatArray* mates = loadAll(Text("TEAMMATES"), TypeOf(VemroEngine::Transform::StaticClass()));
+    ASSERT_NE(mates, nullptr);
+    ASSERT_EQ(ScriptingArraySize(mates), 1u);
+    EXPECT_EQ(ScriptingArrayGetElementPointer(mates, 0), Twin(*umpire.QueryTransform()));
 
     EXPECT_EQ(RaisedBy([&] { loadAll(nullptr, TypeOf(VemroEngine::Transform::StaticClass())); }),
               "ArgumentException: Input path is null.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/InternalCall.h"
@@ -114,21 +115,36 @@ TEST_F(ScriptingResources, LoadFindsTheResourceOrItsComponentByManagedType)
               "NullReferenceException: (null)");
 }
 
-TEST_F(ScriptingResources, LoadAllMatchesNamesByPrefixAndSkipsGameObjectsWithoutTheComponent)
+TEST_F(ScriptingResources, LoadAllSelectsAFolderAndLeavesASlotForAGameObjectWithoutTheComponent)
 {
     MorlatObject* gloveType = TypeOf(ResourceScripts::Glove::StaticClass());
     MorlatArray* gloves = ResourcesLoadAllByScriptingType(Text("GEAR"), gloveType);
     ASSERT_NE(gloves, nullptr);
-    ASSERT_EQ(morlat_array_length(gloves), 1u) << "the bat has no glove and leaves no slot";
-    EXPECT_EQ(ScriptingArrayGetElementPointer(gloves, 0), m_Glove->GetInstance());
+    ASSERT_EQ(morlat_array_length(gloves), 2u) << "the bat has no glove: its slot stays null";
+    EXPECT_EQ(ScriptingArrayGetElementPointer(gloves, 0), nullptr);                // gear/bat
+    EXPECT_EQ(ScriptingArrayGetElementPointer(gloves, 1), m_Glove->GetInstance()); // gear/glove
 
-    MorlatArray* all =
-        ResourcesLoadAllByScriptingType(Text("gear"), TypeOf(VemroEngine::GameObject::StaticClass()));
-    ASSERT_NE(all, nullptr);
-    ASSERT_EQ(morlat_array_length(all), 3u) << "\"gearbox\" begins with the path too";
-    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 0), ScriptingWrapperFor(m_BatObject));   // gear/bat
-    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 1), ScriptingWrapperFor(m_GloveObject)); // gear/glove
-    EXPECT_EQ(ScriptingArrayGetElementPointer(all, 2), ScriptingWrapperFor(m_BatObject));   // gearbox
+    struct Case
+    {
+        const char* path;
+        std::vector<GameObject*> expected;
+    };
+    const Case cases[] = {
+        {"gear", {m_BatObject, m_GloveObject}}, // not "gearbox": the path ends at a folder boundary
+        {"Gear\\", {m_BatObject, m_GloveObject}},
+        {"gea", {}},
+        {"gearbox", {m_BatObject}},
+        {"", {m_BatObject, m_GloveObject, m_BatObject}}, // every entry, in key order
+    };
+    for (const Case& c : cases)
+    {
+        MorlatArray* all =
+            ResourcesLoadAllByScriptingType(Text(c.path), TypeOf(VemroEngine::GameObject::StaticClass()));
+        ASSERT_NE(all, nullptr) << c.path;
+        ASSERT_EQ(morlat_array_length(all), c.expected.size()) << c.path;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(ScriptingArrayGetElementPointer(all, i), ScriptingWrapperFor(c.expected[i])) << c.path;
+    }
 
     EXPECT_EQ(ScriptedWorld::RaisedBy([&] { ResourcesLoadAllByScriptingType(nullptr, gloveType); }),
               "ArgumentException: Input path is null.");
