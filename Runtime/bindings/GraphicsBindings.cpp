@@ -14,8 +14,11 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/graphics/BuiltinTextures.h"
+#include "Runtime/graphics/ImageLoading.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/Material.h"
 
@@ -59,6 +62,67 @@ int32_t Texture_Internal_GetHeight(MorlatObject* texture)
 void Texture_INTERNAL_get_texelSize(MorlatObject* self, Vector2f* result)
 {
     TextureOf(self).GetTexelSize(result->x, result->y);
+}
+
+Texture2D& Texture2DOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Texture2D>(self);
+}
+
+[[noreturn]] void RaiseTextureNotReadable(const Texture2D& texture)
+{
+    RaiseVemroException(
+        "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+        "can make the texture readable in the Texture Import Settings.",
+        texture.GetName());
+}
+
+void Texture2D_Internal_Create(MorlatObject* self, int32_t width, int32_t height, int32_t format, bool mipmap,
+                               bool linear, intptr_t nativeTex)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    if (texture == nullptr)
+        RaiseVemroException("Failed to create texture because of invalid parameters.");
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipmap ? uint32_t(Texture2D::kMipmapMask) : 0u, 1, -1,
+                              nativeTex))
+    {
+        DeleteObjectInternal(texture);
+        RaiseVemroException("Failed to create texture because of invalid parameters.");
+    }
+    texture->SetStoredColorSpace(linear ? 0 : 1);
+    BindManagedTwin(self, texture);
+    texture->AfterLoad(kAfterLoadCreated);
+}
+
+void Texture2D_Apply(MorlatObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (!texture.IsReadable())
+        RaiseTextureNotReadable(texture);
+    texture.Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+// Compressed results are asked for only when the texture already holds DXT blocks.
+bool Texture2D_LoadImage(MorlatObject* self, MorlatArray* data, bool markNonReadable)
+{
+    Texture2D& texture = Texture2DOf(self);
+    const SharedTextureData* pixels = texture.GetSharedTextureData();
+    int32_t format = pixels != nullptr ? pixels->GetFormat() : texture.GetTextureFormat();
+    if (format == -1)
+        format = kTexFormatARGB32;
+    const int flags = format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? 2 : 0;
+    const size_t size = data != nullptr ? size_t(ScriptingArraySize(data)) : 0;
+    const uint8_t* bytes =
+        size != 0 ? static_cast<const uint8_t*>(ScriptingArrayElementAddress(data, 1, 0)) : nullptr;
+    return LoadImage(texture, bytes, size, flags, markNonReadable);
+}
+
+MorlatObject* Texture2D_get_whiteTexture()
+{
+    Texture2D* texture = GetBuiltinWhiteTexture();
+    return texture != nullptr ? ScriptingWrapperFor(texture) : nullptr;
 }
 
 Material& MaterialOf(MorlatObject* self)
@@ -304,6 +368,10 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth),
     morlat::InternalCall("VemroEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight),
     morlat::InternalCall("VemroEngine.Texture::INTERNAL_get_texelSize", &Texture_INTERNAL_get_texelSize),
+    morlat::InternalCall("VemroEngine.Texture2D::Internal_Create", &Texture2D_Internal_Create),
+    morlat::InternalCall("VemroEngine.Texture2D::Apply", &Texture2D_Apply),
+    morlat::InternalCall("VemroEngine.Texture2D::LoadImage", &Texture2D_LoadImage),
+    morlat::InternalCall("VemroEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture),
     morlat::InternalCall("VemroEngine.Material::SetFloatImpl", &Material_SetFloatImpl),
     morlat::InternalCall("VemroEngine.Material::SetIntImpl", &Material_SetIntImpl),
     morlat::InternalCall("VemroEngine.Material::SetColorImpl", &Material_SetColorImpl),

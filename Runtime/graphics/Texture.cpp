@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace
@@ -99,6 +100,28 @@ bool Texture::ReloadFromDiskKeepingSettings(const uint8_t* cpuData, bool readabl
         GetPersistentManager().ReloadFromDisk(this);
     m_TextureSettings = settings;
     ApplySettings();
+    return true;
+}
+
+bool Texture::UploadFromStreamedData() noexcept
+{
+    if (m_StreamData.path.empty())
+        return false;
+    AddToTextureIDMap(m_TexID, this);
+    if (m_PendingUpload.id == 0)
+    {
+        LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0,
+                   "", __LINE__, kError, GetInstanceID(), 0, nullptr);
+        return true;
+    }
+    if (GetAsyncUploadManager().IsRequestComplete(m_PendingUpload, m_PendingUploadFence) || !IsGfxDevice())
+        return true;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    uint32_t bufferSize = 4;
+    if (quality != nullptr && quality->GetCurrentIndex() >= 0 &&
+        size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
+        bufferSize = uint32_t(quality->GetCurrent().asyncUploadBufferSize);
+    GetGfxDevice().SyncAsyncResourceUpload(0, m_PendingUpload, m_PendingUploadFence, bufferSize);
     return true;
 }
 

@@ -670,8 +670,19 @@ void Texture2D::AfterLoad(int mode) noexcept
 {
     if ((mode & 0x20) != 0)
         return;
-    if (m_TexData != nullptr)
+    if (!UploadFromStreamedData() && m_TexData != nullptr)
         UploadTexture();
+}
+
+bool Texture2D::UploadFromStreamedData() noexcept
+{
+    if (m_StreamData.path.empty())
+        return false;
+    if ((m_DataWidth != m_GPUWidth || m_DataHeight != m_GPUHeight) && m_LightmapFormat != 6)
+        AddToTextureIDMap(m_UnscaledTexID, this);
+    Texture::UploadFromStreamedData();
+    ReleaseTextureData();
+    return true;
 }
 
 void Texture2D::UnloadFromGfxDevice(bool forceUnloadAll) noexcept
