@@ -19,8 +19,10 @@
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -199,6 +201,22 @@ void Material_GetTextureScaleAndOffsetImpl(MorlatObject* self, int32_t nameID, V
     *result = MaterialOf(self).GetTextureScaleAndOffset(nameID);
 }
 
+// No native compute buffer exists yet, so no managed buffer carries a device handle: every buffer,
+// like null, sets handle 0.
+void Material_SetBufferImpl(MorlatObject* self, int32_t nameID, MorlatObject* buffer)
+{
+    (void)buffer;
+    MaterialOf(self).SetBuffer(nameID, 0);
+}
+
+void Material_Internal_CreateWithShader(MorlatObject* self, MorlatObject* shaderTwin)
+{
+    Shader* shader = ObjectBindingsTwinToNative<Shader>(shaderTwin);
+    Material* material = Material::CreateMaterial(shader, 0);
+    if (material != nullptr)
+        BindManagedTwin(self, material);
+}
+
 bool Material_HasProperty(MorlatObject* self, int32_t nameID)
 {
     return MaterialOf(self).HasProperty(nameID);
@@ -232,6 +250,25 @@ void Renderer_set_shadowCastingMode(MorlatObject* self, int32_t mode)
 bool Renderer_get_receiveShadows(MorlatObject* self)
 {
     return RendererOf(self).GetReceiveShadows();
+}
+
+void Renderer_set_receiveShadows(MorlatObject* self, bool receive)
+{
+    RendererOf(self).SetReceiveShadows(receive);
+}
+
+// The bounds of the first renderer on the game object; all zeros when it has none or they are empty.
+void Renderer_INTERNAL_get_bounds(MorlatObject* self, AABB* result)
+{
+    Renderer& renderer = RendererOf(self);
+    GameObject* owner = renderer.GetGameObjectPtr();
+    Renderer* first = owner != nullptr ? owner->QueryComponent<Renderer>() : nullptr;
+    *result = AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+    if (first == nullptr)
+        return;
+    const AABB& bounds = first->GetWorldAABB();
+    if (!bounds.IsEmpty())
+        *result = bounds;
 }
 
 MorlatObject* MaterialTwin(Material* material)
@@ -385,12 +422,17 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
     morlat::InternalCall("VemroEngine.Material::GetTextureScaleAndOffsetImpl",
                          &Material_GetTextureScaleAndOffsetImpl),
+    morlat::InternalCall("VemroEngine.Material::SetBufferImpl", &Material_SetBufferImpl),
+    morlat::InternalCall("VemroEngine.Material::Internal_CreateWithShader",
+                         &Material_Internal_CreateWithShader),
     morlat::InternalCall("VemroEngine.Material::HasProperty", &Material_HasProperty),
     morlat::InternalCall("VemroEngine.Renderer::get_enabled", &Renderer_get_enabled),
     morlat::InternalCall("VemroEngine.Renderer::set_enabled", &Renderer_set_enabled),
     morlat::InternalCall("VemroEngine.Renderer::get_shadowCastingMode", &Renderer_get_shadowCastingMode),
     morlat::InternalCall("VemroEngine.Renderer::set_shadowCastingMode", &Renderer_set_shadowCastingMode),
     morlat::InternalCall("VemroEngine.Renderer::get_receiveShadows", &Renderer_get_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::set_receiveShadows", &Renderer_set_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::INTERNAL_get_bounds", &Renderer_INTERNAL_get_bounds),
     morlat::InternalCall("VemroEngine.Renderer::get_material", &Renderer_get_material),
     morlat::InternalCall("VemroEngine.Renderer::get_materials", &Renderer_get_materials),
     morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial),

@@ -30,6 +30,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/tests/MaterialTestShader.h"
 #include "TestSupport/LogCapture.h"
 
@@ -461,6 +462,39 @@ TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
               0u);
 }
 
+TEST_F(MaterialBindings, BuffersSetNoDeviceHandleWhileNoNativeBufferExists)
+{
+    const int32_t buffer = PropID("_PitchBuffer");
+    auto setBuffer = MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetBufferImpl");
+    setBuffer(m_MaterialTwin, buffer, nullptr);
+    const ShaderPropertySheet& sheet = *m_Material->GetSharedMaterialDataIfAny()->properties;
+    const int index = sheet.FindPropertyIndex(buffer, kShaderPropBuffer);
+    ASSERT_GE(index, 0);
+    int32_t handle = -1;
+    std::memcpy(&handle, sheet.GetValueAt(index), sizeof(handle));
+    EXPECT_EQ(handle, 0);
+}
+
+TEST_F(MaterialBindings, CreateWithShaderNamesTheMaterialAfterItsShader)
+{
+    auto create = MaterialCall<void (*)(MorlatObject*, MorlatObject*)>("Internal_CreateWithShader");
+    MorlatObject* shaderTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Shader);
+    MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    create(twin, shaderTwin);
+    Material* made = static_cast<Material*>(ScriptingObjectGetCachedPtr(twin));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetShader(), m_Shader);
+    EXPECT_STREQ(made->GetName(), m_Shader->GetName());
+    EXPECT_EQ(made->GetHideFlags(), 0);
+    EXPECT_TRUE(made->HasProperty(PropID("_Glossiness"))) << "its properties are built";
+    DeleteObjectInternal(made);
+
+    // A missing shader raises before anything is made.
+    MorlatObject* another = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    EXPECT_EQ(Raised([&] { create(another, nullptr); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(another), nullptr);
+}
+
 template <class F>
 F RendererCall(const char* name)
 {
@@ -552,6 +586,51 @@ TEST_F(RendererBindings, SwitchesAndSortingCrossByName)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(ScriptingStringToCoreString(name).c_str()),
               m_Renderer->GetSortingLayerName().c_str());
+}
+
+TEST_F(RendererBindings, ReceiveShadowsChangesOnlyItsOwnFlag)
+{
+    auto set = RendererCall<void (*)(MorlatObject*, bool)>("set_receiveShadows");
+    auto get = RendererCall<bool (*)(MorlatObject*)>("get_receiveShadows");
+    m_Renderer->SetShadowCastingMode(3);
+    const uint32_t others = m_Renderer->GetRendererFlags() & ~uint32_t(kRendererFlagReceiveShadows);
+    for (bool receive : {false, true, false})
+    {
+        set(m_RendererTwin, receive);
+        EXPECT_EQ(get(m_RendererTwin), receive);
+        EXPECT_EQ(m_Renderer->GetRendererFlags() & ~uint32_t(kRendererFlagReceiveShadows), others);
+    }
+}
+
+TEST_F(RendererBindings, BoundsComeFromTheGameObjectsFirstRenderer)
+{
+    auto bounds = RendererCall<void (*)(MorlatObject*, AABB*)>("INTERNAL_get_bounds");
+    auto* second =
+        static_cast<Renderer*>(AddComponentByType(*m_Owner, GraphicsFixture::TestRenderer::GetTypeStatic()));
+    MorlatObject* secondTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), second);
+    second->SetTransformInfo(Matrix4x4f::identity, AABB(Vector3f(9.f, 9.f, 9.f), Vector3f(1.f, 1.f, 1.f)), 0);
+    struct Case
+    {
+        AABB local, expected;
+    };
+    const Case cases[] = {
+        {AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.5f, 0.f, 0.f)),
+         AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.5f, 0.f, 0.f))},
+        // Empty bounds read as all zeros, whatever their centre.
+        {AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.f, 0.f, 0.f)),
+         AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f))},
+    };
+    for (const Case& c : cases)
+    {
+        m_Renderer->SetTransformInfo(Matrix4x4f::identity, c.local, 0);
+        for (MorlatObject* twin : {m_RendererTwin, secondTwin})
+        {
+            AABB read(Vector3f(-7.f, -7.f, -7.f), Vector3f(-7.f, -7.f, -7.f));
+            bounds(twin, &read);
+            EXPECT_EQ(read.m_Center, c.expected.m_Center);
+            EXPECT_EQ(read.m_Extent, c.expected.m_Extent);
+        }
+    }
 }
 
 TEST_F(RendererBindings, SharedMaterialsReadAndWriteTheSlots)
