@@ -10,6 +10,8 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -56,6 +58,10 @@ void Texture::PrepareDestroy() noexcept
     if (m_TexID.m_ID == 0)
         return;
     RemoveFromTextureIDMap(m_TexID);
+    // A global texture property must not keep an ID the device may hand out again.
+    if (ShaderPassContext* context = GetDefaultPassContext();
+        context != nullptr && context->properties != nullptr)
+        context->properties->ClearTextureID(m_TexID);
     if (IsGfxDevice())
         GetGfxDevice().FreeTextureID(m_TexID);
     m_TexID = TextureID();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
@@ -114,5 +116,21 @@ TEST_F(TexturePropertyBinding, ATextureOfAnotherDimensionIsReportedAndBoundAllTh
               std::string::npos);
     EXPECT_EQ(Binding(*sheet, "_VolumeTex").textureID, texture->GetTextureID());
     sheet->Release();
+}
+TEST_F(TexturePropertyBinding, ADestroyedTextureLeavesNoGlobalPropertyBoundToItsID)
+{
+    ShaderPassContext::CreateDefault();
+    ShaderPropertySheet& globals = *GetDefaultPassContext()->properties;
+    TestTexture kept(4, 4, kTexFormatRGBA32);
+    auto destroyed = std::make_unique<TestTexture>(4, 4, kTexFormatRGBA32);
+    globals.SetTexture(ShaderPropertyName::GetID("_GlobalKept"), kept.get());
+    globals.SetTexture(ShaderPropertyName::GetID("_GlobalGone"), destroyed->get());
+    globals.SetTexture(ShaderPropertyName::GetID("_GlobalGoneToo"), destroyed->get());
+    ASSERT_NE(Binding(globals, "_GlobalGone").textureID, TextureID());
+    destroyed.reset();
+    EXPECT_EQ(Binding(globals, "_GlobalGone").textureID, TextureID());
+    EXPECT_EQ(Binding(globals, "_GlobalGoneToo").textureID, TextureID());
+    EXPECT_EQ(Binding(globals, "_GlobalKept").textureID, kept->GetTextureID());
+    ShaderPassContext::DestroyDefault();
 }
 } // namespace
