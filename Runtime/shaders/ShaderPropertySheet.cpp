@@ -827,14 +827,14 @@ uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
     return m_LayoutHash;
 }
 
-size_t ShaderPropertySheet::GetSerializedSize() const noexcept
+size_t ShaderPropertySheet::GetFlattenedSize() const noexcept
 {
     return m_Values.size() + 8 * m_Names.size() + kShaderPropFlatFixedBytes;
 }
 
-bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexcept
+bool ShaderPropertySheet::Flatten(void* destination, size_t size) const noexcept
 {
-    if (destination == nullptr || size < GetSerializedSize())
+    if (destination == nullptr || size < GetFlattenedSize())
         return false;
     ShaderPropertySheetFlatHead head;
     for (int k = 0; k <= kShaderPropKindCount; ++k)
@@ -859,7 +859,7 @@ bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexce
     return true;
 }
 
-ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size_t size,
+ShaderPropertySheet* ShaderPropertySheet::Unflatten(const void* bytes, size_t size,
                                                          MemLabelIdentifier label) noexcept
 {
     const char kMalformed[] = "ShaderPropertySheet: serialized sheet is malformed";

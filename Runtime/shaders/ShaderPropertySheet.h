@@ -216,13 +216,13 @@ public:
 
     // The flattened form: the six kind boundaries (24 bytes), the identifiers, the descriptors, the
     // value bytes, then the full hash and the layout hash (4 bytes each), as last computed.
-    size_t GetSerializedSize() const noexcept;
-    // Writes the serialized form into a block of GetSerializedSize bytes; false when it is smaller.
-    bool Serialize(void* destination, size_t size) const noexcept;
-    // A new sheet (one reference) from serialized bytes, or null with an error for bytes that are
-    // not a well-formed sheet.
-    static ShaderPropertySheet* ReadSerialized(const void* bytes, size_t size,
-                                               MemLabelIdentifier label) noexcept;
+    size_t GetFlattenedSize() const noexcept;
+    // Writes the flattened form into a block of GetFlattenedSize bytes; false when it is smaller.
+    bool Flatten(void* destination, size_t size) const noexcept;
+    // A new sheet (one reference) with its own copy of flattened bytes, or null with an error for
+    // bytes that are not a well-formed sheet. A copy, not a view: the command stream that carries
+    // the bytes reuses them, and a sheet must stay valid after it.
+    static ShaderPropertySheet* Unflatten(const void* bytes, size_t size, MemLabelIdentifier label) noexcept;
 
     static uint32_t GetElementSize(ShaderPropertyKind kind) noexcept;
 
