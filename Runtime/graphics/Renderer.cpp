@@ -244,15 +244,7 @@ void Renderer::AddToScene() noexcept
         node->layer = uint32_t(GetLayer());
         node->flags = uint32_t(GetShadowCastingMode()) << kSceneNodeShadowShift;
         UpdateWillRenderObjectBit(*node);
-        if (m_LODGroup != nullptr)
-        {
-            uint32_t mask = 0;
-            for (int level = 0; level < m_LODGroup->GetLODCount() && level < 16; ++level)
-                for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
-                    if (listed == this)
-                        mask |= 1u << level;
-            node->lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
-        }
+        UpdateLODGroupNodeData(*node);
     }
     const int32_t system = RendererUpdateRegistry::GetSystem(GetRendererType());
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
@@ -266,6 +258,21 @@ void Renderer::AddToScene() noexcept
     SetTransformDirty();
     CountForGameObject(+1);
     OnAddedToScene();
+}
+
+void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
+{
+    if (m_LODGroup == nullptr)
+    {
+        node.lodIndexAndMask = 0;
+        return;
+    }
+    uint32_t mask = 0;
+    for (int level = 0; level < m_LODGroup->GetLODCount() && level < 16; ++level)
+        for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
+            if (listed == this)
+                mask |= 1u << level;
+    node.lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
 }
 
 void Renderer::RemoveFromScene() noexcept

@@ -159,6 +159,8 @@ private:
     // Sort key and the node's shadow bits from the stored values, after a load.
     void UpdateRenderer() noexcept;
 
+    // The node's LOD group index and the mask of the group's levels that list this renderer.
+    void UpdateLODGroupNodeData(SceneNode& node) const noexcept;
     // The node's OnWillRenderObject bit from the game object's supported messages.
     void UpdateWillRenderObjectBit(SceneNode& node) const noexcept;
 
