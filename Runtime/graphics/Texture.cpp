@@ -57,7 +57,7 @@ void Texture::PrepareDestroy() noexcept
 {
     if (m_TexID.m_ID == 0)
         return;
-    RemoveFromTextureIDMap(m_TexID);
+    TextureIDMap::Remove(m_TexID);
     // A global texture property must not keep an ID the device may hand out again.
     if (ShaderPassContext* context = GetDefaultPassContext();
         context != nullptr && context->properties != nullptr)
@@ -113,7 +113,7 @@ bool Texture::UploadFromStreamedData() noexcept
 {
     if (m_StreamData.path.empty())
         return false;
-    AddToTextureIDMap(m_TexID, this);
+    TextureIDMap::Add(m_TexID, this);
     if (m_PendingUpload.id == 0)
     {
         LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0,
@@ -218,12 +218,12 @@ Texture* Texture::FindTextureByID(TextureID id) noexcept
     return it != map.end() ? it->second : nullptr;
 }
 
-void Texture::AddToTextureIDMap(TextureID id, Texture* texture) noexcept
+void TextureIDMap::Add(TextureID id, Texture* texture) noexcept
 {
     TextureState().idMap.emplace(id.m_ID, texture); // an ID already present keeps its entry
 }
 
-void Texture::RemoveFromTextureIDMap(TextureID id) noexcept
+void TextureIDMap::Remove(TextureID id) noexcept
 {
     TextureState().idMap.erase(id.m_ID);
 }

@@ -123,8 +123,6 @@ public:
     int32_t GetActiveStoredColorSpace() const noexcept;
 
     static Texture* FindTextureByID(TextureID id) noexcept;
-    static void AddToTextureIDMap(TextureID id, Texture* texture) noexcept;
-    static void RemoveFromTextureIDMap(TextureID id) noexcept;
 
     static void SetMasterTextureLimit(int32_t limit, bool reloadTextures = true) noexcept;
     static int32_t GetMasterTextureLimit() noexcept;
@@ -155,6 +153,14 @@ protected:
     // The upload queued for streamed pixels and the fence it was queued with; both 0 when none.
     AsyncUploadRequest m_PendingUpload;
     uint32_t m_PendingUploadFence = 0;
+};
+
+// The map from texture ID to texture: uploads register, the clean-up before destruction removes.
+struct TextureIDMap
+{
+    // An ID already present keeps its texture.
+    static void Add(TextureID id, Texture* texture) noexcept;
+    static void Remove(TextureID id) noexcept;
 };
 
 // Resets the global texture state (tests and shut-down).
