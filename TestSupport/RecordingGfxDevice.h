@@ -462,9 +462,9 @@ private:
     void RecordSheet(const std::string& name, const ShaderPropertySheet& properties)
     {
         RecordedCall& call = Record(name, {properties.GetPropertyCount()});
-        std::vector<uint8_t> bytes(properties.GetSerializedSize());
-        properties.Serialize(bytes.data(), bytes.size());
-        ShaderPropertySheet* copy = ShaderPropertySheet::ReadSerialized(bytes.data(), bytes.size(), kMemTest);
+        std::vector<uint8_t> bytes(properties.GetFlattenedSize());
+        properties.Flatten(bytes.data(), bytes.size());
+        ShaderPropertySheet* copy = ShaderPropertySheet::Unflatten(bytes.data(), bytes.size(), kMemTest);
         call.sheet =
             std::shared_ptr<ShaderPropertySheet>(copy, [](ShaderPropertySheet* sheet) { sheet->Release(); });
     }

@@ -1,4 +1,4 @@
-// Feeds untrusted bytes to ShaderPropertySheet::ReadSerialized. A sheet it accepts must be usable:
+// Feeds untrusted bytes to ShaderPropertySheet::Unflatten. A sheet it accepts must be usable:
 // every value lies inside the sheet's bytes, and writing it again gives back exactly the input.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ bool QuietSheetLog(int, const char*, va_list)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetConsoleLogHook(&QuietSheetLog);
-    ShaderPropertySheet* sheet = ShaderPropertySheet::ReadSerialized(data, size, kMemTempAlloc);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Unflatten(data, size, kMemTempAlloc);
     if (sheet == nullptr)
         return 0;
     uint64_t sum = 0;
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sum += value[b];
         (void)sheet->FindPropertyIndex(sheet->GetNameAt(i), sheet->GetKindAt(i));
     }
-    std::vector<uint8_t> again(sheet->GetSerializedSize());
-    if (again.size() != size || !sheet->Serialize(again.data(), again.size()) ||
+    std::vector<uint8_t> again(sheet->GetFlattenedSize());
+    if (again.size() != size || !sheet->Flatten(again.data(), again.size()) ||
         std::memcmp(again.data(), data, size) != 0)
         std::abort();
     sheet->Release();

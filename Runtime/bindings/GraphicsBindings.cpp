@@ -14,10 +14,15 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/graphics/BuiltinTextures.h"
+#include "Runtime/graphics/ImageLoading.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -59,6 +64,67 @@ int32_t Texture_Internal_GetHeight(MorlatObject* texture)
 void Texture_INTERNAL_get_texelSize(MorlatObject* self, Vector2f* result)
 {
     TextureOf(self).GetTexelSize(result->x, result->y);
+}
+
+Texture2D& Texture2DOf(MorlatObject* self)
+{
+    return *ObjectBindingsTwinToNative<Texture2D>(self);
+}
+
+[[noreturn]] void RaiseTextureNotReadable(const Texture2D& texture)
+{
+    RaiseVemroException(
+        "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+        "can make the texture readable in the Texture Import Settings.",
+        texture.GetName());
+}
+
+void Texture2D_Internal_Create(MorlatObject* self, int32_t width, int32_t height, int32_t format, bool mipmap,
+                               bool linear, intptr_t nativeTex)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    if (texture == nullptr)
+        RaiseVemroException("Failed to create texture because of invalid parameters.");
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipmap ? uint32_t(Texture2D::kMipmapMask) : 0u, 1, -1,
+                              nativeTex))
+    {
+        DeleteObjectInternal(texture);
+        RaiseVemroException("Failed to create texture because of invalid parameters.");
+    }
+    texture->SetStoredColorSpace(linear ? 0 : 1);
+    BindManagedTwin(self, texture);
+    texture->AfterLoad(kAfterLoadCreated);
+}
+
+void Texture2D_Apply(MorlatObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (!texture.IsReadable())
+        RaiseTextureNotReadable(texture);
+    texture.Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+// Compressed results are asked for only when the texture already holds DXT blocks.
+bool Texture2D_LoadImage(MorlatObject* self, MorlatArray* data, bool markNonReadable)
+{
+    Texture2D& texture = Texture2DOf(self);
+    const SharedTextureData* pixels = texture.GetSharedTextureData();
+    int32_t format = pixels != nullptr ? pixels->GetFormat() : texture.GetTextureFormat();
+    if (format == -1)
+        format = kTexFormatARGB32;
+    const int flags = format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? 2 : 0;
+    const size_t size = data != nullptr ? size_t(ScriptingArraySize(data)) : 0;
+    const uint8_t* bytes =
+        size != 0 ? static_cast<const uint8_t*>(ScriptingArrayElementAddress(data, 1, 0)) : nullptr;
+    return LoadImage(texture, bytes, size, flags, markNonReadable);
+}
+
+MorlatObject* Texture2D_get_whiteTexture()
+{
+    Texture2D* texture = GetBuiltinWhiteTexture();
+    return texture != nullptr ? ScriptingWrapperFor(texture) : nullptr;
 }
 
 Material& MaterialOf(MorlatObject* self)
@@ -135,6 +201,22 @@ void Material_GetTextureScaleAndOffsetImpl(MorlatObject* self, int32_t nameID, V
     *result = MaterialOf(self).GetTextureScaleAndOffset(nameID);
 }
 
+// No native compute buffer exists yet, so no managed buffer carries a device handle: every buffer,
+// like null, sets handle 0.
+void Material_SetBufferImpl(MorlatObject* self, int32_t nameID, MorlatObject* buffer)
+{
+    (void)buffer;
+    MaterialOf(self).SetBuffer(nameID, 0);
+}
+
+void Material_Internal_CreateWithShader(MorlatObject* self, MorlatObject* shaderTwin)
+{
+    Shader* shader = ObjectBindingsTwinToNative<Shader>(shaderTwin);
+    Material* material = Material::CreateMaterial(shader, 0);
+    if (material != nullptr)
+        BindManagedTwin(self, material);
+}
+
 bool Material_HasProperty(MorlatObject* self, int32_t nameID)
 {
     return MaterialOf(self).HasProperty(nameID);
@@ -168,6 +250,25 @@ void Renderer_set_shadowCastingMode(MorlatObject* self, int32_t mode)
 bool Renderer_get_receiveShadows(MorlatObject* self)
 {
     return RendererOf(self).GetReceiveShadows();
+}
+
+void Renderer_set_receiveShadows(MorlatObject* self, bool receive)
+{
+    RendererOf(self).SetReceiveShadows(receive);
+}
+
+// The bounds of the first renderer on the game object; all zeros when it has none or they are empty.
+void Renderer_INTERNAL_get_bounds(MorlatObject* self, AABB* result)
+{
+    Renderer& renderer = RendererOf(self);
+    GameObject* owner = renderer.GetGameObjectPtr();
+    Renderer* first = owner != nullptr ? owner->QueryComponent<Renderer>() : nullptr;
+    *result = AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+    if (first == nullptr)
+        return;
+    const AABB& bounds = first->GetWorldAABB();
+    if (!bounds.IsEmpty())
+        *result = bounds;
 }
 
 MorlatObject* MaterialTwin(Material* material)
@@ -304,6 +405,10 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth),
     morlat::InternalCall("VemroEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight),
     morlat::InternalCall("VemroEngine.Texture::INTERNAL_get_texelSize", &Texture_INTERNAL_get_texelSize),
+    morlat::InternalCall("VemroEngine.Texture2D::Internal_Create", &Texture2D_Internal_Create),
+    morlat::InternalCall("VemroEngine.Texture2D::Apply", &Texture2D_Apply),
+    morlat::InternalCall("VemroEngine.Texture2D::LoadImage", &Texture2D_LoadImage),
+    morlat::InternalCall("VemroEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture),
     morlat::InternalCall("VemroEngine.Material::SetFloatImpl", &Material_SetFloatImpl),
     morlat::InternalCall("VemroEngine.Material::SetIntImpl", &Material_SetIntImpl),
     morlat::InternalCall("VemroEngine.Material::SetColorImpl", &Material_SetColorImpl),
@@ -317,12 +422,17 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
     morlat::InternalCall("VemroEngine.Material::GetTextureScaleAndOffsetImpl",
                          &Material_GetTextureScaleAndOffsetImpl),
+    morlat::InternalCall("VemroEngine.Material::SetBufferImpl", &Material_SetBufferImpl),
+    morlat::InternalCall("VemroEngine.Material::Internal_CreateWithShader",
+                         &Material_Internal_CreateWithShader),
     morlat::InternalCall("VemroEngine.Material::HasProperty", &Material_HasProperty),
     morlat::InternalCall("VemroEngine.Renderer::get_enabled", &Renderer_get_enabled),
     morlat::InternalCall("VemroEngine.Renderer::set_enabled", &Renderer_set_enabled),
     morlat::InternalCall("VemroEngine.Renderer::get_shadowCastingMode", &Renderer_get_shadowCastingMode),
     morlat::InternalCall("VemroEngine.Renderer::set_shadowCastingMode", &Renderer_set_shadowCastingMode),
     morlat::InternalCall("VemroEngine.Renderer::get_receiveShadows", &Renderer_get_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::set_receiveShadows", &Renderer_set_receiveShadows),
+    morlat::InternalCall("VemroEngine.Renderer::INTERNAL_get_bounds", &Renderer_INTERNAL_get_bounds),
     morlat::InternalCall("VemroEngine.Renderer::get_material", &Renderer_get_material),
     morlat::InternalCall("VemroEngine.Renderer::get_materials", &Renderer_get_materials),
     morlat::InternalCall("VemroEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial),

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
+#include <unordered_map>
 
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
@@ -12,6 +14,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TransformChangeDispatch.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MathTransfers.h"
@@ -241,15 +244,7 @@ void Renderer::AddToScene() noexcept
         node->layer = uint32_t(GetLayer());
         node->flags = uint32_t(GetShadowCastingMode()) << kSceneNodeShadowShift;
         UpdateWillRenderObjectBit(*node);
-        if (m_LODGroup != nullptr)
-        {
-            uint32_t mask = 0;
-            for (int level = 0; level < m_LODGroup->GetLODCount() && level < 16; ++level)
-                for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
-                    if (listed == this)
-                        mask |= 1u << level;
-            node->lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
-        }
+        UpdateLODGroupNodeData(*node);
     }
     const int32_t system = RendererUpdateRegistry::GetSystem(GetRendererType());
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
@@ -261,7 +256,23 @@ void Renderer::AddToScene() noexcept
             dispatch->SetSystemInterested(*access.hierarchy, access.index, system, true);
     }
     SetTransformDirty();
+    CountForGameObject(+1);
     OnAddedToScene();
+}
+
+void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
+{
+    if (m_LODGroup == nullptr)
+    {
+        node.lodIndexAndMask = 0;
+        return;
+    }
+    uint32_t mask = 0;
+    for (int level = 0; level < m_LODGroup->GetLODCount() && level < 16; ++level)
+        for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
+            if (listed == this)
+                mask |= 1u << level;
+    node.lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
 }
 
 void Renderer::RemoveFromScene() noexcept
@@ -280,6 +291,7 @@ void Renderer::RemoveFromScene() noexcept
         RendererBecameInvisible();
     GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = kInvalidSceneHandle;
+    CountForGameObject(-1);
     OnRemovedFromScene();
 }
 
@@ -389,7 +401,94 @@ void Renderer::SetTransformInfo(const Matrix4x4f& worldMatrix, const AABB& local
 namespace
 {
 PPtr<GameObject> gIdentityTransformObject;
+// Renderers in the renderer scene per game object (by instance identifier): the object's transform
+// watches hierarchy changes while the count is above 0.
+std::unordered_map<int32_t, int32_t> gRenderersInScene;
+int32_t gHierarchyChangeSystem = -1;
+
+// The game object's transform starts or stops watching hierarchy changes for the renderers.
+void SetHierarchyInterest(GameObject& owner, bool interested) noexcept
+{
+    TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get();
+    Transform* transform = owner.QueryTransform();
+    if (dispatch == nullptr || transform == nullptr || gHierarchyChangeSystem < 0)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy != nullptr)
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, gHierarchyChangeSystem, interested);
+}
+
+// A transform moved: the renderers on its game object find their sorting group again.
+void RenderersHierarchyChanged(const TransformChangeRecord* records, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+    {
+        Transform* transform = records[i].hierarchy->transforms[records[i].index];
+        GameObject* owner = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        for (size_t c = 0; owner != nullptr && c < owner->GetComponentCount(); ++c)
+        {
+            Vemro::Component* component = owner->GetComponentPtrAtIndex(c);
+            if (component != nullptr && component->IsDerivedFrom(Renderer::GetTypeStatic()))
+                static_cast<Renderer*>(component)->RefreshSortingGroup();
+        }
+    }
+}
+
+void RegisterHierarchyChangeSystem() noexcept
+{
+    if (gHierarchyChangeSystem >= 0)
+        return;
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
+        gHierarchyChangeSystem =
+            dispatch->RegisterSystem(kHierarchyParentChanged, &RenderersHierarchyChanged);
+}
+
+// The identity transform's game object keeps flags 61 through scene clean-ups.
+void ReapplyIdentityTransformHideFlags()
+{
+    if (GameObject* owner = gIdentityTransformObject)
+        owner->Object::SetHideFlags(61);
+}
 } // namespace
+
+void Renderer::CountForGameObject(int delta) noexcept
+{
+    GameObject* owner = GetGameObjectPtr();
+    if (owner == nullptr)
+        return;
+    RegisterHierarchyChangeSystem();
+    if (delta > 0)
+    {
+        if (++gRenderersInScene[owner->GetInstanceID()] == 1)
+            SetHierarchyInterest(*owner, true);
+        return;
+    }
+    auto it = gRenderersInScene.find(owner->GetInstanceID());
+    if (it == gRenderersInScene.end())
+        return;
+    if (--it->second <= 0)
+    {
+        SetHierarchyInterest(*owner, false);
+        gRenderersInScene.erase(it);
+    }
+}
+
+int32_t Renderer::GetRendererCountInScene(int32_t gameObjectInstanceID) noexcept
+{
+    const auto it = gRenderersInScene.find(gameObjectInstanceID);
+    return it != gRenderersInScene.end() ? it->second : 0;
+}
+
+int32_t Renderer::GetHierarchyChangeSystem() noexcept
+{
+    return gHierarchyChangeSystem;
+}
+
+void Renderer::RefreshSortingGroup() noexcept
+{
+    // No sorting group component exists, so no ancestor can hold the renderer in one.
+    m_RendererData.sortingGroupKey = kNoSortingGroupKey;
+}
 
 Transform* Renderer::GetTransformForRendering() const noexcept
 {
@@ -451,6 +550,8 @@ void Renderer::InitializeClass() noexcept
 {
     MessageHandler::Get().RegisterMessageCallback(Renderer::GetTypeStatic(), kLayersChanged,
                                                   &RendererLayersChanged, nullptr);
+    GetGlobalCallbacks().beforeLevelLoadCleanup.Register(&ReapplyIdentityTransformHideFlags);
+    RegisterHierarchyChangeSystem();
 }
 
 void Renderer::PostInitializeClass() noexcept
@@ -470,7 +571,10 @@ void Renderer::PostInitializeClass() noexcept
 
 void Renderer::CleanupClass() noexcept
 {
+    GetGlobalCallbacks().beforeLevelLoadCleanup.Unregister(&ReapplyIdentityTransformHideFlags);
     gIdentityTransformObject = PPtr<GameObject>();
+    gRenderersInScene.clear();
+    gHierarchyChangeSystem = -1;
     RendererUpdateRegistry::Clear();
 }
 

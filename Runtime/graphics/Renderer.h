@@ -108,6 +108,12 @@ public:
     static void CleanupClass() noexcept;
     // The hidden identity transform (null outside the class's lifetime).
     static Transform* GetIdentityTransform() noexcept;
+    // How many renderers of the game object are in the renderer scene.
+    static int32_t GetRendererCountInScene(int32_t gameObjectInstanceID) noexcept;
+    // The renderers' system in the hierarchy-change dispatch; -1 before it is registered.
+    static int32_t GetHierarchyChangeSystem() noexcept;
+    // Finds the renderer's sorting group again after its transform moved in the hierarchy.
+    void RefreshSortingGroup() noexcept;
 
     int32_t GetStaticBatchRootInstanceID() const noexcept { return m_StaticBatchRoot.GetInstanceID(); }
     void SetStaticBatchRoot(int32_t transformInstanceID) noexcept
@@ -117,6 +123,11 @@ public:
     bool GetReceiveShadows() const noexcept
     {
         return (GetRendererFlags() & kRendererFlagReceiveShadows) != 0;
+    }
+    // Only the renderer's own flag: the scene node carries no receive bit.
+    void SetReceiveShadows(bool receive) noexcept
+    {
+        SetFlagBits(kRendererFlagReceiveShadows, receive ? uint32_t(kRendererFlagReceiveShadows) : 0u);
     }
     const Vector4f& GetLightmapTilingOffset() const noexcept { return m_RendererData.lightmapST; }
 
@@ -136,14 +147,20 @@ protected:
 private:
     void AddToScene() noexcept;
     void RemoveFromScene() noexcept;
+    // Counts this renderer in or out of its game object's renderers in the scene.
+    void CountForGameObject(int delta) noexcept;
     void UpdateSortingKey() noexcept
     {
         m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+        if (m_RendererData.sortingGroupKey < kNoSortingGroupKey)
+            RefreshSortingGroup();
     }
 
     // Sort key and the node's shadow bits from the stored values, after a load.
     void UpdateRenderer() noexcept;
 
+    // The node's LOD group index and the mask of the group's levels that list this renderer.
+    void UpdateLODGroupNodeData(SceneNode& node) const noexcept;
     // The node's OnWillRenderObject bit from the game object's supported messages.
     void UpdateWillRenderObjectBit(SceneNode& node) const noexcept;
 

@@ -8,7 +8,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -54,7 +57,11 @@ void Texture::PrepareDestroy() noexcept
 {
     if (m_TexID.m_ID == 0)
         return;
-    RemoveFromTextureIDMap(m_TexID);
+    TextureIDMap::Remove(m_TexID);
+    // A global texture property must not keep an ID the device may hand out again.
+    if (ShaderPassContext* context = GetDefaultPassContext();
+        context != nullptr && context->properties != nullptr)
+        context->properties->ClearTextureID(m_TexID);
     if (IsGfxDevice())
         GetGfxDevice().FreeTextureID(m_TexID);
     m_TexID = TextureID();
@@ -99,6 +106,28 @@ bool Texture::ReloadFromDiskKeepingSettings(const uint8_t* cpuData, bool readabl
         GetPersistentManager().ReloadFromDisk(this);
     m_TextureSettings = settings;
     ApplySettings();
+    return true;
+}
+
+bool Texture::UploadFromStreamedData() noexcept
+{
+    if (m_StreamData.path.empty())
+        return false;
+    TextureIDMap::Add(m_TexID, this);
+    if (m_PendingUpload.id == 0)
+    {
+        LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0,
+                   "", __LINE__, kError, GetInstanceID(), 0, nullptr);
+        return true;
+    }
+    if (GetAsyncUploadManager().IsRequestComplete(m_PendingUpload, m_PendingUploadFence) || !IsGfxDevice())
+        return true;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    uint32_t bufferSize = 4;
+    if (quality != nullptr && quality->GetCurrentIndex() >= 0 &&
+        size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
+        bufferSize = uint32_t(quality->GetCurrent().asyncUploadBufferSize);
+    GetGfxDevice().SyncAsyncResourceUpload(0, m_PendingUpload, m_PendingUploadFence, bufferSize);
     return true;
 }
 
@@ -189,12 +218,12 @@ Texture* Texture::FindTextureByID(TextureID id) noexcept
     return it != map.end() ? it->second : nullptr;
 }
 
-void Texture::AddToTextureIDMap(TextureID id, Texture* texture) noexcept
+void TextureIDMap::Add(TextureID id, Texture* texture) noexcept
 {
     TextureState().idMap.emplace(id.m_ID, texture); // an ID already present keeps its entry
 }
 
-void Texture::RemoveFromTextureIDMap(TextureID id) noexcept
+void TextureIDMap::Remove(TextureID id) noexcept
 {
     TextureState().idMap.erase(id.m_ID);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/NamedObject.h"
@@ -77,12 +78,19 @@ public:
     virtual bool HasMipMap() const noexcept { return m_MipCount > 1; }
     virtual int32_t GetMipmapCount() const noexcept { return m_MipCount; }
     virtual int32_t GetShadowSamplingMode() const noexcept { return 2; }
+    // Render textures answer from their colour format.
+    virtual bool IsDepthRTFormat() const noexcept { return false; }
     virtual bool IsNonPowerOfTwoUsable() const noexcept { return false; }
     virtual bool CanReload() const noexcept { return true; }
     virtual int32_t GetDataWidth() const noexcept = 0;
     virtual int32_t GetDataHeight() const noexcept = 0;
     virtual int32_t GetImageCount() const noexcept { return 1; }
     virtual int32_t GetDimension() const noexcept = 0;
+    // No VR device exists here, so no texture has a VR usage of its own; render textures override.
+    virtual int32_t GetVRUsage() const noexcept { return 0; }
+    // For a texture whose pixels live in a resource file: waits for its queued upload and answers
+    // true; false when the pixels are the texture's own.
+    virtual bool UploadFromStreamedData() noexcept;
     virtual bool IsReadable() const noexcept { return true; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) noexcept = 0;
     virtual void UploadToGfxDevice() noexcept = 0;
@@ -115,8 +123,6 @@ public:
     int32_t GetActiveStoredColorSpace() const noexcept;
 
     static Texture* FindTextureByID(TextureID id) noexcept;
-    static void AddToTextureIDMap(TextureID id, Texture* texture) noexcept;
-    static void RemoveFromTextureIDMap(TextureID id) noexcept;
 
     static void SetMasterTextureLimit(int32_t limit, bool reloadTextures = true) noexcept;
     static int32_t GetMasterTextureLimit() noexcept;
@@ -144,6 +150,17 @@ protected:
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData; // a set path: the pixels live in a resource file
+    // The upload queued for streamed pixels and the fence it was queued with; both 0 when none.
+    AsyncUploadRequest m_PendingUpload;
+    uint32_t m_PendingUploadFence = 0;
+};
+
+// The map from texture ID to texture: uploads register, the clean-up before destruction removes.
+struct TextureIDMap
+{
+    // An ID already present keeps its texture.
+    static void Add(TextureID id, Texture* texture) noexcept;
+    static void Remove(TextureID id) noexcept;
 };
 
 // Resets the global texture state (tests and shut-down).

@@ -208,7 +208,7 @@ void Texture2D::PrepareDestroy() noexcept
     UnloadFromGfxDevice(true);
     if (m_UnscaledTexID.m_ID != 0)
     {
-        RemoveFromTextureIDMap(m_UnscaledTexID);
+        TextureIDMap::Remove(m_UnscaledTexID);
         if (IsGfxDevice())
             GetGfxDevice().FreeTextureID(m_UnscaledTexID);
         m_UnscaledTexID = TextureID();
@@ -605,7 +605,7 @@ void Texture2D::UploadWithLimit(TextureID id, const SharedTextureData& data, uin
         device, id, data.GetDataSize() != 0 ? data.GetData() : nullptr,
         CalculateImageMipMapSize(data.GetWidth(), data.GetHeight(), data.GetFormat(), mipCount),
         data.GetWidth(), data.GetHeight(), mipCount, data.GetFormat(), uploadFlags, GetMasterTextureLimit());
-    AddToTextureIDMap(id, this);
+    TextureIDMap::Add(id, this);
     const bool npot = !Texture2DIsPowerOfTwo(data.GetWidth()) || !Texture2DIsPowerOfTwo(data.GetHeight());
     ApplyTextureSettings(m_TextureSettings, device, id, kTexDim2D, data.GetMipCount() > 1,
                          GetActiveStoredColorSpace(), GetShadowSamplingMode(), npot);
@@ -670,8 +670,19 @@ void Texture2D::AfterLoad(int mode) noexcept
 {
     if ((mode & 0x20) != 0)
         return;
-    if (m_TexData != nullptr)
+    if (!UploadFromStreamedData() && m_TexData != nullptr)
         UploadTexture();
+}
+
+bool Texture2D::UploadFromStreamedData() noexcept
+{
+    if (m_StreamData.path.empty())
+        return false;
+    if ((m_DataWidth != m_GPUWidth || m_DataHeight != m_GPUHeight) && m_LightmapFormat != 6)
+        TextureIDMap::Add(m_UnscaledTexID, this);
+    Texture::UploadFromStreamedData();
+    ReleaseTextureData();
+    return true;
 }
 
 void Texture2D::UnloadFromGfxDevice(bool forceUnloadAll) noexcept

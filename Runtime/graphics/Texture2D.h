@@ -119,6 +119,8 @@ public:
     bool IsReadable() const noexcept override { return m_IsReadable; }
     void UnloadFromGfxDevice(bool forceUnloadAll) noexcept override;
     void UploadToGfxDevice() noexcept override;
+    // Also registers the unscaled ID when the GPU copy is padded, and drops the CPU block.
+    bool UploadFromStreamedData() noexcept override;
     bool ExtractImage(const ImageView& dst, int blitMode, bool pickMipBySize,
                       int image) const noexcept override;
 
@@ -127,6 +129,12 @@ public:
     int32_t GetImageCount() const noexcept override { return m_ImageCount; }
     // Marks the texture readable or not; a texture that is not readable drops its CPU copy on upload.
     void SetIsReadable(bool readable) noexcept { m_IsReadable = readable; }
+    // Not readable for good: the CPU copy goes with the next upload and is never brought back.
+    void MarkNoLongerReadable() noexcept
+    {
+        m_IsReadable = false;
+        m_Unreloadable = true;
+    }
     bool IsUploaded() const noexcept { return m_Uploaded; }
     bool HasUnscaledTexture() const noexcept { return m_HasUnscaled; }
     bool HasCPUData() const noexcept { return m_TexData != nullptr; }

@@ -218,23 +218,6 @@ float TextureDecodeGammaToLinear(float v) noexcept
 }
 } // namespace
 
-TextureDecodeValues GetTextureDecodeValues(int32_t usageMode, bool linear) noexcept
-{
-    switch (usageMode)
-    {
-    case 1:
-    case 7:
-        return linear ? TextureDecodeValues{4.594794f, 1, 0, 0} : TextureDecodeValues{2, 1, 0, 0};
-    case 2:
-    case 5:
-        return linear ? TextureDecodeValues{34.493244f, 2.2f, 0, 1} : TextureDecodeValues{5, 1, 0, 1};
-    case 4:
-        return TextureDecodeValues{2, 1, -1, 0};
-    default:
-        return TextureDecodeValues{1, 1, 0, 0};
-    }
-}
-
 TextureDecodeValues GetTextureDecodeValuesScaled(int32_t usageMode, int32_t textureColorSpace,
                                                  int32_t activeColorSpace, float intensity) noexcept
 {

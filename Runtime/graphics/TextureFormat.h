@@ -105,6 +105,22 @@ struct TextureDecodeValues
 {
     float x, y, z, w;
 };
-TextureDecodeValues GetTextureDecodeValues(int32_t usageMode, bool linear) noexcept;
+// Inline so that property sheets, which bind textures without linking the texture module, use it.
+inline TextureDecodeValues GetTextureDecodeValues(int32_t usageMode, bool linear) noexcept
+{
+    switch (usageMode)
+    {
+    case 1:
+    case 7:
+        return linear ? TextureDecodeValues{4.594794f, 1, 0, 0} : TextureDecodeValues{2, 1, 0, 0};
+    case 2:
+    case 5:
+        return linear ? TextureDecodeValues{34.493244f, 2.2f, 0, 1} : TextureDecodeValues{5, 1, 0, 1};
+    case 4:
+        return TextureDecodeValues{2, 1, -1, 0};
+    default:
+        return TextureDecodeValues{1, 1, 0, 0};
+    }
+}
 TextureDecodeValues GetTextureDecodeValuesScaled(int32_t usageMode, int32_t textureColorSpace,
                                                  int32_t activeColorSpace, float intensity) noexcept;

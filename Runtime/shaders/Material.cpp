@@ -283,35 +283,22 @@ SharedMaterialData::~SharedMaterialData() noexcept
 
 namespace
 {
-// The texture a saved slot names as the sheet binds it; texture ID 0 when it names none.
-ShaderTextureInfo MaterialTextureInfo(Texture* texture) noexcept
-{
-    ShaderTextureInfo info;
-    if (texture == nullptr)
-        return info;
-    info.textureID = texture->GetTextureID();
-    info.dimension = texture->GetDimension();
-    float texelX = 1.0f;
-    float texelY = 1.0f;
-    texture->GetTexelSize(texelX, texelY);
-    info.texelSize = Vector4f(texelX, texelY, float(texture->GetGPUWidth()), float(texture->GetGPUHeight()));
-    return info;
-}
-
 const Vector4f kMaterialIdentityScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 } // namespace
 
-void VemroPropertySheet::AddMissingDefaults(const ShaderPropertySheet& defaults) noexcept
+bool VemroPropertySheet::AddNewShaderProperties(const ShaderPropertySheet& defaults) noexcept
 {
+    bool added = false;
     for (int i = defaults.GetKindBegin(kShaderPropFloat); i < defaults.GetKindEnd(kShaderPropFloat); ++i)
-        m_Floats.emplace(defaults.GetNameAt(i), defaults.GetFloat(i));
+        added |= m_Floats.emplace(defaults.GetNameAt(i), defaults.GetFloat(i)).second;
     for (int i = defaults.GetKindBegin(kShaderPropVector); i < defaults.GetKindEnd(kShaderPropVector); ++i)
     {
         // A texture's scale-and-offset, texel size and decode vectors belong to its texture slot.
         if ((defaults.GetDescAt(i) & kShaderPropCompanionBit) != 0)
             continue;
         const Vector4f value = defaults.GetVector(i);
-        m_Colors.emplace(defaults.GetNameAt(i), ColorRGBAf(value.x, value.y, value.z, value.w));
+        added |=
+            m_Colors.emplace(defaults.GetNameAt(i), ColorRGBAf(value.x, value.y, value.z, value.w)).second;
     }
     for (int i = defaults.GetKindBegin(kShaderPropTexture); i < defaults.GetKindEnd(kShaderPropTexture); ++i)
     {
@@ -324,10 +311,12 @@ void VemroPropertySheet::AddMissingDefaults(const ShaderPropertySheet& defaults)
         env.m_Scale = Vector2f(scaleOffset.x, scaleOffset.y);
         env.m_Offset = Vector2f(scaleOffset.z, scaleOffset.w);
         m_TexEnvs.emplace(nameID, env);
+        added = true;
     }
+    return added;
 }
 
-void VemroPropertySheet::ApplyTo(ShaderPropertySheet& sheet) const noexcept
+void VemroPropertySheet::AssignDefinedPropertiesTo(ShaderPropertySheet& sheet) const noexcept
 {
     for (const auto& entry : m_Floats)
         if (sheet.FindPropertyIndex(entry.first, kShaderPropFloat) >= 0)
@@ -342,9 +331,7 @@ void VemroPropertySheet::ApplyTo(ShaderPropertySheet& sheet) const noexcept
         if (sheet.FindPropertyIndex(entry.first, kShaderPropTexture) >= 0)
         {
             const VemroTexEnv& env = entry.second;
-            sheet.SetTextureID(entry.first, MaterialTextureInfo(env.m_Texture));
-            sheet.SetTextureScaleOffset(entry.first, env.m_Scale.x, env.m_Scale.y, env.m_Offset.x,
-                                        env.m_Offset.y);
+            sheet.SetTextureWithScaleOffset(entry.first, env.m_Texture, env.m_Scale, env.m_Offset);
         }
 }
 
@@ -833,11 +820,11 @@ void Material::BuildProperties() noexcept
     if (const ShaderPropertySheet* defaults = runtime->GetDefaultProperties())
     {
         shared.properties->CopyFrom(*defaults);
-        m_SavedProperties.AddMissingDefaults(*defaults);
+        m_SavedProperties.AddNewShaderProperties(*defaults);
     }
     else
         shared.properties->Clear();
-    m_SavedProperties.ApplyTo(*shared.properties);
+    m_SavedProperties.AssignDefinedPropertiesTo(*shared.properties);
     shared.shader = shader;
     shared.flags |= SharedMaterialData::kBuilt;
     shared.materialInstanceID = GetInstanceID();
@@ -912,7 +899,7 @@ void Material::AddMissingShaderDefaults() noexcept
     Shader* shader = m_Shader;
     const IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime != nullptr && runtime->GetDefaultProperties() != nullptr)
-        m_SavedProperties.AddMissingDefaults(*runtime->GetDefaultProperties());
+        m_SavedProperties.AddNewShaderProperties(*runtime->GetDefaultProperties());
 }
 
 SharedMaterialData* Material::GetSharedMaterialData() noexcept
@@ -1005,8 +992,7 @@ void Material::SetTexture(int32_t nameID, Texture* texture) noexcept
     Shader* shader = GetShader();
     if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
         return;
-    WriteSheet(nameID,
-               [&](ShaderPropertySheet& sheet) { sheet.SetTextureID(nameID, MaterialTextureInfo(texture)); });
+    WriteSheet(nameID, [&](ShaderPropertySheet& sheet) { sheet.SetTexture(nameID, texture); });
 }
 
 void Material::SetTextureScaleAndOffset(int32_t nameID, const Vector2f& scale,

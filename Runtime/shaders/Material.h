@@ -56,10 +56,11 @@ struct VemroPropertySheet
 
     // Adds each default of a shader's sheet that these values lack: floats, vectors other than a
     // texture's own companions, and textures with no texture and the sheet's scale and offset.
-    void AddMissingDefaults(const ShaderPropertySheet& defaults) noexcept;
+    // Whether anything was added.
+    bool AddNewShaderProperties(const ShaderPropertySheet& defaults) noexcept;
     // Writes each value the sheet declares with the same kind; the sheet's own gamma marks decide
     // the colour conversion. Values the sheet does not declare stay out of it.
-    void ApplyTo(ShaderPropertySheet& sheet) const noexcept;
+    void AssignDefinedPropertiesTo(ShaderPropertySheet& sheet) const noexcept;
     // Adds every value of other that these lack.
     void AddMissingFrom(const VemroPropertySheet& other) noexcept;
 };

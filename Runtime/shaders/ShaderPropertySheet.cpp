@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/core/hash/SpookyV2.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 
@@ -143,8 +145,8 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, ShaderPropertyKind kind, ui
     return index;
 }
 
-int ShaderPropertySheet::FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize,
-                                   uint32_t flags) noexcept
+int ShaderPropertySheet::GetOrAddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize,
+                                          uint32_t flags) noexcept
 {
     const int index = (flags & kShaderPropFlagForceNew) != 0 ? -1 : FindPropertyIndex(nameID, kind);
     if (index < 0)
@@ -171,7 +173,7 @@ int ShaderPropertySheet::AddArrayProperty(int32_t nameID, ShaderPropertyKind kin
 {
     if (kind != kShaderPropFloat && kind != kShaderPropVector && kind != kShaderPropMatrix)
         return -1;
-    const int index = FindOrAdd(nameID, kind, count);
+    const int index = GetOrAddProperty(nameID, kind, count);
     if (index >= 0)
         std::memset(GetValueAt(index), 0, size_t(GetElementSize(kind)) * GetElementCountAt(index));
     return index;
@@ -180,7 +182,7 @@ int ShaderPropertySheet::AddArrayProperty(int32_t nameID, ShaderPropertyKind kin
 void ShaderPropertySheet::SetValues(int32_t nameID, ShaderPropertyKind kind, const void* values,
                                     uint32_t count, uint32_t arraySize) noexcept
 {
-    const int index = FindOrAdd(nameID, kind, arraySize);
+    const int index = GetOrAddProperty(nameID, kind, arraySize);
     if (index >= 0 && count > 0)
         std::memcpy(GetValueAt(index), values, size_t(GetElementSize(kind)) * count);
 }
@@ -197,7 +199,7 @@ void ShaderPropertySheet::WriteConverted(int index, const float* values, uint32_
 
 void ShaderPropertySheet::SetFloat(int32_t nameID, float value, uint32_t flags) noexcept
 {
-    const int index = FindOrAdd(nameID, kShaderPropFloat, 0, flags);
+    const int index = GetOrAddProperty(nameID, kShaderPropFloat, 0, flags);
     if (index < 0)
         return;
     if (flags & kShaderPropFlagGamma)
@@ -207,7 +209,7 @@ void ShaderPropertySheet::SetFloat(int32_t nameID, float value, uint32_t flags) 
 
 void ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags) noexcept
 {
-    const int index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+    const int index = GetOrAddProperty(nameID, kShaderPropVector, 0, flags);
     if (index < 0)
         return;
     if (flags & kShaderPropFlagGamma)
@@ -285,7 +287,7 @@ void ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, floa
             current.y = SheetGammaToLinear(current.y);
             current.z = SheetGammaToLinear(current.z);
         }
-        index = FindOrAdd(nameID, kShaderPropVector, 0, flags);
+        index = GetOrAddProperty(nameID, kShaderPropVector, 0, flags);
         if (index < 0)
             return;
     }
@@ -436,7 +438,7 @@ void ShaderPropertySheet::SetCompanion(int32_t nameID, int recordOffset, Texture
         char name[512];
         std::snprintf(name, sizeof(name), "%s%s", base != nullptr ? base : "",
                       kSheetCompanionSuffixes[which]);
-        const int index = FindOrAdd(ShaderPropertyName::GetID(name), kShaderPropVector, 0);
+        const int index = GetOrAddProperty(ShaderPropertyName::GetID(name), kShaderPropVector, 0);
         if (index < 0)
             return;
         m_Descs[index] |= kShaderPropCompanionBit;
@@ -494,6 +496,58 @@ void ShaderPropertySheet::SetTextureID(int32_t nameID, const ShaderTextureInfo& 
     BindTextureRecord(nameID, offset, info.textureID, info.dimension, info.vrUsage);
     SetCompanion(nameID, offset, kCompanionTexelSize, info.texelSize);
     SetCompanion(nameID, offset, kCompanionDecode, info.decodeValues);
+}
+
+void ShaderPropertySheet::SetTexture(int32_t nameID, const Texture* texture, bool useUnscaled) noexcept
+{
+    ShaderTextureInfo info;
+    if (texture != nullptr)
+    {
+        info.textureID = useUnscaled ? texture->GetUnscaledTextureID() : texture->GetTextureID();
+        info.dimension = texture->GetDimension();
+        info.vrUsage = texture->GetVRUsage();
+        float texelX = 1.0f;
+        float texelY = 1.0f;
+        texture->GetTexelSize(texelX, texelY);
+        const int32_t width = useUnscaled ? texture->GetDataWidth() : texture->GetGPUWidth();
+        const int32_t height = useUnscaled ? texture->GetDataHeight() : texture->GetGPUHeight();
+        info.texelSize = Vector4f(texelX, texelY, float(width), float(height));
+        const int32_t colorSpace = SheetColorSpaceIsLinear() ? texture->GetStoredColorSpace() : 0;
+        const TextureDecodeValues decode =
+            GetTextureDecodeValues(texture->GetLightmapFormat(), colorSpace != 0);
+        info.decodeValues = Vector4f(decode.x, decode.y, decode.z, decode.w);
+    }
+    // A texture without an ID still binds its dimension, so that a mismatch is reported.
+    const int offset = FindOrAddTextureRecord(nameID);
+    if (offset < 0)
+        return;
+    if (texture == nullptr)
+    {
+        SetTextureID(nameID, info);
+        return;
+    }
+    BindTextureRecord(nameID, offset, info.textureID, info.dimension, info.vrUsage);
+    SetCompanion(nameID, offset, kCompanionTexelSize, info.texelSize);
+    SetCompanion(nameID, offset, kCompanionDecode, info.decodeValues);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleOffset(int32_t nameID, const Texture* texture,
+                                                    const Vector2f& scale, const Vector2f& offset,
+                                                    bool useUnscaled) noexcept
+{
+    SetTexture(nameID, texture, useUnscaled);
+    SetTextureScaleOffset(nameID, scale.x, scale.y, offset.x, offset.y);
+}
+
+void ShaderPropertySheet::CopyVectorProperty(const ShaderPropertySheet& source, int index) noexcept
+{
+    if (index < source.m_KindStart[kShaderPropVector] || index >= source.m_KindStart[kShaderPropVector + 1])
+        return;
+    const int target = GetOrAddProperty(source.m_Names[index], kShaderPropVector, 0);
+    if (target < 0)
+        return;
+    std::memcpy(GetValueAt(target), source.GetValueAt(index), sizeof(Vector4f));
+    m_Descs[target] |= source.m_Descs[index] & (kShaderPropGammaBit | kShaderPropCompanionBit);
 }
 
 void ShaderPropertySheet::SetTextureIDAndSize(int32_t nameID, TextureID textureID, int32_t width,
@@ -773,14 +827,14 @@ uint64_t ShaderPropertySheet::GetLayoutHash() const noexcept
     return m_LayoutHash;
 }
 
-size_t ShaderPropertySheet::GetSerializedSize() const noexcept
+size_t ShaderPropertySheet::GetFlattenedSize() const noexcept
 {
     return m_Values.size() + 8 * m_Names.size() + kShaderPropFlatFixedBytes;
 }
 
-bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexcept
+bool ShaderPropertySheet::Flatten(void* destination, size_t size) const noexcept
 {
-    if (destination == nullptr || size < GetSerializedSize())
+    if (destination == nullptr || size < GetFlattenedSize())
         return false;
     ShaderPropertySheetFlatHead head;
     for (int k = 0; k <= kShaderPropKindCount; ++k)
@@ -805,7 +859,7 @@ bool ShaderPropertySheet::Serialize(void* destination, size_t size) const noexce
     return true;
 }
 
-ShaderPropertySheet* ShaderPropertySheet::ReadSerialized(const void* bytes, size_t size,
+ShaderPropertySheet* ShaderPropertySheet::Unflatten(const void* bytes, size_t size,
                                                          MemLabelIdentifier label) noexcept
 {
     const char kMalformed[] = "ShaderPropertySheet: serialized sheet is malformed";

@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
 
@@ -63,6 +64,7 @@ struct ShaderPropertyLookup
 };
 
 struct BuiltinShaderParamValues;
+class Texture;
 
 // What binds a texture property from outside a Texture object.
 struct ShaderTextureInfo
@@ -101,6 +103,9 @@ public:
     // elements, or resizes the existing one; returns its index, -1 when it does not fit.
     int AddArrayProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t count) noexcept;
 
+    // The existing property of that kind, else a new one; flags bit 1 always adds.
+    int GetOrAddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize,
+                         uint32_t flags = 0) noexcept;
     void SetFloat(int32_t nameID, float value, uint32_t flags = 0) noexcept;
     void SetVector(int32_t nameID, const Vector4f& value, uint32_t flags = 0) noexcept;
     void SetMatrix(int32_t nameID, const Matrix4x4f& value) noexcept;
@@ -115,6 +120,13 @@ public:
     // declared with one dimension still takes a texture of another, after an error.
     int AddTextureProperty(int32_t nameID, int32_t declaredDimension = kTexDimAny,
                            int32_t defaultTextureName = -1) noexcept;
+    // Binds a texture object: its ID, dimension and VR usage, "_TexelSize" from its texel size and
+    // GPU size and "_HDR" from its usage mode. With useUnscaled the unscaled ID and the data size
+    // stand instead. Null clears the binding.
+    void SetTexture(int32_t nameID, const Texture* texture, bool useUnscaled = false) noexcept;
+    // The same, then "_ST" from the scale and offset.
+    void SetTextureWithScaleOffset(int32_t nameID, const Texture* texture, const Vector2f& scale,
+                                   const Vector2f& offset, bool useUnscaled = false) noexcept;
     // Texture ID 0 clears the binding.
     void SetTextureID(int32_t nameID, const ShaderTextureInfo& info) noexcept;
     void SetTextureIDAndSize(int32_t nameID, TextureID textureID, int32_t width, int32_t height,
@@ -126,6 +138,9 @@ public:
     void UpdateTextureInfo(int32_t nameID, TextureID textureID, int32_t dimension, int32_t vrUsage) noexcept;
     // Unbinds every property bound to a texture that goes away.
     void ClearTextureID(TextureID textureID) noexcept;
+    // One vector of another sheet (index into that sheet), stored unconverted with its gamma and
+    // companion marks.
+    void CopyVectorProperty(const ShaderPropertySheet& source, int index) noexcept;
     // The binding and the companions the source has; companion indices are this sheet's own.
     void CopyTextureProperty(const ShaderPropertySheet& source, int32_t nameID) noexcept;
     ShaderTextureBinding GetTextureBindingAt(int index) const noexcept;
@@ -201,13 +216,13 @@ public:
 
     // The flattened form: the six kind boundaries (24 bytes), the identifiers, the descriptors, the
     // value bytes, then the full hash and the layout hash (4 bytes each), as last computed.
-    size_t GetSerializedSize() const noexcept;
-    // Writes the serialized form into a block of GetSerializedSize bytes; false when it is smaller.
-    bool Serialize(void* destination, size_t size) const noexcept;
-    // A new sheet (one reference) from serialized bytes, or null with an error for bytes that are
-    // not a well-formed sheet.
-    static ShaderPropertySheet* ReadSerialized(const void* bytes, size_t size,
-                                               MemLabelIdentifier label) noexcept;
+    size_t GetFlattenedSize() const noexcept;
+    // Writes the flattened form into a block of GetFlattenedSize bytes; false when it is smaller.
+    bool Flatten(void* destination, size_t size) const noexcept;
+    // A new sheet (one reference) with its own copy of flattened bytes, or null with an error for
+    // bytes that are not a well-formed sheet. A copy, not a view: the command stream that carries
+    // the bytes reuses them, and a sheet must stay valid after it.
+    static ShaderPropertySheet* Unflatten(const void* bytes, size_t size, MemLabelIdentifier label) noexcept;
 
     static uint32_t GetElementSize(ShaderPropertyKind kind) noexcept;
 
@@ -244,7 +259,6 @@ private:
 
     // Adds a zeroed property at the end of its kind's range; -1 when the value bytes are full.
     int AddProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
-    int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize, uint32_t flags = 0) noexcept;
     enum TextureCompanion
     {
         kCompanionScaleOffset = 0,

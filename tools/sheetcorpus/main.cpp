@@ -12,8 +12,8 @@ namespace
 {
 bool WriteSheet(const std::string& path, const ShaderPropertySheet& sheet)
 {
-    std::vector<uint8_t> bytes(sheet.GetSerializedSize());
-    if (!sheet.Serialize(bytes.data(), bytes.size()))
+    std::vector<uint8_t> bytes(sheet.GetFlattenedSize());
+    if (!sheet.Flatten(bytes.data(), bytes.size()))
         return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)

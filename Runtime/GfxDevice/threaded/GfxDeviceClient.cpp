@@ -558,11 +558,11 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         Real().SetShaderPropertiesCopied(properties);
         return;
     }
-    const uint64_t size = properties.GetSerializedSize();
+    const uint64_t size = properties.GetFlattenedSize();
     Write(GfxCmd::SetShaderPropertiesCopied{size});
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.resize_uninitialized(size_t(size));
-    properties.Serialize(bytes.data(), bytes.size());
+    properties.Flatten(bytes.data(), bytes.size());
     m_CurrentStream->WriteData(bytes.data(), uint32_t(size));
 }
 

@@ -376,8 +376,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
     {
         const auto c = ReadGfxCommand<SetShaderPropertiesCopied>(stream);
         const void* bytes = stream.ReadInPlace(uint32_t(c.size));
-        if (ShaderPropertySheet* sheet =
-                ShaderPropertySheet::ReadSerialized(bytes, size_t(c.size), kMemTempAlloc))
+        if (ShaderPropertySheet* sheet = ShaderPropertySheet::Unflatten(bytes, size_t(c.size), kMemTempAlloc))
         {
             dev.SetShaderPropertiesCopied(*sheet);
             sheet->Release();

@@ -9,6 +9,10 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingGfxDevice.h"
 
@@ -243,5 +247,61 @@ TEST_F(TextureDeviceTest, MadeUnreadableTexturesLoseTheirPixelsAndStayThroughRel
     EXPECT_FALSE(other->Resize(8, 8, kTexFormatDXT5, false));
     EXPECT_NE(log.Take().find("Can't resize to a compressed texture format"), std::string::npos);
     EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture.get());
+}
+// The stored texture with its stream path set: the path is the layout's last field.
+dynamic_array<uint8_t> StoredTextureWithStreamPath(Texture2D& texture, const std::string& path)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    static_cast<Object&>(texture).TransferVirtual(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(length, 0) << "written with an empty path";
+    bytes.resize_uninitialized(bytes.size() - 4);
+    length = int32_t(path.size());
+    const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
+    bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+
+TEST_F(TextureDeviceTest, StreamedPixelsAreNotUploadedFromTheObjectsOwnBytes)
+{
+    caps->npotTextureSupport = 2;
+    TestTexture source(4, 4, kTexFormatRGBA32);
+    struct Case
+    {
+        const char* path;
+        size_t uploads;
+        bool keepsPixels;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 1, true, nullptr},
+        {"archive:/stadium.resS", 0, false,
+         "No texture data available. Please mark the texture readable or don't instantiate it."},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes = StoredTextureWithStreamPath(*source, c.path);
+        TestTexture read;
+        MemoryCacheReader reader(bytes);
+        BinaryStreamReader stream(0, reader, 0, bytes.size());
+        static_cast<Object&>(*read).TransferVirtual(stream);
+        device.uploads.clear();
+        LogCapture log;
+        read->AfterLoad(0);
+        EXPECT_EQ(device.uploads.size(), c.uploads) << c.path;
+        EXPECT_EQ(read->HasCPUData(), c.keepsPixels) << c.path;
+        EXPECT_EQ(Texture::FindTextureByID(read->GetTextureID()), read.get()) << c.path;
+        if (c.message != nullptr)
+        {
+            EXPECT_NE(log.Take().find(c.message), std::string::npos) << c.path;
+        }
+    }
 }
 } // namespace

@@ -69,12 +69,12 @@ TEST(ShaderPropertySheets, GroupPropertiesByKindWithOffsetAndArraySizeDescriptor
 TEST(ShaderPropertySheets, SerializeIntoTheAnnouncedSizeAndReadBackTheSameSheet)
 {
     ShaderPropertySheet* sheet = MakeMixedSheet();
-    const size_t size = sheet->GetSerializedSize();
+    const size_t size = sheet->GetFlattenedSize();
     EXPECT_EQ(size, sheet->GetValueByteCount() + 8u * kMixedSheetCount + 32);
     std::vector<uint8_t> bytes(size);
-    EXPECT_FALSE(sheet->Serialize(bytes.data(), size - 1));
-    ASSERT_TRUE(sheet->Serialize(bytes.data(), size));
-    ShaderPropertySheet* copy = ShaderPropertySheet::ReadSerialized(bytes.data(), size, kMemTest);
+    EXPECT_FALSE(sheet->Flatten(bytes.data(), size - 1));
+    ASSERT_TRUE(sheet->Flatten(bytes.data(), size));
+    ShaderPropertySheet* copy = ShaderPropertySheet::Unflatten(bytes.data(), size, kMemTest);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetPropertyCount(), sheet->GetPropertyCount());
     EXPECT_EQ(copy->GetLayoutHash(), sheet->GetLayoutHash());
@@ -89,11 +89,11 @@ TEST(ShaderPropertySheets, SerializeIntoTheAnnouncedSizeAndReadBackTheSameSheet)
     copy->Release();
 
     ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTest);
-    std::vector<uint8_t> emptyBytes(empty->GetSerializedSize());
+    std::vector<uint8_t> emptyBytes(empty->GetFlattenedSize());
     ASSERT_EQ(emptyBytes.size(), 32u);
-    empty->Serialize(emptyBytes.data(), emptyBytes.size());
+    empty->Flatten(emptyBytes.data(), emptyBytes.size());
     ShaderPropertySheet* emptyCopy =
-        ShaderPropertySheet::ReadSerialized(emptyBytes.data(), emptyBytes.size(), kMemTest);
+        ShaderPropertySheet::Unflatten(emptyBytes.data(), emptyBytes.size(), kMemTest);
     ASSERT_NE(emptyCopy, nullptr);
     EXPECT_TRUE(emptyCopy->IsEmpty());
     emptyCopy->Release();
@@ -104,8 +104,8 @@ TEST(ShaderPropertySheets, SerializeIntoTheAnnouncedSizeAndReadBackTheSameSheet)
 TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
 {
     ShaderPropertySheet* sheet = MakeMixedSheet();
-    std::vector<uint8_t> good(sheet->GetSerializedSize());
-    sheet->Serialize(good.data(), good.size());
+    std::vector<uint8_t> good(sheet->GetFlattenedSize());
+    sheet->Flatten(good.data(), good.size());
     sheet->Release();
     struct Case
     {
@@ -130,7 +130,7 @@ TEST(ShaderPropertySheets, RefuseSerializedBytesThatAreNotAWellFormedSheet)
         else
             std::memcpy(bad.data() + c.offset, &c.value, 4);
         LogCapture log;
-        EXPECT_EQ(ShaderPropertySheet::ReadSerialized(bad.data(), bad.size(), kMemTest), nullptr);
+        EXPECT_EQ(ShaderPropertySheet::Unflatten(bad.data(), bad.size(), kMemTest), nullptr);
         EXPECT_NE(log.Take().find("malformed"), std::string::npos);
     }
 }
@@ -147,9 +147,9 @@ TEST(ShaderPropertySheets, HashCoversLayoutThenValuesAndSurvivesTheFlattenedForm
     EXPECT_NE(hash, 0u);
     const uint32_t layout = sheet->GetStoredLayoutHash();
 
-    std::vector<uint8_t> bytes(sheet->GetSerializedSize());
-    ASSERT_TRUE(sheet->Serialize(bytes.data(), bytes.size()));
-    ShaderPropertySheet* copy = ShaderPropertySheet::ReadSerialized(bytes.data(), bytes.size(), kMemTest);
+    std::vector<uint8_t> bytes(sheet->GetFlattenedSize());
+    ASSERT_TRUE(sheet->Flatten(bytes.data(), bytes.size()));
+    ShaderPropertySheet* copy = ShaderPropertySheet::Unflatten(bytes.data(), bytes.size(), kMemTest);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetHash(), hash) << "the hashes travel with the flattened form";
     EXPECT_EQ(copy->GetStoredLayoutHash(), layout);

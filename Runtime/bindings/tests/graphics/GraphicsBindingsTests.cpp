@@ -2,6 +2,7 @@
 
 #include "Runtime/player/PlayerSettings.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
@@ -28,8 +30,19 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/tests/MaterialTestShader.h"
 #include "TestSupport/LogCapture.h"
+
+namespace VemroEngine
+{
+// The engine assembly's exception, so that script-facing errors raise by name.
+class VemroException : public System::Exception
+{
+    MORLAT_CLASS(VemroException, System::Exception, "VemroEngine.dll", "VemroEngine", "VemroException")
+    VemroException() = default;
+};
+} // namespace VemroEngine
 
 namespace GraphicsFixture
 {
@@ -78,6 +91,7 @@ F Call(const char* name)
 
 std::string Raised(const std::function<void()>& action)
 {
+    VemroEngine::VemroException::StaticClass();
     try
     {
         action();
@@ -175,6 +189,137 @@ TEST_F(GraphicsBindings, ADeadTextureTwinRaisesNullReference)
     EXPECT_EQ(Raised([&] { Call<GetVector2>("VemroEngine.Texture::INTERNAL_get_texelSize")(m_Twin, &texel); })
                   .rfind("NullReferenceException", 0),
               0u);
+}
+
+typedef void (*CreateTexture2D)(MorlatObject*, int32_t, int32_t, int32_t, bool, bool, intptr_t);
+
+Texture2D* NativeTexture(MorlatObject* twin)
+{
+    return static_cast<Texture2D*>(ScriptingObjectGetCachedPtr(twin));
+}
+
+TEST(Texture2DBindings, CreateMakesAFilledTextureBoundToItsTwin)
+{
+    auto create = Call<CreateTexture2D>("VemroEngine.Texture2D::Internal_Create");
+    struct Case
+    {
+        bool mipmap, linear;
+        int32_t mipCount, colorSpace;
+    };
+    const Case cases[] = {{false, true, 1, 0}, {true, false, 5, 1}};
+    for (const Case& c : cases)
+    {
+        MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+        create(twin, 16, 8, kTexFormatRGBA32, c.mipmap, c.linear, 0);
+        Texture2D* texture = NativeTexture(twin);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), 16);
+        EXPECT_EQ(texture->GetDataHeight(), 8);
+        EXPECT_EQ(texture->GetMipmapCount(), c.mipCount);
+        EXPECT_EQ(texture->GetStoredColorSpace(), c.colorSpace);
+        ASSERT_TRUE(texture->HasCPUData());
+        const uint8_t* pixels = texture->GetRawImageData();
+        EXPECT_EQ(pixels[0], 0xCD);
+        EXPECT_EQ(pixels[16 * 8 * 4 - 1], 0xCD) << "untouched until written";
+        EXPECT_EQ(GetLiveManagedTwin(texture), twin);
+        DeleteObjectInternal(texture);
+    }
+}
+
+TEST(Texture2DBindings, CreateWithInvalidParametersRaisesAndKeepsNoTexture)
+{
+    auto create = Call<CreateTexture2D>("VemroEngine.Texture2D::Internal_Create");
+    struct Case
+    {
+        int32_t width, format;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {16385, kTexFormatRGBA32, "Texture has out of range width / height"},
+        {-1, kTexFormatRGBA32, "Texture has out of range width / height"},
+        {16, 0, "TextureFormat is invalid!"},
+        {16, 38, "TextureFormat is invalid!"},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<Object*> before(kMemTempAlloc);
+        FindObjectsOfTypeInMap(Texture2D::GetTypeStatic(), before, false);
+        MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+        LogCapture log;
+        EXPECT_EQ(Raised([&] { create(twin, c.width, 4, c.format, false, false, 0); }),
+                  "VemroException: Failed to create texture because of invalid parameters.")
+            << c.width << " " << c.format;
+        EXPECT_NE(log.Take().find(c.logged), std::string::npos) << c.width << " " << c.format;
+        EXPECT_EQ(NativeTexture(twin), nullptr);
+        dynamic_array<Object*> after(kMemTempAlloc);
+        FindObjectsOfTypeInMap(Texture2D::GetTypeStatic(), after, false);
+        EXPECT_EQ(after.size(), before.size()) << "the refused texture is destroyed";
+    }
+}
+
+TEST_F(GraphicsBindings, ApplyRefusesTexturesThatAreNotReadable)
+{
+    m_Texture->SetName("Scoreboard");
+    auto apply = Call<void (*)(MorlatObject*, bool, bool)>("VemroEngine.Texture2D::Apply");
+    EXPECT_EQ(Raised([&] { apply(m_Twin, false, true); }), "");
+    EXPECT_FALSE(m_Texture->IsReadable()) << "made unreadable for good";
+    EXPECT_EQ(Raised([&] { apply(m_Twin, false, false); }),
+              "VemroException: Texture 'Scoreboard' is not readable, the texture memory can not be accessed "
+              "from scripts. You can make the texture readable in the Texture Import Settings.");
+}
+
+// The 8 x 8 placeholder's red pixels, row by row from the bottom row up (bit n: column n).
+constexpr uint8_t kPlaceholderRows[8] = {0x18, 0x18, 0x00, 0x18, 0x30, 0x66, 0x66, 0x3C};
+
+TEST_F(GraphicsBindings, LoadImageWithoutACodecShowsThePlaceholder)
+{
+    auto load = Call<bool (*)(MorlatObject*, MorlatArray*, bool)>("VemroEngine.Texture2D::LoadImage");
+    const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    MorlatArray* bytes = ScriptingArrayNew(GetCommonScriptingClasses().byte, 1, sizeof(png));
+    std::memcpy(ScriptingArrayElementAddress(bytes, 1, 0), png, sizeof(png));
+    MorlatArray* const inputs[] = {bytes, ScriptingArrayNew(GetCommonScriptingClasses().byte, 1, 0), nullptr};
+    for (MorlatArray* input : inputs)
+    {
+        ASSERT_TRUE(m_Texture->InitTexture(64, 16, kTexFormatRGBA32, 0, 1, -1));
+        EXPECT_TRUE(load(m_Twin, input, false));
+        ASSERT_EQ(m_Texture->GetDataWidth(), 8);
+        ASSERT_EQ(m_Texture->GetDataHeight(), 8);
+        ASSERT_EQ(m_Texture->GetTextureFormat(), kTexFormatRGB24);
+        const uint8_t* pixels = m_Texture->GetRawImageData();
+        ASSERT_NE(pixels, nullptr);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const bool red = (kPlaceholderRows[y] >> x & 1) != 0;
+                const uint8_t* pixel = pixels + (y * 8 + x) * 3;
+                EXPECT_EQ(pixel[0], 255) << x << "," << y;
+                EXPECT_EQ(pixel[1], red ? 0 : 255) << x << "," << y;
+                EXPECT_EQ(pixel[2], red ? 0 : 255) << x << "," << y;
+            }
+        EXPECT_TRUE(m_Texture->IsReadable());
+    }
+    EXPECT_TRUE(load(m_Twin, bytes, true));
+    EXPECT_FALSE(m_Texture->IsReadable()) << "marked non-readable";
+    EXPECT_FALSE(m_Texture->CanReload()) << "and never brought back";
+}
+
+TEST(Texture2DBindings, TheWhiteTextureIsOneHiddenOpaqueWhiteTexture)
+{
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_STREQ(white->GetName(), "VemroWhite");
+    EXPECT_EQ(white->GetHideFlags(), 125);
+    EXPECT_EQ(white->GetDataWidth(), 4);
+    EXPECT_EQ(white->GetDataHeight(), 4);
+    ASSERT_EQ(white->GetTextureFormat(), kTexFormatRGBA32);
+    const uint8_t* pixels = white->GetRawImageData();
+    ASSERT_NE(pixels, nullptr);
+    for (int i = 0; i < 4 * 4 * 4; ++i)
+        EXPECT_EQ(pixels[i], 255) << i;
+    MorlatObject* twin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), white);
+    auto get = Call<MorlatObject* (*)()>("VemroEngine.Texture2D::get_whiteTexture");
+    EXPECT_EQ(get(), twin);
+    EXPECT_EQ(GetBuiltinWhiteTexture(), white) << "made once";
 }
 
 TEST(ShaderBindings, PropertyToIDByNameSharesTheMaterialsTable)
@@ -317,6 +462,39 @@ TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
               0u);
 }
 
+TEST_F(MaterialBindings, BuffersSetNoDeviceHandleWhileNoNativeBufferExists)
+{
+    const int32_t buffer = PropID("_PitchBuffer");
+    auto setBuffer = MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetBufferImpl");
+    setBuffer(m_MaterialTwin, buffer, nullptr);
+    const ShaderPropertySheet& sheet = *m_Material->GetSharedMaterialDataIfAny()->properties;
+    const int index = sheet.FindPropertyIndex(buffer, kShaderPropBuffer);
+    ASSERT_GE(index, 0);
+    int32_t handle = -1;
+    std::memcpy(&handle, sheet.GetValueAt(index), sizeof(handle));
+    EXPECT_EQ(handle, 0);
+}
+
+TEST_F(MaterialBindings, CreateWithShaderNamesTheMaterialAfterItsShader)
+{
+    auto create = MaterialCall<void (*)(MorlatObject*, MorlatObject*)>("Internal_CreateWithShader");
+    MorlatObject* shaderTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), m_Shader);
+    MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    create(twin, shaderTwin);
+    Material* made = static_cast<Material*>(ScriptingObjectGetCachedPtr(twin));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetShader(), m_Shader);
+    EXPECT_STREQ(made->GetName(), m_Shader->GetName());
+    EXPECT_EQ(made->GetHideFlags(), 0);
+    EXPECT_TRUE(made->HasProperty(PropID("_Glossiness"))) << "its properties are built";
+    DeleteObjectInternal(made);
+
+    // A missing shader raises before anything is made.
+    MorlatObject* another = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    EXPECT_EQ(Raised([&] { create(another, nullptr); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(another), nullptr);
+}
+
 template <class F>
 F RendererCall(const char* name)
 {
@@ -408,6 +586,51 @@ TEST_F(RendererBindings, SwitchesAndSortingCrossByName)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(ScriptingStringToCoreString(name).c_str()),
               m_Renderer->GetSortingLayerName().c_str());
+}
+
+TEST_F(RendererBindings, ReceiveShadowsChangesOnlyItsOwnFlag)
+{
+    auto set = RendererCall<void (*)(MorlatObject*, bool)>("set_receiveShadows");
+    auto get = RendererCall<bool (*)(MorlatObject*)>("get_receiveShadows");
+    m_Renderer->SetShadowCastingMode(3);
+    const uint32_t others = m_Renderer->GetRendererFlags() & ~uint32_t(kRendererFlagReceiveShadows);
+    for (bool receive : {false, true, false})
+    {
+        set(m_RendererTwin, receive);
+        EXPECT_EQ(get(m_RendererTwin), receive);
+        EXPECT_EQ(m_Renderer->GetRendererFlags() & ~uint32_t(kRendererFlagReceiveShadows), others);
+    }
+}
+
+TEST_F(RendererBindings, BoundsComeFromTheGameObjectsFirstRenderer)
+{
+    auto bounds = RendererCall<void (*)(MorlatObject*, AABB*)>("INTERNAL_get_bounds");
+    auto* second =
+        static_cast<Renderer*>(AddComponentByType(*m_Owner, GraphicsFixture::TestRenderer::GetTypeStatic()));
+    MorlatObject* secondTwin = CreateManagedWrapperForClass(GraphicsFixture::Twin::StaticClass(), second);
+    second->SetTransformInfo(Matrix4x4f::identity, AABB(Vector3f(9.f, 9.f, 9.f), Vector3f(1.f, 1.f, 1.f)), 0);
+    struct Case
+    {
+        AABB local, expected;
+    };
+    const Case cases[] = {
+        {AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.5f, 0.f, 0.f)),
+         AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.5f, 0.f, 0.f))},
+        // Empty bounds read as all zeros, whatever their centre.
+        {AABB(Vector3f(1.f, 2.f, 3.f), Vector3f(0.f, 0.f, 0.f)),
+         AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f))},
+    };
+    for (const Case& c : cases)
+    {
+        m_Renderer->SetTransformInfo(Matrix4x4f::identity, c.local, 0);
+        for (MorlatObject* twin : {m_RendererTwin, secondTwin})
+        {
+            AABB read(Vector3f(-7.f, -7.f, -7.f), Vector3f(-7.f, -7.f, -7.f));
+            bounds(twin, &read);
+            EXPECT_EQ(read.m_Center, c.expected.m_Center);
+            EXPECT_EQ(read.m_Extent, c.expected.m_Extent);
+        }
+    }
 }
 
 TEST_F(RendererBindings, SharedMaterialsReadAndWriteTheSlots)

@@ -11,6 +11,7 @@
 
 #include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/Renderer.h"
@@ -19,6 +20,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TransformChangeDispatch.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
@@ -46,6 +48,8 @@ public:
     }
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     void Share(ShaderPropertySheet* sheet) noexcept { SharePropertyBlock(sheet); }
+    // Stands for a sorting group that once held the renderer.
+    void SetSortingGroupWord(uint32_t word) noexcept { m_RendererData.sortingGroupKey = word; }
     uint32_t GetSupportedMessages() noexcept override { return supported; }
     uint32_t supported = 0;
     static TypeRTTI ms_Type;
@@ -483,6 +487,84 @@ TEST_F(RendererTest, StaticBatchesRenderWithTheirRootOrTheIdentityTransform)
     EXPECT_EQ(identity, Renderer::GetIdentityTransform());
     EXPECT_STREQ(identity->GetGameObjectPtr()->GetName(), "InternalIdentityTransform");
     EXPECT_EQ(identity->GetGameObjectPtr()->GetHideFlags(), 125);
+}
+
+bool WatchesHierarchyChanges(GameObject& owner)
+{
+    const TransformAccess access = owner.QueryTransform()->GetTransformAccess();
+    const int32_t system = Renderer::GetHierarchyChangeSystem();
+    return system >= 0 && (access.hierarchy->hierarchySystemInterested[access.index] >> system & 1u) != 0;
+}
+
+TEST_F(RendererTest, AGameObjectWatchesHierarchyChangesWhileARendererOfItIsInTheScene)
+{
+    TestRenderer& first = MakeRenderer();
+    auto& second = static_cast<TestRenderer&>(*AddComponentByType(*m_Owner, TestRenderer::GetTypeStatic()));
+    second.UpdateSceneMembership();
+    const int32_t id = m_Owner->GetInstanceID();
+    ASSERT_GE(Renderer::GetHierarchyChangeSystem(), 0);
+    struct Step
+    {
+        TestRenderer* renderer;
+        bool enabled;
+        int32_t count;
+        bool watching;
+    };
+    const Step steps[] = {
+        {nullptr, true, 2, true},   {&first, false, 1, true},
+        {&first, false, 1, true}, // leaving twice counts once
+        {&second, false, 0, false}, {&second, true, 1, true},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.renderer != nullptr)
+            step.renderer->SetEnabled(step.enabled);
+        EXPECT_EQ(Renderer::GetRendererCountInScene(id), step.count);
+        EXPECT_EQ(WatchesHierarchyChanges(*m_Owner), step.watching) << step.count;
+    }
+    m_Owner->Deactivate(0);
+    EXPECT_EQ(Renderer::GetRendererCountInScene(id), 0) << "deactivation takes the renderers out";
+    EXPECT_FALSE(WatchesHierarchyChanges(*m_Owner));
+}
+
+TEST_F(RendererTest, MovingARenderedTransformRefreshesItsRenderersSortingGroups)
+{
+    TestRenderer& renderer = MakeRenderer();
+    GameObject* parent = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    parent->Reset();
+    Transform* parentTransform =
+        static_cast<Transform*>(AddComponentByType(*parent, Transform::GetTypeStatic()));
+    parent->Activate();
+    struct Case
+    {
+        bool enabled;
+        uint32_t after;
+    };
+    // Only renderers in the scene watch; out of it the stale word stays until it comes back.
+    const Case cases[] = {{true, kNoSortingGroupKey}, {false, 0x00005000u}};
+    for (const Case& c : cases)
+    {
+        renderer.SetEnabled(c.enabled);
+        renderer.SetSortingGroupWord(0x00005000u);
+        Transform* own = m_Owner->QueryTransform();
+        ASSERT_TRUE(
+            own->SetParent(own->GetParent() == nullptr ? parentTransform : nullptr, kWorldPositionStays));
+        EXPECT_EQ(renderer.GetSortingGroupWord(), c.after) << c.enabled;
+    }
+    renderer.SetEnabled(true);
+    m_Owner->QueryTransform()->SetParent(nullptr, kWorldPositionStays);
+    DestroyGameObjectHierarchy(*parent);
+}
+
+TEST_F(RendererTest, SceneCleanUpsPutTheIdentityObjectsFlagsBack)
+{
+    MakeRenderer();
+    GameObject* identity = Renderer::GetIdentityTransform()->GetGameObjectPtr();
+    identity->Object::SetHideFlags(0);
+    GetGlobalCallbacks().beforeLevelLoadCleanup.Invoke();
+    EXPECT_EQ(identity->GetHideFlags(), 61);
+    EXPECT_EQ(Renderer::GetIdentityTransform()->GetHideFlags(), 125) << "only the game object's flags change";
 }
 
 TEST_F(RendererTest, TheNodeFollowsTheLayerAndTheWishForOnWillRenderObject)

@@ -92,6 +92,48 @@ TEST(LinearColorSpaceSheets, GammaColoursAreStoredLinearAndReadBackInGamma)
     sheet->Release();
     gLinearSettings->SetActiveColorSpace(0);
 }
+TEST(LinearColorSpaceSheets, CopiedVectorsKeepTheirStoredValueAndMarks)
+{
+    gLinearSettings->SetActiveColorSpace(1);
+    ShaderPropertySheet* source = ShaderPropertySheet::Create(kMemTest);
+    const int32_t color = ShaderPropertyName::GetID("_CopyGamma");
+    const int32_t mainTex = ShaderPropertyName::GetID("_CopyTex");
+    source->SetVector(color, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), kShaderPropFlagGamma);
+    source->AddTextureProperty(mainTex);
+    source->SetTextureScaleOffset(mainTex, 2.f, 3.f, 0.5f, 0.25f);
+    const int gammaIndex = source->FindPropertyIndex(color, kShaderPropVector);
+    const int companionIndex =
+        source->FindPropertyIndex(ShaderPropertyName::GetID("_CopyTex_ST"), kShaderPropVector);
+    ASSERT_GE(companionIndex, 0);
+
+    ShaderPropertySheet* target = ShaderPropertySheet::Create(kMemTest);
+    target->SetVector(color, Vector4f(9.f, 9.f, 9.f, 9.f)); // an existing plain vector is overwritten
+    for (int index : {gammaIndex, companionIndex})
+    {
+        target->CopyVectorProperty(*source, index);
+        const int copied = target->FindPropertyIndex(source->GetNameAt(index), kShaderPropVector);
+        ASSERT_GE(copied, 0);
+        EXPECT_EQ(std::memcmp(target->GetValueAt(copied), source->GetValueAt(index), sizeof(Vector4f)), 0)
+            << "stored as the source holds it, not converted again";
+        const uint32_t marks = kShaderPropGammaBit | kShaderPropCompanionBit;
+        EXPECT_EQ(target->GetDescAt(copied) & marks, source->GetDescAt(index) & marks);
+    }
+    Vector4f read = target->GetVector(target->FindPropertyIndex(color, kShaderPropVector));
+    EXPECT_NEAR(read.x, 0.5f, 1e-5f) << "reads back in gamma like the source";
+
+    // An index that is no vector of the source copies nothing.
+    source->SetFloat(ShaderPropertyName::GetID("_CopyFloat"), 1.f);
+    const int before = target->GetPropertyCount();
+    target->CopyVectorProperty(
+        *source, source->FindPropertyIndex(ShaderPropertyName::GetID("_CopyFloat"), kShaderPropFloat));
+    target->CopyVectorProperty(*source, source->GetPropertyCount());
+    target->CopyVectorProperty(*source, -1);
+    EXPECT_EQ(target->GetPropertyCount(), before);
+    source->Release();
+    target->Release();
+    gLinearSettings->SetActiveColorSpace(0);
+}
+
 // A material's saved colours are what the user chose: in a linear space the sheet holds them linear,
 // while defaults the saved values gain and values read back stay as chosen.
 TEST(LinearColorSpaceSheets, MaterialsSaveGammaColoursAndDrawThemLinear)
