@@ -16,16 +16,19 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/GUIUtility.h"
+#include "ScriptApi/Handheld.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/SceneManager.h"
+#include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/WebRequest.h"
 #include "ScriptApi/WebRequestUtils.h"
+#include "ScriptApi/iOSDevice.h"
 
 namespace VemroEngine
 {
@@ -395,6 +398,10 @@ void RegisterScriptApiClasses() noexcept
     Time::StaticClass();
     Input::StaticClass();
     Screen::StaticClass();
+    Gyroscope::StaticClass();
+    Handheld::StaticClass();
+    iOS::Device::StaticClass();
+    SystemInfo::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

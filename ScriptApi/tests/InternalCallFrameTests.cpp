@@ -74,6 +74,8 @@ const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.Resources::LoadAll(System.String,System.Type)",
     "VemroEngine.Resources::UnloadUnusedAssets()",
     "VemroEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
+    "VemroEngine.SystemInfo::get_supportsImageEffects()",
+    "VemroEngine.iOS.Device::get_systemVersion()",
     "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(VemroEngine.SceneManagement."
     "Scene&)",
     "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene(VemroEngine.GameObject,"
