@@ -20,6 +20,10 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/NetworkViewID.h"
+#include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
@@ -402,6 +406,15 @@ void RegisterScriptApiClasses() noexcept
     Handheld::StaticClass();
     iOS::Device::StaticClass();
     SystemInfo::StaticClass();
+    Random::StaticClass();
+    RequireComponent::StaticClass();
+    RangeAttribute::StaticClass();
+    PreferBinarySerialization::StaticClass();
+    morlat::ValueClass<RangeInt>::Get();
+    morlat::ValueClass<NetworkPlayer>::Get();
+    morlat::ValueClass<NetworkViewID>::Get();
+    PlayerPrefs::StaticClass();
+    PlayerPrefsException::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

@@ -21,7 +21,7 @@ WrapperSlot<TextCall> gSystemInfoCallUniqueIdentifier("VemroEngine.SystemInfo::g
 WrapperSlot<TextCall> gSystemInfoCallDeviceName("VemroEngine.SystemInfo::get_deviceName()");
 WrapperSlot<TextCall> gSystemInfoCallDeviceModel("VemroEngine.SystemInfo::get_deviceModel()");
 
-morlat::Ref<System::String> Text(System::String* text)
+morlat::Ref<System::String> SystemInfoText(System::String* text)
 {
     return morlat::Ref<System::String>(text);
 }
@@ -29,7 +29,7 @@ morlat::Ref<System::String> Text(System::String* text)
 
 morlat::Ref<System::String> SystemInfo::get_operatingSystem()
 {
-    return Text(gSystemInfoCallOperatingSystem.Get()());
+    return SystemInfoText(gSystemInfoCallOperatingSystem.Get()());
 }
 OperatingSystemFamily SystemInfo::get_operatingSystemFamily()
 {
@@ -37,7 +37,7 @@ OperatingSystemFamily SystemInfo::get_operatingSystemFamily()
 }
 morlat::Ref<System::String> SystemInfo::get_graphicsDeviceVersion()
 {
-    return Text(gSystemInfoCallDeviceVersion.Get()());
+    return SystemInfoText(gSystemInfoCallDeviceVersion.Get()());
 }
 int32_t SystemInfo::get_graphicsShaderLevel()
 {
@@ -65,15 +65,15 @@ bool SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat format)
 }
 morlat::Ref<System::String> SystemInfo::get_deviceUniqueIdentifier()
 {
-    return Text(gSystemInfoCallUniqueIdentifier.Get()());
+    return SystemInfoText(gSystemInfoCallUniqueIdentifier.Get()());
 }
 morlat::Ref<System::String> SystemInfo::get_deviceName()
 {
-    return Text(gSystemInfoCallDeviceName.Get()());
+    return SystemInfoText(gSystemInfoCallDeviceName.Get()());
 }
 morlat::Ref<System::String> SystemInfo::get_deviceModel()
 {
-    return Text(gSystemInfoCallDeviceModel.Get()());
+    return SystemInfoText(gSystemInfoCallDeviceModel.Get()());
 }
 
 } // namespace VemroEngine
