@@ -26,6 +26,7 @@
 #include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/Texture.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
@@ -415,6 +416,9 @@ void RegisterScriptApiClasses() noexcept
     morlat::ValueClass<NetworkViewID>::Get();
     PlayerPrefs::StaticClass();
     PlayerPrefsException::StaticClass();
+    Texture::StaticClass();
+    Texture2D::StaticClass();
+    Texture3D::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

@@ -48,6 +48,26 @@ namespace
 // Wrappers whose native side the engine does not register yet; their own tests register stand-ins
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
+    "VemroEngine.Texture2D::EncodeToJPG(System.Int32)",
+    "VemroEngine.Texture2D::EncodeToPNG()",
+    "VemroEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(VemroEngine.Texture2D,System.Single,System.Single,"
+    "VemroEngine.Color&)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels(VemroEngine.Texture2D,VemroEngine.Rect&,System.Int32,"
+    "System.Int32,System.Boolean)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_SetPixel(VemroEngine.Texture2D,System.Int32,System.Int32,"
+    "VemroEngine.Color&)",
+    "VemroEngine.Texture2D::Internal_Create(VemroEngine.Texture2D,System.Int32,System.Int32,VemroEngine."
+    "TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+    "VemroEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)",
+    "VemroEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,VemroEngine.Color[]"
+    ",System.Int32)",
+    "VemroEngine.Texture2D::get_whiteTexture()",
+    "VemroEngine.Texture3D::Apply(System.Boolean,System.Boolean)",
+    "VemroEngine.Texture3D::Internal_Create(VemroEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
+    "VemroEngine.TextureFormat,System.Boolean)",
+    "VemroEngine.Texture3D::SetPixels(VemroEngine.Color[],System.Int32)",
     "VemroEngine.Application::CaptureScreenshot(System.String,System.Int32)",
     "VemroEngine.Application::OpenURL(System.String)",
     "VemroEngine.Application::SetLogCallbackDefined(System.Boolean)",

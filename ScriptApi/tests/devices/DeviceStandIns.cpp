@@ -92,6 +92,49 @@ System::String* PrefsGetString(System::String*, System::String* defaultValue)
 {
     return defaultValue;
 }
+// Textures: every texture is 256 x 64.
+int32_t TextureWidth(System::Object*)
+{
+    return 256;
+}
+int32_t TextureHeight(System::Object*)
+{
+    return 64;
+}
+void Texture2DCreate(System::Object*, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
+                     intptr_t handle)
+{
+    Record("Create2D(" + std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(format) +
+           "," + (mipmap ? "mip" : "nomip") + "," + (linear ? "linear" : "srgb") + "," +
+           std::to_string(handle) + ")");
+}
+System::Array* TextureGetPixels(System::Object*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mip)
+{
+    Record("GetPixels(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h) + "," + std::to_string(mip) + ")");
+    return nullptr;
+}
+void TextureSetPixels(System::Object*, int32_t x, int32_t y, int32_t w, int32_t h, System::Array*,
+                      int32_t mip)
+{
+    Record("SetPixels(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h) + "," + std::to_string(mip) + ")");
+}
+System::Array* TextureEncodeJPG(System::Object*, int32_t quality)
+{
+    Record("EncodeToJPG(" + std::to_string(quality) + ")");
+    return nullptr;
+}
+void TextureApply(System::Object*, bool mipmaps, bool noLongerReadable)
+{
+    Record(std::string("Apply(") + (mipmaps ? "true" : "false") + "," +
+           (noLongerReadable ? "true" : "false") + ")");
+}
+void TextureReadPixels(System::Object*, const float* rect, int32_t x, int32_t y, bool mipmaps)
+{
+    Record("ReadPixels(" + Number(rect[2]) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+           (mipmaps ? "true" : "false") + ")");
+}
 } // namespace
 
 void Record(const std::string& entry)
@@ -133,6 +176,15 @@ void Register()
         {"VemroEngine.PlayerPrefs::GetInt", reinterpret_cast<const void*>(&PrefsGetInt)},
         {"VemroEngine.PlayerPrefs::GetFloat", reinterpret_cast<const void*>(&PrefsGetFloat)},
         {"VemroEngine.PlayerPrefs::GetString", reinterpret_cast<const void*>(&PrefsGetString)},
+        {"VemroEngine.Texture::Internal_GetWidth", reinterpret_cast<const void*>(&TextureWidth)},
+        {"VemroEngine.Texture::Internal_GetHeight", reinterpret_cast<const void*>(&TextureHeight)},
+        {"VemroEngine.Texture2D::Internal_Create", reinterpret_cast<const void*>(&Texture2DCreate)},
+        {"VemroEngine.Texture2D::GetPixels", reinterpret_cast<const void*>(&TextureGetPixels)},
+        {"VemroEngine.Texture2D::SetPixels", reinterpret_cast<const void*>(&TextureSetPixels)},
+        {"VemroEngine.Texture2D::EncodeToJPG", reinterpret_cast<const void*>(&TextureEncodeJPG)},
+        {"VemroEngine.Texture2D::Apply", reinterpret_cast<const void*>(&TextureApply)},
+        {"VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels",
+         reinterpret_cast<const void*>(&TextureReadPixels)},
     };
     for (const auto& call : calls)
         morlat_add_internal_call(call.name, call.function);
