@@ -20,6 +20,7 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Material.h"
 #include "ScriptApi/NetworkViewID.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -419,6 +420,8 @@ void RegisterScriptApiClasses() noexcept
     Texture::StaticClass();
     Texture2D::StaticClass();
     Texture3D::StaticClass();
+    ComputeBuffer::StaticClass();
+    Material::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

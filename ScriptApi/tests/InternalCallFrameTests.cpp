@@ -48,6 +48,19 @@ namespace
 // Wrappers whose native side the engine does not register yet; their own tests register stand-ins
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.Material::CopyPropertiesFromMaterial(VemroEngine.Material)",
+    "VemroEngine.Material::DisableKeyword(System.String)",
+    "VemroEngine.Material::EnableKeyword(System.String)",
+    "VemroEngine.Material::Internal_CreateWithMaterial(VemroEngine.Material,VemroEngine.Material)",
+    "VemroEngine.Material::Internal_CreateWithShader(VemroEngine.Material,VemroEngine.Shader)",
+    "VemroEngine.Material::SetBufferImpl(System.Int32,VemroEngine.ComputeBuffer)",
+    "VemroEngine.Material::SetPass(System.Int32)",
+    "VemroEngine.Material::get_passCount()",
+    "VemroEngine.Material::get_renderQueue()",
+    "VemroEngine.Material::get_shader()",
+    "VemroEngine.Material::get_shaderKeywords()",
+    "VemroEngine.Material::set_renderQueue(System.Int32)",
+    "VemroEngine.Material::set_shader(VemroEngine.Shader)",
     "VemroEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
     "VemroEngine.Texture2D::EncodeToJPG(System.Int32)",
     "VemroEngine.Texture2D::EncodeToPNG()",

@@ -1,7 +1,9 @@
 #include "ScriptApi/tests/devices/DeviceStandIns.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "Platform/morlat/InternalCall.h"
 
@@ -135,6 +137,50 @@ void TextureReadPixels(System::Object*, const float* rect, int32_t x, int32_t y,
     Record("ReadPixels(" + Number(rect[2]) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
            (mipmaps ? "true" : "false") + ")");
 }
+// Materials: one store of properties by identifier; identifiers are given out in order of first
+// request, as the engine does.
+std::map<std::string, int32_t> gPropertyIDs;
+std::map<int32_t, float> gFloats;
+std::map<int32_t, std::array<float, 4>> gScaleAndOffset;
+int32_t PropertyToID(System::String* name)
+{
+    const std::string text = name->ToUtf8();
+    Record("PropertyToID(" + text + ")");
+    auto found = gPropertyIDs.find(text);
+    if (found == gPropertyIDs.end())
+        found = gPropertyIDs.emplace(text, int32_t(gPropertyIDs.size()) + 100).first;
+    return found->second;
+}
+void MaterialSetFloat(System::Object*, int32_t id, float value)
+{
+    gFloats[id] = value;
+}
+float MaterialGetFloat(System::Object*, int32_t id)
+{
+    return gFloats[id];
+}
+std::array<float, 4>& ScaleAndOffsetOf(int32_t id)
+{
+    return gScaleAndOffset.try_emplace(id, std::array<float, 4>{1.f, 1.f, 0.f, 0.f}).first->second;
+}
+void MaterialSetScale(System::Object*, int32_t id, const float* scale)
+{
+    ScaleAndOffsetOf(id)[0] = scale[0];
+    ScaleAndOffsetOf(id)[1] = scale[1];
+}
+void MaterialSetOffset(System::Object*, int32_t id, const float* offset)
+{
+    ScaleAndOffsetOf(id)[2] = offset[0];
+    ScaleAndOffsetOf(id)[3] = offset[1];
+}
+void MaterialGetScaleAndOffset(System::Object*, int32_t id, float* result)
+{
+    std::memcpy(result, ScaleAndOffsetOf(id).data(), sizeof(float) * 4);
+}
+void MaterialSetColor(System::Object*, int32_t id, const float* color)
+{
+    Record("SetColorImpl(" + std::to_string(id) + "," + Number(color[0]) + ")");
+}
 } // namespace
 
 void Record(const std::string& entry)
@@ -185,6 +231,17 @@ void Register()
         {"VemroEngine.Texture2D::Apply", reinterpret_cast<const void*>(&TextureApply)},
         {"VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels",
          reinterpret_cast<const void*>(&TextureReadPixels)},
+        {"VemroEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&PropertyToID)},
+        {"VemroEngine.Material::SetFloatImpl", reinterpret_cast<const void*>(&MaterialSetFloat)},
+        {"VemroEngine.Material::GetFloatImpl", reinterpret_cast<const void*>(&MaterialGetFloat)},
+        {"VemroEngine.Material::INTERNAL_CALL_SetTextureScaleImpl",
+         reinterpret_cast<const void*>(&MaterialSetScale)},
+        {"VemroEngine.Material::INTERNAL_CALL_SetTextureOffsetImpl",
+         reinterpret_cast<const void*>(&MaterialSetOffset)},
+        {"VemroEngine.Material::INTERNAL_CALL_GetTextureScaleAndOffsetImpl",
+         reinterpret_cast<const void*>(&MaterialGetScaleAndOffset)},
+        {"VemroEngine.Material::INTERNAL_CALL_SetColorImpl",
+         reinterpret_cast<const void*>(&MaterialSetColor)},
     };
     for (const auto& call : calls)
         morlat_add_internal_call(call.name, call.function);

@@ -16,6 +16,11 @@ void Register();
 std::string Take();
 void Record(const std::string& entry);
 
+inline morlat::Ref<System::String> Text(const char* utf8)
+{
+    return System::String::FromUtf8(utf8);
+}
+
 // What the stand-ins answer.
 inline VemroEngine::Touch gTouch{};
 inline int32_t gGyroIndex = 0;

@@ -11,13 +11,9 @@
 namespace
 {
 using DeviceStandIns::Take;
+using DeviceStandIns::Text;
 using VemroEngine::NetworkPlayer;
 using VemroEngine::NetworkViewID;
-
-morlat::Ref<System::String> Text(const char* utf8)
-{
-    return System::String::FromUtf8(utf8);
-}
 
 TEST(RandomDraws, EachFormReachesItsCallAndTheCircleStartsZeroed)
 {
