@@ -12,8 +12,12 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/CullingGroup.h"
+#include "ScriptApi/Cursor.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/GUIUtility.h"
 #include "ScriptApi/Handheld.h"
@@ -24,6 +28,7 @@
 #include "ScriptApi/NetworkViewID.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
+#include "ScriptApi/RenderTexture.h"
 #include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/SystemInfo.h"
@@ -422,6 +427,11 @@ void RegisterScriptApiClasses() noexcept
     Texture3D::StaticClass();
     ComputeBuffer::StaticClass();
     Material::StaticClass();
+    RenderTexture::StaticClass();
+    Camera::StaticClass();
+    Display::StaticClass();
+    Cursor::StaticClass();
+    CullingGroup::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

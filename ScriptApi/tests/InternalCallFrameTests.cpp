@@ -48,6 +48,17 @@ namespace
 // Wrappers whose native side the engine does not register yet; their own tests register stand-ins
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.Camera::INTERNAL_CALL_RaycastTry(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
+    "Int32)",
+    "VemroEngine.Camera::INTERNAL_CALL_RaycastTry2D(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
+    "Int32)",
+    "VemroEngine.Camera::RenderWithShader(VemroEngine.Shader,System.String)",
+    "VemroEngine.Camera::get_targetTexture()",
+    "VemroEngine.Camera::set_targetTexture(VemroEngine.RenderTexture)",
+    "VemroEngine.CullingGroup::Dispose()",
+    "VemroEngine.CullingGroup::FinalizerFailure()",
+    "VemroEngine.RenderTexture::GetColorBuffer(VemroEngine.RenderBuffer&)",
+    "VemroEngine.RenderTexture::GetDepthBuffer(VemroEngine.RenderBuffer&)",
     "VemroEngine.Material::CopyPropertiesFromMaterial(VemroEngine.Material)",
     "VemroEngine.Material::DisableKeyword(System.String)",
     "VemroEngine.Material::EnableKeyword(System.String)",

@@ -181,6 +181,44 @@ void MaterialSetColor(System::Object*, int32_t id, const float* color)
 {
     Record("SetColorImpl(" + std::to_string(id) + "," + Number(color[0]) + ")");
 }
+// Displays: every display is 640 x 480 (rendering) or 1280 x 960 (system).
+void DisplayRenderingExt(void* display, int32_t* width, int32_t* height)
+{
+    Record("GetRenderingExtImpl(" + std::to_string(reinterpret_cast<intptr_t>(display)) + ")");
+    *width = 640;
+    *height = 480;
+}
+void DisplaySystemExt(void* display, int32_t* width, int32_t* height)
+{
+    Record("GetSystemExtImpl(" + std::to_string(reinterpret_cast<intptr_t>(display)) + ")");
+    *width = 1280;
+    *height = 960;
+}
+int32_t DisplayRelativeMouseAt(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY)
+{
+    Record("RelativeMouseAtImpl(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    *relativeX = x - 1;
+    *relativeY = y - 2;
+    return 1;
+}
+void CullingGroupFinalizerFailure(System::Object*)
+{
+    Record("FinalizerFailure()");
+}
+// Cameras: conversions report whether the result arrived zeroed and double the position.
+void CameraWorldToScreen(System::Object*, const float* position, float* result)
+{
+    Record(std::string("WorldToScreenPoint(") + Number(position[0]) +
+           (result[0] == 0.f && result[1] == 0.f && result[2] == 0.f ? ",zeroed)" : ",dirty)"));
+    for (int i = 0; i < 3; ++i)
+        result[i] = position[i] * 2.f;
+}
+void CameraScreenPointToRay(System::Object*, const float* position, float* ray)
+{
+    Record("ScreenPointToRay(" + Number(position[0]) + "," + Number(position[1]) + ")");
+    const float written[6] = {position[0], position[1], -10.f, 0.f, 0.f, 1.f};
+    std::memcpy(ray, written, sizeof(written));
+}
 } // namespace
 
 void Record(const std::string& entry)
@@ -242,6 +280,15 @@ void Register()
          reinterpret_cast<const void*>(&MaterialGetScaleAndOffset)},
         {"VemroEngine.Material::INTERNAL_CALL_SetColorImpl",
          reinterpret_cast<const void*>(&MaterialSetColor)},
+        {"VemroEngine.Display::GetRenderingExtImpl", reinterpret_cast<const void*>(&DisplayRenderingExt)},
+        {"VemroEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&DisplaySystemExt)},
+        {"VemroEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&DisplayRelativeMouseAt)},
+        {"VemroEngine.CullingGroup::FinalizerFailure",
+         reinterpret_cast<const void*>(&CullingGroupFinalizerFailure)},
+        {"VemroEngine.Camera::INTERNAL_CALL_WorldToScreenPoint",
+         reinterpret_cast<const void*>(&CameraWorldToScreen)},
+        {"VemroEngine.Camera::INTERNAL_CALL_ScreenPointToRay",
+         reinterpret_cast<const void*>(&CameraScreenPointToRay)},
     };
     for (const auto& call : calls)
         morlat_add_internal_call(call.name, call.function);
