@@ -20,6 +20,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/GUIUtility.h"
+#include "ScriptApi/Gradient.h"
+#include "ScriptApi/Graphics.h"
 #include "ScriptApi/Handheld.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
@@ -432,6 +434,10 @@ void RegisterScriptApiClasses() noexcept
     Display::StaticClass();
     Cursor::StaticClass();
     CullingGroup::StaticClass();
+    Gradient::StaticClass();
+    GL::StaticClass();
+    Graphics::StaticClass();
+    Gizmos::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

@@ -48,6 +48,40 @@ namespace
 // Wrappers whose native side the engine does not register yet; their own tests register stand-ins
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.GL::BeginInternal(System.Int32)",
+    "VemroEngine.GL::ClearWithSkybox(System.Boolean,VemroEngine.Camera)",
+    "VemroEngine.GL::End()",
+    "VemroEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix(VemroEngine.Matrix4x4&,System.Boolean,VemroEngine."
+    "Matrix4x4&)",
+    "VemroEngine.GL::INTERNAL_CALL_Internal_Clear(System.Boolean,System.Boolean,VemroEngine.Color&,System."
+    "Single)",
+    "VemroEngine.GL::INTERNAL_CALL_LoadProjectionMatrix(VemroEngine.Matrix4x4&)",
+    "VemroEngine.GL::LoadIdentity()",
+    "VemroEngine.GL::LoadOrtho()",
+    "VemroEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)",
+    "VemroEngine.GL::PopMatrix()",
+    "VemroEngine.GL::PushMatrix()",
+    "VemroEngine.GL::TexCoord2(System.Single,System.Single)",
+    "VemroEngine.GL::Vertex3(System.Single,System.Single,System.Single)",
+    "VemroEngine.Gizmos::INTERNAL_CALL_DrawLine(VemroEngine.Vector3&,VemroEngine.Vector3&)",
+    "VemroEngine.Gizmos::INTERNAL_CALL_DrawSphere(VemroEngine.Vector3&,System.Single)",
+    "VemroEngine.Gizmos::INTERNAL_set_color(VemroEngine.Color&)",
+    "VemroEngine.Graphics::Blit(VemroEngine.Texture,VemroEngine.RenderTexture)",
+    "VemroEngine.Graphics::ClearRandomWriteTargets()",
+    "VemroEngine.Graphics::DrawProceduralIndirect(VemroEngine.MeshTopology,VemroEngine.ComputeBuffer,System."
+    "Int32)",
+    "VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(VemroEngine.Mesh,System.Int32,VemroEngine."
+    "Matrix4x4&)",
+    "VemroEngine.Graphics::Internal_BlitMaterial(VemroEngine.Texture,VemroEngine.RenderTexture,VemroEngine."
+    "Material,System.Int32,System.Boolean)",
+    "VemroEngine.Graphics::Internal_BlitMultiTap(VemroEngine.Texture,VemroEngine.RenderTexture,VemroEngine."
+    "Material,VemroEngine.Vector2[])",
+    "VemroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount()",
+    "VemroEngine.Graphics::Internal_SetNullRT()",
+    "VemroEngine.Graphics::Internal_SetRTSimple(VemroEngine.RenderBuffer&,VemroEngine.RenderBuffer&,System."
+    "Int32,VemroEngine.CubemapFace,System.Int32)",
+    "VemroEngine.Graphics::Internal_SetRandomWriteTargetBuffer(System.Int32,VemroEngine.ComputeBuffer,System."
+    "Boolean)",
     "VemroEngine.Camera::INTERNAL_CALL_RaycastTry(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
     "Int32)",
     "VemroEngine.Camera::INTERNAL_CALL_RaycastTry2D(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."

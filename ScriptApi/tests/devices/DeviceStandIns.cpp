@@ -219,6 +219,50 @@ void CameraScreenPointToRay(System::Object*, const float* position, float* ray)
     const float written[6] = {position[0], position[1], -10.f, 0.f, 0.f, 1.f};
     std::memcpy(ray, written, sizeof(written));
 }
+// Graphics.
+void ColorBuffer(System::Object*, int32_t* buffer)
+{
+    buffer[0] = 11;
+}
+void DepthBuffer(System::Object*, int32_t* buffer)
+{
+    buffer[0] = 12;
+}
+void SetRTSimple(const int32_t* color, const int32_t* depth, int32_t mip, int32_t face, int32_t slice)
+{
+    Record("SetRTSimple(" + std::to_string(color[0]) + "," + std::to_string(depth[0]) + "," +
+           std::to_string(mip) + "," + std::to_string(face) + "," + std::to_string(slice) + ")");
+}
+void SetNullRT()
+{
+    Record("SetNullRT()");
+}
+void ClearTarget(bool depth, bool color, const float* background, float depthValue)
+{
+    Record(std::string("Clear(") + (depth ? "true" : "false") + "," + (color ? "true" : "false") + "," +
+           Number(background[0]) + "," + Number(depthValue) + ")");
+}
+void BlitMaterial(System::Object*, System::Object*, System::Object*, int32_t pass, bool setTarget)
+{
+    Record("BlitMaterial(" + std::to_string(pass) + "," + (setTarget ? "true" : "false") + ")");
+}
+void SetRandomWriteTarget(int32_t index, System::Object*, bool preserve)
+{
+    Record("SetRandomWriteTargetBuffer(" + std::to_string(index) + "," + (preserve ? "true" : "false") + ")");
+}
+int32_t MaxInstanceCount()
+{
+    Record("Internal_GetMaxDrawMeshInstanceCount()");
+    return 1023;
+}
+void GradientInit(System::Object*)
+{
+    Record("Gradient.Init()");
+}
+void GradientCleanup(System::Object*)
+{
+    Record("Gradient.Cleanup()");
+}
 } // namespace
 
 void Record(const std::string& entry)
@@ -289,6 +333,18 @@ void Register()
          reinterpret_cast<const void*>(&CameraWorldToScreen)},
         {"VemroEngine.Camera::INTERNAL_CALL_ScreenPointToRay",
          reinterpret_cast<const void*>(&CameraScreenPointToRay)},
+        {"VemroEngine.RenderTexture::GetColorBuffer", reinterpret_cast<const void*>(&ColorBuffer)},
+        {"VemroEngine.RenderTexture::GetDepthBuffer", reinterpret_cast<const void*>(&DepthBuffer)},
+        {"VemroEngine.Graphics::Internal_SetRTSimple", reinterpret_cast<const void*>(&SetRTSimple)},
+        {"VemroEngine.Graphics::Internal_SetNullRT", reinterpret_cast<const void*>(&SetNullRT)},
+        {"VemroEngine.GL::INTERNAL_CALL_Internal_Clear", reinterpret_cast<const void*>(&ClearTarget)},
+        {"VemroEngine.Graphics::Internal_BlitMaterial", reinterpret_cast<const void*>(&BlitMaterial)},
+        {"VemroEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
+         reinterpret_cast<const void*>(&SetRandomWriteTarget)},
+        {"VemroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount",
+         reinterpret_cast<const void*>(&MaxInstanceCount)},
+        {"VemroEngine.Gradient::Init", reinterpret_cast<const void*>(&GradientInit)},
+        {"VemroEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&GradientCleanup)},
     };
     for (const auto& call : calls)
         morlat_add_internal_call(call.name, call.function);
