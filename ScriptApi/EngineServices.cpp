@@ -12,20 +12,36 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/CullingGroup.h"
+#include "ScriptApi/Cursor.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Events/VemroEvent.h"
 #include "ScriptApi/GUIUtility.h"
+#include "ScriptApi/Gradient.h"
+#include "ScriptApi/Graphics.h"
+#include "ScriptApi/Handheld.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Material.h"
+#include "ScriptApi/NetworkViewID.h"
+#include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/RenderTexture.h"
+#include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
+#include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/Texture.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/WebRequest.h"
 #include "ScriptApi/WebRequestUtils.h"
+#include "ScriptApi/iOSDevice.h"
 
 namespace VemroEngine
 {
@@ -395,6 +411,33 @@ void RegisterScriptApiClasses() noexcept
     Time::StaticClass();
     Input::StaticClass();
     Screen::StaticClass();
+    Gyroscope::StaticClass();
+    Handheld::StaticClass();
+    iOS::Device::StaticClass();
+    SystemInfo::StaticClass();
+    Random::StaticClass();
+    RequireComponent::StaticClass();
+    RangeAttribute::StaticClass();
+    PreferBinarySerialization::StaticClass();
+    morlat::ValueClass<RangeInt>::Get();
+    morlat::ValueClass<NetworkPlayer>::Get();
+    morlat::ValueClass<NetworkViewID>::Get();
+    PlayerPrefs::StaticClass();
+    PlayerPrefsException::StaticClass();
+    Texture::StaticClass();
+    Texture2D::StaticClass();
+    Texture3D::StaticClass();
+    ComputeBuffer::StaticClass();
+    Material::StaticClass();
+    RenderTexture::StaticClass();
+    Camera::StaticClass();
+    Display::StaticClass();
+    Cursor::StaticClass();
+    CullingGroup::StaticClass();
+    Gradient::StaticClass();
+    GL::StaticClass();
+    Graphics::StaticClass();
+    Gizmos::StaticClass();
     TouchScreenKeyboard::StaticClass();
     SerializeField::StaticClass();
     VemroException::StaticClass();

@@ -9,9 +9,9 @@ namespace VemroEngine
 {
 namespace
 {
-WrapperSlot<bool (*)(int)> gInputCallGetKey("VemroEngine.Input::GetKeyInt(VemroEngine.KeyCode)");
-WrapperSlot<bool (*)(int)> gInputCallGetKeyDown("VemroEngine.Input::GetKeyDownInt(VemroEngine.KeyCode)");
-WrapperSlot<bool (*)(int)> gInputCallGetKeyUp("VemroEngine.Input::GetKeyUpInt(VemroEngine.KeyCode)");
+WrapperSlot<bool (*)(int)> gInputCallGetKey("VemroEngine.Input::GetKeyInt(System.Int32)");
+WrapperSlot<bool (*)(int)> gInputCallGetKeyDown("VemroEngine.Input::GetKeyDownInt(System.Int32)");
+WrapperSlot<bool (*)(int)> gInputCallGetKeyUp("VemroEngine.Input::GetKeyUpInt(System.Int32)");
 WrapperSlot<bool (*)(int)> gInputCallMouseButton("VemroEngine.Input::GetMouseButton(System.Int32)");
 WrapperSlot<bool (*)(int)> gInputCallMouseButtonDown("VemroEngine.Input::GetMouseButtonDown(System.Int32)");
 WrapperSlot<bool (*)(int)> gInputCallMouseButtonUp("VemroEngine.Input::GetMouseButtonUp(System.Int32)");
@@ -169,6 +169,15 @@ void Input::set_compositionCursorPos(Vector2 value)
     gInputCallSetCursorPos.Get()(&position);
 }
 
+morlat::Ref<Gyroscope> Input::m_MainGyro;
+
+morlat::Ref<Gyroscope> Input::get_gyro()
+{
+    if (m_MainGyro.IsNull())
+        m_MainGyro = morlat::New<Gyroscope>(mainGyroIndex_Internal());
+    return m_MainGyro;
+}
+
 int32_t Screen::get_width()
 {
     return gScreenCallWidth.Get()();
@@ -235,6 +244,37 @@ MORLAT_DESCRIBE(VemroEngine::Input, r)
     r.property("imeCompositionMode", &Input::get_imeCompositionMode, &Input::set_imeCompositionMode);
     r.property("compositionString", &Input::get_compositionString);
     r.property("compositionCursorPos", &Input::get_compositionCursorPos, &Input::set_compositionCursorPos);
+    r.property("gyro", &Input::get_gyro);
+    r.staticField("m_MainGyro", &Input::m_MainGyro);
+}
+MORLAT_DESCRIBE(VemroEngine::Gyroscope, r)
+{
+    r.field("m_GyroIndex", &Gyroscope::m_GyroIndex);
+}
+MORLAT_DESCRIBE(VemroEngine::Touch, r)
+{
+    r.field("m_FingerId", &Touch::m_FingerId);
+    r.field("m_Position", &Touch::m_Position);
+    r.field("m_RawPosition", &Touch::m_RawPosition);
+    r.field("m_PositionDelta", &Touch::m_PositionDelta);
+    r.field("m_TimeDelta", &Touch::m_TimeDelta);
+    r.field("m_TapCount", &Touch::m_TapCount);
+    r.field("m_Phase", &Touch::m_Phase);
+    r.field("m_Type", &Touch::m_Type);
+    r.field("m_Pressure", &Touch::m_Pressure);
+    r.field("m_maximumPossiblePressure", &Touch::m_maximumPossiblePressure);
+    r.field("m_Radius", &Touch::m_Radius);
+    r.field("m_RadiusVariance", &Touch::m_RadiusVariance);
+    r.field("m_AltitudeAngle", &Touch::m_AltitudeAngle);
+    r.field("m_AzimuthAngle", &Touch::m_AzimuthAngle);
+    r.property("fingerId", &Touch::get_fingerId);
+    r.property("position", &Touch::get_position);
+    r.property("rawPosition", &Touch::get_rawPosition);
+    r.property("deltaPosition", &Touch::get_deltaPosition);
+    r.property("deltaTime", &Touch::get_deltaTime);
+    r.property("tapCount", &Touch::get_tapCount);
+    r.property("phase", &Touch::get_phase);
+    r.property("type", &Touch::get_type);
 }
 MORLAT_DESCRIBE(VemroEngine::Screen, r)
 {

@@ -16,3 +16,8 @@ int32_t Shader::PropertyToID(morlat::Ref<System::String> name)
 }
 
 } // namespace VemroEngine
+
+MORLAT_DESCRIBE(VemroEngine::Shader, r)
+{
+    r.method("PropertyToID", &Shader::PropertyToID);
+}

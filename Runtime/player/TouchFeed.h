@@ -2,6 +2,7 @@
 // The touches of the current frame, as the platform layer reports them. The platform's touch input
 // stores a frame's snapshot once, before the player loop runs; the input manager and scripts read it
 // during the frame. Main thread only.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/core/math/Vector2.h"
@@ -41,6 +42,14 @@ struct Touch
     float azimuthAngle;            // 4 bytes
 };
 static_assert(sizeof(Touch) == 68, "17 four-byte fields");
+static_assert(offsetof(Touch, position) == 4 && offsetof(Touch, rawPosition) == 12 &&
+                  offsetof(Touch, deltaPosition) == 20 && offsetof(Touch, deltaTime) == 28 &&
+                  offsetof(Touch, tapCount) == 32 && offsetof(Touch, phase) == 36 &&
+                  offsetof(Touch, type) == 40 && offsetof(Touch, pressure) == 44 &&
+                  offsetof(Touch, maximumPossiblePressure) == 48 && offsetof(Touch, radius) == 52 &&
+                  offsetof(Touch, radiusVariance) == 56 && offsetof(Touch, altitudeAngle) == 60 &&
+                  offsetof(Touch, azimuthAngle) == 64,
+              "managed code reads the record at these offsets");
 
 enum
 {

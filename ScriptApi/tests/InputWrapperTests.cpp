@@ -106,6 +106,32 @@ TEST(ScriptApiTime, AScaleOutOfRangeIsLoggedAndTheOldScaleKept)
     SetManagerInTable(ManagerContext::kTimeManager, nullptr);
 }
 
+// Within one frame the clocks stand still; only the real time since start-up moves on.
+TEST(ScriptApiTime, TwoReadsInOneFrameAgreeOnEveryFrameClock)
+{
+    RegisterAllInternalCalls();
+    TimeManager time(kMemManager);
+    time.Reset();
+    time.ResetTime(true);
+    time.Update();
+    time.Update();
+    SetManagerInTable(ManagerContext::kTimeManager, &time);
+    using VemroEngine::Time;
+    float (*const clocks[])() = {&Time::get_time,           &Time::get_timeSinceLevelLoad,
+                                 &Time::get_deltaTime,      &Time::get_fixedTime,
+                                 &Time::get_unscaledTime,   &Time::get_unscaledDeltaTime,
+                                 &Time::get_fixedDeltaTime, &Time::get_timeScale};
+    for (size_t i = 0; i < std::size(clocks); ++i)
+    {
+        const float first = clocks[i]();
+        EXPECT_EQ(clocks[i](), first) << "clock " << i;
+    }
+    const int32_t frame = Time::get_frameCount();
+    EXPECT_EQ(Time::get_frameCount(), frame);
+    EXPECT_GT(frame, 0);
+    SetManagerInTable(ManagerContext::kTimeManager, nullptr);
+}
+
 TEST(ScriptApiKeyboard, ADestroyedKeyboardHasNoTextAndIsNotActive)
 {
     RegisterPlatformInternalCalls();

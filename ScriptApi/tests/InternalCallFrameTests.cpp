@@ -48,6 +48,84 @@ namespace
 // Wrappers whose native side the engine does not register yet; their own tests register stand-ins
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
+    "VemroEngine.GL::BeginInternal(System.Int32)",
+    "VemroEngine.GL::ClearWithSkybox(System.Boolean,VemroEngine.Camera)",
+    "VemroEngine.GL::End()",
+    "VemroEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix(VemroEngine.Matrix4x4&,System.Boolean,VemroEngine."
+    "Matrix4x4&)",
+    "VemroEngine.GL::INTERNAL_CALL_Internal_Clear(System.Boolean,System.Boolean,VemroEngine.Color&,System."
+    "Single)",
+    "VemroEngine.GL::INTERNAL_CALL_LoadProjectionMatrix(VemroEngine.Matrix4x4&)",
+    "VemroEngine.GL::LoadIdentity()",
+    "VemroEngine.GL::LoadOrtho()",
+    "VemroEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)",
+    "VemroEngine.GL::PopMatrix()",
+    "VemroEngine.GL::PushMatrix()",
+    "VemroEngine.GL::TexCoord2(System.Single,System.Single)",
+    "VemroEngine.GL::Vertex3(System.Single,System.Single,System.Single)",
+    "VemroEngine.Gizmos::INTERNAL_CALL_DrawLine(VemroEngine.Vector3&,VemroEngine.Vector3&)",
+    "VemroEngine.Gizmos::INTERNAL_CALL_DrawSphere(VemroEngine.Vector3&,System.Single)",
+    "VemroEngine.Gizmos::INTERNAL_set_color(VemroEngine.Color&)",
+    "VemroEngine.Graphics::Blit(VemroEngine.Texture,VemroEngine.RenderTexture)",
+    "VemroEngine.Graphics::ClearRandomWriteTargets()",
+    "VemroEngine.Graphics::DrawProceduralIndirect(VemroEngine.MeshTopology,VemroEngine.ComputeBuffer,System."
+    "Int32)",
+    "VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(VemroEngine.Mesh,System.Int32,VemroEngine."
+    "Matrix4x4&)",
+    "VemroEngine.Graphics::Internal_BlitMaterial(VemroEngine.Texture,VemroEngine.RenderTexture,VemroEngine."
+    "Material,System.Int32,System.Boolean)",
+    "VemroEngine.Graphics::Internal_BlitMultiTap(VemroEngine.Texture,VemroEngine.RenderTexture,VemroEngine."
+    "Material,VemroEngine.Vector2[])",
+    "VemroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount()",
+    "VemroEngine.Graphics::Internal_SetNullRT()",
+    "VemroEngine.Graphics::Internal_SetRTSimple(VemroEngine.RenderBuffer&,VemroEngine.RenderBuffer&,System."
+    "Int32,VemroEngine.CubemapFace,System.Int32)",
+    "VemroEngine.Graphics::Internal_SetRandomWriteTargetBuffer(System.Int32,VemroEngine.ComputeBuffer,System."
+    "Boolean)",
+    "VemroEngine.Camera::INTERNAL_CALL_RaycastTry(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
+    "Int32)",
+    "VemroEngine.Camera::INTERNAL_CALL_RaycastTry2D(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
+    "Int32)",
+    "VemroEngine.Camera::RenderWithShader(VemroEngine.Shader,System.String)",
+    "VemroEngine.Camera::get_targetTexture()",
+    "VemroEngine.Camera::set_targetTexture(VemroEngine.RenderTexture)",
+    "VemroEngine.CullingGroup::Dispose()",
+    "VemroEngine.CullingGroup::FinalizerFailure()",
+    "VemroEngine.RenderTexture::GetColorBuffer(VemroEngine.RenderBuffer&)",
+    "VemroEngine.RenderTexture::GetDepthBuffer(VemroEngine.RenderBuffer&)",
+    "VemroEngine.Material::CopyPropertiesFromMaterial(VemroEngine.Material)",
+    "VemroEngine.Material::DisableKeyword(System.String)",
+    "VemroEngine.Material::EnableKeyword(System.String)",
+    "VemroEngine.Material::Internal_CreateWithMaterial(VemroEngine.Material,VemroEngine.Material)",
+    "VemroEngine.Material::Internal_CreateWithShader(VemroEngine.Material,VemroEngine.Shader)",
+    "VemroEngine.Material::SetBufferImpl(System.Int32,VemroEngine.ComputeBuffer)",
+    "VemroEngine.Material::SetPass(System.Int32)",
+    "VemroEngine.Material::get_passCount()",
+    "VemroEngine.Material::get_renderQueue()",
+    "VemroEngine.Material::get_shader()",
+    "VemroEngine.Material::get_shaderKeywords()",
+    "VemroEngine.Material::set_renderQueue(System.Int32)",
+    "VemroEngine.Material::set_shader(VemroEngine.Shader)",
+    "VemroEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
+    "VemroEngine.Texture2D::EncodeToJPG(System.Int32)",
+    "VemroEngine.Texture2D::EncodeToPNG()",
+    "VemroEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(VemroEngine.Texture2D,System.Single,System.Single,"
+    "VemroEngine.Color&)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels(VemroEngine.Texture2D,VemroEngine.Rect&,System.Int32,"
+    "System.Int32,System.Boolean)",
+    "VemroEngine.Texture2D::INTERNAL_CALL_SetPixel(VemroEngine.Texture2D,System.Int32,System.Int32,"
+    "VemroEngine.Color&)",
+    "VemroEngine.Texture2D::Internal_Create(VemroEngine.Texture2D,System.Int32,System.Int32,VemroEngine."
+    "TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+    "VemroEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)",
+    "VemroEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,VemroEngine.Color[]"
+    ",System.Int32)",
+    "VemroEngine.Texture2D::get_whiteTexture()",
+    "VemroEngine.Texture3D::Apply(System.Boolean,System.Boolean)",
+    "VemroEngine.Texture3D::Internal_Create(VemroEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
+    "VemroEngine.TextureFormat,System.Boolean)",
+    "VemroEngine.Texture3D::SetPixels(VemroEngine.Color[],System.Int32)",
     "VemroEngine.Application::CaptureScreenshot(System.String,System.Int32)",
     "VemroEngine.Application::OpenURL(System.String)",
     "VemroEngine.Application::SetLogCallbackDefined(System.Boolean)",
@@ -74,6 +152,8 @@ const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.Resources::LoadAll(System.String,System.Type)",
     "VemroEngine.Resources::UnloadUnusedAssets()",
     "VemroEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
+    "VemroEngine.SystemInfo::get_supportsImageEffects()",
+    "VemroEngine.iOS.Device::get_systemVersion()",
     "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(VemroEngine.SceneManagement."
     "Scene&)",
     "VemroEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene(VemroEngine.GameObject,"

@@ -21,6 +21,7 @@
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Rect.h"
@@ -31,7 +32,7 @@
 using morlat::Ref;
 
 // The engine assembly's classes these tests meet that the managed API does not have yet, in their
-// least form: the callback interface, and a gradient handle made as the engine's constructor makes it.
+// least form: the callback interface.
 namespace VemroEngine
 {
 class ISerializationCallbackReceiver
@@ -44,16 +45,6 @@ class ISerializationCallbackReceiver
 
 protected:
     ~ISerializationCallbackReceiver() = default;
-};
-class Gradient final : public System::Object
-{
-    MORLAT_CLASS(Gradient, System::Object, "VemroEngine.dll", "VemroEngine", "Gradient")
-    Gradient()
-    {
-        reinterpret_cast<void (*)(MorlatObject*)>(
-            const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.Gradient::Init")))(this);
-    }
-    intptr_t m_Ptr;
 };
 } // namespace VemroEngine
 
