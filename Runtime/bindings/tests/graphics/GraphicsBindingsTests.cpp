@@ -387,16 +387,16 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
 
     const int32_t color = PropID("_Color");
     const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("SetColorImpl")(m_MaterialTwin, color,
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(m_MaterialTwin, color,
                                                                                       &green);
     ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("GetColorImpl")(m_MaterialTwin, color, &read);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin, color, &read);
     EXPECT_EQ(read, green);
     EXPECT_EQ(Saved().m_Colors.at(color), green);
 
     const int32_t offsets = PropID("_Offsets");
     const Vector4f vector(5.f, 6.f, 7.f, 8.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("SetVectorImpl")(m_MaterialTwin, offsets,
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(m_MaterialTwin, offsets,
                                                                                      &vector);
     EXPECT_EQ(m_Material->GetVector(offsets), vector);
     EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
@@ -406,7 +406,7 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
     auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
     EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
     const Matrix4x4f identity = Matrix4x4f::identity;
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("SetMatrixImpl")(m_MaterialTwin, matrix,
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(m_MaterialTwin, matrix,
                                                                                        &identity);
     EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
     EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
@@ -427,12 +427,12 @@ TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
     // Each setter keeps the other half of the scale-and-offset vector.
     const Vector2f scale(2.f, 3.f);
     const Vector2f offset(0.5f, 0.25f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureScaleImpl")(m_MaterialTwin,
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(m_MaterialTwin,
                                                                                            mainTex, &scale);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("SetTextureOffsetImpl")(m_MaterialTwin,
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(m_MaterialTwin,
                                                                                             mainTex, &offset);
     auto scaleAndOffset =
-        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("GetTextureScaleAndOffsetImpl");
+        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
     Vector4f read;
     scaleAndOffset(m_MaterialTwin, mainTex, &read);
     EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
