@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/camera/RenderNodeQueue.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/VertexTransformer.h"
 

@@ -11,7 +11,7 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/camera/RenderNodeQueue.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/graphics/MeshBuffers.h"
 

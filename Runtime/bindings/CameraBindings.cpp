@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"

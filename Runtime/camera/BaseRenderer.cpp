@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/camera/RenderNodeQueue.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/objects/Object.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/GraphicsSettings.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/serialize/BinaryStreamReader.h"

@@ -165,6 +165,7 @@ Renderer::~Renderer() noexcept
 {
     if (IsInScene())
         GetRendererScene().RemoveRenderer(m_SceneHandle);
+    GetRendererScene().CancelPendingAdd(this);
     ReleasePropertyBlock();
 }
 
@@ -208,6 +209,8 @@ void Renderer::Deactivate(int operation) noexcept
 {
     if (IsInScene())
         RemoveFromScene();
+    else
+        GetRendererScene().CancelPendingAdd(this);
 }
 
 void Renderer::SetEnabled(bool enabled) noexcept
@@ -229,6 +232,8 @@ void Renderer::UpdateSceneMembership() noexcept
     }
     else if (IsInScene())
         RemoveFromScene();
+    else
+        GetRendererScene().CancelPendingAdd(this);
 }
 
 void Renderer::AddToScene() noexcept

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/camera/RenderNodeQueue.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/MeshBuffers.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/memory/MemoryMacros.h"

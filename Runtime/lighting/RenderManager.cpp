@@ -1,4 +1,4 @@
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 
 #include <algorithm>
 

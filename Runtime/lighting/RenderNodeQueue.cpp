@@ -1,4 +1,4 @@
-#include "Runtime/camera/RenderNodeQueue.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
