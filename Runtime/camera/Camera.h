@@ -161,6 +161,7 @@ public:
     void SetOrthographic(bool orthographic) noexcept;
     float GetAspect() const noexcept { return m_State.aspect; }
     void SetAspect(float aspect) noexcept;
+    bool HasImplicitAspect() const noexcept { return m_State.implicitAspect != 0; }
     // Pixel width over pixel height of the camera rect (1 for a zero height); implicit again.
     void ResetAspect() noexcept;
     float GetDepth() const noexcept { return m_State.depth; }

@@ -197,7 +197,7 @@ TEST_F(CameraBindings, NullCamerasAndShortArrays)
 
     Make("Second");
     const int32_t count = CameraCall<CountCall>("get_allCamerasCount")();
-    EXPECT_EQ(count, int32_t(GetRenderManagerPtr()->GetOnscreenCameras().size()));
+    EXPECT_EQ(count, GetRenderManagerPtr()->GetCameraCount());
     ASSERT_GE(count, 2);
     EXPECT_EQ(Raised(
                   []
