@@ -189,14 +189,3 @@ protected:
     int32_t m_LightProbeVolumeOverride = 0; // game object
     int32_t m_ProbeAnchor = 0;              // Transform
 };
-
-// Each renderer type prepares its render nodes through a main-thread callback and, where it can,
-// a job callback; the render loop calls them with its own context.
-typedef bool (*PrepareRenderNodesCallback)(void* context) noexcept;
-struct RenderNodePreparation
-{
-    PrepareRenderNodesCallback mainThread = nullptr;
-    PrepareRenderNodesCallback job = nullptr;
-};
-void RegisterRenderNodePreparation(uint32_t rendererType, const RenderNodePreparation& callbacks) noexcept;
-const RenderNodePreparation& GetRenderNodePreparation(uint32_t rendererType) noexcept;
