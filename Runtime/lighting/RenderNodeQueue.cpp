@@ -1,6 +1,8 @@
 #include "Runtime/lighting/RenderNodeQueue.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "Runtime/core/jobs/BlockRange.h"
 #include "Runtime/core/jobs/JobBatchDispatcher.h"
@@ -84,10 +86,17 @@ void RenderNodeQueue::Clear() noexcept
 
 void RenderNodeQueue::Resize(uint32_t count) noexcept
 {
-    if (count > m_Nodes.size())
-        AddEmpty(count - uint32_t(m_Nodes.size()));
-    else
-        m_Nodes.resize_initialized(count);
+    m_Nodes.resize_initialized(count);
+}
+
+// Compaction moves nodes by plain copies, and the jobs construct new slots in place.
+static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are flat records");
+
+uint32_t RenderNodeQueue::ResizeForPreparation(uint32_t count) noexcept
+{
+    const uint32_t old = uint32_t(m_Nodes.size());
+    m_Nodes.resize_uninitialized(count);
+    return old;
 }
 
 RenderNodeScratchBlock* RenderNodeQueue::NewJobScratch() noexcept
@@ -130,6 +139,7 @@ struct RenderNodeQueuePreparation
     void* typeData[kRenderNodeTableSize] = {};
     RenderNodePrepareCallback jobCallbacks[kRenderNodeTableSize] = {};
     uint32_t startRendererNodeCount = 0;
+    uint32_t constructedNodeCount = 0; // slots at and above this are constructed by the jobs
 };
 
 const SceneNode& RenderNodePrepareContext::GetSceneNode(uint32_t visibleList, uint32_t at) const noexcept
@@ -206,6 +216,11 @@ void PrepareRenderNodesJob(void* userData, unsigned jobIndex)
     RenderNodePrepareContext& context = prep.contexts[jobIndex];
     const uint64_t blockStart = prep.ranges[jobIndex].startIndex;
     const uint64_t blockEnd = blockStart + prep.ranges[jobIndex].rangeSize;
+    // Each job constructs the slots of its own block, so the array is built in parallel.
+    RenderNode* nodes = prep.queue->GetNodes();
+    for (uint64_t i = std::max<uint64_t>(blockStart, prep.constructedNodeCount); i < blockEnd; ++i)
+        new (nodes + i) RenderNode();
+    context.deferred.reserve(size_t(blockEnd - blockStart));
     uint64_t listStart = 0;
     for (uint32_t list = 0; list < kVisibleListCount && listStart < blockEnd; ++list)
     {
@@ -303,7 +318,7 @@ RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const
     prep->includeProjectors = (flags & kPrepareRenderNodesIncludeProjectors) != 0;
 
     // No projectors register in this build, so including them reserves nothing extra.
-    queue.Resize(uint32_t(total));
+    prep->constructedNodeCount = queue.ResizeForPreparation(uint32_t(total));
     prep->jobCount = uint32_t(SplitIntoBlockRangesMinPerJob(prep->ranges, int(total), kMinRenderNodesPerJob));
     for (uint32_t job = 0; job < prep->jobCount; ++job)
     {

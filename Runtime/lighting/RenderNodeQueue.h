@@ -152,6 +152,9 @@ public:
     uint32_t AddEmpty(uint32_t count) noexcept;
     // Grows with default nodes or drops nodes from the end (dropped nodes must hold nothing).
     void Resize(uint32_t count) noexcept;
+    // Sets the size to count leaving new slots unconstructed, for preparation jobs that construct
+    // their own slots in parallel; returns the old size (slots below it stay as they are).
+    uint32_t ResizeForPreparation(uint32_t count) noexcept;
     // Runs the nodes' clean-ups, gives back their sheet references and empties the scratch blocks.
     void Clear() noexcept;
     RenderNodeScratchBlock& GetScratch() noexcept { return m_Scratch; }
