@@ -4,50 +4,50 @@
 
 namespace
 {
-CameraRenderOperations gOperations;
+CameraRenderOperations gCameraOperations;
 }
 
 CameraRenderOperations SetCameraRenderOperations(const CameraRenderOperations& operations) noexcept
 {
-    const CameraRenderOperations previous = gOperations;
-    gOperations = operations;
+    const CameraRenderOperations previous = gCameraOperations;
+    gCameraOperations = operations;
     return previous;
 }
 
 const CameraRenderOperations& GetCameraRenderOperations() noexcept
 {
-    return gOperations;
+    return gCameraOperations;
 }
 
 void CullCamera(Camera& camera, CullResults& results) noexcept
 {
-    if (gOperations.cull != nullptr)
-        gOperations.cull(camera, results);
+    if (gCameraOperations.cull != nullptr)
+        gCameraOperations.cull(camera, results);
 }
 
 void RenderCamera(Camera& camera, CullResults& results, int renderFlags) noexcept
 {
-    if (gOperations.render != nullptr)
-        gOperations.render(camera, results, renderFlags);
+    if (gCameraOperations.render != nullptr)
+        gCameraOperations.render(camera, results, renderFlags);
 }
 
 void RenderCameraStereo(Camera& camera, int renderFlags, PerformEyeRenderFunction& eye) noexcept
 {
-    if (gOperations.renderStereo != nullptr)
-        gOperations.renderStereo(camera, renderFlags, eye);
+    if (gCameraOperations.renderStereo != nullptr)
+        gCameraOperations.renderStereo(camera, renderFlags, eye);
 }
 
 void ClearCameraIntermediateRenderers(Camera& camera, size_t fromIndex) noexcept
 {
-    if (gOperations.clearIntermediateRenderers != nullptr)
-        gOperations.clearIntermediateRenderers(camera, fromIndex);
+    if (gCameraOperations.clearIntermediateRenderers != nullptr)
+        gCameraOperations.clearIntermediateRenderers(camera, fromIndex);
 }
 
 void DefaultPerformEyeRenderFunction::operator()(Camera* camera, CullResults* results,
                                                  int renderFlags) noexcept
 {
     if (camera != nullptr && results != nullptr)
-        RenderCamera(*camera, *results, renderFlags);
+        camera->DefaultPerformRenderFunction(results);
 }
 
 void FindCameraStacks(const dynamic_array<int32_t>& cameras, dynamic_array<CameraStack>& stacks) noexcept
