@@ -10,6 +10,7 @@
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/lighting/RenderManager.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/Material.h"
@@ -363,6 +364,8 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
             gRenderLoopOperations.executeCommandBuffers(camera, kCameraEventBeforeSkybox);
         if (gRenderLoopOperations.renderSkybox != nullptr)
             gRenderLoopOperations.renderSkybox(camera);
+        else
+            RenderSkybox(GetCameraSkyboxMaterial(camera), camera);
         if (gRenderLoopOperations.executeCommandBuffers != nullptr)
             gRenderLoopOperations.executeCommandBuffers(camera, kCameraEventAfterSkybox);
     }

@@ -29,6 +29,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -147,6 +148,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
+    RegisterSkyboxClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
