@@ -6,6 +6,7 @@
 #include "Runtime/camera/CameraRenderOperations.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 
@@ -213,6 +214,11 @@ void RenderManager::RenderCameras(int32_t displayIndex, void (*afterCamera)(Came
     RenderStacks(m_OnscreenCameras, displayIndex, false, afterCamera);
     m_Rendering = false;
     ApplyPendingCameraChanges();
+}
+
+void RenderManager::UpdateAllRenderers() noexcept
+{
+    RendererUpdateRegistry::UpdateAll();
 }
 
 void RenderManager::UpdateCameraMatrices() noexcept

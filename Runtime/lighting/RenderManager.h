@@ -51,6 +51,9 @@ public:
     // Renders the on-screen cameras of the display; only display 0 is active. afterCamera runs
     // after each rendered camera when given.
     void RenderCameras(int32_t displayIndex, void (*afterCamera)(Camera&) = nullptr) noexcept;
+    // Brings every renderer's transform-derived data up to date before cameras read it (no
+    // particle module or proxy volumes run in this build).
+    void UpdateAllRenderers() noexcept;
     void UpdateCameraMatrices() noexcept;
     bool AnyCameraUsesMotionVectors() const noexcept;
     void ClearIntermediateRenderers() noexcept;

@@ -135,3 +135,21 @@ TEST_F(SkyboxTest, SixPassesWithoutLitPassesDrawCubeFaces)
     }
 }
 } // namespace
+
+namespace
+{
+// The stored layout (version 1): the behaviour's fields, then the material reference.
+TEST_F(SkyboxTest, StoredLayoutIsTheBehavioursThenTheMaterial)
+{
+    Camera& camera = MakeCamera("Sky");
+    auto* skybox = static_cast<Skybox*>(AddComponentByType(camera.GetGameObject(), Skybox::GetTypeStatic()));
+    std::string fields;
+    for (const sfbuild::TreeNode& node : GeneratedTree(*skybox))
+        fields += std::string(node.depth * 2u, ' ') + node.type + " " + node.name + "\n";
+    EXPECT_EQ(fields, "Skybox Base\n"
+                      "  PPtr<GameObject> m_GameObject\n    int m_FileID\n    SInt64 m_PathID\n"
+                      "  UInt8 m_Enabled\n"
+                      "  PPtr<Material> m_CustomSkybox\n    int m_FileID\n    SInt64 m_PathID\n");
+    EXPECT_EQ(GeneratedTree(*skybox)[0].version, 1);
+}
+} // namespace
