@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "Runtime/camera/BaseRenderer.h"
-#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/Component.h"
 
 class LODGroup;

@@ -1,8 +1,8 @@
 #include "Runtime/graphics/RendererUpdateRegistry.h"
 
-#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "tools/sfbuild/CameraTree.h"
@@ -266,7 +266,8 @@ TEST_F(CameraFixture, DepthKeepsTheRenderManagerSorted)
     manager.SetCurrentCamera(&c, nullptr);
     c.SetEnabled(false);
     EXPECT_EQ(order(), "BA");
-    EXPECT_EQ(manager.GetCurrentCamera(), &b) << "the first on-screen camera follows a current camera that leaves";
+    EXPECT_EQ(manager.GetCurrentCamera(), &b)
+        << "the first on-screen camera follows a current camera that leaves";
     // A disabled camera takes its new depth when it comes back.
     c.SetDepth(0.0f);
     c.SetEnabled(true);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/lighting/RenderNodeQueue.h"
-#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -141,7 +141,12 @@ TEST_F(RendererTest, JoiningDuringCullingWaitsAndLeavingCancelsTheWait)
 {
     RendererScene& scene = GetRendererScene();
     const int before = scene.GetNodeCount();
-    enum Leave { kStays, kDisabled, kDestroyed };
+    enum Leave
+    {
+        kStays,
+        kDisabled,
+        kDestroyed
+    };
     for (Leave leave : {kStays, kDisabled, kDestroyed})
     {
         scene.SetCullingInProgress(true);
