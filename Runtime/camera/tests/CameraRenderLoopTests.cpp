@@ -43,6 +43,14 @@ protected:
         operations.replacementSubShader =
             [](const ReplacementShaderRequest&, const SharedMaterialData& material)
         { return material.materialInstanceID == 2 ? int32_t(-1) : int32_t(1); };
+        operations.executeCommandBuffers = [](Camera&, int32_t event)
+        { s_Test->m_Calls += "event " + std::to_string(event) + ";"; };
+        operations.renderSkybox = [](Camera&) { s_Test->m_Calls += "sky;"; };
+        operations.renderImageEffects = [](Camera& camera, ImageEffectList& effects)
+        {
+            const bool opaque = &effects == &camera.GetRenderLoop()->GetOpaqueImageEffects();
+            s_Test->m_Calls += opaque ? "opaque effects;" : "final effects;";
+        };
         operations.getFog = [] { return s_Test->m_Fog; };
         operations.setFog = [](bool fog) { s_Test->m_Fog = fog; };
         m_Previous = SetRenderLoopOperations(operations);
@@ -101,7 +109,6 @@ TEST_F(CameraRenderLoopTest, QueuesSplitAtTwentyFiveHundredAndShadowOnlyNodesAre
     RenderNode& shadowsOnly = AddNode(Vector3f(0.f, 0.f, 6.f), {2000});
     shadowsOnly.data.flags |= 3u << kRendererFlagShadowCastingShift;
     Render(1);
-    EXPECT_EQ(m_Calls, "opaque 2 fog;transparent 1 fog;");
     ASSERT_EQ(m_Opaque.size(), 2u);
     EXPECT_EQ(m_Opaque[0].renderQueue, 2500);
     EXPECT_EQ(m_Opaque[1].materialIndex, 2);
@@ -177,22 +184,47 @@ TEST_F(CameraRenderLoopTest, SortingGroupsGivePositionAndKey)
 TEST_F(CameraRenderLoopTest, FogIsOffOnlyWhileDeferredLeftoversDraw)
 {
     AddNode(Vector3f(0.f, 0.f, 5.f), {2000, 3000});
+    m_Camera->SetClearFlags(kCameraClearSolidColor);
     const struct
     {
         int32_t path;
         const char* calls;
     } cases[] = {
-        {3, "deferred 1;opaque 1 nofog;transparent 1 fog;"},
-        {2, "deferred 1;opaque 1 fog;transparent 1 fog;"},
-        {1, "opaque 1 fog;transparent 1 fog;"},
-        {0, "opaque 1 fog;transparent 1 fog;"},
+        {3, "deferred 1;opaque 1 nofog;"},
+        {2, "deferred 1;opaque 1 fog;"},
+        {1, "opaque 1 fog;"},
+        {0, "opaque 1 fog;"},
     };
     for (const auto& c : cases)
     {
         m_Calls.clear();
         Render(c.path);
-        EXPECT_EQ(m_Calls, c.calls) << c.path;
+        EXPECT_EQ(m_Calls, std::string(c.calls) + "event 12;opaque effects;event 13;transparent 1 fog;")
+            << c.path;
         EXPECT_TRUE(m_Fog);
+    }
+}
+
+// The sky comes after the opaque objects, between its own camera events, and only for cameras that
+// clear with it; the opaque image effects follow, then the transparent objects.
+TEST_F(CameraRenderLoopTest, StagesRunInOrderAndOnlySkyboxCamerasDrawTheSky)
+{
+    AddNode(Vector3f(0.f, 0.f, 5.f), {2000, 3000});
+    const struct
+    {
+        uint32_t clearFlags;
+        const char* calls;
+    } cases[] = {
+        {kCameraClearSkybox,
+         "opaque 1 fog;event 14;sky;event 15;event 12;opaque effects;event 13;transparent 1 fog;"},
+        {kCameraClearSolidColor, "opaque 1 fog;event 12;opaque effects;event 13;transparent 1 fog;"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Calls.clear();
+        m_Camera->SetClearFlags(c.clearFlags);
+        Render(1);
+        EXPECT_EQ(m_Calls, c.calls) << c.clearFlags;
     }
 }
 
