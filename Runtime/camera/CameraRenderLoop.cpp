@@ -51,7 +51,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = context.nodes[n];
-        if (((node.data.flags >> kRendererFlagShadowCastingShift) & 3u) == 3u)
+        if (((node.data.flags >> kRendererFlagShadowCastingShift) & 3u) == 3u || node.materials == nullptr)
             continue;
         Vector3f position = node.data.worldAABB.m_Center;
         uint32_t sortingKey = node.data.sortingKey;

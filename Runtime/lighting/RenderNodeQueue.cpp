@@ -319,6 +319,15 @@ RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const
 
     // No projectors register in this build, so including them reserves nothing extra.
     prep->constructedNodeCount = queue.ResizeForPreparation(uint32_t(total));
+    if (queue.GetCount() != total)
+    {
+        // The node array could not grow: the jobs would write past it.
+        for (uint32_t type = 0; type < kRenderNodeTableSize; ++type)
+            if (gRenderNodeCallbacks[type].destroyData != nullptr)
+                gRenderNodeCallbacks[type].destroyData(prep->typeData[type]);
+        VEMRO_DELETE(prep, kMemTempJobAlloc);
+        return nullptr;
+    }
     prep->jobCount = uint32_t(SplitIntoBlockRangesMinPerJob(prep->ranges, int(total), kMinRenderNodesPerJob));
     for (uint32_t job = 0; job < prep->jobCount; ++job)
     {
