@@ -175,13 +175,16 @@ namespace
 // Leaves every item of the run to the main thread, except renderers that make no node.
 void DefaultJobPrepare(RenderNodePrepareContext& context, void*) noexcept
 {
-    const uint32_t type = GetSceneNodeRendererType(context.GetSceneNode(context.list, context.position));
-    while (context.position < context.end &&
-           GetSceneNodeRendererType(context.GetSceneNode(context.list, context.position)) == type)
+    const RenderNodeVisibleList& source = context.preparation->lists[context.list];
+    const SceneNode* nodes = context.preparation->sceneNodes + source.nodeOffset;
+    const uint32_t type = GetSceneNodeRendererType(nodes[source.indices[context.position]]);
+    for (; context.position < context.end; ++context.position)
     {
-        if ((context.GetSceneNode(context.list, context.position).flags & kSceneNodeNoRenderNode) == 0)
-            DeferRenderNodeItem(context);
-        ++context.position;
+        const SceneNode& node = nodes[source.indices[context.position]];
+        if (GetSceneNodeRendererType(node) != type)
+            break;
+        if ((node.flags & kSceneNodeNoRenderNode) == 0)
+            context.deferred.push_back(DeferredRenderNodeItem{context.list, context.position});
     }
 }
 
