@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/lighting/RendererScene.h"
 
 class TestRenderer : public BaseRenderer
@@ -52,3 +53,13 @@ public:
 private:
     RendererScene* m_Scene;
 };
+
+inline int32_t TestRenderer::AddAsRenderNode(RenderNodeQueue& queue,
+                                             const RenderNodeBuildContext& context) noexcept
+{
+    if (!givesNode || context.index >= queue.GetCount())
+        return -1;
+    queue.GetNode(context.index).renderer = this;
+    queue.GetNode(context.index).layer = layer;
+    return int32_t(context.index);
+}

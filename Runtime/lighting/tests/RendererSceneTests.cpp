@@ -8,15 +8,6 @@
 #include "Runtime/lighting/tests/LightingTestSupport.h"
 #include "TestSupport/LogCapture.h"
 
-int32_t TestRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeBuildContext& context) noexcept
-{
-    if (!givesNode || context.index >= queue.GetCount())
-        return -1;
-    queue.GetNode(context.index).renderer = this;
-    queue.GetNode(context.index).layer = layer;
-    return int32_t(context.index);
-}
-
 namespace
 {
 class RendererSceneTest : public testing::Test
