@@ -147,6 +147,26 @@ TEST_F(RendererSceneTest, VisibilityNotificationsFollowTheStateBytes)
     }
 }
 
+// A node waiting for its removal may belong to a renderer that is already gone: no notifications.
+TEST_F(RendererSceneTest, NodesWaitingForRemovalHearNothing)
+{
+    TestRenderer& a = Join();
+    const int32_t visible[] = {0};
+    m_Scene.NotifyVisible(nullptr, 0, visible, 1);
+    m_Scene.NotifyInvisibleAndApplyPending();
+    m_Scene.SetCullingInProgress(true);
+    m_Scene.RemoveRenderer(a.handle);
+    m_Scene.NotifyInvisibleAndApplyPending(); // was visible, not now
+    m_Scene.SetCullingInProgress(false);
+    EXPECT_EQ(a.becameInvisible, 0);
+    m_Scene.SetCullingInProgress(true);
+    m_Scene.NotifyVisible(nullptr, 0, visible, 1);
+    m_Scene.SetCullingInProgress(false);
+    EXPECT_EQ(a.becameVisible, 1);
+    m_Scene.ApplyPendingChanges();
+    EXPECT_EQ(m_Scene.GetNodeCount(), 0);
+}
+
 TEST_F(RendererSceneTest, BroadcastReachesOnlyTheType)
 {
     TestRenderer& mesh = Join();
