@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/VertexTransformer.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 
 class GfxDevice;
 class InstancingLayout;

@@ -11,9 +11,9 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/graphics/MeshBuffers.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 
 class GpuProgramParameters;
 class MemoryPool;

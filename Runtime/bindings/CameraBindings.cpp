@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
@@ -205,15 +205,17 @@ MorlatObject* Camera_get_main()
 int32_t Camera_get_allCamerasCount()
 {
     const RenderManager* manager = GetRenderManagerPtr();
-    return manager != nullptr ? int32_t(manager->GetOnscreenCameras().size()) : 0;
+    return manager != nullptr ? manager->GetCameraCount() : 0;
 }
 int32_t Camera_GetAllCameras(MorlatArray* cameras)
 {
     const RenderManager* manager = GetRenderManagerPtr();
     dynamic_array<MorlatObject*> twins(kMemTempAlloc);
+    dynamic_array<Camera*> listed(kMemTempAlloc);
     if (manager != nullptr)
-        for (Camera* camera : manager->GetOnscreenCameras())
-            twins.push_back(CameraTwin(camera));
+        manager->GetAllCameras(listed);
+    for (Camera* camera : listed)
+        twins.push_back(CameraTwin(camera));
     return FillScriptingArrayWithPointers(cameras, twins.data(), uint32_t(twins.size()),
                                           "Passed in array to fill with cameras is to small");
 }

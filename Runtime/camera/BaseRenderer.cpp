@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/Material.h"
@@ -13,9 +13,6 @@
 
 namespace
 {
-RenderNodePreparation gRenderNodePreparations[kRenderNodeTableSize];
-const RenderNodePreparation kNoRenderNodePreparation;
-
 // Objects that are not in memory count as absent: the fill never starts a load for an anchor.
 Object* FindObjectInMemory(int32_t instanceID) noexcept
 {
@@ -184,16 +181,4 @@ void BaseRenderer::SetLightmapIndex(int slot, int32_t index) noexcept
 void BaseRenderer::SetLightmapScaleOffset(int slot, const Vector4f& scaleOffset) noexcept
 {
     (slot == 0 ? m_RendererData.lightmapST : m_RendererData.lightmapSTDynamic) = scaleOffset;
-}
-
-void RegisterRenderNodePreparation(uint32_t rendererType, const RenderNodePreparation& callbacks) noexcept
-{
-    if (rendererType < kRenderNodeTableSize)
-        gRenderNodePreparations[rendererType] = callbacks;
-}
-
-const RenderNodePreparation& GetRenderNodePreparation(uint32_t rendererType) noexcept
-{
-    return rendererType < kRenderNodeTableSize ? gRenderNodePreparations[rendererType]
-                                               : kNoRenderNodePreparation;
 }

@@ -116,6 +116,13 @@ public:
     // Fills node context.index of the queue; the node index, or -1 when nothing is added. Renderer
     // kinds add their custom data and entry points after the common fill.
     virtual int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeBuildContext& context) noexcept;
+    // The renderer scene's view of its renderers: the handle it keeps (the scene moves nodes and
+    // tells the renderer), a request to insert itself again after a deferred addition, and a
+    // type-wide notification.
+    virtual int32_t GetSceneHandle() const noexcept { return -1; }
+    virtual void SetSceneHandle(int32_t handle) noexcept {}
+    virtual void ReinsertIntoScene() noexcept {}
+    virtual void RendererNotification(int argument) noexcept {}
     virtual void RendererBecameVisible() noexcept { SetFlagBits(kRendererFlagVisible, kRendererFlagVisible); }
     virtual void RendererBecameInvisible() noexcept { SetFlagBits(kRendererFlagVisible, 0); }
     virtual uint32_t GetLayer() const noexcept = 0;
@@ -182,14 +189,3 @@ protected:
     int32_t m_LightProbeVolumeOverride = 0; // game object
     int32_t m_ProbeAnchor = 0;              // Transform
 };
-
-// Each renderer type prepares its render nodes through a main-thread callback and, where it can,
-// a job callback; the render loop calls them with its own context.
-typedef bool (*PrepareRenderNodesCallback)(void* context) noexcept;
-struct RenderNodePreparation
-{
-    PrepareRenderNodesCallback mainThread = nullptr;
-    PrepareRenderNodesCallback job = nullptr;
-};
-void RegisterRenderNodePreparation(uint32_t rendererType, const RenderNodePreparation& callbacks) noexcept;
-const RenderNodePreparation& GetRenderNodePreparation(uint32_t rendererType) noexcept;

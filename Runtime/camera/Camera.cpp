@@ -8,12 +8,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/camera/CameraRenderLoop.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/GraphicsSettings.h"
-#include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/ModuleInterfaces.h"
@@ -99,7 +100,8 @@ IVRDevice* ActiveVRDevice() noexcept
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label) noexcept : Behaviour(label), m_PreviousViewProjectionValid(0)
+Camera::Camera(MemLabelIdentifier label) noexcept
+    : Behaviour(label), m_PreviousViewProjectionValid(0), m_RenderLoop(CameraRenderLoop::Create())
 {
     CopiableState& s = m_State;
     CopyMatrix4x4(Matrix4x4f::identity, s.worldToCameraMatrix);
@@ -152,6 +154,13 @@ Camera::~Camera() noexcept
 {
     // A camera deleted without being prepared (one made on the stack, say) must not stay listed.
     LeaveCameraList();
+    CameraRenderLoop::Destroy(m_RenderLoop);
+}
+
+void Camera::DefaultPerformRenderFunction(CullResults* results) noexcept
+{
+    if (m_RenderLoop != nullptr && results != nullptr)
+        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), *results, nullptr, 0);
 }
 
 void Camera::LeaveCameraList() noexcept

@@ -22,6 +22,8 @@
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/serialize/BitField.h"
 
+class CameraRenderLoop;
+struct CullResults;
 struct RenderSurfaceBase;
 class RenderTexture;
 class Transform;
@@ -161,6 +163,7 @@ public:
     void SetOrthographic(bool orthographic) noexcept;
     float GetAspect() const noexcept { return m_State.aspect; }
     void SetAspect(float aspect) noexcept;
+    bool HasImplicitAspect() const noexcept { return m_State.implicitAspect != 0; }
     // Pixel width over pixel height of the camera rect (1 for a zero height); implicit again.
     void ResetAspect() noexcept;
     float GetDepth() const noexcept { return m_State.depth; }
@@ -191,6 +194,9 @@ public:
     int32_t GetTransparencySortMode() const noexcept { return m_State.transparencySortMode; }
     // An explicit mode stops the camera following the graphics settings.
     void SetTransparencySortMode(int32_t mode) noexcept;
+    const Vector3f& GetTransparencySortAxis() const noexcept { return m_State.transparencySortAxis; }
+    // The transform's world position.
+    Vector3f GetPosition() const noexcept { return GetCameraPosition(); }
     bool GetUsesDefaultTransparencySort() const noexcept { return m_State.useDefaultTransparencySort != 0; }
     uint32_t GetDepthTextureMode() const noexcept { return m_State.depthTextureMode; }
     // Motion vectors need the depth texture: asking for them alone adds it, with a warning.
@@ -230,6 +236,9 @@ public:
     void OnTransformChanged() noexcept;
 
     bool IsValidToRender() const noexcept;
+    CameraRenderLoop* GetRenderLoop() const noexcept { return m_RenderLoop; }
+    // Draws the cull results through the camera's render loop.
+    void DefaultPerformRenderFunction(CullResults* results) noexcept;
     // Logs "Camera to copy from must not be null" and copies nothing for null.
     void CopyFrom(const Camera* other) noexcept;
 
@@ -270,6 +279,7 @@ private:
     mutable CopiableState m_State;
     Matrix4x4f m_PreviousViewProjection;
     uint8_t m_PreviousViewProjectionValid;
+    CameraRenderLoop* m_RenderLoop;
 
     static TypeRTTI ms_Type;
 };

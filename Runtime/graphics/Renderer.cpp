@@ -168,6 +168,7 @@ Renderer::~Renderer() noexcept
 {
     if (IsInScene())
         GetRendererScene().RemoveRenderer(m_SceneHandle);
+    GetRendererScene().CancelPendingAdd(this);
     ReleasePropertyBlock();
 }
 
@@ -211,6 +212,8 @@ void Renderer::Deactivate(int operation) noexcept
 {
     if (IsInScene())
         RemoveFromScene();
+    else
+        GetRendererScene().CancelPendingAdd(this);
 }
 
 void Renderer::SetEnabled(bool enabled) noexcept
@@ -232,6 +235,8 @@ void Renderer::UpdateSceneMembership() noexcept
     }
     else if (IsInScene())
         RemoveFromScene();
+    else
+        GetRendererScene().CancelPendingAdd(this);
 }
 
 void Renderer::AddToScene() noexcept

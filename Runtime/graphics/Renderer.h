@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "Runtime/camera/BaseRenderer.h"
-#include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/Component.h"
 
 class LODGroup;
@@ -60,7 +60,10 @@ public:
     // Adds to or removes from the renderer scene so that membership matches "enabled and active".
     void UpdateSceneMembership() noexcept;
     bool IsInScene() const noexcept { return m_SceneHandle != kInvalidSceneHandle; }
-    SceneHandle GetSceneHandle() const noexcept { return m_SceneHandle; }
+    SceneHandle GetSceneHandle() const noexcept override { return m_SceneHandle; }
+    void SetSceneHandle(SceneHandle handle) noexcept override { m_SceneHandle = handle; }
+    // A deferred addition: joins only when it is still enabled and active.
+    void ReinsertIntoScene() noexcept override { UpdateSceneMembership(); }
     bool IsVisibleInScene() const noexcept { return IsVisibleFlagSet() && IsInScene(); }
 
     // The renderer's own copy of the slot's material, made on first request (a slot at or beyond

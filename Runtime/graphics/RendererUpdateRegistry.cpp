@@ -1,8 +1,8 @@
 #include "Runtime/graphics/RendererUpdateRegistry.h"
 
-#include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 
@@ -184,7 +184,7 @@ RendererUpdateJobData* CreateSingleJobData(Renderer&) noexcept
 
 void InitJobData(RendererUpdateJobData& data) noexcept
 {
-    data.nodes = GetRendererScene().GetNode(0);
+    data.nodes = GetRendererScene().GetNodes();
     data.frame = -1;
 }
 

@@ -32,6 +32,7 @@
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -147,6 +148,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
+    RegisterSkyboxClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();

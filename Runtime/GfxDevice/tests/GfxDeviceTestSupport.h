@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/camera/RenderNodeQueue.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/SharedMeshData.h"
 #include "Runtime/graphics/VertexFormat.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "TestSupport/RecordingGfxDevice.h"
 
 namespace gfx_test

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "tools/sfbuild/CameraTree.h"
@@ -256,17 +256,18 @@ TEST_F(CameraFixture, DepthKeepsTheRenderManagerSorted)
     auto order = [&manager]
     {
         std::string text;
-        for (Camera* camera : manager.GetOnscreenCameras())
-            text += camera->GetName();
+        for (int32_t id : manager.GetOnscreenCameras())
+            text += Object::ResolveInstanceID(id)->GetName();
         return text;
     };
     EXPECT_EQ(order(), "BAC");
     a.SetDepth(10.0f);
     EXPECT_EQ(order(), "BCA");
-    manager.SetCurrentCamera(&c);
+    manager.SetCurrentCamera(&c, nullptr);
     c.SetEnabled(false);
     EXPECT_EQ(order(), "BA");
-    EXPECT_EQ(manager.GetCurrentCamera(), nullptr) << "a camera that leaves stops being current";
+    EXPECT_EQ(manager.GetCurrentCamera(), &b)
+        << "the first on-screen camera follows a current camera that leaves";
     // A disabled camera takes its new depth when it comes back.
     c.SetDepth(0.0f);
     c.SetEnabled(true);

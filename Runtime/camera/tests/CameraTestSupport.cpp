@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
@@ -26,6 +27,7 @@ void RegisterCameraTestClasses()
 {
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
+    RegisterSkyboxClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMonoBehaviourClass();

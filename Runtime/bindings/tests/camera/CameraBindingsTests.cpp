@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -197,7 +197,7 @@ TEST_F(CameraBindings, NullCamerasAndShortArrays)
 
     Make("Second");
     const int32_t count = CameraCall<CountCall>("get_allCamerasCount")();
-    EXPECT_EQ(count, int32_t(GetRenderManagerPtr()->GetOnscreenCameras().size()));
+    EXPECT_EQ(count, GetRenderManagerPtr()->GetCameraCount());
     ASSERT_GE(count, 2);
     EXPECT_EQ(Raised(
                   []

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/camera/RenderNodeQueue.h"
-#include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -126,17 +126,52 @@ TEST_F(RendererTest, DisablingAVisibleRendererLeavesTheSceneAndSaysInvisibleOnce
 {
     TestRenderer& renderer = MakeRenderer();
     ASSERT_TRUE(renderer.IsInScene());
-    const int before = GetRendererScene().GetRendererCount();
+    const int before = GetRendererScene().GetNodeCount();
     renderer.RendererBecameVisible();
     EXPECT_TRUE(renderer.IsVisibleInScene());
     renderer.SetEnabled(false);
     EXPECT_FALSE(renderer.IsInScene());
-    EXPECT_EQ(GetRendererScene().GetRendererCount(), before - 1);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), before - 1);
     renderer.SetEnabled(false);
     renderer.SetEnabled(true);
     EXPECT_TRUE(renderer.IsInScene());
     EXPECT_FALSE(renderer.IsVisibleFlagSet()) << "visibility comes back from culling, not from enabling";
     EXPECT_EQ(Heard(), (std::vector<std::string>{"OnBecameVisible", "OnBecameInvisible"}));
+}
+
+// While a camera culls the scene keeps its size: a renderer that joins then waits, and one that
+// is disabled or destroyed before the wait is over must not be asked to join afterwards.
+TEST_F(RendererTest, JoiningDuringCullingWaitsAndLeavingCancelsTheWait)
+{
+    RendererScene& scene = GetRendererScene();
+    const int before = scene.GetNodeCount();
+    enum Leave
+    {
+        kStays,
+        kDisabled,
+        kDestroyed
+    };
+    for (Leave leave : {kStays, kDisabled, kDestroyed})
+    {
+        scene.SetCullingInProgress(true);
+        TestRenderer& renderer = MakeRenderer();
+        EXPECT_FALSE(renderer.IsInScene());
+        if (leave == kDisabled)
+            renderer.SetEnabled(false);
+        if (leave == kDestroyed)
+        {
+            DestroyGameObjectHierarchy(*m_Owner);
+            m_Owner = nullptr;
+        }
+        scene.SetCullingInProgress(false);
+        scene.ApplyPendingChanges();
+        EXPECT_EQ(scene.GetNodeCount(), before + (leave == kStays ? 1 : 0)) << leave;
+        EXPECT_TRUE(leave != kStays || renderer.IsInScene());
+        if (m_Owner != nullptr)
+            DestroyGameObjectHierarchy(*m_Owner);
+        m_Owner = nullptr;
+        EXPECT_EQ(scene.GetNodeCount(), before);
+    }
 }
 
 TEST_F(RendererTest, SortKeysSubsetsAndLayerIdentifiers)

@@ -10,6 +10,7 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/lighting/RendererScene.h"
 
 class RenderNodeQueue;
 class ShaderPropertySheet;
@@ -132,7 +133,7 @@ struct RenderNodeItem
 class RenderNodeQueue
 {
 public:
-    RenderNodeQueue() noexcept : m_Nodes(kMemRenderer) {}
+    RenderNodeQueue() noexcept : m_Nodes(kMemRenderer), m_JobScratch(kMemRenderer) {}
     ~RenderNodeQueue() noexcept { Clear(); }
     RenderNodeQueue(const RenderNodeQueue&) = delete;
     RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
@@ -146,13 +147,116 @@ public:
     const RenderNode& GetNode(uint32_t index) const noexcept { return m_Nodes[index]; }
     RenderNode& GetNode(uint32_t index) noexcept { return m_Nodes[index]; }
     const RenderNode* GetNodes() const noexcept { return m_Nodes.data(); }
+    RenderNode* GetNodes() noexcept { return m_Nodes.data(); }
     // Makes room for count nodes more, default-filled, and returns the index of the first.
     uint32_t AddEmpty(uint32_t count) noexcept;
-    // Runs the nodes' clean-ups, gives back their sheet references and empties the scratch block.
+    // Grows with default nodes or drops nodes from the end (dropped nodes must hold nothing).
+    void Resize(uint32_t count) noexcept;
+    // Sets the size to count leaving new slots unconstructed, for preparation jobs that construct
+    // their own slots in parallel; returns the old size (slots below it stay as they are).
+    uint32_t ResizeForPreparation(uint32_t count) noexcept;
+    // Runs the nodes' clean-ups, gives back their sheet references and empties the scratch blocks.
     void Clear() noexcept;
     RenderNodeScratchBlock& GetScratch() noexcept { return m_Scratch; }
+    // A scratch block of the queue's own for one preparation job; lives until Clear.
+    RenderNodeScratchBlock* NewJobScratch() noexcept;
+
+    uint32_t GetRendererNodeCount() const noexcept { return m_RendererNodeCount; }
+    void SetRendererNodeCount(uint32_t count) noexcept { m_RendererNodeCount = count; }
+    uint32_t GetCustomNodeCount() const noexcept { return m_CustomNodeCount; }
+    void SetCustomNodeCount(uint32_t count) noexcept { m_CustomNodeCount = count; }
 
 private:
     dynamic_array<RenderNode> m_Nodes;
     RenderNodeScratchBlock m_Scratch;
+    dynamic_array<RenderNodeScratchBlock*> m_JobScratch;
+    uint32_t m_RendererNodeCount = 0;
+    uint32_t m_CustomNodeCount = 0;
 };
+
+// Preparing a queue from a cull's visible renderers. The visible renderers (five lists of scene
+// node indices, static ones first) are split into blocks of at least 128 that jobs prepare in
+// parallel through the callbacks their renderer types registered; types without callbacks, and
+// items a job callback leaves behind, are prepared afterwards on the main thread. The nodes end up
+// contiguous from index 0 in the order of the visible lists within each block.
+
+enum : uint32_t
+{
+    kVisibleListCount = 5,
+    kMaxRenderNodePrepareJobs = 16,
+    kMinRenderNodesPerJob = 128,
+    kPrepareRenderNodesIncludeProjectors = 1,
+    kSceneNodeNoRenderNode = 0x20, // a scene node flag: the renderer makes no node
+};
+
+// One visible list: indices into the scene nodes, offset by nodeOffset (the dynamic lists index
+// the nodes after the static ones).
+struct RenderNodeVisibleList
+{
+    const int32_t* indices = nullptr;
+    uint32_t count = 0;
+    uint32_t nodeOffset = 0;
+};
+
+// A (visible list, position) pair left to the main thread.
+struct DeferredRenderNodeItem
+{
+    uint32_t list;
+    uint32_t position;
+};
+
+struct RenderNodeQueuePreparation;
+
+// What a prepare callback works with. A callback handles a run of consecutive items of its
+// renderer type starting at the current one and advances past them: in the jobs the items are
+// positions [position, end) of the current visible list; on the main thread they are the deferred
+// items [itemPosition, itemEnd). Job callbacks write nodes at firstNodeIndex + nodesProduced;
+// main-thread callbacks at nextNodeIndex.
+struct RenderNodePrepareContext
+{
+    RenderNodeQueue* queue = nullptr;
+    RenderNode* nodes = nullptr;
+    RenderNodeScratchBlock* scratch = nullptr;
+    RenderNodeQueuePreparation* preparation = nullptr;
+    uint32_t firstNodeIndex = 0;
+    uint32_t nodesProduced = 0;
+    uint32_t nextNodeIndex = 0;
+    uint32_t list = 0;
+    uint32_t position = 0;
+    uint32_t end = 0;
+    const DeferredRenderNodeItem* items = nullptr;
+    uint32_t itemPosition = 0;
+    uint32_t itemEnd = 0;
+    dynamic_array<DeferredRenderNodeItem> deferred{kMemTempJobAlloc};
+
+    // The scene node of a position in a visible list.
+    const SceneNode& GetSceneNode(uint32_t list, uint32_t position) const noexcept;
+};
+
+typedef void (*RenderNodePrepareCallback)(RenderNodePrepareContext& context, void* typeData);
+typedef void* (*RenderNodeCreateDataCallback)();
+typedef void (*RenderNodeDestroyDataCallback)(void* typeData);
+
+// One entry per renderer type (0-15). A type that prepares on the main thread must also give a
+// job callback to be prepared in the jobs; without one its items are deferred. Types above 15 are
+// refused (false).
+bool RegisterRenderNodeCallbacks(uint32_t rendererType, RenderNodePrepareCallback mainThreadPrepare,
+                                 RenderNodePrepareCallback jobPrepare,
+                                 RenderNodeCreateDataCallback createData,
+                                 RenderNodeDestroyDataCallback destroyData) noexcept;
+// The renderer type of a scene node, as the table indexes it.
+uint32_t GetSceneNodeRendererType(const SceneNode& node) noexcept;
+
+// Appends the context's current item to its deferred list (job callbacks leaving an item).
+void DeferRenderNodeItem(RenderNodePrepareContext& context) noexcept;
+
+class JobBatchDispatcher;
+
+// Null when every visible list is empty. The jobs run on the given dispatcher, else on the global
+// job queue; the nodes are complete after FinishRenderNodeQueue.
+RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const SceneNode* sceneNodes,
+                                                   const RenderNodeVisibleList* visibleLists, uint32_t flags,
+                                                   JobBatchDispatcher* dispatcher) noexcept;
+// Waits for the jobs, prepares the deferred items and frees the preparation; true when the queue's
+// node count changed. Null gives false.
+bool FinishRenderNodeQueue(RenderNodeQueuePreparation* preparation) noexcept;
