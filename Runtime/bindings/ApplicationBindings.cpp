@@ -23,6 +23,7 @@
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleLoadAssetOperation.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
 #include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/content/FileUtilities.h"
@@ -262,6 +263,23 @@ void AssetBundleCreateRequest_DisableCompatibilityChecks(MorlatObject* self)
     CreateRequestOf(self).SetCompatibilityChecks(false);
 }
 
+AssetBundleLoadAssetOperation& AssetRequestOf(MorlatObject* self)
+{
+    return *static_cast<AssetBundleLoadAssetOperation*>(PointerWrapperToNative<AsyncOperation>(self));
+}
+
+MorlatObject* AssetBundleRequest_get_asset(MorlatObject* self)
+{
+    return TwinOf(AssetBundleRequestGetAsset(AssetRequestOf(self)));
+}
+
+MorlatArray* AssetBundleRequest_get_allAssets(MorlatObject* self)
+{
+    std::vector<Object*> assets;
+    AssetBundleRequestGetAllAssets(AssetRequestOf(self), assets);
+    return ObjectArrayOf(assets);
+}
+
 bool AsyncOperation_get_isDone_Binding(MorlatObject* self)
 {
     return AsyncOperation_get_isDone(PointerWrapperToNative<AsyncOperation>(self));
@@ -356,6 +374,8 @@ const morlat::InternalCallEntry kApplicationInternalCalls[] = {
                          &AssetBundleCreateRequest_get_assetBundle),
     morlat::InternalCall("VemroEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
                          &AssetBundleCreateRequest_DisableCompatibilityChecks),
+    morlat::InternalCall("VemroEngine.AssetBundleRequest::get_asset", &AssetBundleRequest_get_asset),
+    morlat::InternalCall("VemroEngine.AssetBundleRequest::get_allAssets", &AssetBundleRequest_get_allAssets),
     morlat::InternalCall("VemroEngine.AsyncOperation::InternalDestroy",
                          &AsyncOperation_InternalDestroy_Binding),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone_Binding),
