@@ -14,6 +14,7 @@
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ObjectCloning.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -621,8 +622,18 @@ void InitializeMonoBehaviourClass()
 }
 } // namespace
 
+namespace
+{
+void SetUpClonedBehaviour(Object& clone, const Object& source)
+{
+    if (clone.IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+        static_cast<MonoBehaviour&>(clone).InitializeClassFrom(static_cast<const MonoBehaviour&>(source));
+}
+} // namespace
+
 void RegisterMonoBehaviourClass() noexcept
 {
+    SetCloneScriptSetUp(&SetUpClonedBehaviour);
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &ProduceMonoBehaviour, "MonoBehaviour", "", 114,
                               int32_t(sizeof(MonoBehaviour)), kRuntimeTypeIndexUnassigned, 0, false, false},

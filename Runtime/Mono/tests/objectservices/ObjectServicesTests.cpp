@@ -26,6 +26,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ObjectCloning.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
@@ -128,6 +129,15 @@ class Benched : public Ticker
     Benched() = default;
 };
 
+// Keeps the runs it scored in a stored field.
+class Scorer final : public Ticker
+{
+    MORLAT_CLASS(Scorer, Ticker, "Assembly-CSharp.dll", "Services", "Scorer")
+    MORLAT_MEMBERS(Scorer);
+    Scorer() = default;
+    int32_t runs;
+};
+
 // Stands in for the engine's attribute helper in the rule tests.
 class RuleAnswers final : public System::Object
 {
@@ -158,6 +168,10 @@ MORLAT_DESCRIBE(Ticker, r)
 MORLAT_DESCRIBE(Wrecker, r)
 {
     r.method("Ping", &Wrecker::Ping);
+}
+MORLAT_DESCRIBE(Scorer, r)
+{
+    r.field("runs", &Scorer::runs, morlat::kFieldPublic);
 }
 MORLAT_DESCRIBE(RuleAnswers, r)
 {
@@ -204,6 +218,7 @@ void ScriptedWorld::TouchScriptClasses()
     Glove::StaticClass();
     Benched::StaticClass();
     RuleAnswers::StaticClass();
+    Scorer::StaticClass();
     Shortstop::StaticClass();
 }
 
@@ -495,6 +510,32 @@ TEST_F(ObjectServices, ScriptRulesRefuseSecondsOfAKindAndAddWhatAScriptRequiresF
     }
     EXPECT_EQ(ComponentNames(field), "Transform Umpire Mitt Glove ");
     EXPECT_EQ(ComponentNames(plate), "Transform PlateUmpire Mitt Glove ");
+}
+
+TEST_F(ObjectServices, AClonedBehaviourRunsItsSourcesClassWithTheSourcesFields)
+{
+    // Bound to a class that no script asset names, the behaviour stores no script: only the
+    // clone's set-up gives the copy its class before the fields are copied.
+    GameObject& source = CreateGameObjectWithTransform("Home");
+    m_Roots.push_back(source.GetInstanceID());
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    source.AddComponentInternal(behaviour);
+    behaviour->SetClass(Scorer::StaticClass());
+    ASSERT_EQ(behaviour->GetScript(), nullptr);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    static_cast<Scorer*>(behaviour->GetInstance())->runs = 7;
+
+    auto* copy = static_cast<GameObject*>(CloneObject(source));
+    ASSERT_NE(copy, nullptr);
+    m_Roots.push_back(copy->GetInstanceID());
+    ASSERT_EQ(copy->GetComponentCount(), 2u);
+    auto& cloned = static_cast<MonoBehaviour&>(copy->GetComponentAtIndex(1));
+    EXPECT_EQ(cloned.GetClass(), Scorer::StaticClass());
+    ASSERT_NE(cloned.GetInstance(), nullptr);
+    EXPECT_NE(cloned.GetInstance(), behaviour->GetInstance());
+    EXPECT_EQ(static_cast<Scorer*>(cloned.GetInstance())->runs, 7);
+    m_Log.Take();
 }
 
 TEST_F(ObjectServices, ComponentQueriesWalkTheHierarchyAsAsked)
