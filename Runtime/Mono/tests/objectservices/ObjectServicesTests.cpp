@@ -27,6 +27,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/ObjectCloning.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
@@ -34,6 +35,7 @@
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScriptedWorld.h"
 
@@ -138,6 +140,21 @@ class Scorer final : public Ticker
     int32_t runs;
 };
 
+// Stands in for the managed rect transform's static entry point: records the twins it is sent.
+class ReapplyListener final : public System::Object
+{
+    MORLAT_CLASS(ReapplyListener, System::Object, "Assembly-CSharp.dll", "Services", "ReapplyListener")
+    MORLAT_MEMBERS(ReapplyListener);
+    ReapplyListener() = default;
+
+    static void SendReapplyDrivenProperties(morlat::Ref<VemroEngine::RectTransform> driven);
+    static std::vector<MorlatObject*>& Sent()
+    {
+        static std::vector<MorlatObject*> sent;
+        return sent;
+    }
+};
+
 // Stands in for the engine's attribute helper in the rule tests.
 class RuleAnswers final : public System::Object
 {
@@ -173,6 +190,17 @@ MORLAT_DESCRIBE(Scorer, r)
 {
     r.field("runs", &Scorer::runs, morlat::kFieldPublic);
 }
+MORLAT_DESCRIBE(ReapplyListener, r)
+{
+    r.method("SendReapplyDrivenProperties", &ReapplyListener::SendReapplyDrivenProperties);
+}
+
+void ServiceScripts::ReapplyListener::SendReapplyDrivenProperties(
+    morlat::Ref<VemroEngine::RectTransform> driven)
+{
+    Sent().push_back(driven.Get());
+}
+
 MORLAT_DESCRIBE(RuleAnswers, r)
 {
     r.method("Single", &RuleAnswers::Single);
@@ -219,6 +247,7 @@ void ScriptedWorld::TouchScriptClasses()
     Benched::StaticClass();
     RuleAnswers::StaticClass();
     Scorer::StaticClass();
+    ReapplyListener::StaticClass();
     Shortstop::StaticClass();
 }
 
@@ -535,6 +564,53 @@ TEST_F(ObjectServices, AClonedBehaviourRunsItsSourcesClassWithTheSourcesFields)
     ASSERT_NE(cloned.GetInstance(), nullptr);
     EXPECT_NE(cloned.GetInstance(), behaviour->GetInstance());
     EXPECT_EQ(static_cast<Scorer*>(cloned.GetInstance())->runs, 7);
+    m_Log.Take();
+}
+
+TEST_F(ObjectServices, RectTransformsAskScriptsToReapplyDrivenPropertiesOnlyWhileTheScriptManagerExists)
+{
+    CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const ScriptingMethodPtr saved = core.sendReapplyDrivenProperties;
+    core.sendReapplyDrivenProperties.method =
+        morlat_class_get_method_from_name(ReapplyListener::StaticClass(), "SendReapplyDrivenProperties", 1);
+    std::vector<MorlatObject*>& sent = ReapplyListener::Sent();
+    sent.clear();
+
+    const char* const components[] = {"RectTransform", nullptr};
+    GameObject& panel = CreateGameObjectWithComponents("Panel", components);
+    m_Roots.push_back(panel.GetInstanceID());
+    Transform* rect = panel.QueryTransform();
+    ASSERT_NE(rect, nullptr);
+    ASSERT_TRUE(rect->IsDerivedFrom(UI::RectTransform::GetTypeStatic()));
+    MorlatObject* twin = GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), rect);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_FALSE(sent.empty()) << "the rectangle's creation";
+    EXPECT_EQ(sent.back(), twin);
+
+    struct Case
+    {
+        const char* when;
+        bool scriptManager;
+        size_t calls;
+    };
+    const Case cases[] = {{"after a load", true, 1}, {"before the script manager", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        sent.clear();
+        MonoManager* manager = GetMonoManagerPtr();
+        if (!c.scriptManager)
+            SetManagerInTable(ManagerContext::kMonoManager, nullptr);
+        rect->AfterLoad(kAfterLoadDefault);
+        EXPECT_EQ(sent.size(), c.calls);
+        panel.Deactivate(0);
+        EXPECT_EQ(sent.size(), 2 * c.calls) << "deactivated";
+        SetManagerInTable(ManagerContext::kMonoManager, manager);
+        for (MorlatObject* object : sent)
+            EXPECT_EQ(object, twin);
+        panel.Activate();
+    }
+    core.sendReapplyDrivenProperties = saved;
     m_Log.Take();
 }
 
