@@ -1142,6 +1142,18 @@ void JsonNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& targe
 // slot that instance lands in decides whether the field sees it: readers pass the field, writers
 // a copy, so writing leaves a null field null.
 
+// The stored shape of an offset field: the four sides, no version.
+struct RectOffsetField
+{
+    RectOffset& value;
+    static const char* GetTypeString() noexcept { return RectOffset::GetTypeString(); }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        value.Transfer(transfer);
+    }
+};
+
 MorlatObject* WrappedInstance(MorlatObject*& slot, ScriptingClass* klass) noexcept
 {
     if (slot == nullptr && klass != nullptr)
@@ -1431,7 +1443,7 @@ void FillSet(ScriptFieldConverterSet& set) noexcept
     AddLeaf<T, PropertyNameShape>(set, core.propertyName);
     AddWrapped<T, AnimationCurve, AnimationCurveField>(set, core.animationCurve);
     AddWrapped<T, Gradient, GradientField>(set, core.gradient);
-    AddWrapped<T, RectOffset, void>(set, core.rectOffset);
+    AddWrapped<T, RectOffset, RectOffsetField>(set, core.rectOffset);
     AddLeaf<T, SByteShape>(set, common.sByte);
     AddLeaf<T, UInt16Shape>(set, common.uInt16);
     AddLeaf<T, UInt32Shape>(set, common.uInt32);

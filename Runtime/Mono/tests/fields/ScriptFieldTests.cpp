@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Dictionary.h"
 #include "Platform/morlat/corlib/List.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -70,6 +73,7 @@ struct LayerMask
 {
     uint32_t m_Mask;
 };
+
 struct Color32
 {
     uint8_t r, g, b, a;
@@ -153,6 +157,14 @@ class Values final : public VemroEngine::MonoBehaviour
     Ref<morlat::Array<Ref<Node>>> nodes;
     Ref<Node> node;
     Ref<morlat::Array<Ref<System::String>>> names;
+};
+
+// Rectangle offsets, alone and in an array.
+class Offsets final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(Offsets, VemroEngine::MonoBehaviour)
+    Ref<VemroEngine::RectOffset> padding;
+    Ref<morlat::Array<Ref<VemroEngine::RectOffset>>> borders;
 };
 
 // Stored by a machine of the other byte order.
@@ -294,6 +306,11 @@ MORLAT_DESCRIBE(Values, r)
     r.field("nodes", &Values::nodes, kFieldPublic);
     r.field("node", &Values::node, kFieldPublic);
     r.field("names", &Values::names, kFieldPublic);
+}
+MORLAT_DESCRIBE(Offsets, r)
+{
+    r.field("padding", &Offsets::padding, morlat::kFieldPublic);
+    r.field("borders", &Offsets::borders, morlat::kFieldPublic);
 }
 MORLAT_DESCRIBE(Colored, r)
 {
@@ -625,6 +642,67 @@ TEST(ScriptFieldRoundTrip, FieldsTheDataLacksKeepTheirValuesNullIncluded)
     EXPECT_TRUE(read->names.IsNull());
     EXPECT_TRUE(read->nodes.IsNull());
     EXPECT_EQ(read->byte, 4);
+}
+
+Ref<VemroEngine::RectOffset> Offset(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    Ref<VemroEngine::RectOffset> offset = morlat::New<VemroEngine::RectOffset>();
+    *static_cast<::RectOffset*>(offset->m_Ptr) = ::RectOffset{left, right, top, bottom};
+    return offset;
+}
+
+std::string Sides(const Ref<VemroEngine::RectOffset>& offset)
+{
+    if (offset.IsNull())
+        return "null";
+    const ::RectOffset& sides = *static_cast<const ::RectOffset*>(offset->m_Ptr);
+    return std::to_string(sides.left) + " " + std::to_string(sides.right) + " " + std::to_string(sides.top) +
+           " " + std::to_string(sides.bottom);
+}
+
+TEST(ScriptFieldRoundTrip, RectOffsetsAreFourSidesBehindTheirManagedObjects)
+{
+    Ref<Offsets> script = Make<Offsets>();
+    script->borders = morlat::Array<Ref<VemroEngine::RectOffset>>::New(2);
+    script->borders->Elements()[0] = Offset(1, 2, 3, 4);
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+    EXPECT_EQ(Outline(stored.tree.Root()),
+              "padding:RectOffset{m_Left:int m_Right:int m_Top:int m_Bottom:int} "
+              "borders:vector{Array:Array{size:int data:RectOffset{m_Left:int m_Right:int m_Top:int "
+              "m_Bottom:int}}}");
+    // A null field writes sixteen zero bytes and stays null; so does a null element.
+    ASSERT_EQ(stored.bytes.size(), 16u + 4u + 32u);
+    EXPECT_TRUE(
+        std::all_of(stored.bytes.begin(), stored.bytes.begin() + 16, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(script->padding.IsNull());
+    EXPECT_TRUE(script->borders->Elements()[1].IsNull());
+
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<Offsets> read = Make<Offsets>();
+        if (checked)
+            ReadChecked(stored, AsObject(read.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(read.Get())));
+        EXPECT_EQ(Sides(read->padding), "0 0 0 0") << "a null field reads into a new instance";
+        ASSERT_EQ(read->borders->get_Length(), 2);
+        EXPECT_EQ(Sides(read->borders->Elements()[0]), "1 2 3 4");
+        EXPECT_EQ(Sides(read->borders->Elements()[1]), "0 0 0 0");
+    }
+
+    // A stored offset that holds only its left side: the others read as 0, not as they were.
+    script->padding = Offset(5, 6, 7, 8);
+    Stored leftOnly;
+    Store(AsObject(script.Get()), leftOnly);
+    TypeTreeIterator padding = Child(leftOnly.tree.Root(), "padding");
+    for (const char* side : {"m_Right", "m_Top", "m_Bottom"})
+        leftOnly.tree.SetName(Child(padding, side), "retired");
+    Ref<Offsets> read = Make<Offsets>();
+    read->padding = Offset(1, 2, 3, 4);
+    ReadChecked(leftOnly, AsObject(read.Get()));
+    EXPECT_EQ(Sides(read->padding), "5 0 0 0");
 }
 
 TEST(ScriptFieldRoundTrip, ReadingTheSameCountKeepsTheListsBackingArray)
@@ -1077,8 +1155,11 @@ int main(int argc, char** argv)
           morlat::ValueClass<VemroEngine::Vector3>::Get(), morlat::ValueClass<VemroEngine::Matrix4x4>::Get(),
           morlat::ValueClass<VemroEngine::LayerMask>::Get(), Selection::StaticClass(), Values::StaticClass(),
           Cycle::StaticClass(), Callbacks::StaticClass(), Ring::StaticClass(), Link::StaticClass(),
-          Node::StaticClass(), Colored::StaticClass(), morlat::ValueClass<VemroEngine::Color32>::Get()})
+          Node::StaticClass(), Colored::StaticClass(), morlat::ValueClass<VemroEngine::Color32>::Get(),
+          VemroEngine::RectOffset::StaticClass(), Offsets::StaticClass()})
         (void)klass;
+    // The engine's offset keeps its sides in a record its internal calls make.
+    RegisterAllInternalCalls();
     testing::AddGlobalTestEnvironment(new FieldEnvironment);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
