@@ -149,6 +149,13 @@ bool SystemInfo_get_supportsRenderTextures()
     return true;
 }
 
+// Image effects render into textures of the screen's size, which needs non-power-of-two render
+// textures.
+bool SystemInfo_get_supportsImageEffects()
+{
+    return GetGraphicsCaps()->npotRenderTextureSupport > 0;
+}
+
 bool SystemInfo_get_supports3DTextures()
 {
     return GetGraphicsCaps()->has3DTextures;
@@ -355,6 +362,8 @@ const morlat::InternalCallEntry kApplicationInternalCalls[] = {
                          &SystemInfo_get_graphicsShaderLevel),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supportsRenderTextures",
                          &SystemInfo_get_supportsRenderTextures),
+    morlat::InternalCall("VemroEngine.SystemInfo::get_supportsImageEffects",
+                         &SystemInfo_get_supportsImageEffects),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supports3DTextures",
                          &SystemInfo_get_supports3DTextures),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supportsComputeShaders",
