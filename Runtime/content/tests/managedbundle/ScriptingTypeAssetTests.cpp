@@ -21,6 +21,8 @@
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/PreloadManager.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -236,6 +238,31 @@ TEST(ScriptingTypeAssets, AsynchronousRequestsAnswerOnceThePreloadThreadHasReadT
     request->Release();
 
     UnloadAssetBundle(bundle, true);
+}
+
+// Notes whether the thread its work runs on may touch managed objects.
+class AttachmentProbe final : public PreloadManagerOperation
+{
+public:
+    AttachmentProbe() noexcept : PreloadManagerOperation(kMemDefault) {}
+    void PerformOnThread() noexcept override
+    {
+        attached = morlat_thread_current() != nullptr;
+        onMainThread = Thread::CurrentThreadIsMainThread();
+    }
+    bool attached = false;
+    bool onMainThread = true;
+};
+
+TEST(ScriptingTypeAssets, ThePreloadThreadRunsAttachedToTheManagedRuntime)
+{
+    AttachmentProbe* probe = VEMRO_NEW(AttachmentProbe, kMemDefault)();
+    GetPreloadManager().AddToQueue(probe);
+    GetPreloadManager().WaitForAll();
+    EXPECT_TRUE(probe->IsDone());
+    EXPECT_FALSE(probe->onMainThread);
+    EXPECT_TRUE(probe->attached);
+    probe->Release();
 }
 
 TEST(ScriptingTypeAssets, AReleasedRequestRaisesGetRef)
