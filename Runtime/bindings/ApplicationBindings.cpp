@@ -196,13 +196,6 @@ MorlatObject* TwinOf(Object* object)
     return object != nullptr ? ScriptingWrapperFor(object) : nullptr;
 }
 
-// The engine type a System.Type stands for; null (any class) for a type that names none.
-const TypeRTTI* EngineTypeOf(MorlatObject* systemType)
-{
-    ScriptingClass* klass = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
-    return klass != nullptr ? ScriptingClassToEngineType(GetScriptingImages(), klass) : nullptr;
-}
-
 MorlatArray* ObjectArrayOf(const std::vector<Object*>& objects)
 {
     std::vector<MorlatObject*> twins;
@@ -231,7 +224,7 @@ MorlatObject* AssetBundle_LoadFromFile(System::String* path, uint32_t crc, uint6
 MorlatObject* AssetBundle_LoadAsset_Internal(MorlatObject* self, System::String* name, MorlatObject* type)
 {
     AssetBundle& bundle = BundleOrRaise(self);
-    return TwinOf(bundle.LoadAsset(ScriptingStringToCoreString(name), EngineTypeOf(type)));
+    return TwinOf(bundle.LoadAssetOfScriptingType(ScriptingStringToCoreString(name), type));
 }
 
 MorlatArray* AssetBundle_LoadAssetWithSubAssets_Internal(MorlatObject* self, System::String* name,
@@ -239,7 +232,7 @@ MorlatArray* AssetBundle_LoadAssetWithSubAssets_Internal(MorlatObject* self, Sys
 {
     AssetBundle& bundle = BundleOrRaise(self);
     std::vector<Object*> assets;
-    bundle.LoadAssetWithSubAssets(ScriptingStringToCoreString(name), EngineTypeOf(type), assets);
+    bundle.LoadAssetWithSubAssetsOfScriptingType(ScriptingStringToCoreString(name), type, assets);
     return ObjectArrayOf(assets);
 }
 

@@ -229,6 +229,19 @@ TEST(ScriptingTypeAssets, AsynchronousRequestsAnswerOnceThePreloadThreadHasReadT
         request->Release();
     }
 
+    // Scripts' own loads test the class of the twin too: a type that is no engine class finds nothing.
+    auto script = morlat::Ref<VemroEngine::AssetBundle>(
+        static_cast<VemroEngine::AssetBundle*>(ScriptingWrapperFor(bundle)));
+    ASSERT_FALSE(script.IsNull());
+    const morlat::Ref<System::String> cap = System::String::FromUtf8("cap");
+    const auto typeRef = [](MorlatObject* type)
+    { return morlat::Ref<System::Type>(static_cast<System::Type*>(type)); };
+    EXPECT_EQ(TwinName(script->LoadAsset(cap, typeRef(engineObject)).Get()), "cap");
+    EXPECT_EQ(TwinName(script->LoadAsset(cap, typeRef(TypeOf(System::String::StaticClass()))).Get()),
+              "<none>");
+    EXPECT_EQ(script->LoadAllAssets(typeRef(TypeOf(System::String::StaticClass())))->get_Length(), 0);
+    EXPECT_EQ(NamesOf(script->LoadAllAssets(typeRef(engineObject))), "cap cap too glove ");
+
     // A request whose load finished first answers without waiting.
     AssetBundleLoadAssetOperation* request =
         bundle->LoadAssetAsync(core::string("glove"), engineObject, false);
