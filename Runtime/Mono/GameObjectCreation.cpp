@@ -173,11 +173,25 @@ bool CheckAddedBehaviourScript(GameObject& gameObject, const void* scriptClass,
     return true;
 }
 
+// Only scripts that a script asset names: their behaviours bind through it.
+const void* FindAddableScriptClass(const char* name)
+{
+    MonoScript* script = FindScriptByName(name);
+    return script != nullptr ? script->GetClass() : nullptr;
+}
+
 void LogAddComponentRefusal(const char* text, int mode, int32_t instanceID) noexcept
 {
     LogMessage(text, 0, "", __LINE__, mode, instanceID, 0, nullptr);
 }
 } // namespace
+
+void InstallComponentScriptHooks() noexcept
+{
+    SetComponentScriptBinder(&BindAddedBehaviourScript);
+    SetComponentScriptRules(&CheckAddedBehaviourScript);
+    SetComponentScriptClassFinder(&FindAddableScriptClass);
+}
 
 GameObject& CreateGameObjectWithTransform(const char* name) noexcept
 {
@@ -212,8 +226,6 @@ MorlatObject* AddComponentWithType(GameObject& gameObject, MorlatObject* systemT
         // so that the behaviour has a script to bind.
         if (FindScriptByClass(klass) == nullptr)
             CreateMonoScriptForClass(klass);
-        SetComponentScriptBinder(&BindAddedBehaviourScript);
-        SetComponentScriptRules(&CheckAddedBehaviourScript);
         component = AddComponent(gameObject, MonoBehaviour::GetTypeStatic(), klass, &error);
     }
     else

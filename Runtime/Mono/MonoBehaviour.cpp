@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/Mono/GameObjectCreation.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
@@ -634,6 +635,7 @@ void SetUpClonedBehaviour(Object& clone, const Object& source)
 void RegisterMonoBehaviourClass() noexcept
 {
     SetCloneScriptSetUp(&SetUpClonedBehaviour);
+    InstallComponentScriptHooks();
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &ProduceMonoBehaviour, "MonoBehaviour", "", 114,
                               int32_t(sizeof(MonoBehaviour)), kRuntimeTypeIndexUnassigned, 0, false, false},

@@ -240,6 +240,7 @@ bool IsPrefabOnlyChangedByTheAssetPipeline(const Object& object) noexcept
 
 ComponentScriptBinder gComponentScriptBinder = nullptr;
 ComponentScriptRules gComponentScriptRules = nullptr;
+ComponentScriptClassFinder gComponentScriptClassFinder = nullptr;
 
 Vemro::Component* AddComponentInternal(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
                                        core::string* error) noexcept
@@ -436,6 +437,11 @@ void SetComponentScriptRules(ComponentScriptRules rules) noexcept
     gComponentScriptRules = rules;
 }
 
+void SetComponentScriptClassFinder(ComponentScriptClassFinder finder) noexcept
+{
+    gComponentScriptClassFinder = finder;
+}
+
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,
                                      core::string* error) noexcept
 {
@@ -445,6 +451,10 @@ Vemro::Component* AddComponentByName(GameObject& gameObject, const char* classNa
     const TypeRTTI* type = GetTypeManager().FindTypeByName(className, false);
     if (type != nullptr && type->IsDerivedFrom(Vemro::Component::GetTypeStatic()))
         return AddComponent(gameObject, type, nullptr, error);
+    if (const void* scriptClass =
+            gComponentScriptClassFinder != nullptr ? gComponentScriptClassFinder(className) : nullptr)
+        if (const TypeRTTI* behaviour = GetTypeManager().FindTypeByName("MonoBehaviour", false))
+            return AddComponent(gameObject, behaviour, scriptClass, error);
     if (error != nullptr)
         *error =
             type != nullptr

@@ -51,7 +51,11 @@ void SetComponentScriptRules(ComponentScriptRules rules) noexcept;
 bool CanAddRequiredComponent(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
                              ComponentRequestList& toCreate, ComponentRequestList& accepted,
                              core::string* error) noexcept;
-// A leading "VemroEngine." is ignored.
+// The script class of that name, or null; the scripting bridge sets it, so that components can be
+// added by a script's name too.
+typedef const void* (*ComponentScriptClassFinder)(const char* name);
+void SetComponentScriptClassFinder(ComponentScriptClassFinder finder) noexcept;
+// A leading "VemroEngine." is ignored. An engine component class first, then a script class.
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,
                                      core::string* error = nullptr) noexcept;
 // `classNames` ends with a null entry; each failure is logged as an error.

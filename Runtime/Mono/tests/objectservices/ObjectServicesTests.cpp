@@ -539,6 +539,16 @@ TEST_F(ObjectServices, ScriptRulesRefuseSecondsOfAKindAndAddWhatAScriptRequiresF
     }
     EXPECT_EQ(ComponentNames(field), "Transform Umpire Mitt Glove ");
     EXPECT_EQ(ComponentNames(plate), "Transform PlateUmpire Mitt Glove ");
+
+    // By name: an engine class first, then a script that a script asset names, with the same rules.
+    GameObject& bench = CreateGameObjectWithTransform("Bench");
+    m_Roots.push_back(bench.GetInstanceID());
+    core::string error;
+    Vemro::Component* glove = AddComponentByName(bench, "Glove", &error);
+    ASSERT_NE(glove, nullptr) << error.c_str();
+    EXPECT_EQ(ComponentNames(bench), "Transform Mitt Glove ");
+    EXPECT_EQ(AddComponentByName(bench, "Spare", &error), nullptr) << "no script asset names it";
+    EXPECT_EQ(error, "Can't add component because class 'Spare' doesn't exist!");
 }
 
 TEST_F(ObjectServices, AClonedBehaviourRunsItsSourcesClassWithTheSourcesFields)
