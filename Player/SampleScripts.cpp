@@ -64,6 +64,16 @@ void LogStoredValues(SampleBehaviour& behaviour)
     const morlat::Ref<VemroEngine::Transform>& plate = behaviour.plate;
     SampleLog("SampleBehaviour: plate " +
               (plate == nullptr ? std::string("null") : plate->get_gameObject()->get_name()->ToUtf8()));
+    const morlat::Ref<VemroEngine::AnimationCurve>& fatigue = behaviour.fatigue;
+    std::string curveText = "null";
+    if (!fatigue.IsNull())
+    {
+        curveText = Elements(fatigue->get_keys(), [](const VemroEngine::Keyframe& key)
+                             { return "(" + Number(key.time) + ", " + Number(key.value) + ")"; });
+        curveText += ", after " + Number(4.5f) + " innings " + Number(fatigue->Evaluate(4.5f)) +
+                     ", post-wrap " + std::to_string(fatigue->get_postWrapMode());
+    }
+    SampleLog("SampleBehaviour: fatigue " + curveText);
 }
 } // namespace
 
@@ -120,6 +130,7 @@ MORLAT_DESCRIBE(SampleBehaviour, r)
     r.field("history", &SampleBehaviour::history, morlat::kFieldPublic);
     r.field("umpire", &SampleBehaviour::umpire, morlat::kFieldPublic);
     r.field("plate", &SampleBehaviour::plate, morlat::kFieldPublic);
+    r.field("fatigue", &SampleBehaviour::fatigue, morlat::kFieldPublic);
     r.method("Awake", &SampleBehaviour::Awake);
     r.method("OnEnable", &SampleBehaviour::OnEnable);
     r.method("Start", &SampleBehaviour::Start);

@@ -7,6 +7,7 @@
 #include "Platform/morlat/Ref.h"
 #include "Platform/morlat/ValueClass.h"
 #include "Platform/morlat/corlib/List.h"
+#include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Vector.h"
 
@@ -59,6 +60,7 @@ class SampleBehaviour : public VemroEngine::MonoBehaviour
     morlat::Ref<morlat::Array<SampleCount>> history;
     morlat::Ref<SampleUmpire> umpire;
     morlat::Ref<VemroEngine::Transform> plate;
+    morlat::Ref<VemroEngine::AnimationCurve> fatigue; // pitch speed factor over the innings
 };
 
 // Reads through a reference it never set, every frame.

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
@@ -69,6 +70,8 @@ class SampleScriptEngine : public testing::Environment
 public:
     void SetUp() override
     {
+        // The behaviour's curve keeps its keys in the engine's native curve.
+        RegisterAllInternalCalls();
         StartScriptingObjectModel(
             []() noexcept
             {
@@ -172,6 +175,9 @@ TEST(SampleScripts, EngineReadsAndRewritesTheSceneWritersBehaviourBytesExactly)
     EXPECT_EQ(script->umpire->name->ToUtf8(), "Kim");
     EXPECT_EQ(script->history->get_Length(), 3);
     EXPECT_EQ(script->speeds->get_Count(), 2);
+    ASSERT_FALSE(script->fatigue.IsNull());
+    EXPECT_EQ(script->fatigue->get_length(), 3);
+    EXPECT_EQ(script->fatigue->get_postWrapMode(), 8);
 
     dynamic_array<uint8_t> rewritten(kMemTempAlloc);
     {

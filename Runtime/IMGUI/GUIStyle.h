@@ -82,7 +82,16 @@ public:
     };
 
     // Text colours opaque black, rich text and stretch width on, everything else zero or empty.
-    GUIStyle() noexcept;
+    // Inline: the script-field converters below the GUI module make temporary styles too.
+    GUIStyle() noexcept
+        : m_Name(), m_States(), m_Border(), m_Margin(), m_Padding(), m_Overflow(), m_Font(0), m_Alignment(0),
+          m_WordWrap(false), m_RichText(true), m_TextClipping(0), m_ImagePosition(0), m_ContentOffset(0.0f, 0.0f),
+          m_FixedWidth(0.0f), m_FixedHeight(0.0f), m_FontSize(0), m_FontStyle(0), m_StretchWidth(true),
+          m_StretchHeight(false)
+    {
+        for (GUIStyleState& state : m_States)
+            state.textColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+    }
 
     static const char* GetTypeString() noexcept { return "GUIStyle"; }
     template <class TransferFunction>

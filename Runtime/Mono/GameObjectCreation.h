@@ -13,3 +13,8 @@ GameObject& CreateGameObjectWithTransform(const char* name) noexcept;
 // The new component's managed object, or null. A script class (a MonoBehaviour subclass) gets a
 // script asset first when none names it; any other class must name an engine component type.
 MorlatObject* AddComponentWithType(GameObject& gameObject, MorlatObject* systemType) noexcept;
+
+// Gives the component rules what only the scripting bridge knows: binding an added behaviour to its
+// script, the checks of a script being added, and script classes by name. Once, when the
+// behaviour class is registered.
+void InstallComponentScriptHooks() noexcept;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/Mono/GameObjectCreation.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
@@ -14,6 +15,7 @@
 #include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ObjectCloning.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -621,8 +623,19 @@ void InitializeMonoBehaviourClass()
 }
 } // namespace
 
+namespace
+{
+void SetUpClonedBehaviour(Object& clone, const Object& source)
+{
+    if (clone.IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+        static_cast<MonoBehaviour&>(clone).InitializeClassFrom(static_cast<const MonoBehaviour&>(source));
+}
+} // namespace
+
 void RegisterMonoBehaviourClass() noexcept
 {
+    SetCloneScriptSetUp(&SetUpClonedBehaviour);
+    InstallComponentScriptHooks();
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &ProduceMonoBehaviour, "MonoBehaviour", "", 114,
                               int32_t(sizeof(MonoBehaviour)), kRuntimeTypeIndexUnassigned, 0, false, false},

@@ -13,6 +13,7 @@
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
@@ -169,8 +170,28 @@ void MonoManager::TransferVirtual(TypeCheckedReader& transfer) noexcept
     TransferRoot(*this, transfer);
 }
 
+namespace
+{
+// The managed API's own listeners re-apply what they drive; a managed exception is logged.
+void SendReapplyDrivenPropertiesToScripts(UI::RectTransform& rectTransform)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    const ScriptingMethodPtr method = GetCoreScriptingClasses().sendReapplyDrivenProperties;
+    if (method.IsNull())
+        return;
+    MorlatObject* twin = GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), &rectTransform);
+    if (twin == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(twin);
+    invocation.Invoke();
+}
+} // namespace
+
 void RegisterMonoManagerClass() noexcept
 {
+    SetRectTransformReapplyHook(&SendReapplyDrivenPropertiesToScripts);
     GetTypeManager().RegisterType(TypeRegistrationDesc{
         {GlobalGameManager::GetTypeStorage(), &MonoManagerFactory, "MonoManager", "", 116,
          int32_t(sizeof(MonoManager)), kRuntimeTypeIndexUnassigned, 0, false, false},

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/JsonTransferReader.h"
@@ -1142,6 +1143,18 @@ void JsonNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& targe
 // slot that instance lands in decides whether the field sees it: readers pass the field, writers
 // a copy, so writing leaves a null field null.
 
+// The stored shape of an offset field: the four sides, no version.
+struct RectOffsetField
+{
+    RectOffset& value;
+    static const char* GetTypeString() noexcept { return RectOffset::GetTypeString(); }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        value.Transfer(transfer);
+    }
+};
+
 MorlatObject* WrappedInstance(MorlatObject*& slot, ScriptingClass* klass) noexcept
 {
     if (slot == nullptr && klass != nullptr)
@@ -1355,6 +1368,221 @@ void JsonWrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& targ
     }
 }
 
+// ---- GUI styles ---------------------------------------------------------------------------------
+// A style field goes through a temporary native style, as the other wrapped types do. Its stored
+// form in the binary kinds differs from the style's own (JSON) transfer: references are engine
+// references ("m_FileID", "m_PathID") and the name and the two groups of flags end in alignment
+// points. Reading kinds then let the managed style rebuild what it derives from its data.
+
+// A part of the style that the binary kinds store inline; the type tree and the converting reader
+// see it as a node of its own.
+template <class T, class Body>
+void StyleComposite(T& transfer, const char* name, const char* typeName, Body body) noexcept
+{
+    if constexpr (std::is_same_v<T, TypeTreeGenerator>)
+    {
+        transfer.BeginTransfer(name, typeName, nullptr, 0);
+        body();
+        transfer.EndTransfer();
+    }
+    else if constexpr (std::is_same_v<T, TypeCheckedReader>)
+    {
+        ConversionFunction conversion = nullptr;
+        if (transfer.BeginTransfer(name, typeName, &conversion, TypeCheckedReader::kIgnoreStoredTypeName) ==
+            TypeCheckedReader::kNotStored)
+            return;
+        body();
+        transfer.EndTransfer();
+    }
+    else
+        body();
+}
+
+template <class T>
+void TransferStyleReference(T& transfer, int32_t& instanceID, const char* name, const char* typeName) noexcept
+{
+    if constexpr (std::is_same_v<T, TypeTreeGenerator>)
+        TransferPPtrPairTree(transfer, name, typeName, nullptr, 0);
+    else if constexpr (std::is_same_v<T, TypeCheckedReader>)
+        ReadCheckedPPtr(transfer, name, instanceID);
+    else
+    {
+        PPtr<Object> pointer(instanceID);
+        transfer.Transfer(pointer, name);
+        instanceID = pointer.GetInstanceID();
+    }
+}
+
+struct GUIStyleShape
+{
+    GUIStyle& value;
+    static const char* GetTypeString() noexcept { return "GUIStyle"; }
+    template <class T>
+    void Transfer(T& transfer) noexcept
+    {
+        static const char* const kStateNames[GUIStyle::kStateCount] = {
+            "m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        transfer.Transfer(value.m_Name, "m_Name");
+        transfer.Align();
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        {
+            GUIStyleState& state = value.m_States[i];
+            StyleComposite(transfer, kStateNames[i], GUIStyleState::GetTypeString(),
+                           [&]
+                           {
+                               TransferStyleReference(transfer, state.background, "m_Background",
+                                                      kGUIStyleTextureTypeName);
+                               ColorRGBAfField color{state.textColor};
+                               transfer.Transfer(color, "m_TextColor");
+                           });
+        }
+        RectOffsetField border{value.m_Border};
+        RectOffsetField margin{value.m_Margin};
+        RectOffsetField padding{value.m_Padding};
+        RectOffsetField overflow{value.m_Overflow};
+        transfer.Transfer(border, "m_Border");
+        transfer.Transfer(margin, "m_Margin");
+        transfer.Transfer(padding, "m_Padding");
+        transfer.Transfer(overflow, "m_Overflow");
+        TransferStyleReference(transfer, value.m_Font, "m_Font", kGUIStyleFontTypeName);
+        transfer.Transfer(value.m_FontSize, "m_FontSize");
+        transfer.Transfer(value.m_FontStyle, "m_FontStyle");
+        transfer.Transfer(value.m_Alignment, "m_Alignment");
+        transfer.Transfer(value.m_WordWrap, "m_WordWrap");
+        transfer.Transfer(value.m_RichText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(value.m_TextClipping, "m_TextClipping");
+        transfer.Transfer(value.m_ImagePosition, "m_ImagePosition");
+        Vector2fField contentOffset{value.m_ContentOffset};
+        transfer.Transfer(contentOffset, "m_ContentOffset", kJsonVectorValue);
+        transfer.Transfer(value.m_FixedWidth, "m_FixedWidth");
+        transfer.Transfer(value.m_FixedHeight, "m_FixedHeight");
+        transfer.Transfer(value.m_StretchWidth, "m_StretchWidth");
+        transfer.Transfer(value.m_StretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
+
+// Lets the managed style rebuild what it derives from its stored data; a class without the
+// method, or no instance, is left alone.
+void StyleAfterDeserialize(MorlatObject* instance) noexcept
+{
+    IIMGUI* imgui = GetIIMGUI();
+    if (instance == nullptr || imgui == nullptr)
+        return;
+    ScriptingInvocation lookup(imgui->GetGUIStyleClass(), "InternalOnAfterDeserialize");
+    if (lookup.method.IsNull())
+        return;
+    ScriptingInvocation invocation(instance, lookup.method);
+    invocation.Invoke();
+}
+
+void StyleArrayAfterDeserialize(const ScriptArrayHolder& holder) noexcept
+{
+    if (holder.array == nullptr)
+        return;
+    for (int32_t i = 0; i < holder.length; ++i)
+        StyleAfterDeserialize(ManagedElement<MorlatObject*>(holder, i));
+}
+
+// The backgrounds of the eight states, then the font, each through the remap functor.
+void RemapStyleReferences(PPtrRemapTransfer& transfer, GUIStyle& style) noexcept
+{
+    for (GUIStyleState& state : style.m_States)
+    {
+        PPtr<Object> background(state.background);
+        transfer.Transfer(background, "m_Background");
+        state.background = background.GetInstanceID();
+    }
+    PPtr<Object> font(style.m_Font);
+    transfer.Transfer(font, "m_Font");
+    style.m_Font = font.GetInstanceID();
+}
+
+template <class T>
+void GUIStyleField(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    MorlatObject** slot =
+        target.base != nullptr ? reinterpret_cast<MorlatObject**>(target.FieldAddress(command)) : nullptr;
+    if constexpr (std::is_same_v<T, PPtrRemapTransfer>)
+    {
+        if (slot == nullptr)
+            return;
+        PPtrRemapTransfer& transfer = *static_cast<PPtrRemapTransfer*>(target.transfer);
+        GUIStyle value;
+        WrappedFromManaged(command.typeClass, *slot, value);
+        if (command.metaFlags != 0)
+            transfer.PushMetaFlag(command.metaFlags);
+        RemapStyleReferences(transfer, value);
+        if (command.metaFlags != 0)
+            transfer.PopMetaFlag();
+        WrappedToManaged(command.typeClass, value, *slot);
+    }
+    else if constexpr (kIsJsonKind<T>)
+    {
+        JsonWrappedField<T, GUIStyle>(command, target);
+        if constexpr (std::is_same_v<T, JsonTransferReader>)
+            if (slot != nullptr && static_cast<T*>(target.transfer)->DidReadLastProperty())
+                StyleAfterDeserialize(*slot);
+    }
+    else if constexpr (std::is_same_v<T, TypeCheckedReader>)
+    {
+        TypeCheckedReader& transfer = *static_cast<TypeCheckedReader*>(target.transfer);
+        ConversionFunction conversion = nullptr;
+        if (transfer.BeginTransfer(command.name, GUIStyleShape::GetTypeString(), &conversion,
+                                   TypeCheckedReader::kIgnoreStoredTypeName) == TypeCheckedReader::kNotStored)
+            return;
+        GUIStyle value;
+        GUIStyleShape shape{value};
+        shape.Transfer(transfer);
+        transfer.EndTransfer();
+        if (slot != nullptr)
+        {
+            WrappedToManaged(command.typeClass, value, *slot);
+            StyleAfterDeserialize(*slot);
+        }
+    }
+    else
+    {
+        WrappedField<T, GUIStyle, GUIStyleShape>(command, target);
+        if constexpr (kIsBinaryReader<T>)
+            if (slot != nullptr)
+                StyleAfterDeserialize(*slot);
+    }
+}
+
+template <class T>
+void GUIStyleArray(const ScriptFieldCommand& command, ScriptFieldTarget& target) noexcept
+{
+    ScriptArrayHolder& holder = *target.arrayHolder;
+    if constexpr (std::is_same_v<T, PPtrRemapTransfer>)
+    {
+        PPtrRemapTransfer& transfer = *static_cast<PPtrRemapTransfer*>(target.transfer);
+        dynamic_array<GUIStyle> native(kMemTempAlloc);
+        WrappedArrayFromManaged(native, holder);
+        if (command.metaFlags != 0)
+            transfer.PushMetaFlag(command.metaFlags);
+        for (GUIStyle& style : native)
+            RemapStyleReferences(transfer, style);
+        if (command.metaFlags != 0)
+            transfer.PopMetaFlag();
+        for (size_t i = 0; i < native.size(); ++i)
+            WrappedToManaged(command.valueClass, native[i],
+                             ManagedElement<MorlatObject*>(holder, int32_t(i)));
+    }
+    else
+    {
+        if constexpr (kIsJsonKind<T>)
+            JsonWrappedArray<T, GUIStyle>(command, target);
+        else
+            WrappedArray<T, GUIStyle, GUIStyleShape>(command, target);
+        if constexpr (kIsReadingKind<T>)
+            if (holder.length >= 0)
+                StyleArrayAfterDeserialize(holder);
+    }
+}
+
 // ---- sets ---------------------------------------------------------------------------------------
 
 template <class T, class Shape>
@@ -1431,12 +1659,17 @@ void FillSet(ScriptFieldConverterSet& set) noexcept
     AddLeaf<T, PropertyNameShape>(set, core.propertyName);
     AddWrapped<T, AnimationCurve, AnimationCurveField>(set, core.animationCurve);
     AddWrapped<T, Gradient, GradientField>(set, core.gradient);
-    AddWrapped<T, RectOffset, void>(set, core.rectOffset);
+    AddWrapped<T, RectOffset, RectOffsetField>(set, core.rectOffset);
     AddLeaf<T, SByteShape>(set, common.sByte);
     AddLeaf<T, UInt16Shape>(set, common.uInt16);
     AddLeaf<T, UInt32Shape>(set, common.uInt32);
     AddLeaf<T, UInt64Shape>(set, common.uInt64);
     AddLeaf<T, DoubleShape>(set, common.floatDouble);
+    // Styles only when the immediate-mode GUI module is there to say which class they are; they
+    // carry object references, so remap queues keep them.
+    if (IIMGUI* imgui = GetIIMGUI())
+        if (ScriptingClass* style = imgui->GetGUIStyleClass())
+            set.entries.push_back({style, &GUIStyleField<T>, &GUIStyleArray<T>, 0, 1});
 }
 
 template <class T>

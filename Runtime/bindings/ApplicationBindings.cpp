@@ -23,6 +23,7 @@
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleLoadAssetOperation.h"
 #include "Runtime/content/AssetBundleLoadOperations.h"
 #include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/content/FileUtilities.h"
@@ -148,6 +149,13 @@ bool SystemInfo_get_supportsRenderTextures()
     return true;
 }
 
+// Image effects render into textures of the screen's size, which needs non-power-of-two render
+// textures.
+bool SystemInfo_get_supportsImageEffects()
+{
+    return GetGraphicsCaps()->npotRenderTextureSupport > 0;
+}
+
 bool SystemInfo_get_supports3DTextures()
 {
     return GetGraphicsCaps()->has3DTextures;
@@ -188,13 +196,6 @@ MorlatObject* TwinOf(Object* object)
     return object != nullptr ? ScriptingWrapperFor(object) : nullptr;
 }
 
-// The engine type a System.Type stands for; null (any class) for a type that names none.
-const TypeRTTI* EngineTypeOf(MorlatObject* systemType)
-{
-    ScriptingClass* klass = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
-    return klass != nullptr ? ScriptingClassToEngineType(GetScriptingImages(), klass) : nullptr;
-}
-
 MorlatArray* ObjectArrayOf(const std::vector<Object*>& objects)
 {
     std::vector<MorlatObject*> twins;
@@ -223,7 +224,7 @@ MorlatObject* AssetBundle_LoadFromFile(System::String* path, uint32_t crc, uint6
 MorlatObject* AssetBundle_LoadAsset_Internal(MorlatObject* self, System::String* name, MorlatObject* type)
 {
     AssetBundle& bundle = BundleOrRaise(self);
-    return TwinOf(bundle.LoadAsset(ScriptingStringToCoreString(name), EngineTypeOf(type)));
+    return TwinOf(bundle.LoadAssetOfScriptingType(ScriptingStringToCoreString(name), type));
 }
 
 MorlatArray* AssetBundle_LoadAssetWithSubAssets_Internal(MorlatObject* self, System::String* name,
@@ -231,7 +232,7 @@ MorlatArray* AssetBundle_LoadAssetWithSubAssets_Internal(MorlatObject* self, Sys
 {
     AssetBundle& bundle = BundleOrRaise(self);
     std::vector<Object*> assets;
-    bundle.LoadAssetWithSubAssets(ScriptingStringToCoreString(name), EngineTypeOf(type), assets);
+    bundle.LoadAssetWithSubAssetsOfScriptingType(ScriptingStringToCoreString(name), type, assets);
     return ObjectArrayOf(assets);
 }
 
@@ -260,6 +261,23 @@ MorlatObject* AssetBundleCreateRequest_get_assetBundle(MorlatObject* self)
 void AssetBundleCreateRequest_DisableCompatibilityChecks(MorlatObject* self)
 {
     CreateRequestOf(self).SetCompatibilityChecks(false);
+}
+
+AssetBundleLoadAssetOperation& AssetRequestOf(MorlatObject* self)
+{
+    return *static_cast<AssetBundleLoadAssetOperation*>(PointerWrapperToNative<AsyncOperation>(self));
+}
+
+MorlatObject* AssetBundleRequest_get_asset(MorlatObject* self)
+{
+    return TwinOf(AssetBundleRequestGetAsset(AssetRequestOf(self)));
+}
+
+MorlatArray* AssetBundleRequest_get_allAssets(MorlatObject* self)
+{
+    std::vector<Object*> assets;
+    AssetBundleRequestGetAllAssets(AssetRequestOf(self), assets);
+    return ObjectArrayOf(assets);
 }
 
 bool AsyncOperation_get_isDone_Binding(MorlatObject* self)
@@ -337,6 +355,8 @@ const morlat::InternalCallEntry kApplicationInternalCalls[] = {
                          &SystemInfo_get_graphicsShaderLevel),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supportsRenderTextures",
                          &SystemInfo_get_supportsRenderTextures),
+    morlat::InternalCall("VemroEngine.SystemInfo::get_supportsImageEffects",
+                         &SystemInfo_get_supportsImageEffects),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supports3DTextures",
                          &SystemInfo_get_supports3DTextures),
     morlat::InternalCall("VemroEngine.SystemInfo::get_supportsComputeShaders",
@@ -356,6 +376,8 @@ const morlat::InternalCallEntry kApplicationInternalCalls[] = {
                          &AssetBundleCreateRequest_get_assetBundle),
     morlat::InternalCall("VemroEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
                          &AssetBundleCreateRequest_DisableCompatibilityChecks),
+    morlat::InternalCall("VemroEngine.AssetBundleRequest::get_asset", &AssetBundleRequest_get_asset),
+    morlat::InternalCall("VemroEngine.AssetBundleRequest::get_allAssets", &AssetBundleRequest_get_allAssets),
     morlat::InternalCall("VemroEngine.AsyncOperation::InternalDestroy",
                          &AsyncOperation_InternalDestroy_Binding),
     morlat::InternalCall("VemroEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone_Binding),

@@ -348,7 +348,7 @@ void Component_GetComponentsForListInternal(MorlatObject* self, MorlatObject* ty
 
 bool Component_CompareTag(MorlatObject* self, MorlatString* name)
 {
-    const uint32_t tag = ScriptingStringToTag(name);
+    const uint32_t tag = TagFromString(name);
     return SelfComponentGameObject(self).GetTag() == tag;
 }
 
@@ -467,7 +467,7 @@ core::string ObjectToString(Object* object) noexcept
     return FormatString("%s (VemroEngine.%s)", object->GetName(), object->GetClassName());
 }
 
-uint32_t ScriptingStringToTag(MorlatString* name)
+uint32_t TagFromString(MorlatString* name)
 {
     if (name == nullptr)
         RaiseNullReferenceException("Tag: tag name is null.");

@@ -13,4 +13,4 @@ class Object;
 core::string ObjectToString(Object* object) noexcept;
 // The tag number of a managed tag name. A null name raises NullReferenceException "Tag: tag name
 // is null.", one the tag manager does not know VemroException "Tag: <name> is not defined.".
-uint32_t ScriptingStringToTag(MorlatString* name);
+uint32_t TagFromString(MorlatString* name);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/content/ArchiveStorageReader.h"
+#include "Runtime/content/AssetBundleLoadAssetOperation.h"
 #include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/core/files/PathNameUtility.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -347,6 +349,31 @@ void AssetBundle::LoadAssetWithSubAssetsOfScriptingType(const core::string& name
     const AssetRange range =
         name.empty() ? AssetRange(m_Container.begin(), m_Container.end()) : FindByName(name);
     LoadAssetsInRange(range, AssetTypeFilter{nullptr, true, requested}, out, false);
+}
+
+AssetBundleLoadAssetOperation* AssetBundle::LoadAssetAsync(const core::string& name, MorlatObject* systemType,
+                                                           bool withSubAssets) noexcept
+{
+    MorlatClass* requested = systemType != nullptr ? morlat_class_from_system_type(systemType) : nullptr;
+    dynamic_array<int32_t> candidates(kMemSerialization);
+    dynamic_array<int32_t> toLoad(kMemSerialization);
+    if (requested != nullptr)
+    {
+        const AssetRange range = withSubAssets && name.empty()
+                                     ? AssetRange(m_Container.begin(), m_Container.end())
+                                     : FindByName(name);
+        CollectCandidates(range, AssetTypeFilter{nullptr, true, requested}, !withSubAssets, candidates,
+                          toLoad);
+        // The candidates themselves are read too: a behaviour's class is known only once it is.
+        for (int32_t id : candidates)
+            toLoad.push_back(id);
+        GetAssetBundleManager().CollectPreloadClosure(this, m_Dependencies, toLoad);
+        AssetBundleManager::SortForLoading(toLoad, false);
+    }
+    AssetBundleLoadAssetOperation* request = VEMRO_NEW(AssetBundleLoadAssetOperation, kMemSerialization)(
+        requested, std::move(candidates), std::move(toLoad));
+    GetPreloadManager().AddToQueue(request);
+    return request;
 }
 
 core::string AssetBundle::GetMountFolder() const noexcept

@@ -18,6 +18,7 @@
 #include "Runtime/serialize/TransferTraits.h"
 
 class ArchiveStorageReader;
+class AssetBundleLoadAssetOperation;
 
 struct AssetInfo
 {
@@ -81,6 +82,11 @@ public:
     Object* LoadAssetOfScriptingType(const core::string& name, MorlatObject* systemType) noexcept;
     void LoadAssetWithSubAssetsOfScriptingType(const core::string& name, MorlatObject* systemType,
                                                std::vector<Object*>& out) noexcept;
+    // The same loads on the preload thread: the candidates and what they need are chosen now, read
+    // there, and tested against the type's class by the request's getters. The caller owns one
+    // reference to the request; a type without a class gives a request that finds nothing.
+    AssetBundleLoadAssetOperation* LoadAssetAsync(const core::string& name, MorlatObject* systemType,
+                                                  bool withSubAssets) noexcept;
 
     const AssetMap& GetContainer() const noexcept { return m_Container; }
     AssetMap& GetContainerForEdit() noexcept { return m_Container; }

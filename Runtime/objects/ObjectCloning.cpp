@@ -78,12 +78,16 @@ Object* ResolveForClone(int32_t instanceID) noexcept
     return Object::ResolveInstanceID(instanceID);
 }
 
+CloneScriptSetUp gCloneScriptSetUp = nullptr;
+
 Object* ProduceClone(Object& source, TempRemapTable& table) noexcept
 {
-    // Script behaviours take their source's script here once the scripting bridge provides it.
     Object* clone = Object::Produce(source.GetType(), 0, kMemBaseObject, kCreateOnMainThreadLocked);
-    if (clone != nullptr)
-        table.push_back(ClonePair{source.GetInstanceID(), clone->GetInstanceID()});
+    if (clone == nullptr)
+        return nullptr;
+    if (gCloneScriptSetUp != nullptr)
+        gCloneScriptSetUp(*clone, source);
+    table.push_back(ClonePair{source.GetInstanceID(), clone->GetInstanceID()});
     return clone;
 }
 
@@ -334,4 +338,9 @@ Object* InstantiateObject(Object& source, Transform* parent, const Vector3f& pos
     clone = AwakeAndActivateClonedObjects(clone, table);
     SendChildrenChanged(parent);
     return clone;
+}
+
+void SetCloneScriptSetUp(CloneScriptSetUp setUp) noexcept
+{
+    gCloneScriptSetUp = setUp;
 }

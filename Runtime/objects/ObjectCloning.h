@@ -19,3 +19,9 @@ Object* CloneObject(Object& source, Transform* parent, bool worldPositionStays) 
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation) noexcept;
 Object* InstantiateObject(Object& source, Transform* parent, const Vector3f& position,
                           const Quaternionf& rotation) noexcept;
+
+// The scripting bridge gives a cloned script behaviour its source's script (or class) as soon as
+// the clone exists, before its data is copied, so that the copied fields land in an instance of
+// the right class even for a behaviour bound to a class without a script asset. Null: none.
+typedef void (*CloneScriptSetUp)(Object& clone, const Object& source);
+void SetCloneScriptSetUp(CloneScriptSetUp setUp) noexcept;

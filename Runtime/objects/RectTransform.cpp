@@ -94,6 +94,22 @@ void SetRectTransformSpriteQuery(RectTransformSpriteQuery query) noexcept
     gSpriteQuery = query != nullptr ? query : &NoSpriteRenderer;
 }
 
+namespace
+{
+RectTransformReapplyHook gReapplyHook = nullptr;
+}
+
+void SetRectTransformReapplyHook(RectTransformReapplyHook hook) noexcept
+{
+    gReapplyHook = hook;
+}
+
+void UI::RectTransform::SendReapplyDrivenProperties() noexcept
+{
+    if (gReapplyHook != nullptr)
+        gReapplyHook(*this);
+}
+
 const RectTransformPropertyBinding* GetRectTransformPropertyBinding() noexcept
 {
     return gRectTransformBinding;

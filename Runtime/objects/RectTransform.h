@@ -62,9 +62,9 @@ public:
     // After a change of father: size delta and anchored position are adjusted so that the world
     // position and the size stay.
     void RestoreWorldPositionAndSize(const Vector3f& position, const Vector2f& size, bool notify) noexcept;
-    // The managed side's hook for driven properties; nothing to call until the scripting bridge
-    // offers it.
-    void SendReapplyDrivenProperties() noexcept {}
+    // Lets scripts that drive this rectangle's properties apply them again, through the scripting
+    // bridge's hook; nothing while no hook is installed.
+    void SendReapplyDrivenProperties() noexcept;
 
     // The handler of "OnTransformChanged", with the change flags.
     void OnTransformChanged(uint32_t flags) noexcept;
@@ -125,6 +125,11 @@ struct RectTransformSpriteInfo
 typedef RectTransformSpriteInfo (*RectTransformSpriteQuery)(GameObject& gameObject);
 // The sprite module installs its query; without one no game object has a sprite renderer.
 void SetRectTransformSpriteQuery(RectTransformSpriteQuery query) noexcept;
+
+// The scripting bridge installs the call that tells scripts a rectangle's driven properties must be
+// applied again (it does nothing before the script manager exists); null removes it.
+typedef void (*RectTransformReapplyHook)(UI::RectTransform& rectTransform);
+void SetRectTransformReapplyHook(RectTransformReapplyHook hook) noexcept;
 
 // The binding registered with the animation module, or null when the module is absent.
 const RectTransformPropertyBinding* GetRectTransformPropertyBinding() noexcept;

@@ -239,6 +239,8 @@ bool IsPrefabOnlyChangedByTheAssetPipeline(const Object& object) noexcept
 }
 
 ComponentScriptBinder gComponentScriptBinder = nullptr;
+ComponentScriptRules gComponentScriptRules = nullptr;
+ComponentScriptClassFinder gComponentScriptClassFinder = nullptr;
 
 Vemro::Component* AddComponentInternal(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
                                        core::string* error) noexcept
@@ -365,30 +367,41 @@ bool CanAddComponent(GameObject& gameObject, const TypeRTTI* type, const void* s
         if (FindComponentDerivedFrom(gameObject, requiredType) != nullptr ||
             FindRequestDerivedFrom(accepted, requiredType) != nullptr)
             continue;
-        if (requiredType->isAbstract)
-        {
-            dynamic_array<const TypeRTTI*> candidates(kMemTempAlloc);
-            FindAllDerivedClasses(requiredType, candidates, true);
-            core::string list;
-            for (size_t i = 0; i < candidates.size(); ++i)
-            {
-                if (i != 0)
-                    list += " or ";
-                list += "'";
-                list += candidates[i]->className;
-                list += "'";
-            }
-            AppendRuleError(
-                error, FormatString("Adding component failed. Add required component of type %s to the game "
-                                    "object '%s' first.",
-                                    list.c_str(), gameObject.GetName()));
-            return false;
-        }
-        if (!CanAddComponent(gameObject, requiredType, nullptr, toCreate, accepted, error))
+        if (!CanAddRequiredComponent(gameObject, requiredType, nullptr, toCreate, accepted, error))
             return false;
     }
+    if (scriptClass != nullptr && gComponentScriptRules != nullptr &&
+        type == GetTypeManager().FindTypeByName("MonoBehaviour", false) &&
+        !gComponentScriptRules(gameObject, scriptClass, toCreate, accepted, error))
+        return false;
     toCreate.push_back(ComponentRequest{type, scriptClass});
     return true;
+}
+
+bool CanAddRequiredComponent(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
+                             ComponentRequestList& toCreate, ComponentRequestList& accepted,
+                             core::string* error) noexcept
+{
+    if (type->isAbstract)
+    {
+        dynamic_array<const TypeRTTI*> candidates(kMemTempAlloc);
+        FindAllDerivedClasses(type, candidates, true);
+        core::string list;
+        for (size_t i = 0; i < candidates.size(); ++i)
+        {
+            if (i != 0)
+                list += " or ";
+            list += "'";
+            list += candidates[i]->className;
+            list += "'";
+        }
+        AppendRuleError(error,
+                        FormatString("Adding component failed. Add required component of type %s to the "
+                                     "game object '%s' first.",
+                                     list.c_str(), gameObject.GetName()));
+        return false;
+    }
+    return CanAddComponent(gameObject, type, scriptClass, toCreate, accepted, error);
 }
 
 Vemro::Component* AddComponent(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
@@ -419,6 +432,16 @@ void SetComponentScriptBinder(ComponentScriptBinder binder) noexcept
     gComponentScriptBinder = binder;
 }
 
+void SetComponentScriptRules(ComponentScriptRules rules) noexcept
+{
+    gComponentScriptRules = rules;
+}
+
+void SetComponentScriptClassFinder(ComponentScriptClassFinder finder) noexcept
+{
+    gComponentScriptClassFinder = finder;
+}
+
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,
                                      core::string* error) noexcept
 {
@@ -428,6 +451,10 @@ Vemro::Component* AddComponentByName(GameObject& gameObject, const char* classNa
     const TypeRTTI* type = GetTypeManager().FindTypeByName(className, false);
     if (type != nullptr && type->IsDerivedFrom(Vemro::Component::GetTypeStatic()))
         return AddComponent(gameObject, type, nullptr, error);
+    if (const void* scriptClass =
+            gComponentScriptClassFinder != nullptr ? gComponentScriptClassFinder(className) : nullptr)
+        if (const TypeRTTI* behaviour = GetTypeManager().FindTypeByName("MonoBehaviour", false))
+            return AddComponent(gameObject, behaviour, scriptClass, error);
     if (error != nullptr)
         *error =
             type != nullptr

@@ -38,7 +38,24 @@ Vemro::Component* AddComponent(GameObject& gameObject, const TypeRTTI* type,
 // bridge, which sits above these rules, sets it.
 typedef void (*ComponentScriptBinder)(Vemro::Component& component, const void* scriptClass);
 void SetComponentScriptBinder(ComponentScriptBinder binder) noexcept;
-// A leading "VemroEngine." is ignored.
+// The checks only the scripting side can make of a script behaviour being added (its script's
+// state, a base that allows one instance per game object, the components its class requires); the
+// scripting bridge sets them. False with the reason appended to `error` refuses the request.
+typedef bool (*ComponentScriptRules)(GameObject& gameObject, const void* scriptClass,
+                                     ComponentRequestList& toCreate, ComponentRequestList& accepted,
+                                     core::string* error);
+void SetComponentScriptRules(ComponentScriptRules rules) noexcept;
+// A component the request needs beside the requested one and does not have yet: an abstract class
+// is refused with the list of the classes that could stand in for it; anything else goes through
+// CanAddComponent.
+bool CanAddRequiredComponent(GameObject& gameObject, const TypeRTTI* type, const void* scriptClass,
+                             ComponentRequestList& toCreate, ComponentRequestList& accepted,
+                             core::string* error) noexcept;
+// The script class of that name, or null; the scripting bridge sets it, so that components can be
+// added by a script's name too.
+typedef const void* (*ComponentScriptClassFinder)(const char* name);
+void SetComponentScriptClassFinder(ComponentScriptClassFinder finder) noexcept;
+// A leading "VemroEngine." is ignored. An engine component class first, then a script class.
 Vemro::Component* AddComponentByName(GameObject& gameObject, const char* className,
                                      core::string* error = nullptr) noexcept;
 // `classNames` ends with a null entry; each failure is logged as an error.

@@ -1,8 +1,8 @@
 #pragma once
 // The managed script classes the script-field fuzz targets read into, with every kind of stored
-// field (leaves, strings, arrays and lists, structs, nested classes, arrays of nested classes and
-// engine object references), and the script manager they are read under. Each target includes
-// this once.
+// field (leaves, strings, arrays and lists, structs, nested classes, arrays of nested classes,
+// engine object references, rectangle offsets and GUI styles), and the script manager they are read
+// under. Each target includes this once.
 #include <cstdarg>
 #include <cstdlib>
 
@@ -11,12 +11,17 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/List.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/TypeManager.h"
 #include "ScriptApi/Hash128.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/ValueTypes.h"
 
@@ -42,6 +47,23 @@ class Leaf final : public System::Object
     Ref<morlat::Array<Point>> points;
 };
 
+// The GUI module's managed style as these targets see it: a native style behind its first field,
+// freed with the object, and the rebuild the converters ask of it after a read.
+class Style final : public System::Object
+{
+    MORLAT_CLASS(Style, System::Object, "Assembly-CSharp.dll", "", "Style")
+    MORLAT_MEMBERS(Style);
+    Style() : m_Ptr(VEMRO_NEW(::GUIStyle, kMemDefault)()) {}
+    void InternalOnAfterDeserialize() {}
+    void Finalize() override
+    {
+        VEMRO_DELETE(m_Ptr, kMemDefault);
+        m_Ptr = nullptr;
+        System::Object::Finalize();
+    }
+    ::GUIStyle* m_Ptr;
+};
+
 class Stored final : public VemroEngine::MonoBehaviour
 {
     MORLAT_CLASS(Stored, VemroEngine::MonoBehaviour, "Assembly-CSharp.dll", "", "Stored")
@@ -61,6 +83,10 @@ class Stored final : public VemroEngine::MonoBehaviour
     Ref<morlat::Array<Ref<Leaf>>> leaves;
     Ref<VemroEngine::Transform> target;
     Ref<morlat::Array<Ref<VemroEngine::Transform>>> targets;
+    Ref<VemroEngine::RectOffset> padding;
+    Ref<morlat::Array<Ref<VemroEngine::RectOffset>>> borders;
+    Ref<Style> style;
+    Ref<morlat::Array<Ref<Style>>> styles;
 };
 } // namespace FuzzScripts
 
@@ -95,11 +121,28 @@ MORLAT_DESCRIBE(Stored, r)
     r.field("leaves", &Stored::leaves, kFieldPublic);
     r.field("target", &Stored::target, kFieldPublic);
     r.field("targets", &Stored::targets, kFieldPublic);
+    r.field("padding", &Stored::padding, kFieldPublic);
+    r.field("borders", &Stored::borders, kFieldPublic);
+    r.field("style", &Stored::style, kFieldPublic);
+    r.field("styles", &Stored::styles, kFieldPublic);
+}
+MORLAT_DESCRIBE(Style, r)
+{
+    r.method("InternalOnAfterDeserialize", &Style::InternalOnAfterDeserialize);
 }
 
 namespace fuzz_scripts
 {
 inline MonoManager* gManager = nullptr;
+
+// The immediate-mode GUI module as the converters ask it: it names the style class.
+class StyleModule final : public IIMGUI
+{
+public:
+    morlat::Class* GetGUIStyleClass() noexcept override { return Style::StaticClass(); }
+    int GetGUITargetDisplays(morlat::Class*) noexcept override { return 1; }
+};
+inline StyleModule gStyleModule;
 
 inline bool Quiet(int, const char*, va_list)
 {
@@ -119,6 +162,11 @@ inline bool StartFuzzScriptManager(void (*registerTransfers)())
     (void)morlat::ValueClass<VemroEngine::LayerMask>::Get();
     (void)Stored::StaticClass();
     (void)Leaf::StaticClass();
+    (void)Style::StaticClass();
+    (void)VemroEngine::RectOffset::StaticClass();
+    // Offsets keep their sides in records their internal calls make.
+    RegisterAllInternalCalls();
+    SetIIMGUI(&gStyleModule);
     InitializeCommonStringTable();
     ObjectModelRuntimeInitialize();
     SetRegisterModuleClasses([]() noexcept { RegisterMonoManagerClass(); });
@@ -159,6 +207,12 @@ inline Ref<FuzzScripts::Stored> MakeSeedObject()
     stored->leaf->label = System::String::New(u"leaf");
     stored->leaves = morlat::Array<Ref<Leaf>>::New(2);
     stored->targets = morlat::Array<Ref<VemroEngine::Transform>>::New(1);
+    stored->padding = morlat::New<VemroEngine::RectOffset>(1, 2, 3, 4);
+    stored->borders = morlat::Array<Ref<VemroEngine::RectOffset>>::New(2);
+    stored->style = morlat::New<Style>();
+    stored->style->m_Ptr->m_Name = "scoreboard";
+    stored->style->m_Ptr->m_FontSize = 14;
+    stored->styles = morlat::Array<Ref<Style>>::New(1);
     return stored;
 }
 } // namespace fuzz_scripts

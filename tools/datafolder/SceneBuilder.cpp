@@ -90,6 +90,15 @@ void AppendSampleBehaviourFields(TreeNodes& nodes)
     nodes.push_back(FieldNode("PPtr<$Transform>", "plate", 12, 1));
     nodes.push_back(FieldNode("int", "m_FileID", 4, 2, kInternal));
     nodes.push_back(FieldNode("SInt64", "m_PathID", 8, 2, kInternal));
+    nodes.push_back(FieldNode("AnimationCurve", "fatigue", -1, 1, 0, 2));
+    AppendScriptArray(nodes, "m_Curve", 2);
+    for (size_t i = nodes.size() - 3; i < nodes.size(); ++i)
+        nodes[i].metaFlags = kInternal;
+    nodes.push_back(FieldNode("Keyframe", "data", 16, 4, kInternal, 2));
+    for (const char* part : {"time", "value", "inSlope", "outSlope"})
+        nodes.push_back(FieldNode("float", part, 4, 5, kInternal));
+    for (const char* part : {"m_PreInfinity", "m_PostInfinity", "m_RotationOrder"})
+        nodes.push_back(FieldNode("int", part, 4, 2, kInternal));
 }
 
 constexpr int64_t kFirstScriptPathID = 10;
@@ -277,6 +286,13 @@ Value SampleScriptValues(const std::string& scriptClass, const std::vector<Scene
     const auto vector = [](double x, double y, double z) {
         return Value::Fields({{"x", Value::Real(x)}, {"y", Value::Real(y)}, {"z", Value::Real(z)}});
     };
+    const auto key = [](double time, double value, double inSlope, double outSlope)
+    {
+        return Value::Fields({{"time", Value::Real(time)},
+                              {"value", Value::Real(value)},
+                              {"inSlope", Value::Real(inSlope)},
+                              {"outSlope", Value::Real(outSlope)}});
+    };
     return Value::Fields({
         {"pitchCounts", Value::List({Value::Int(12), Value::Int(15), Value::Int(9)})},
         {"speeds", Value::List({Value::Real(93.5), Value::Real(88.25)})},
@@ -285,6 +301,13 @@ Value SampleScriptValues(const std::string& scriptClass, const std::vector<Scene
         {"history", Value::List({count(0, 1), count(1, 1), count(2, 2)})},
         {"umpire", Value::Fields({{"name", Value::Text("Kim")}, {"count", count(1, 2)}})},
         {"plate", Pointer(plate)},
+        {"fatigue", Value::Fields({
+                        {"m_Curve", Value::List({key(0, 1, 0, -0.02), key(6, 0.88, -0.02, -0.05),
+                                                 key(9, 0.75, -0.05, 0)})},
+                        {"m_PreInfinity", Value::Int(2)},
+                        {"m_PostInfinity", Value::Int(8)},
+                        {"m_RotationOrder", Value::Int(4)},
+                    })},
     });
 }
 

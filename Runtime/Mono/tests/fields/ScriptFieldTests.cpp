@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -13,16 +14,20 @@
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/corlib/Dictionary.h"
 #include "Platform/morlat/corlib/List.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptingJsonTransfer.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -70,9 +75,21 @@ struct LayerMask
 {
     uint32_t m_Mask;
 };
+
 struct Color32
 {
     uint8_t r, g, b, a;
+};
+// The GUI module's managed style in its least form: the native style behind its first field, and
+// a count of the rebuilds its stored data asked for.
+class GUIStyle final : public System::Object
+{
+    MORLAT_CLASS(GUIStyle, System::Object, "VemroEngine.dll", "VemroEngine", "GUIStyle")
+    MORLAT_MEMBERS(GUIStyle);
+    GUIStyle() : m_Ptr(new ::GUIStyle()) {}
+    void InternalOnAfterDeserialize() { ++rebuilds; }
+    ::GUIStyle* m_Ptr; // leaked in these tests: no finalizer
+    int32_t rebuilds;
 };
 } // namespace VemroEngine
 MORLAT_VALUE_TYPE(VemroEngine::LayerMask, "VemroEngine.dll", "VemroEngine", "LayerMask", true);
@@ -153,6 +170,22 @@ class Values final : public VemroEngine::MonoBehaviour
     Ref<morlat::Array<Ref<Node>>> nodes;
     Ref<Node> node;
     Ref<morlat::Array<Ref<System::String>>> names;
+};
+
+// GUI styles, alone and in an array.
+class Styled final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(Styled, VemroEngine::MonoBehaviour)
+    Ref<VemroEngine::GUIStyle> style;
+    Ref<morlat::Array<Ref<VemroEngine::GUIStyle>>> styles;
+};
+
+// Rectangle offsets, alone and in an array.
+class Offsets final : public VemroEngine::MonoBehaviour
+{
+    FIELD_SCRIPT(Offsets, VemroEngine::MonoBehaviour)
+    Ref<VemroEngine::RectOffset> padding;
+    Ref<morlat::Array<Ref<VemroEngine::RectOffset>>> borders;
 };
 
 // Stored by a machine of the other byte order.
@@ -294,6 +327,20 @@ MORLAT_DESCRIBE(Values, r)
     r.field("nodes", &Values::nodes, kFieldPublic);
     r.field("node", &Values::node, kFieldPublic);
     r.field("names", &Values::names, kFieldPublic);
+}
+MORLAT_DESCRIBE(VemroEngine::GUIStyle, r)
+{
+    r.method("InternalOnAfterDeserialize", &VemroEngine::GUIStyle::InternalOnAfterDeserialize);
+}
+MORLAT_DESCRIBE(Styled, r)
+{
+    r.field("style", &Styled::style, morlat::kFieldPublic);
+    r.field("styles", &Styled::styles, morlat::kFieldPublic);
+}
+MORLAT_DESCRIBE(Offsets, r)
+{
+    r.field("padding", &Offsets::padding, morlat::kFieldPublic);
+    r.field("borders", &Offsets::borders, morlat::kFieldPublic);
 }
 MORLAT_DESCRIBE(Colored, r)
 {
@@ -625,6 +672,190 @@ TEST(ScriptFieldRoundTrip, FieldsTheDataLacksKeepTheirValuesNullIncluded)
     EXPECT_TRUE(read->names.IsNull());
     EXPECT_TRUE(read->nodes.IsNull());
     EXPECT_EQ(read->byte, 4);
+}
+
+Ref<VemroEngine::RectOffset> Offset(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    Ref<VemroEngine::RectOffset> offset = morlat::New<VemroEngine::RectOffset>();
+    *static_cast<::RectOffset*>(offset->m_Ptr) = ::RectOffset{left, right, top, bottom};
+    return offset;
+}
+
+std::string Sides(const Ref<VemroEngine::RectOffset>& offset)
+{
+    if (offset.IsNull())
+        return "null";
+    const ::RectOffset& sides = *static_cast<const ::RectOffset*>(offset->m_Ptr);
+    return std::to_string(sides.left) + " " + std::to_string(sides.right) + " " + std::to_string(sides.top) +
+           " " + std::to_string(sides.bottom);
+}
+
+TEST(ScriptFieldRoundTrip, RectOffsetsAreFourSidesBehindTheirManagedObjects)
+{
+    Ref<Offsets> script = Make<Offsets>();
+    script->borders = morlat::Array<Ref<VemroEngine::RectOffset>>::New(2);
+    script->borders->Elements()[0] = Offset(1, 2, 3, 4);
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+    EXPECT_EQ(Outline(stored.tree.Root()),
+              "padding:RectOffset{m_Left:int m_Right:int m_Top:int m_Bottom:int} "
+              "borders:vector{Array:Array{size:int data:RectOffset{m_Left:int m_Right:int m_Top:int "
+              "m_Bottom:int}}}");
+    // A null field writes sixteen zero bytes and stays null; so does a null element.
+    ASSERT_EQ(stored.bytes.size(), 16u + 4u + 32u);
+    EXPECT_TRUE(
+        std::all_of(stored.bytes.begin(), stored.bytes.begin() + 16, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(script->padding.IsNull());
+    EXPECT_TRUE(script->borders->Elements()[1].IsNull());
+
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<Offsets> read = Make<Offsets>();
+        if (checked)
+            ReadChecked(stored, AsObject(read.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(read.Get())));
+        EXPECT_EQ(Sides(read->padding), "0 0 0 0") << "a null field reads into a new instance";
+        ASSERT_EQ(read->borders->get_Length(), 2);
+        EXPECT_EQ(Sides(read->borders->Elements()[0]), "1 2 3 4");
+        EXPECT_EQ(Sides(read->borders->Elements()[1]), "0 0 0 0");
+    }
+
+    // A stored offset that holds only its left side: the others read as 0, not as they were.
+    script->padding = Offset(5, 6, 7, 8);
+    Stored leftOnly;
+    Store(AsObject(script.Get()), leftOnly);
+    TypeTreeIterator padding = Child(leftOnly.tree.Root(), "padding");
+    for (const char* side : {"m_Right", "m_Top", "m_Bottom"})
+        leftOnly.tree.SetName(Child(padding, side), "retired");
+    Ref<Offsets> read = Make<Offsets>();
+    read->padding = Offset(1, 2, 3, 4);
+    ReadChecked(leftOnly, AsObject(read.Get()));
+    EXPECT_EQ(Sides(read->padding), "5 0 0 0");
+}
+
+Ref<VemroEngine::GUIStyle> Style(const char* name, int32_t reference)
+{
+    Ref<VemroEngine::GUIStyle> style = morlat::New<VemroEngine::GUIStyle>();
+    ::GUIStyle& native = *style->m_Ptr;
+    native.m_Name = name;
+    native.m_States[::GUIStyle::kNormal].background = reference;
+    native.m_States[::GUIStyle::kOnFocused].background = 3;
+    native.m_Font = reference;
+    native.m_FontSize = 12;
+    native.m_WordWrap = true;
+    native.m_Padding = ::RectOffset{1, 2, 3, 4};
+    native.m_ContentOffset = Vector2f(1.5f, -2.0f);
+    native.m_StretchHeight = true;
+    return style;
+}
+
+// "name size padding offset wrap stretch-height", "null" for none.
+std::string StyleText(const Ref<VemroEngine::GUIStyle>& style)
+{
+    if (style.IsNull())
+        return "null";
+    const ::GUIStyle& native = *style->m_Ptr;
+    return std::string(native.m_Name.c_str()) + " " + std::to_string(native.m_FontSize) + " " +
+           std::to_string(native.m_Padding.left) + std::to_string(native.m_Padding.bottom) + " " +
+           std::to_string(native.m_ContentOffset.x) + " " + (native.m_WordWrap ? "wrap" : "nowrap") + " " +
+           (native.m_StretchHeight ? "tall" : "flat");
+}
+
+TEST(ScriptFieldStyles, StylesRoundTripAndRebuildOnceAfterEachRead)
+{
+    Ref<Styled> script = Make<Styled>();
+    script->style = Style("abc", 0);
+    script->styles = morlat::Array<Ref<VemroEngine::GUIStyle>>::New(2);
+    script->styles->Elements()[0] = Style("de", 0);
+    Stored stored;
+    Store(AsObject(script.Get()), stored);
+    TypeTreeIterator style = Child(stored.tree.Root(), "style");
+    ASSERT_FALSE(style.IsNull());
+    EXPECT_STREQ(style.Type(), "GUIStyle");
+    EXPECT_EQ(
+        Outline(Child(style, "m_Normal")),
+        "m_Background:PPtr<Texture2D>{m_FileID:int m_PathID:SInt64} m_TextColor:ColorRGBA{r:float g:float "
+        "b:float a:float}");
+    EXPECT_STREQ(Child(style, "m_Font").Type(), "PPtr<Font>");
+    // A three-letter name, its padding, then the fixed part; then the array: its count, a style
+    // with a two-letter name and the default style that stands for the null element.
+    EXPECT_EQ(stored.bytes.size(), (4 + 3 + 1 + 344) + 4 + (4 + 2 + 2 + 344) + (4 + 344));
+
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Ref<Styled> read = Make<Styled>();
+        if (checked)
+            ReadChecked(stored, AsObject(read.Get()));
+        else
+            ASSERT_TRUE(ReadBinary(stored, AsObject(read.Get())));
+        EXPECT_EQ(StyleText(read->style), "abc 12 14 1.500000 wrap tall");
+        ASSERT_FALSE(read->style.IsNull());
+        EXPECT_EQ(read->style->rebuilds, 1);
+        ASSERT_FALSE(read->styles.IsNull());
+        ASSERT_EQ(read->styles->get_Length(), 2);
+        EXPECT_EQ(StyleText(read->styles->Elements()[0]), "de 12 14 1.500000 wrap tall");
+        EXPECT_EQ(StyleText(read->styles->Elements()[1]), " 0 00 0.000000 nowrap flat");
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(read->styles->Elements()[i]->rebuilds, 1) << i;
+    }
+
+    // A style the data lacks keeps the field as it was and rebuilds nothing.
+    stored.tree.SetName(Child(stored.tree.Root(), "style"), "retired");
+    Ref<Styled> read = Make<Styled>();
+    ReadChecked(stored, AsObject(read.Get()));
+    EXPECT_TRUE(read->style.IsNull());
+}
+
+TEST(ScriptFieldStyles, JsonCarriesAStyleWholeAndRebuildsItOnce)
+{
+    RegisterScriptingJsonTransfer();
+    Ref<Styled> script = Make<Styled>();
+    script->style = Style("abc", 5);
+    core::string text;
+    WriteManagedObjectToJson(AsObject(script.Get()), text, false, 0);
+    EXPECT_NE(text.find("\"m_Name\":\"abc\""), core::string::npos) << text.c_str();
+    EXPECT_NE(text.find("\"m_Font\":{\"instanceID\":5}"), core::string::npos) << text.c_str();
+
+    Ref<Styled> read = Make<Styled>();
+    core::string error;
+    ASSERT_TRUE(ReadJsonIntoObject(text.data(), AsObject(read.Get()), error, 0)) << error.c_str();
+    EXPECT_EQ(StyleText(read->style), "abc 12 14 1.500000 wrap tall");
+    ASSERT_FALSE(read->style.IsNull());
+    EXPECT_EQ(read->style->m_Ptr->m_Font, 5);
+    EXPECT_EQ(read->style->rebuilds, 1);
+    UnregisterScriptingJsonTransfer();
+}
+
+class SevenToNine final : public GenerateIDFunctor
+{
+public:
+    int32_t RemapInstanceID(int32_t instanceID, uint32_t) noexcept override
+    {
+        return instanceID == 7 ? 9 : instanceID;
+    }
+};
+
+TEST(ScriptFieldStyles, RemapTurnsBackgroundsAndTheFontAndGivesANullFieldAStyle)
+{
+    for (bool writeBack : {true, false})
+    {
+        SCOPED_TRACE(writeBack);
+        Ref<Styled> script = Make<Styled>();
+        script->styles = morlat::Array<Ref<VemroEngine::GUIStyle>>::New(1);
+        script->styles->Elements()[0] = Style("ab", 7);
+        SevenToNine functor;
+        PPtrRemapTransfer remap(0, functor, writeBack);
+        TransferScriptInstance(remap, AsObject(script.Get()), morlat_object_get_class(script.Get()), nullptr);
+        ASSERT_FALSE(script->style.IsNull()) << "a remap pass leaves a style in a null field";
+        const ::GUIStyle& native = *script->styles->Elements()[0]->m_Ptr;
+        const int32_t expected = writeBack ? 9 : 7;
+        EXPECT_EQ(native.m_States[::GUIStyle::kNormal].background, expected);
+        EXPECT_EQ(native.m_Font, expected);
+        EXPECT_EQ(native.m_States[::GUIStyle::kOnFocused].background, 3);
+    }
 }
 
 TEST(ScriptFieldRoundTrip, ReadingTheSameCountKeepsTheListsBackingArray)
@@ -1034,11 +1265,20 @@ TEST(ScriptFieldCache, ReferenceQueueOfAClassWithoutReferencesHoldsOnlyItsCallba
     }
 }
 
+// The immediate-mode GUI module as the converters see it: it names the managed style class.
+class StyleModule final : public IIMGUI
+{
+public:
+    morlat::Class* GetGUIStyleClass() noexcept override { return VemroEngine::GUIStyle::StaticClass(); }
+    int GetGUITargetDisplays(morlat::Class*) noexcept override { return 1; }
+};
+
 class FieldEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
     {
+        SetIIMGUI(&styles);
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
         SetRegisterModuleClasses(
@@ -1059,8 +1299,13 @@ public:
         LogCapture quiet; // the little engine assembly lacks most of what the core record names
         manager.AfterLoad(0);
     }
-    void TearDown() override { SetManagerInTable(ManagerContext::kMonoManager, nullptr); }
+    void TearDown() override
+    {
+        SetManagerInTable(ManagerContext::kMonoManager, nullptr);
+        SetIIMGUI(nullptr);
+    }
 
+    StyleModule styles;
     MonoManager manager{kMemBaseObject};
 };
 
@@ -1077,8 +1322,12 @@ int main(int argc, char** argv)
           morlat::ValueClass<VemroEngine::Vector3>::Get(), morlat::ValueClass<VemroEngine::Matrix4x4>::Get(),
           morlat::ValueClass<VemroEngine::LayerMask>::Get(), Selection::StaticClass(), Values::StaticClass(),
           Cycle::StaticClass(), Callbacks::StaticClass(), Ring::StaticClass(), Link::StaticClass(),
-          Node::StaticClass(), Colored::StaticClass(), morlat::ValueClass<VemroEngine::Color32>::Get()})
+          Node::StaticClass(), Colored::StaticClass(), morlat::ValueClass<VemroEngine::Color32>::Get(),
+          VemroEngine::RectOffset::StaticClass(), Offsets::StaticClass(),
+          VemroEngine::GUIStyle::StaticClass(), Styled::StaticClass()})
         (void)klass;
+    // The engine's offset keeps its sides in a record its internal calls make.
+    RegisterAllInternalCalls();
     testing::AddGlobalTestEnvironment(new FieldEnvironment);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

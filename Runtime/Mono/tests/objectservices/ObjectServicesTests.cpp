@@ -26,6 +26,8 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ObjectCloning.h"
+#include "Runtime/objects/RectTransform.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
@@ -33,6 +35,7 @@
 #include "Runtime/player/TimeSinceStartup.h"
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScriptedWorld.h"
 
@@ -93,6 +96,76 @@ class Roster final : public VemroEngine::ScriptableObject
     Roster() = default;
 };
 
+// Scripts whose attributes the rule tests answer for: the umpire allows one of its kind per game
+// object (the plate umpire too, through its base); the glove requires a mitt, a transform and a
+// spare, which no script asset names.
+class Umpire : public Ticker
+{
+    MORLAT_CLASS(Umpire, Ticker, "Assembly-CSharp.dll", "Services", "Umpire")
+    Umpire() = default;
+};
+class PlateUmpire final : public Umpire
+{
+    MORLAT_CLASS(PlateUmpire, Umpire, "Assembly-CSharp.dll", "Services", "PlateUmpire")
+    PlateUmpire() = default;
+};
+class Mitt final : public Ticker
+{
+    MORLAT_CLASS(Mitt, Ticker, "Assembly-CSharp.dll", "Services", "Mitt")
+    Mitt() = default;
+};
+class Spare final : public Ticker
+{
+    MORLAT_CLASS(Spare, Ticker, "Assembly-CSharp.dll", "Services", "Spare")
+    Spare() = default;
+};
+class Glove final : public Ticker
+{
+    MORLAT_CLASS(Glove, Ticker, "Assembly-CSharp.dll", "Services", "Glove")
+    Glove() = default;
+};
+class Benched : public Ticker
+{
+    MORLAT_CLASS(Benched, Ticker, "Assembly-CSharp.dll", "Services", "Benched")
+    static constexpr uint32_t kMorlatClassFlags = morlat::kClassAbstract;
+    Benched() = default;
+};
+
+// Keeps the runs it scored in a stored field.
+class Scorer final : public Ticker
+{
+    MORLAT_CLASS(Scorer, Ticker, "Assembly-CSharp.dll", "Services", "Scorer")
+    MORLAT_MEMBERS(Scorer);
+    Scorer() = default;
+    int32_t runs;
+};
+
+// Stands in for the managed rect transform's static entry point: records the twins it is sent.
+class ReapplyListener final : public System::Object
+{
+    MORLAT_CLASS(ReapplyListener, System::Object, "Assembly-CSharp.dll", "Services", "ReapplyListener")
+    MORLAT_MEMBERS(ReapplyListener);
+    ReapplyListener() = default;
+
+    static void SendReapplyDrivenProperties(morlat::Ref<VemroEngine::RectTransform> driven);
+    static std::vector<MorlatObject*>& Sent()
+    {
+        static std::vector<MorlatObject*> sent;
+        return sent;
+    }
+};
+
+// Stands in for the engine's attribute helper in the rule tests.
+class RuleAnswers final : public System::Object
+{
+    MORLAT_CLASS(RuleAnswers, System::Object, "Assembly-CSharp.dll", "Services", "RuleAnswers")
+    MORLAT_MEMBERS(RuleAnswers);
+    RuleAnswers() = default;
+
+    static morlat::Ref<System::Type> Single(morlat::Ref<System::Type> type);
+    static morlat::Ref<System::Array> Required(morlat::Ref<System::Type> type);
+};
+
 // A managed class that is neither a behaviour nor an engine type.
 class Foo final : public System::Object
 {
@@ -113,6 +186,50 @@ MORLAT_DESCRIBE(Wrecker, r)
 {
     r.method("Ping", &Wrecker::Ping);
 }
+MORLAT_DESCRIBE(Scorer, r)
+{
+    r.field("runs", &Scorer::runs, morlat::kFieldPublic);
+}
+MORLAT_DESCRIBE(ReapplyListener, r)
+{
+    r.method("SendReapplyDrivenProperties", &ReapplyListener::SendReapplyDrivenProperties);
+}
+
+void ServiceScripts::ReapplyListener::SendReapplyDrivenProperties(
+    morlat::Ref<VemroEngine::RectTransform> driven)
+{
+    Sent().push_back(driven.Get());
+}
+
+MORLAT_DESCRIBE(RuleAnswers, r)
+{
+    r.method("Single", &RuleAnswers::Single);
+    r.method("Required", &RuleAnswers::Required);
+}
+
+morlat::Ref<System::Type> ServiceScripts::RuleAnswers::Single(morlat::Ref<System::Type> type)
+{
+    MorlatClass* klass = type.IsNull() ? nullptr : morlat_class_from_system_type(type.Get());
+    if (klass == nullptr || !morlat_class_is_subclass_of(klass, Umpire::StaticClass(), false))
+        return nullptr;
+    return morlat::Ref<System::Type>(
+        static_cast<System::Type*>(morlat_class_get_type_object(Umpire::StaticClass())));
+}
+
+morlat::Ref<System::Array> ServiceScripts::RuleAnswers::Required(morlat::Ref<System::Type> type)
+{
+    if (type.IsNull() || morlat_class_from_system_type(type.Get()) != Glove::StaticClass())
+        return nullptr;
+    MorlatClass* required[] = {nullptr, VemroEngine::Transform::StaticClass(), Mitt::StaticClass(),
+                               Spare::StaticClass()};
+    MorlatArray* types = morlat_array_new(
+        morlat_object_get_class(morlat_class_get_type_object(Glove::StaticClass())), std::size(required));
+    for (size_t i = 0; i < std::size(required); ++i)
+        *reinterpret_cast<MorlatObject**>(
+            morlat_array_addr_with_size(types, int32_t(sizeof(MorlatObject*)), i)) =
+            required[i] != nullptr ? morlat_class_get_type_object(required[i]) : nullptr;
+    return morlat::Ref<System::Array>(reinterpret_cast<System::Array*>(types));
+}
 
 int32_t gWreckTarget = 0;
 
@@ -122,6 +239,15 @@ void ScriptedWorld::TouchScriptClasses()
     Wrecker::StaticClass();
     Foo::StaticClass();
     Roster::StaticClass();
+    Umpire::StaticClass();
+    PlateUmpire::StaticClass();
+    Mitt::StaticClass();
+    Spare::StaticClass();
+    Glove::StaticClass();
+    Benched::StaticClass();
+    RuleAnswers::StaticClass();
+    Scorer::StaticClass();
+    ReapplyListener::StaticClass();
     Shortstop::StaticClass();
 }
 
@@ -317,6 +443,185 @@ TEST_F(ObjectServices, AddComponentByManagedTypeChecksTheType)
     auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(added));
     ASSERT_NE(native, nullptr);
     EXPECT_TRUE(native->IsAwakeCalled());
+}
+
+std::string ComponentNames(GameObject& gameObject)
+{
+    std::string names;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vemro::Component& component = gameObject.GetComponentAtIndex(i);
+        names += component.IsDerivedFrom(MonoBehaviour::GetTypeStatic())
+                     ? static_cast<MonoBehaviour&>(component).GetScriptClassName().c_str()
+                     : component.GetClassName();
+        names += " ";
+    }
+    return names;
+}
+
+// The script manager's attribute questions answered by RuleAnswers while a test runs.
+class ScriptAttributeAnswers
+{
+public:
+    ScriptAttributeAnswers()
+    {
+        CoreScriptingClasses& core = GetCoreScriptingClasses();
+        m_Single = core.getParentTypeDisallowingMultipleInclusion;
+        m_Required = core.getRequiredComponents;
+        core.getParentTypeDisallowingMultipleInclusion.method =
+            morlat_class_get_method_from_name(RuleAnswers::StaticClass(), "Single", 1);
+        core.getRequiredComponents.method =
+            morlat_class_get_method_from_name(RuleAnswers::StaticClass(), "Required", 1);
+    }
+    ~ScriptAttributeAnswers()
+    {
+        GetCoreScriptingClasses().getParentTypeDisallowingMultipleInclusion = m_Single;
+        GetCoreScriptingClasses().getRequiredComponents = m_Required;
+    }
+
+private:
+    ScriptingMethodPtr m_Single;
+    ScriptingMethodPtr m_Required;
+};
+
+TEST_F(ObjectServices, ScriptRulesRefuseSecondsOfAKindAndAddWhatAScriptRequiresFirst)
+{
+    ScriptAttributeAnswers answers;
+    CreateMonoScriptForClass(Mitt::StaticClass());
+    GameObject& field = CreateGameObjectWithTransform("Field");
+    GameObject& plate = CreateGameObjectWithTransform("Plate");
+    m_Roots.push_back(field.GetInstanceID());
+    m_Roots.push_back(plate.GetInstanceID());
+    ASSERT_NE(AddComponentWithType(field, TypeOf(Umpire::StaticClass())), nullptr);
+    ASSERT_NE(AddComponentWithType(plate, TypeOf(PlateUmpire::StaticClass())), nullptr);
+    m_Log.Take();
+
+    struct Case
+    {
+        GameObject* target;
+        MorlatClass* klass;
+        const char* logged; // empty: added
+    };
+    const Case cases[] = {
+        {&field, Umpire::StaticClass(),
+         "Can't add 'Umpire' to Field because a 'Umpire' is already added to the "
+         "game object!"},
+        {&field, PlateUmpire::StaticClass(),
+         "Can't add 'PlateUmpire' to Field because a 'Umpire' is already added to the game object!"},
+        {&plate, Umpire::StaticClass(),
+         "Can't add 'Umpire' to Plate because a 'PlateUmpire' is already added to the "
+         "game object!\nA GameObject can only contain one 'Umpire' component."},
+        {&field, Benched::StaticClass(),
+         "Can't add script behaviour Benched. The script class can't be abstract!"},
+        // The mitt comes first; the transform is there, the spare has no script, a null type is nothing.
+        {&field, Glove::StaticClass(), ""},
+        // A mitt already on the game object is enough.
+        {&plate, Mitt::StaticClass(), ""},
+        {&plate, Glove::StaticClass(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(morlat_class_get_name(c.klass));
+        const std::string before = ComponentNames(*c.target);
+        MorlatObject* added = AddComponentWithType(*c.target, TypeOf(c.klass));
+        const std::string logged = m_Log.Take();
+        if (*c.logged != '\0')
+        {
+            EXPECT_EQ(added, nullptr);
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+            EXPECT_EQ(ComponentNames(*c.target), before);
+        }
+        else
+        {
+            ASSERT_NE(added, nullptr) << logged;
+            EXPECT_EQ(morlat_object_get_class(added), c.klass);
+        }
+    }
+    EXPECT_EQ(ComponentNames(field), "Transform Umpire Mitt Glove ");
+    EXPECT_EQ(ComponentNames(plate), "Transform PlateUmpire Mitt Glove ");
+
+    // By name: an engine class first, then a script that a script asset names, with the same rules.
+    GameObject& bench = CreateGameObjectWithTransform("Bench");
+    m_Roots.push_back(bench.GetInstanceID());
+    core::string error;
+    Vemro::Component* glove = AddComponentByName(bench, "Glove", &error);
+    ASSERT_NE(glove, nullptr) << error.c_str();
+    EXPECT_EQ(ComponentNames(bench), "Transform Mitt Glove ");
+    EXPECT_EQ(AddComponentByName(bench, "Spare", &error), nullptr) << "no script asset names it";
+    EXPECT_EQ(error, "Can't add component because class 'Spare' doesn't exist!");
+}
+
+TEST_F(ObjectServices, AClonedBehaviourRunsItsSourcesClassWithTheSourcesFields)
+{
+    // Bound to a class that no script asset names, the behaviour stores no script: only the
+    // clone's set-up gives the copy its class before the fields are copied.
+    GameObject& source = CreateGameObjectWithTransform("Home");
+    m_Roots.push_back(source.GetInstanceID());
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    source.AddComponentInternal(behaviour);
+    behaviour->SetClass(Scorer::StaticClass());
+    ASSERT_EQ(behaviour->GetScript(), nullptr);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    static_cast<Scorer*>(behaviour->GetInstance())->runs = 7;
+
+    auto* copy = static_cast<GameObject*>(CloneObject(source));
+    ASSERT_NE(copy, nullptr);
+    m_Roots.push_back(copy->GetInstanceID());
+    ASSERT_EQ(copy->GetComponentCount(), 2u);
+    auto& cloned = static_cast<MonoBehaviour&>(copy->GetComponentAtIndex(1));
+    EXPECT_EQ(cloned.GetClass(), Scorer::StaticClass());
+    ASSERT_NE(cloned.GetInstance(), nullptr);
+    EXPECT_NE(cloned.GetInstance(), behaviour->GetInstance());
+    EXPECT_EQ(static_cast<Scorer*>(cloned.GetInstance())->runs, 7);
+    m_Log.Take();
+}
+
+TEST_F(ObjectServices, RectTransformsAskScriptsToReapplyDrivenPropertiesOnlyWhileTheScriptManagerExists)
+{
+    CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const ScriptingMethodPtr saved = core.sendReapplyDrivenProperties;
+    core.sendReapplyDrivenProperties.method =
+        morlat_class_get_method_from_name(ReapplyListener::StaticClass(), "SendReapplyDrivenProperties", 1);
+    std::vector<MorlatObject*>& sent = ReapplyListener::Sent();
+    sent.clear();
+
+    const char* const components[] = {"RectTransform", nullptr};
+    GameObject& panel = CreateGameObjectWithComponents("Panel", components);
+    m_Roots.push_back(panel.GetInstanceID());
+    Transform* rect = panel.QueryTransform();
+    ASSERT_NE(rect, nullptr);
+    ASSERT_TRUE(rect->IsDerivedFrom(UI::RectTransform::GetTypeStatic()));
+    MorlatObject* twin = GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), rect);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_FALSE(sent.empty()) << "the rectangle's creation";
+    EXPECT_EQ(sent.back(), twin);
+
+    struct Case
+    {
+        const char* when;
+        bool scriptManager;
+        size_t calls;
+    };
+    const Case cases[] = {{"after a load", true, 1}, {"before the script manager", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        sent.clear();
+        MonoManager* manager = GetMonoManagerPtr();
+        if (!c.scriptManager)
+            SetManagerInTable(ManagerContext::kMonoManager, nullptr);
+        rect->AfterLoad(kAfterLoadDefault);
+        EXPECT_EQ(sent.size(), c.calls);
+        panel.Deactivate(0);
+        EXPECT_EQ(sent.size(), 2 * c.calls) << "deactivated";
+        SetManagerInTable(ManagerContext::kMonoManager, manager);
+        for (MorlatObject* object : sent)
+            EXPECT_EQ(object, twin);
+        panel.Activate();
+    }
+    core.sendReapplyDrivenProperties = saved;
+    m_Log.Take();
 }
 
 TEST_F(ObjectServices, ComponentQueriesWalkTheHierarchyAsAsked)

@@ -197,6 +197,19 @@ TEST_F(ApplicationBindings, RenderTextureFormatsAreZeroToTwentyFive)
     caps.renderTextureFormatSupport[25] = saved[1];
 }
 
+TEST_F(ApplicationBindings, ImageEffectsNeedNonPowerOfTwoRenderTextures)
+{
+    const auto supports = Call<bool (*)()>("VemroEngine.SystemInfo::get_supportsImageEffects");
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const int32_t saved = caps.npotRenderTextureSupport;
+    for (int32_t level : {0, 1, 2})
+    {
+        caps.npotRenderTextureSupport = level;
+        EXPECT_EQ(supports(), level > 0) << level;
+    }
+    caps.npotRenderTextureSupport = saved;
+}
+
 TEST_F(ApplicationBindings, ThePlayerAnswersAsTheIOSPlayer)
 {
     EXPECT_FALSE(Call<bool (*)()>("VemroEngine.Application::get_isEditor")());
