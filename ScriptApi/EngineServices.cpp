@@ -24,6 +24,8 @@
 #include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
+#include "ScriptApi/WWWForm.h"
+#include "ScriptApi/WWWTranscoder.h"
 #include "ScriptApi/WebRequest.h"
 #include "ScriptApi/WebRequestUtils.h"
 
@@ -418,6 +420,8 @@ void RegisterScriptApiClasses() noexcept
     Networking::VemroWebRequest::StaticClass();
     VemroEngineInternal::WebRequestUtils::StaticClass();
     WWW::StaticClass();
+    WWWForm::StaticClass();
+    WWWTranscoder::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();

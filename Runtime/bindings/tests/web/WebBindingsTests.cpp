@@ -375,8 +375,7 @@ TEST_F(WebBindings, DownloadBytesAreEmptyWhileRunningAndTheBodyOnceDone)
     (*post)[0] = 'b';
     (*post)[1] = 'a';
     (*post)[2] = 't';
-    Ref<VemroEngine::WWW> download =
-        morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/slow").c_str()), post, nullptr);
+    Ref<VemroEngine::WWW> download = morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/slow").c_str()), post);
     ASSERT_TRUE(m_Server.WaitForRequests(1, 20.0));
     if (!download->get_isDone())
     {
@@ -404,8 +403,7 @@ TEST_F(WebBindings, ADisposedDownloadRaisesOnEveryQuery)
     HttpTestResponse silent;
     silent.neverAnswer = true;
     m_Server.Route("/never", silent);
-    Ref<VemroEngine::WWW> download =
-        morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/never").c_str()), nullptr, nullptr);
+    Ref<VemroEngine::WWW> download = morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/never").c_str()));
     ASSERT_TRUE(m_Server.WaitForRequests(1, 20.0));
     EXPECT_EQ(download->get_bytes()->get_Length(), 0);
     download->Dispose();
