@@ -175,9 +175,14 @@ morlat::Ref<System::String> WWW::get_text()
 
 morlat::Ref<System::Text::Encoding> WWW::GetTextEncoder()
 {
+    return TextEncodingFor(get_responseHeaders());
+}
+
+morlat::Ref<System::Text::Encoding> WWW::TextEncodingFor(morlat::Ref<Headers> headers)
+{
     using System::Text::Encoding;
     morlat::Ref<System::String> contentType;
-    if (!get_responseHeaders()->TryGetValue(MORLAT_LITERAL(u"CONTENT-TYPE"), contentType))
+    if (!headers->TryGetValue(MORLAT_LITERAL(u"CONTENT-TYPE"), contentType))
         return Encoding::get_UTF8();
     const int32_t charset =
         System::IndexOf(contentType, MORLAT_LITERAL(u"charset"), System::StringComparison::OrdinalIgnoreCase);

@@ -69,6 +69,8 @@ class WWW final : public System::Object
     // The encoding the response's charset names; UTF-8 when it names none, or one the runtime does
     // not know (logged).
     morlat::Ref<System::Text::Encoding> GetTextEncoder();
+    // The choice itself, over parsed headers (the part that reads server input).
+    static morlat::Ref<System::Text::Encoding> TextEncodingFor(morlat::Ref<Headers> headers);
 
     intptr_t m_Ptr; // 8 bytes: the native download, 0 once disposed
 
