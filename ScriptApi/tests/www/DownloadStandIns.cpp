@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "Runtime/core/hash/Hash128.h"
 
 namespace DownloadStandIn
@@ -80,7 +81,112 @@ void InternalLog(int32_t, System::String* message, System::Object*)
     Recorded().logged.push_back(Text(message));
 }
 
+void Record(std::string line)
+{
+    Recorded().calls.push_back(std::move(line));
+}
+
+std::string Payload(System::Array* data)
+{
+    if (data == nullptr)
+        return "null";
+    auto* bytes = static_cast<morlat::Array<uint8_t>*>(data);
+    return std::string(reinterpret_cast<const char*>(bytes->Elements()), size_t(bytes->get_Length()));
+}
+
+void RequestCreate(System::Object*)
+{
+    Record("Create");
+}
+void RequestDestroy(System::Object*)
+{
+    Record("Destroy");
+}
+void SetUrl(System::Object*, System::String* url)
+{
+    Record("SetUrl(" + Text(url) + ")");
+}
+void SetMethod(System::Object*, int32_t verb)
+{
+    Record("SetMethod(" + std::to_string(verb) + ")");
+}
+void SetCustomMethod(System::Object*, System::String* verb)
+{
+    Record("SetCustomMethod(" + Text(verb) + ")");
+}
+void SetHeader(System::Object*, System::String* name, System::String* value)
+{
+    Record("SetHeader(" + Text(name) + "," + Text(value) + ")");
+}
+System::Object* GetUpload(System::Object*)
+{
+    Record("GetUploadHandler");
+    return Recorded().uploadHandler;
+}
+System::Object* GetDownload(System::Object*)
+{
+    Record("GetDownloadHandler");
+    return Recorded().downloadHandler;
+}
+void SetUpload(System::Object*, System::Object* handler)
+{
+    Record(std::string("SetUpload(") +
+           (handler ? morlat_class_get_name(morlat_object_get_class(handler)) : "null") + ")");
+}
+void SetDownload(System::Object*, System::Object* handler)
+{
+    Record(std::string("SetDownload(") +
+           (handler ? morlat_class_get_name(morlat_object_get_class(handler)) : "null") + ")");
+}
+void CreateBuffer(System::Object*)
+{
+    Record("CreateBuffer");
+}
+void CreateBundle(System::Object*, System::String* url, uint32_t crc)
+{
+    Record("CreateBundle(" + Text(url) + "," + std::to_string(crc) + ")");
+}
+void CreateAudioClip(System::Object*, System::String* url, int32_t type)
+{
+    Record("CreateAudioClip(" + Text(url) + "," + std::to_string(type) + ")");
+}
+System::Array* AudioData(System::Object*)
+{
+    Record("AudioData");
+    return nullptr;
+}
+void DestroyDownload(System::Object*)
+{
+    Record("DestroyDownloadHandler");
+}
+void CreateRaw(System::Object*, System::Array* data)
+{
+    Record("CreateRaw(" + Payload(data) + ")");
+}
+void DestroyUpload(System::Object*)
+{
+    Record("DestroyUploadHandler");
+}
+
 const morlat::InternalCallEntry kStandIns[] = {
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalCreate", &RequestCreate),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalDestroy", &RequestDestroy),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalSetUrl", &SetUrl),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalSetMethod", &SetMethod),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalSetCustomMethod", &SetCustomMethod),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::InternalSetRequestHeader", &SetHeader),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::GetUploadHandler", &GetUpload),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::GetDownloadHandler", &GetDownload),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::set_uploadHandler", &SetUpload),
+    morlat::InternalCall("VemroEngine.Networking.VemroWebRequest::set_downloadHandler", &SetDownload),
+    morlat::InternalCall("VemroEngine.Networking.DownloadHandler::InternalCreateBuffer", &CreateBuffer),
+    morlat::InternalCall("VemroEngine.Networking.DownloadHandler::InternalCreateAssetBundle", &CreateBundle),
+    morlat::InternalCall("VemroEngine.Networking.DownloadHandler::InternalDestroy", &DestroyDownload),
+    morlat::InternalCall("VemroEngine.Networking.DownloadHandlerAudioClip::InternalCreateAudioClip",
+                         &CreateAudioClip),
+    morlat::InternalCall("VemroEngine.Networking.DownloadHandlerAudioClip::InternalGetData", &AudioData),
+    morlat::InternalCall("VemroEngine.Networking.UploadHandler::InternalCreateRaw", &CreateRaw),
+    morlat::InternalCall("VemroEngine.Networking.UploadHandler::InternalDestroy", &DestroyUpload),
     morlat::InternalCall("VemroEngine.WWW::InitWWW", &InitWWW),
     morlat::InternalCall("VemroEngine.WWW::INTERNAL_CALL_WWW", &CachedWWW),
     morlat::InternalCall("VemroEngine.WWW::DestroyWWW", &DestroyWWW),

@@ -21,11 +21,6 @@ using VemroEngine::WWWForm;
 using VemroEngine::WWWTranscoder;
 using Bytes = morlat::Array<uint8_t>;
 
-morlat::Ref<System::String> Text(const char* utf8)
-{
-    return System::String::FromUtf8(utf8);
-}
-
 morlat::Ref<Bytes> BytesOf(const std::string& raw)
 {
     auto bytes = Bytes::New(int64_t(raw.size()));
@@ -39,19 +34,8 @@ std::string Raw(const morlat::Ref<Bytes>& bytes)
     return std::string(reinterpret_cast<const char*>(bytes->Elements()), size_t(bytes->get_Length()));
 }
 
-template <class Action>
-std::string RaisedBy(Action action)
-{
-    try
-    {
-        action();
-    }
-    catch (const morlat::ThrownBase& thrown)
-    {
-        return morlat_class_get_name(morlat_object_get_class(thrown.Exception().Get()));
-    }
-    return "";
-}
+using DownloadStandIn::RaisedBy;
+using DownloadStandIn::Text;
 
 class Downloads : public testing::Test
 {
