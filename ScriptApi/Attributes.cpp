@@ -36,3 +36,17 @@ MORLAT_DESCRIBE(VemroEngine::DefaultValueAttribute, r)
 {
     r.field("Value", &DefaultValueAttribute::Value);
 }
+MORLAT_DESCRIBE(VemroEngine::ContextMenu, r)
+{
+    r.field("menuItem", &ContextMenu::menuItem, morlat::kFieldPublic);
+    r.field("validate", &ContextMenu::validate, morlat::kFieldPublic);
+    r.field("priority", &ContextMenu::priority, morlat::kFieldPublic);
+}
+MORLAT_DESCRIBE(VemroEngine::DefaultExecutionOrder, r)
+{
+    r.field("order", &DefaultExecutionOrder::order);
+}
+MORLAT_DESCRIBE(VemroEngineInternal::TypeInferenceRuleAttribute, r)
+{
+    r.field("_rule", &TypeInferenceRuleAttribute::_rule);
+}

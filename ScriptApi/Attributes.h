@@ -1,9 +1,12 @@
 #pragma once
 // The attribute classes the managed API defines for scripts. They carry what their constructors
 // store and nothing more; the engine's managed class cache looks up the image-effect markers by
-// name.
+// name, and the attribute helper reads the component markers when a script class is prepared.
 #include <cstdint>
 
+#include <type_traits>
+
+#include "Platform/morlat/Box.h"
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/String.h"
 
@@ -80,4 +83,104 @@ class ExcludedOverloadAttribute final : public System::Attribute
     ExcludedOverloadAttribute() = default;
 };
 
+class AssemblyIsEditorAssembly final : public System::Attribute
+{
+    MORLAT_CLASS(AssemblyIsEditorAssembly, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "AssemblyIsEditorAssembly")
+    AssemblyIsEditorAssembly() = default;
+};
+
+class ContextMenu final : public System::Attribute
+{
+    MORLAT_CLASS(ContextMenu, System::Attribute, "VemroEngine.dll", "VemroEngine", "ContextMenu")
+    MORLAT_MEMBERS(ContextMenu);
+    static constexpr int32_t kDefaultPriority = 1000000;
+
+    explicit ContextMenu(morlat::Ref<System::String> itemName) noexcept : ContextMenu(itemName, false) {}
+    ContextMenu(morlat::Ref<System::String> itemName, bool isValidateFunction) noexcept
+        : ContextMenu(itemName, isValidateFunction, kDefaultPriority)
+    {
+    }
+    ContextMenu(morlat::Ref<System::String> itemName, bool isValidateFunction, int32_t priority_) noexcept
+        : menuItem(itemName), validate(isValidateFunction), priority(priority_)
+    {
+    }
+
+    morlat::Ref<System::String> menuItem;
+    bool validate;
+    int32_t priority;
+};
+
+class DefaultExecutionOrder final : public System::Attribute
+{
+    MORLAT_CLASS(DefaultExecutionOrder, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "DefaultExecutionOrder")
+    MORLAT_MEMBERS(DefaultExecutionOrder);
+    explicit DefaultExecutionOrder(int32_t order_) noexcept : order(order_) {}
+
+    int32_t get_order() const noexcept { return order; }
+
+    int32_t order;
+};
+
+class DisallowMultipleComponent final : public System::Attribute
+{
+    MORLAT_CLASS(DisallowMultipleComponent, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "DisallowMultipleComponent")
+    DisallowMultipleComponent() = default;
+};
+
+class ExecuteInEditMode final : public System::Attribute
+{
+    MORLAT_CLASS(ExecuteInEditMode, System::Attribute, "VemroEngine.dll", "VemroEngine", "ExecuteInEditMode")
+    ExecuteInEditMode() = default;
+};
+
+// Marks a member that may be called from any thread; read by no engine code.
+class ThreadSafeAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(ThreadSafeAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "ThreadSafeAttribute")
+    ThreadSafeAttribute() = default;
+};
+
 } // namespace VemroEngine
+
+// Markers of the job system's native containers; nothing reads them in a player.
+namespace VemroEngine::Collections
+{
+#define VEMRO_COLLECTIONS_MARKER(Name)                                                                       \
+    class Name final : public System::Attribute                                                              \
+    {                                                                                                        \
+        MORLAT_CLASS(Name, System::Attribute, "VemroEngine.dll", "VemroEngine.Collections", #Name)           \
+        Name() = default;                                                                                    \
+    }
+VEMRO_COLLECTIONS_MARKER(DeallocateOnJobCompletionAttribute);
+VEMRO_COLLECTIONS_MARKER(NativeContainerAttribute);
+VEMRO_COLLECTIONS_MARKER(NativeContainerSupportsAtomicWriteAttribute);
+VEMRO_COLLECTIONS_MARKER(NativeContainerSupportsMinMaxWriteRestrictionAttribute);
+VEMRO_COLLECTIONS_MARKER(ReadOnlyAttribute);
+VEMRO_COLLECTIONS_MARKER(ReadWriteAttribute);
+VEMRO_COLLECTIONS_MARKER(WriteOnlyAttribute);
+#undef VEMRO_COLLECTIONS_MARKER
+} // namespace VemroEngine::Collections
+
+namespace VemroEngineInternal
+{
+// Names the rule by which tools infer a method's result type; the text is all it keeps.
+class TypeInferenceRuleAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(TypeInferenceRuleAttribute, System::Attribute, "VemroEngine.dll", "VemroEngineInternal",
+                 "TypeInferenceRuleAttribute")
+    MORLAT_MEMBERS(TypeInferenceRuleAttribute);
+    explicit TypeInferenceRuleAttribute(morlat::Ref<System::String> rule) noexcept : _rule(rule) {}
+    // An enumeration value is kept as its text form.
+    template <class E>
+    requires std::is_enum_v<E>
+    explicit TypeInferenceRuleAttribute(E rule) : _rule(morlat::BoxValue(rule)->ToString()) {}
+
+    morlat::Ref<System::String> ToString() override { return _rule; }
+
+    morlat::Ref<System::String> _rule;
+};
+} // namespace VemroEngineInternal

@@ -12,6 +12,7 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/VemroEvent.h"
@@ -19,6 +20,7 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
@@ -137,24 +139,122 @@ void UnhandledExceptionHandler::HandleUnhandledException(System::Exception* exce
                                         exception->_stackTraceString.Get());
 }
 
+namespace
+{
+// The class of a type object, then each base, stopping before the behaviour base.
+template <class Visit>
+void WalkUpToBehaviourBase(morlat::Class* klass, Visit visit)
+{
+    for (morlat::Class* k = klass; k != nullptr && k != MonoBehaviour::StaticClass(); k = k->parent)
+    {
+        if (!visit(k))
+            return;
+    }
+}
+
+// The class's own attributes of that class (not inherited), in declaration order.
+template <class A>
+std::vector<A*> OwnAttributes(morlat::Class* klass)
+{
+    std::vector<A*> found;
+    const morlat::AttributeList list = morlat::GetClassView(klass).attributes;
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        if (morlat::ClassIsSubclassOf(list.items[i].klass, A::StaticClass()))
+            found.push_back(static_cast<A*>(list.items[i].instance));
+    }
+    return found;
+}
+
+morlat::Class* ClassOf(const morlat::Ref<System::Type>& type)
+{
+    return type.IsNull() ? nullptr : morlat::ClassFromTypeObject(type.Get());
+}
+} // namespace
+
 morlat::Ref<System::Type>
-AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type>)
+AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type> type)
 {
+    std::vector<morlat::Class*> stack;
+    WalkUpToBehaviourBase(ClassOf(type),
+                          [&](morlat::Class* k)
+                          {
+                              stack.push_back(k);
+                              return true;
+                          });
+    for (auto k = stack.rbegin(); k != stack.rend(); ++k)
+    {
+        if (!OwnAttributes<DisallowMultipleComponent>(*k).empty())
+            return morlat::Ref<System::Type>(static_cast<System::Type*>(morlat::GetTypeObject(*k)));
+    }
     return nullptr;
 }
 
-morlat::Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(morlat::Ref<System::Type>)
+morlat::Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(morlat::Ref<System::Type> klass)
 {
-    return nullptr;
+    using Types = morlat::Array<morlat::Ref<System::Type>>;
+    morlat::Class* start = ClassOf(klass);
+    if (start == nullptr)
+        return nullptr;
+    bool started = false;
+    std::vector<morlat::Ref<System::Type>> found;
+    morlat::Ref<Types> direct;
+    WalkUpToBehaviourBase(
+        start,
+        [&](morlat::Class* k)
+        {
+            const std::vector<RequireComponent*> attributes = OwnAttributes<RequireComponent>(k);
+            if (!started && attributes.size() == 1 && k->parent == MonoBehaviour::StaticClass())
+            {
+                direct = Types::New(3);
+                (*direct)[0] = attributes[0]->m_RequiredType;
+                (*direct)[1] = attributes[0]->m_RequiredType2;
+                (*direct)[2] = attributes[0]->m_RequiredType3;
+                return false;
+            }
+            for (RequireComponent* attribute : attributes)
+            {
+                started = true;
+                for (const auto& type :
+                     {attribute->m_RequiredType, attribute->m_RequiredType2, attribute->m_RequiredType3})
+                {
+                    if (!type.IsNull())
+                        found.push_back(type);
+                }
+            }
+            return true;
+        });
+    if (!direct.IsNull())
+        return direct;
+    if (!started)
+        return nullptr;
+    auto result = Types::New(int64_t(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        (*result)[int64_t(i)] = found[i];
+    return result;
 }
 
-bool AttributeHelperEngine::CheckIsEditorScript(morlat::Ref<System::Type>)
+bool AttributeHelperEngine::CheckIsEditorScript(morlat::Ref<System::Type> klass)
 {
-    return false;
+    bool editor = false;
+    WalkUpToBehaviourBase(ClassOf(klass),
+                          [&](morlat::Class* k)
+                          {
+                              editor = !OwnAttributes<ExecuteInEditMode>(k).empty();
+                              return !editor;
+                          });
+    return editor;
 }
 
-int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(morlat::Ref<System::Type>)
+int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(morlat::Ref<System::Type> klass)
 {
+    // Inherited: the class's own attribute first, then its bases'.
+    for (morlat::Class* k = ClassOf(klass); k != nullptr; k = k->parent)
+    {
+        const std::vector<DefaultExecutionOrder*> orders = OwnAttributes<DefaultExecutionOrder>(k);
+        if (!orders.empty())
+            return orders.front()->order;
+    }
     return 0;
 }
 

@@ -63,11 +63,18 @@ class AttributeHelperEngine final : public System::Object
     MORLAT_MEMBERS(AttributeHelperEngine);
     AttributeHelperEngine() = default;
 
-    // No class carries the attributes these read yet: none, none, false and 0.
+    // What native code asks of a script class, read from its attributes. "Up to the behaviour
+    // base" means the class and its bases, stopping before MonoBehaviour.
+    // The class nearest to the behaviour base that carries DisallowMultipleComponent itself.
     static morlat::Ref<System::Type>
     GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type> type);
+    // The types RequireComponent names up to the behaviour base: a direct subclass with one such
+    // attribute gets all three slots, nulls included; otherwise the named types in order. Null
+    // when no class carries one.
     static morlat::Ref<System::Array> GetRequiredComponents(morlat::Ref<System::Type> klass);
+    // ExecuteInEditMode on the class or a base up to the behaviour base.
     static bool CheckIsEditorScript(morlat::Ref<System::Type> klass);
+    // The order of the first DefaultExecutionOrder, inherited ones included; 0 without one.
     static int32_t GetDefaultExecutionOrderFor(morlat::Ref<System::Type> klass);
 };
 
