@@ -1,5 +1,6 @@
 #include "ScriptApi/EngineServices.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -273,13 +274,50 @@ morlat::Ref<System::String> StackTraceUtility::ExtractStackTrace()
 
 morlat::Ref<System::String> StackTraceUtility::ExtractFormattedStackTrace(uint32_t skipFrames)
 {
+    const uint32_t depth = morlat::CallStackDepth();
+    std::vector<FrameRecord> frames;
+    for (uint32_t i = skipFrames; i < depth; ++i)
+        frames.push_back(FrameRecord{morlat::CallStackFrame(i), nullptr, 0});
+    return FormatFrames(frames.data(), uint32_t(frames.size()));
+}
+
+namespace
+{
+// The log's own frames: where a message was logged is the caller's frame, not these.
+bool IsLogFrame(const morlat::Method* method)
+{
+    static const struct
+    {
+        const char* namespaze;
+        const char* klass;
+        const char* method; // null: every method of the class
+    } kLogFrames[] = {
+        {"VemroEngine", "Debug", nullptr},
+        {"VemroEngine", "DebugLogHandler", nullptr},
+        {"VemroEngine", "Logger", nullptr},
+        {"VemroEngine", "StackTraceUtility", nullptr},
+        {"VemroEngine", "Application", "CallLogCallback"},
+    };
+    const morlat::Class* type = method->klass;
+    const char* namespaze = type->namespaze != nullptr ? type->namespaze : "";
+    for (const auto& frame : kLogFrames)
+    {
+        if (std::strcmp(frame.namespaze, namespaze) == 0 && std::strcmp(frame.klass, type->name) == 0 &&
+            (frame.method == nullptr || std::strcmp(frame.method, method->name) == 0))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+morlat::Ref<System::String> StackTraceUtility::FormatFrames(const FrameRecord* frames, uint32_t count)
+{
     using namespace StackText;
     std::u16string text;
     text.reserve(255);
-    const uint32_t depth = morlat::CallStackDepth();
-    for (uint32_t i = skipFrames; i < depth; ++i)
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const morlat::Method* method = morlat::CallStackFrame(i);
+        const morlat::Method* method = frames[i].method;
         if (method == nullptr || method->klass == nullptr)
             continue;
         const morlat::Class* type = method->klass;
@@ -303,8 +341,20 @@ morlat::Ref<System::String> StackTraceUtility::ExtractFormattedStackTrace(uint32
                 text += u'&';
         }
         text += kParamsClose;
-        // The runtime's frames know their method but not the source line they stand on, so no
-        // frame gets a location.
+        if (frames[i].fileName != nullptr && !IsLogFrame(method))
+        {
+            std::u16string file;
+            AppendUtf8(file, frames[i].fileName);
+            ReplaceAll(file, kBackslash, kSlash);
+            const std::u16string folder = TextOf(projectFolder);
+            if (file.compare(0, folder.size(), folder) == 0)
+                file.erase(0, folder.size());
+            text += kLocationPrefix;
+            text += file;
+            text += kMethodSeparator;
+            AppendUtf8(text, std::to_string(frames[i].lineNumber).c_str());
+            text += kParamsClose;
+        }
         text += kLineTerminator;
     }
     return System::String::New(text);

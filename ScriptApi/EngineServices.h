@@ -98,9 +98,20 @@ class StackTraceUtility final : public System::Object
     // class-library frames. "" for null.
     static morlat::Ref<System::String> PostprocessStacktrace(morlat::Ref<System::String> oldString,
                                                              bool stripEngineInternalInformation);
-    // The current thread's frames after the innermost `skipFrames`, one a line. Frames carry no
-    // source position, so none is shown.
+    // The current thread's frames after the innermost `skipFrames`, one a line. The runtime's
+    // frames carry no source position, so none is shown.
     static morlat::Ref<System::String> ExtractFormattedStackTrace(uint32_t skipFrames);
+    // One frame as a stack text sees it: its method (frames without one are left out) and, when
+    // known, its source file and line.
+    struct FrameRecord
+    {
+        const morlat::Method* method;
+        const char* fileName; // null when unknown
+        int32_t lineNumber;
+    };
+    // "Namespace.Class:Method(Param, Param) (at File:Line)" a line; the file relative to the
+    // project folder with forward slashes; the log's own frames without their location.
+    static morlat::Ref<System::String> FormatFrames(const FrameRecord* frames, uint32_t count);
     // Whether a frame line or type name belongs to the class library or the runtime; raises
     // InvalidCastException for anything but a string.
     static bool IsSystemStacktraceType(morlat::Ref<System::Object> name);
