@@ -136,12 +136,70 @@ class ExecuteInEditMode final : public System::Attribute
     ExecuteInEditMode() = default;
 };
 
-// Marks a member that may be called from any thread; read by no engine code.
-class ThreadSafeAttribute final : public System::Attribute
+// Marks engine API that scripts are not meant to call; read by no engine code.
+class EngineOnlyAttribute final : public System::Attribute
 {
-    MORLAT_CLASS(ThreadSafeAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
-                 "ThreadSafeAttribute")
-    ThreadSafeAttribute() = default;
+    MORLAT_CLASS(EngineOnlyAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "EngineOnlyAttribute")
+    EngineOnlyAttribute() = default;
+};
+
+// Stores every non-public field of the class; native code looks the name up.
+class SerializePrivateVariables final : public System::Attribute
+{
+    MORLAT_CLASS(SerializePrivateVariables, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "SerializePrivateVariables")
+    SerializePrivateVariables() = default;
+};
+
+// One instance of the class serves every animator that uses it; native code looks the name up.
+class SharedBetweenAnimatorsAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(SharedBetweenAnimatorsAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "SharedBetweenAnimatorsAttribute")
+    SharedBetweenAnimatorsAttribute() = default;
+};
+
+class InspectorSpacingAttribute final : public InspectorPropertyAttribute
+{
+    MORLAT_CLASS(InspectorSpacingAttribute, InspectorPropertyAttribute, "VemroEngine.dll", "VemroEngine",
+                 "InspectorSpacingAttribute")
+    MORLAT_MEMBERS(InspectorSpacingAttribute);
+    InspectorSpacingAttribute() noexcept : height(8.0f) {}
+    explicit InspectorSpacingAttribute(float height_) noexcept : height(height_) {}
+
+    float height;
+};
+
+class InspectorTextBoxAttribute final : public InspectorPropertyAttribute
+{
+    MORLAT_CLASS(InspectorTextBoxAttribute, InspectorPropertyAttribute, "VemroEngine.dll", "VemroEngine",
+                 "InspectorTextBoxAttribute")
+    MORLAT_MEMBERS(InspectorTextBoxAttribute);
+    InspectorTextBoxAttribute(int32_t minLines_, int32_t maxLines_) noexcept
+        : minLines(minLines_), maxLines(maxLines_)
+    {
+    }
+
+    int32_t minLines;
+    int32_t maxLines;
+};
+
+class InspectorHintAttribute final : public InspectorPropertyAttribute
+{
+    MORLAT_CLASS(InspectorHintAttribute, InspectorPropertyAttribute, "VemroEngine.dll", "VemroEngine",
+                 "InspectorHintAttribute")
+    MORLAT_MEMBERS(InspectorHintAttribute);
+    explicit InspectorHintAttribute(morlat::Ref<System::String> hint_) noexcept : hint(hint_) {}
+
+    morlat::Ref<System::String> hint;
+};
+
+class ThreadSafeMarkerAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(ThreadSafeMarkerAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine",
+                 "ThreadSafeMarkerAttribute")
+    ThreadSafeMarkerAttribute() = default;
 };
 
 } // namespace VemroEngine
@@ -164,6 +222,81 @@ VEMRO_COLLECTIONS_MARKER(ReadWriteAttribute);
 VEMRO_COLLECTIONS_MARKER(WriteOnlyAttribute);
 #undef VEMRO_COLLECTIONS_MARKER
 } // namespace VemroEngine::Collections
+
+namespace VemroEngine::Serialization
+{
+// Reads a field stored under an earlier name.
+class FormerlySerializedAsAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(FormerlySerializedAsAttribute, System::Attribute, "VemroEngine.dll",
+                 "VemroEngine.Serialization", "FormerlySerializedAsAttribute")
+    MORLAT_MEMBERS(FormerlySerializedAsAttribute);
+    explicit FormerlySerializedAsAttribute(morlat::Ref<System::String> oldName) noexcept : m_oldName(oldName)
+    {
+    }
+
+    morlat::Ref<System::String> get_oldName() { return m_oldName; }
+
+    morlat::Ref<System::String> m_oldName;
+};
+} // namespace VemroEngine::Serialization
+
+// Markers the engine API puts on its own members; nothing reads them in a player.
+namespace VemroEngine::Scripting
+{
+class ApiRelocationAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(ApiRelocationAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine.Scripting",
+                 "ApiRelocationAttribute")
+    MORLAT_MEMBERS(ApiRelocationAttribute);
+    explicit ApiRelocationAttribute(morlat::Ref<System::String> text) noexcept
+        : ApiRelocationAttribute(text, false)
+    {
+    }
+    ApiRelocationAttribute(morlat::Ref<System::String> text, bool flag) noexcept : m_Text(text), m_Flag(flag)
+    {
+    }
+
+    void set_Text(morlat::Ref<System::String> value) { m_Text = value; }
+    void set_Flag(bool value) { m_Flag = value; }
+
+    morlat::Ref<System::String> m_Text;
+    bool m_Flag;
+};
+
+class BindingMarkerAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(BindingMarkerAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine.Scripting",
+                 "BindingMarkerAttribute")
+    BindingMarkerAttribute() = default;
+};
+
+class KeepMemberAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(KeepMemberAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine.Scripting",
+                 "KeepMemberAttribute")
+    KeepMemberAttribute() = default;
+};
+
+class NativeCallerAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(NativeCallerAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine.Scripting",
+                 "NativeCallerAttribute")
+    MORLAT_MEMBERS(NativeCallerAttribute);
+    NativeCallerAttribute() = default;
+
+    void set_Optional(bool value) { m_Optional = value; }
+
+    bool m_Optional;
+};
+
+class NativeUseAttribute final : public System::Attribute
+{
+    MORLAT_CLASS(NativeUseAttribute, System::Attribute, "VemroEngine.dll", "VemroEngine.Scripting",
+                 "NativeUseAttribute")
+    NativeUseAttribute() = default;
+};
+} // namespace VemroEngine::Scripting
 
 namespace VemroEngineInternal
 {

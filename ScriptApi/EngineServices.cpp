@@ -25,6 +25,7 @@
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/WWWForm.h"
@@ -540,6 +541,12 @@ void RegisterScriptApiClasses() noexcept
     Behaviour::StaticClass();
     MonoBehaviour::StaticClass();
     ScriptableObject::StaticClass();
+    TrackedReference::StaticClass();
+    SerializePrivateVariables::StaticClass();
+    SharedBetweenAnimatorsAttribute::StaticClass();
+    DisallowMultipleComponent::StaticClass();
+    ExecuteInEditMode::StaticClass();
+    DefaultExecutionOrder::StaticClass();
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
