@@ -14,6 +14,7 @@
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Attributes.h"
+#include "ScriptApi/Collider.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/VemroEvent.h"
@@ -21,6 +22,7 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Time.h"
@@ -547,6 +549,16 @@ void RegisterScriptApiClasses() noexcept
     DisallowMultipleComponent::StaticClass();
     ExecuteInEditMode::StaticClass();
     DefaultExecutionOrder::StaticClass();
+    AssemblyIsEditorAssembly::StaticClass();
+    ContextMenu::StaticClass();
+    Serialization::FormerlySerializedAsAttribute::StaticClass();
+    Collections::DeallocateOnJobCompletionAttribute::StaticClass();
+    Collections::NativeContainerAttribute::StaticClass();
+    Collections::NativeContainerSupportsAtomicWriteAttribute::StaticClass();
+    Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute::StaticClass();
+    Collections::ReadOnlyAttribute::StaticClass();
+    Collections::ReadWriteAttribute::StaticClass();
+    Collections::WriteOnlyAttribute::StaticClass();
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
@@ -579,6 +591,19 @@ void RegisterScriptApiClasses() noexcept
     WWW::StaticClass();
     WWWForm::StaticClass();
     WWWTranscoder::StaticClass();
+    Networking::DownloadHandlerAudioClip::StaticClass();
+    Collider::StaticClass();
+    BoxCollider::StaticClass();
+    Collider2D::StaticClass();
+    BoxCollider2D::StaticClass();
+    Rigidbody::StaticClass();
+    Rigidbody2D::StaticClass();
+    CharacterController::StaticClass();
+    Collision::StaticClass();
+    Collision2D::StaticClass();
+    ControllerColliderHit::StaticClass();
+    Physics::StaticClass();
+    Physics2D::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();
