@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Transform.h"
 
 namespace VemroEngine
@@ -35,11 +36,6 @@ WrapperSlot<void (*)(Self, Vector3*)>
     gBoxSetSizeSlot("VemroEngine.BoxCollider::INTERNAL_set_size(VemroEngine.Vector3&)");
 WrapperSlot<void (*)(Self, Vector2*)>
     gBox2DSetSizeSlot("VemroEngine.BoxCollider2D::INTERNAL_set_size(VemroEngine.Vector2&)");
-WrapperSlot<Self (*)(int32_t)>
-    gColliderFromIdSlot("VemroEngine.Physics2D::GetColliderFromInstanceID(System.Int32)");
-WrapperSlot<Self (*)(int32_t)>
-    gRigidbodyFromIdSlot("VemroEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)");
-WrapperSlot<bool (*)()> gQueriesHitTriggersSlot("VemroEngine.Physics2D::get_queriesHitTriggers()");
 
 template <class T>
 morlat::Ref<T> As(Self object)
@@ -136,22 +132,22 @@ morlat::Ref<Component> Collision::get_other()
 
 morlat::Ref<Collider2D> Collision2D::get_collider()
 {
-    return As<Collider2D>(gColliderFromIdSlot.Get()(m_Collider));
+    return Physics2D::GetColliderFromInstanceID(m_Collider);
 }
 
 morlat::Ref<Collider2D> Collision2D::get_otherCollider()
 {
-    return As<Collider2D>(gColliderFromIdSlot.Get()(m_OtherCollider));
+    return Physics2D::GetColliderFromInstanceID(m_OtherCollider);
 }
 
 morlat::Ref<Rigidbody2D> Collision2D::get_rigidbody()
 {
-    return As<Rigidbody2D>(gRigidbodyFromIdSlot.Get()(m_Rigidbody));
+    return Physics2D::GetRigidbodyFromInstanceID(m_Rigidbody);
 }
 
 morlat::Ref<Rigidbody2D> Collision2D::get_otherRigidbody()
 {
-    return As<Rigidbody2D>(gRigidbodyFromIdSlot.Get()(m_OtherRigidbody));
+    return Physics2D::GetRigidbodyFromInstanceID(m_OtherRigidbody);
 }
 
 morlat::Ref<Transform> Collision2D::get_transform()
@@ -205,7 +201,7 @@ void ContactFilter2D::CheckConsistency()
 ContactFilter2D ContactFilter2D::CreateLegacyFilter(int32_t layerMask, float minDepth, float maxDepth)
 {
     ContactFilter2D filter{};
-    filter.useTriggers = gQueriesHitTriggersSlot.Get()();
+    filter.useTriggers = Physics2D::get_queriesHitTriggers();
     filter.SetLayerMask(layerMask);
     filter.SetDepth(minDepth, maxDepth);
     return filter;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/morlat/Exception.h"
-#include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/WWWTranscoder.h"
 
 namespace VemroEngine
@@ -12,9 +12,6 @@ namespace VemroEngine
 namespace
 {
 using System::Text::Encoding;
-
-WrapperSlot<int32_t (*)(int32_t, int32_t)>
-    gRandomRangeSlot("VemroEngine.Random::RandomRangeInt(System.Int32,System.Int32)");
 
 // A growing body; written out as one managed array at the end.
 class Body
@@ -72,7 +69,7 @@ WWWForm::WWWForm()
 {
     for (int32_t i = 0; i < 40; ++i)
     {
-        int32_t r = gRandomRangeSlot.Get()(48, 110);
+        int32_t r = Random::Range(48, 110);
         if (r > 57)
             r += 7; // past the digits, the upper-case letters
         if (r > 90)
