@@ -8,6 +8,7 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/SkeletonBone.h"
 #include "ScriptApi/TrackedReference.h"
 
 namespace BaseScripts
@@ -98,4 +99,47 @@ TEST(TrackedReferences, HandlesAreNullWithoutAnAddressAndEqualByAddress)
     EXPECT_EQ(first->GetHashCode(), same->GetHashCode());
 }
 
+} // namespace
+
+
+namespace
+{
+TEST(SkeletonBones, NamesCrossAsUtf8CopiesAndComeBackAsNewStrings)
+{
+    using VemroEngine::SkeletonBone;
+    struct Case
+    {
+        const char* name; // null: no string
+        const char* parent;
+    };
+    const Case cases[] = {{"Spine", "Hips"}, {"왼팔", nullptr}, {nullptr, ""}};
+    for (const Case& c : cases)
+    {
+        SkeletonBone bone{};
+        bone.name = c.name ? System::String::FromUtf8(c.name) : nullptr;
+        bone.parentName = c.parent ? System::String::FromUtf8(c.parent) : nullptr;
+        bone.position = VemroEngine::Vector3(1, 2, 3);
+        bone.set_transformModified(7);
+        EXPECT_EQ(bone.get_transformModified(), 0);
+        VemroEngine::SkeletonBoneMarshal marshal(bone);
+        const auto& native = marshal.Native();
+        EXPECT_EQ(native.name == nullptr, c.name == nullptr);
+        if (c.name != nullptr)
+        {
+            EXPECT_STREQ(native.name, c.name);
+        }
+        if (c.parent != nullptr)
+        {
+            EXPECT_STREQ(native.parentName, c.parent);
+        }
+        const SkeletonBone back = VemroEngine::SkeletonBoneFromNative(native);
+        EXPECT_EQ(back.name.IsNull(), c.name == nullptr);
+        if (c.name != nullptr)
+        {
+            EXPECT_EQ(back.name->ToUtf8(), c.name);
+            EXPECT_NE(back.name.Get(), bone.name.Get()) << "a new string";
+        }
+        EXPECT_EQ(back.position.y, 2.0f);
+    }
+}
 } // namespace
