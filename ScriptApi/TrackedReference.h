@@ -24,6 +24,7 @@ class TrackedReference : public System::Object
     // Live: not null and holding an address.
     static bool op_Implicit(morlat::Ref<TrackedReference> exists) { return !op_Equality(exists, nullptr); }
     bool Equals(morlat::Ref<System::Object> o) override;
+    // The address's low 32 bits: a checked conversion would raise for most 64-bit addresses.
     int32_t GetHashCode() override { return int32_t(m_Ptr); }
 
     intptr_t m_Ptr; // 8 bytes: the native data, 0 for none

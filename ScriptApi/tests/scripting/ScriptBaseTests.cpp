@@ -97,6 +97,12 @@ TEST(TrackedReferences, HandlesAreNullWithoutAnAddressAndEqualByAddress)
     EXPECT_TRUE(first->Equals(same));
     EXPECT_FALSE(first->Equals(System::String::FromUtf8("0x1000"))) << "another kind is never equal";
     EXPECT_EQ(first->GetHashCode(), same->GetHashCode());
+
+    // A 64-bit address hashes by its low bits instead of failing the conversion to 32 bits.
+    auto high = morlat::New<StateHandle>(intptr_t(0x7f0012345678));
+    auto highToo = morlat::New<StateHandle>(intptr_t(0x7f0012345678));
+    EXPECT_EQ(high->GetHashCode(), highToo->GetHashCode());
+    EXPECT_EQ(high->GetHashCode(), int32_t(0x12345678));
 }
 
 } // namespace
