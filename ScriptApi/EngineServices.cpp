@@ -1,5 +1,6 @@
 #include "ScriptApi/EngineServices.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "Platform/morlat/corlib/StringMethods.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Collider.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Cursor.h"
@@ -28,6 +31,7 @@
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Material.h"
 #include "ScriptApi/NetworkViewID.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/RenderTexture.h"
@@ -37,8 +41,11 @@
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/WWW.h"
+#include "ScriptApi/WWWForm.h"
+#include "ScriptApi/WWWTranscoder.h"
 #include "ScriptApi/WebRequest.h"
 #include "ScriptApi/WebRequestUtils.h"
 #include "ScriptApi/iOSDevice.h"
@@ -151,24 +158,122 @@ void UnhandledExceptionHandler::HandleUnhandledException(System::Exception* exce
                                         exception->_stackTraceString.Get());
 }
 
+namespace
+{
+// The class of a type object, then each base, stopping before the behaviour base.
+template <class Visit>
+void WalkUpToBehaviourBase(morlat::Class* klass, Visit visit)
+{
+    for (morlat::Class* k = klass; k != nullptr && k != MonoBehaviour::StaticClass(); k = k->parent)
+    {
+        if (!visit(k))
+            return;
+    }
+}
+
+// The class's own attributes of that class (not inherited), in declaration order.
+template <class A>
+std::vector<A*> OwnAttributes(morlat::Class* klass)
+{
+    std::vector<A*> found;
+    const morlat::AttributeList list = morlat::GetClassView(klass).attributes;
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        if (morlat::ClassIsSubclassOf(list.items[i].klass, A::StaticClass()))
+            found.push_back(static_cast<A*>(list.items[i].instance));
+    }
+    return found;
+}
+
+morlat::Class* ClassOf(const morlat::Ref<System::Type>& type)
+{
+    return type.IsNull() ? nullptr : morlat::ClassFromTypeObject(type.Get());
+}
+} // namespace
+
 morlat::Ref<System::Type>
-AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type>)
+AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type> type)
 {
+    std::vector<morlat::Class*> stack;
+    WalkUpToBehaviourBase(ClassOf(type),
+                          [&](morlat::Class* k)
+                          {
+                              stack.push_back(k);
+                              return true;
+                          });
+    for (auto k = stack.rbegin(); k != stack.rend(); ++k)
+    {
+        if (!OwnAttributes<DisallowMultipleComponent>(*k).empty())
+            return morlat::Ref<System::Type>(static_cast<System::Type*>(morlat::GetTypeObject(*k)));
+    }
     return nullptr;
 }
 
-morlat::Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(morlat::Ref<System::Type>)
+morlat::Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(morlat::Ref<System::Type> klass)
 {
-    return nullptr;
+    using Types = morlat::Array<morlat::Ref<System::Type>>;
+    morlat::Class* start = ClassOf(klass);
+    if (start == nullptr)
+        return nullptr;
+    bool started = false;
+    std::vector<morlat::Ref<System::Type>> found;
+    morlat::Ref<Types> direct;
+    WalkUpToBehaviourBase(
+        start,
+        [&](morlat::Class* k)
+        {
+            const std::vector<RequireComponent*> attributes = OwnAttributes<RequireComponent>(k);
+            if (!started && attributes.size() == 1 && k->parent == MonoBehaviour::StaticClass())
+            {
+                direct = Types::New(3);
+                (*direct)[0] = attributes[0]->m_RequiredType;
+                (*direct)[1] = attributes[0]->m_RequiredType2;
+                (*direct)[2] = attributes[0]->m_RequiredType3;
+                return false;
+            }
+            for (RequireComponent* attribute : attributes)
+            {
+                started = true;
+                for (const auto& type :
+                     {attribute->m_RequiredType, attribute->m_RequiredType2, attribute->m_RequiredType3})
+                {
+                    if (!type.IsNull())
+                        found.push_back(type);
+                }
+            }
+            return true;
+        });
+    if (!direct.IsNull())
+        return direct;
+    if (!started)
+        return nullptr;
+    auto result = Types::New(int64_t(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        (*result)[int64_t(i)] = found[i];
+    return result;
 }
 
-bool AttributeHelperEngine::CheckIsEditorScript(morlat::Ref<System::Type>)
+bool AttributeHelperEngine::CheckIsEditorScript(morlat::Ref<System::Type> klass)
 {
-    return false;
+    bool editor = false;
+    WalkUpToBehaviourBase(ClassOf(klass),
+                          [&](morlat::Class* k)
+                          {
+                              editor = !OwnAttributes<ExecuteInEditMode>(k).empty();
+                              return !editor;
+                          });
+    return editor;
 }
 
-int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(morlat::Ref<System::Type>)
+int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(morlat::Ref<System::Type> klass)
 {
+    // Inherited: the class's own attribute first, then its bases'.
+    for (morlat::Class* k = ClassOf(klass); k != nullptr; k = k->parent)
+    {
+        const std::vector<DefaultExecutionOrder*> orders = OwnAttributes<DefaultExecutionOrder>(k);
+        if (!orders.empty())
+            return orders.front()->order;
+    }
     return 0;
 }
 
@@ -187,13 +292,50 @@ morlat::Ref<System::String> StackTraceUtility::ExtractStackTrace()
 
 morlat::Ref<System::String> StackTraceUtility::ExtractFormattedStackTrace(uint32_t skipFrames)
 {
+    const uint32_t depth = morlat::CallStackDepth();
+    std::vector<FrameRecord> frames;
+    for (uint32_t i = skipFrames; i < depth; ++i)
+        frames.push_back(FrameRecord{morlat::CallStackFrame(i), nullptr, 0});
+    return FormatFrames(frames.data(), uint32_t(frames.size()));
+}
+
+namespace
+{
+// The log's own frames: where a message was logged is the caller's frame, not these.
+bool IsLogFrame(const morlat::Method* method)
+{
+    static const struct
+    {
+        const char* namespaze;
+        const char* klass;
+        const char* method; // null: every method of the class
+    } kLogFrames[] = {
+        {"VemroEngine", "Debug", nullptr},
+        {"VemroEngine", "DebugLogHandler", nullptr},
+        {"VemroEngine", "Logger", nullptr},
+        {"VemroEngine", "StackTraceUtility", nullptr},
+        {"VemroEngine", "Application", "CallLogCallback"},
+    };
+    const morlat::Class* type = method->klass;
+    const char* namespaze = type->namespaze != nullptr ? type->namespaze : "";
+    for (const auto& frame : kLogFrames)
+    {
+        if (std::strcmp(frame.namespaze, namespaze) == 0 && std::strcmp(frame.klass, type->name) == 0 &&
+            (frame.method == nullptr || std::strcmp(frame.method, method->name) == 0))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+morlat::Ref<System::String> StackTraceUtility::FormatFrames(const FrameRecord* frames, uint32_t count)
+{
     using namespace StackText;
     std::u16string text;
     text.reserve(255);
-    const uint32_t depth = morlat::CallStackDepth();
-    for (uint32_t i = skipFrames; i < depth; ++i)
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const morlat::Method* method = morlat::CallStackFrame(i);
+        const morlat::Method* method = frames[i].method;
         if (method == nullptr || method->klass == nullptr)
             continue;
         const morlat::Class* type = method->klass;
@@ -217,8 +359,20 @@ morlat::Ref<System::String> StackTraceUtility::ExtractFormattedStackTrace(uint32
                 text += u'&';
         }
         text += kParamsClose;
-        // The runtime's frames know their method but not the source line they stand on, so no
-        // frame gets a location.
+        if (frames[i].fileName != nullptr && !IsLogFrame(method))
+        {
+            std::u16string file;
+            AppendUtf8(file, frames[i].fileName);
+            ReplaceAll(file, kBackslash, kSlash);
+            const std::u16string folder = TextOf(projectFolder);
+            if (file.compare(0, folder.size(), folder) == 0)
+                file.erase(0, folder.size());
+            text += kLocationPrefix;
+            text += file;
+            text += kMethodSeparator;
+            AppendUtf8(text, std::to_string(frames[i].lineNumber).c_str());
+            text += kParamsClose;
+        }
         text += kLineTerminator;
     }
     return System::String::New(text);
@@ -404,6 +558,22 @@ void RegisterScriptApiClasses() noexcept
     Behaviour::StaticClass();
     MonoBehaviour::StaticClass();
     ScriptableObject::StaticClass();
+    TrackedReference::StaticClass();
+    SerializePrivateVariables::StaticClass();
+    SharedBetweenAnimatorsAttribute::StaticClass();
+    DisallowMultipleComponent::StaticClass();
+    ExecuteInEditMode::StaticClass();
+    DefaultExecutionOrder::StaticClass();
+    AssemblyIsEditorAssembly::StaticClass();
+    ContextMenu::StaticClass();
+    Serialization::FormerlySerializedAsAttribute::StaticClass();
+    Collections::DeallocateOnJobCompletionAttribute::StaticClass();
+    Collections::NativeContainerAttribute::StaticClass();
+    Collections::NativeContainerSupportsAtomicWriteAttribute::StaticClass();
+    Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute::StaticClass();
+    Collections::ReadOnlyAttribute::StaticClass();
+    Collections::ReadWriteAttribute::StaticClass();
+    Collections::WriteOnlyAttribute::StaticClass();
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
@@ -461,6 +631,21 @@ void RegisterScriptApiClasses() noexcept
     Networking::VemroWebRequest::StaticClass();
     VemroEngineInternal::WebRequestUtils::StaticClass();
     WWW::StaticClass();
+    WWWForm::StaticClass();
+    WWWTranscoder::StaticClass();
+    Networking::DownloadHandlerAudioClip::StaticClass();
+    Collider::StaticClass();
+    BoxCollider::StaticClass();
+    Collider2D::StaticClass();
+    BoxCollider2D::StaticClass();
+    Rigidbody::StaticClass();
+    Rigidbody2D::StaticClass();
+    CharacterController::StaticClass();
+    Collision::StaticClass();
+    Collision2D::StaticClass();
+    ControllerColliderHit::StaticClass();
+    Physics::StaticClass();
+    Physics2D::StaticClass();
     Debug::StaticClass();
     DebugLogHandler::StaticClass();
     Logger::StaticClass();

@@ -63,11 +63,18 @@ class AttributeHelperEngine final : public System::Object
     MORLAT_MEMBERS(AttributeHelperEngine);
     AttributeHelperEngine() = default;
 
-    // No class carries the attributes these read yet: none, none, false and 0.
+    // What native code asks of a script class, read from its attributes. "Up to the behaviour
+    // base" means the class and its bases, stopping before MonoBehaviour.
+    // The class nearest to the behaviour base that carries DisallowMultipleComponent itself.
     static morlat::Ref<System::Type>
     GetParentTypeDisallowingMultipleInclusion(morlat::Ref<System::Type> type);
+    // The types RequireComponent names up to the behaviour base: a direct subclass with one such
+    // attribute gets all three slots, nulls included; otherwise the named types in order. Null
+    // when no class carries one.
     static morlat::Ref<System::Array> GetRequiredComponents(morlat::Ref<System::Type> klass);
+    // ExecuteInEditMode on the class or a base up to the behaviour base.
     static bool CheckIsEditorScript(morlat::Ref<System::Type> klass);
+    // The order of the first DefaultExecutionOrder, inherited ones included; 0 without one.
     static int32_t GetDefaultExecutionOrderFor(morlat::Ref<System::Type> klass);
 };
 
@@ -91,9 +98,20 @@ class StackTraceUtility final : public System::Object
     // class-library frames. "" for null.
     static morlat::Ref<System::String> PostprocessStacktrace(morlat::Ref<System::String> oldString,
                                                              bool stripEngineInternalInformation);
-    // The current thread's frames after the innermost `skipFrames`, one a line. Frames carry no
-    // source position, so none is shown.
+    // The current thread's frames after the innermost `skipFrames`, one a line. The runtime's
+    // frames carry no source position, so none is shown.
     static morlat::Ref<System::String> ExtractFormattedStackTrace(uint32_t skipFrames);
+    // One frame as a stack text sees it: its method (frames without one are left out) and, when
+    // known, its source file and line.
+    struct FrameRecord
+    {
+        const morlat::Method* method;
+        const char* fileName; // null when unknown
+        int32_t lineNumber;
+    };
+    // "Namespace.Class:Method(Param, Param) (at File:Line)" a line; the file relative to the
+    // project folder with forward slashes; the log's own frames without their location.
+    static morlat::Ref<System::String> FormatFrames(const FrameRecord* frames, uint32_t count);
     // Whether a frame line or type name belongs to the class library or the runtime; raises
     // InvalidCastException for anything but a string.
     static bool IsSystemStacktraceType(morlat::Ref<System::Object> name);

@@ -244,10 +244,36 @@ class MonoBehaviour : public Behaviour
     static void print(morlat::Ref<System::Object> message);
 };
 
+// Script data objects: engine objects without a game object. The C++ default constructor makes
+// no native object (the engine builds twins through it); managed code's `new T()` is Create<T>(),
+// which constructs in two steps: the whole constructor chain first, so the script's own fields
+// hold their initial values, then the native object, whose creation may call back into the
+// script (Awake, OnEnable).
 class ScriptableObject : public Object
 {
     MORLAT_CLASS(ScriptableObject, Object, "VemroEngine.dll", "VemroEngine", "ScriptableObject")
+    MORLAT_MEMBERS(ScriptableObject);
     ScriptableObject() = default;
+
+    template <class T, class... Args>
+    static morlat::Ref<T> Create(Args&&... args)
+    {
+        morlat::Ref<T> created = morlat::New<T>(std::forward<Args>(args)...);
+        Internal_CreateScriptableObject(created);
+        return created;
+    }
+    // Null for a name or type that is no script data class or state-machine behaviour (the
+    // engine says why in the log).
+    static morlat::Ref<ScriptableObject> CreateInstance(morlat::Ref<System::String> className);
+    static morlat::Ref<ScriptableObject> CreateInstance(morlat::Ref<System::Type> type);
+    template <class T>
+    static morlat::Ref<T> CreateInstance()
+    {
+        return morlat::Ref<T>(static_cast<T*>(CreateInstance(TypeObjectOf<T>()).Get()));
+    }
+
+private:
+    static void Internal_CreateScriptableObject(morlat::Ref<ScriptableObject> self);
 };
 
 // The C++ default constructor makes no native object: the engine builds twins for its own game

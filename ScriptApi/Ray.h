@@ -1,6 +1,6 @@
 #pragma once
-// The managed ray in its least form: an origin and a direction normalised on construction. The
-// layout crosses to native code by reference.
+// The managed ray: an origin and a direction normalised on construction (a direction too short to
+// normalise stays zero). The layout crosses to native code by reference.
 #include <cstddef>
 
 #include "ScriptApi/Vector.h"
@@ -21,6 +21,8 @@ struct Ray
 
     Vector3 get_origin() const noexcept { return m_Origin; }
     Vector3 get_direction() const noexcept { return m_Direction; }
+    Vector3 GetPoint(float distance) const noexcept { return m_Origin + m_Direction * distance; }
+    morlat::Ref<System::String> ToString() const;
 };
 
 static_assert(sizeof(Ray) == 24 && offsetof(Ray, m_Direction) == 12);

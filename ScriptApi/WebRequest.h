@@ -1,7 +1,9 @@
 #pragma once
-// Scripts' HTTP requests and the handlers that send and receive their bodies, in their least
-// form: one wrapper per internal call. Each object keeps its native item's address in its first
-// field (0 once disposed); the engine makes and releases the items. A handler's native item holds
+// Scripts' HTTP requests and the handlers that send and receive their bodies. Each object keeps
+// its native item's address in its first field (0 once disposed); the engine makes and releases
+// the items and does all transport. The managed side checks arguments, maps verbs to their
+// numbers, builds the standard requests (GET, asset-bundle GET, form POST) and, unless told
+// otherwise, destroys a request's handlers with it. A handler's native item holds
 // its script object strongly while linked, so a handler lives until it is disposed. Finalizers
 // run on the runtime's finalizer thread; the engine hands their releases to the main thread.
 #include <cstdint>
@@ -11,11 +13,18 @@
 #include "Platform/morlat/Object.h"
 #include "Platform/morlat/String.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/WWWForm.h"
 
 namespace VemroEngine
 {
 class Object;
-}
+
+// The kind of audio a clip download decodes; its values are the audio subsystem's.
+enum AudioType : int32_t
+{
+};
+} // namespace VemroEngine
+MORLAT_ENUM(VemroEngine::AudioType, "VemroEngine.dll", "VemroEngine", "AudioType");
 
 namespace VemroEngine::Networking
 {
@@ -28,6 +37,12 @@ class DownloadHandler : public System::Object
 
     void Dispose();
     void Finalize() override;
+    // The received body: null for a handler kind that keeps none.
+    virtual morlat::Ref<morlat::Array<uint8_t>> GetData();
+    // The body decoded from UTF-8; empty when there is no body.
+    virtual morlat::Ref<System::String> GetText();
+    morlat::Ref<morlat::Array<uint8_t>> get_data() { return GetData(); }
+    morlat::Ref<System::String> get_text() { return GetText(); }
 
     intptr_t m_Ptr; // 8 bytes: the native handler, 0 for none
 
@@ -46,8 +61,8 @@ class DownloadHandlerBuffer final : public DownloadHandler
     MORLAT_MEMBERS(DownloadHandlerBuffer);
     DownloadHandlerBuffer();
 
-    morlat::Ref<morlat::Array<uint8_t>> get_data();
-    morlat::Ref<System::String> get_text();
+    morlat::Ref<morlat::Array<uint8_t>> GetData() override;
+    morlat::Ref<System::String> GetText() override;
 };
 
 // Turns the body into an asset bundle while it arrives.
@@ -58,7 +73,23 @@ class DownloadHandlerAssetBundle final : public DownloadHandler
     MORLAT_MEMBERS(DownloadHandlerAssetBundle);
     DownloadHandlerAssetBundle(morlat::Ref<System::String> url, uint32_t crc);
 
+    // The body is a bundle, not bytes or text: both raise NotSupportedException.
+    morlat::Ref<morlat::Array<uint8_t>> GetData() override;
+    morlat::Ref<System::String> GetText() override;
     morlat::Ref<VemroEngine::Object> get_assetBundle();
+};
+
+// Turns the body into an audio clip of the given kind.
+class DownloadHandlerAudioClip final : public DownloadHandler
+{
+    MORLAT_CLASS(DownloadHandlerAudioClip, DownloadHandler, "VemroEngine.dll", "VemroEngine.Networking",
+                 "DownloadHandlerAudioClip")
+    MORLAT_MEMBERS(DownloadHandlerAudioClip);
+    DownloadHandlerAudioClip(morlat::Ref<System::String> url, AudioType audioType);
+
+    morlat::Ref<morlat::Array<uint8_t>> GetData() override;
+    // Raises NotSupportedException.
+    morlat::Ref<System::String> GetText() override;
 };
 
 class UploadHandler : public System::Object
@@ -91,20 +122,46 @@ class VemroWebRequest final : public System::Object
     MORLAT_CLASS(VemroWebRequest, System::Object, "VemroEngine.dll", "VemroEngine.Networking",
                  "VemroWebRequest")
     MORLAT_MEMBERS(VemroWebRequest);
+
+    enum class VemroWebRequestMethod : int32_t
+    {
+        Get = 0,
+        Post = 1,
+        Put = 2,
+        Head = 3,
+        Custom = 4,
+    };
+    // Addresses without a scheme or host are completed against this one.
+    static constexpr const char16_t* kLocalUrl = u"http://localhost/";
+
     VemroWebRequest();
     explicit VemroWebRequest(morlat::Ref<System::String> url);
+    VemroWebRequest(morlat::Ref<System::String> url, morlat::Ref<System::String> method);
+    // The handlers go to the request as given, null included.
+    VemroWebRequest(morlat::Ref<System::String> url, morlat::Ref<System::String> method,
+                    morlat::Ref<DownloadHandler> downloadHandler, morlat::Ref<UploadHandler> uploadHandler);
+
+    static morlat::Ref<VemroWebRequest> Get(morlat::Ref<System::String> uri);
+    static morlat::Ref<VemroWebRequest> GetAssetBundle(morlat::Ref<System::String> uri);
+    static morlat::Ref<VemroWebRequest> GetAssetBundle(morlat::Ref<System::String> uri, uint32_t crc);
+    // A POST of the form's body and headers; without a form (or with an empty body) the upload
+    // handler is made from null, since native code refuses an empty payload.
+    static morlat::Ref<VemroWebRequest> Post(morlat::Ref<System::String> uri, morlat::Ref<WWWForm> formData);
 
     // Sends the request; the operation is done when the request is.
     morlat::Ref<AsyncOperation> Send();
     void Abort();
+    // Destroys the handlers the flags name, then the request.
     void Dispose();
     void Finalize() override;
 
     morlat::Ref<System::String> get_url();
-    void set_url(morlat::Ref<System::String> url);
-    // 0 GET, 1 POST, 2 PUT, 3 HEAD.
-    void set_method(int32_t method);
-    void SetCustomMethod(morlat::Ref<System::String> method);
+    // Completed against the local base URL first.
+    void set_url(morlat::Ref<System::String> value);
+    // GET, POST, PUT and HEAD in any case select their verb; any other text, upper-cased, is sent
+    // as it is. Null or empty raises ArgumentException.
+    void set_method(morlat::Ref<System::String> value);
+    // An empty or null name or a null value raises ArgumentException; an empty value is sent.
     void SetRequestHeader(morlat::Ref<System::String> name, morlat::Ref<System::String> value);
     morlat::Ref<System::String> get_error();
     bool get_isDone();
@@ -115,12 +172,25 @@ class VemroWebRequest final : public System::Object
     void set_uploadHandler(morlat::Ref<UploadHandler> handler);
     morlat::Ref<DownloadHandler> get_downloadHandler();
     void set_downloadHandler(morlat::Ref<DownloadHandler> handler);
+    bool get_disposeDownloadHandlerOnDispose() { return disposeDownloadHandlerOnDispose; }
+    void set_disposeDownloadHandlerOnDispose(bool value) { disposeDownloadHandlerOnDispose = value; }
+    bool get_disposeUploadHandlerOnDispose() { return disposeUploadHandlerOnDispose; }
+    void set_disposeUploadHandlerOnDispose(bool value) { disposeUploadHandlerOnDispose = value; }
 
-    intptr_t m_Ptr; // 8 bytes: the native request, 0 once disposed
+    // The verb by number, or a custom verb's text (native code sends it as verb 4).
+    void InternalSetMethod(VemroWebRequestMethod methodType);
+    void InternalSetCustomMethod(morlat::Ref<System::String> customMethodName);
+
+    intptr_t m_Ptr;                       // 8 bytes: the native request, 0 once disposed
+    bool disposeDownloadHandlerOnDispose; // crosses to native code as a 32-bit integer
+    bool disposeUploadHandlerOnDispose;
 
 private:
     void InternalCreate();
     void InternalDestroy();
+    void DisposeHandlers();
+    morlat::Ref<DownloadHandler> GetDownloadHandler();
+    morlat::Ref<UploadHandler> GetUploadHandler();
 };
 
 } // namespace VemroEngine::Networking

@@ -1,5 +1,6 @@
 #include "ScriptApi/Events/PersistentCall.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Platform/morlat/Class.h"
@@ -43,7 +44,26 @@ bool IsAlive(const morlat::Ref<VemroEngine::Object>& object)
 {
     return !object.IsNull() && object->m_CachedPtr != nullptr;
 }
+
+morlat::Class* ClassNamedBy(const morlat::Ref<System::String>& name)
+{
+    morlat::Class* named =
+        name.IsNull() || name->get_Length() == 0 ? nullptr : FindClassByQualifiedName(name->ToUtf8());
+    return named != nullptr ? named : VemroEngine::Object::StaticClass();
+}
 } // namespace
+
+void ArgumentCache::TidyAssemblyTypeName()
+{
+    if (m_ObjectArgumentAssemblyTypeName.IsNull() || m_ObjectArgumentAssemblyTypeName->get_Length() == 0)
+        return;
+    const std::string name = m_ObjectArgumentAssemblyTypeName->ToUtf8();
+    size_t cut = std::string::npos;
+    for (const char* marker : {", Version=", ", Culture=", ", PublicKeyToken="})
+        cut = std::min(cut, name.find(marker));
+    if (cut != std::string::npos)
+        m_ObjectArgumentAssemblyTypeName = System::String::FromUtf8(name.substr(0, cut));
+}
 
 PersistentCall::PersistentCall()
     : m_Mode(kListenerEventDefined), m_Arguments(morlat::New<ArgumentCache>()),
@@ -58,13 +78,37 @@ bool PersistentCall::IsValid()
 
 morlat::Class* PersistentCall::ObjectArgumentClass()
 {
-    const morlat::Ref<System::String>& name = m_Arguments->m_ObjectArgumentAssemblyTypeName;
-    morlat::Class* named =
-        name.IsNull() || name->get_Length() == 0 ? nullptr : FindClassByQualifiedName(name->ToUtf8());
-    return named != nullptr ? named : VemroEngine::Object::StaticClass();
+    return ClassNamedBy(m_Arguments->m_ObjectArgumentAssemblyTypeName);
+}
+
+morlat::Ref<BaseInvokableCall> PersistentCall::GetObjectCall(morlat::Ref<VemroEngine::Object> target,
+                                                             const morlat::Method* method,
+                                                             morlat::Ref<ArgumentCache> arguments)
+{
+    morlat::Class* argumentClass = ClassNamedBy(arguments->m_ObjectArgumentAssemblyTypeName);
+    morlat::Ref<VemroEngine::Object> argument = arguments->m_ObjectArgument;
+    if (!argument.IsNull() && !morlat::ClassIsSubclassOf(argument->GetClass(), argumentClass))
+        argument = nullptr;
+    return morlat::New<CachedInvokableCall<morlat::Ref<VemroEngine::Object>>>(
+        morlat::Ref<System::Object>(target.Get()), method, argument, argumentClass);
 }
 
 morlat::Ref<BaseInvokableCall> PersistentCall::GetRuntimeCall(morlat::Ref<VemroEventBase> theEvent)
+{
+    // The search accepts a widening of a primitive (an int for a double parameter), which no
+    // callback can bind to; such a listener is skipped like one whose method is missing, instead
+    // of failing the whole event.
+    try
+    {
+        return BindRuntimeCall(theEvent);
+    }
+    catch (const morlat::Thrown<System::ArgumentException>&)
+    {
+        return nullptr;
+    }
+}
+
+morlat::Ref<BaseInvokableCall> PersistentCall::BindRuntimeCall(morlat::Ref<VemroEventBase> theEvent)
 {
     if (m_CallState == kCallStateOff || theEvent.IsNull())
         return nullptr;
@@ -79,15 +123,7 @@ morlat::Ref<BaseInvokableCall> PersistentCall::GetRuntimeCall(morlat::Ref<VemroE
     case kListenerVoid:
         return morlat::New<InvokableCall>(target, method);
     case kListenerObject:
-    {
-        // The stored object goes to the method only when it is of the type the call names.
-        morlat::Class* argumentClass = ObjectArgumentClass();
-        morlat::Ref<VemroEngine::Object> argument = m_Arguments->m_ObjectArgument;
-        if (!argument.IsNull() && !morlat::ClassIsSubclassOf(argument->GetClass(), argumentClass))
-            argument = nullptr;
-        return morlat::New<CachedInvokableCall<morlat::Ref<VemroEngine::Object>>>(target, method, argument,
-                                                                                  argumentClass);
-    }
+        return GetObjectCall(m_Target, method, m_Arguments);
     case kListenerInt:
         return morlat::New<CachedInvokableCall<int32_t>>(target, method, m_Arguments->m_IntArgument);
     case kListenerFloat:
@@ -122,6 +158,8 @@ void PersistentCallGroup::Initialize(morlat::Ref<InvokableCallList> invokableLis
 
 MORLAT_DESCRIBE(VemroEngine::Events::ArgumentCache, r)
 {
+    r.method("OnBeforeSerialize", &ArgumentCache::OnBeforeSerialize);
+    r.method("OnAfterDeserialize", &ArgumentCache::OnAfterDeserialize);
     r.field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument);
     r.field("m_ObjectArgumentAssemblyTypeName", &ArgumentCache::m_ObjectArgumentAssemblyTypeName);
     r.field("m_IntArgument", &ArgumentCache::m_IntArgument);

@@ -41,12 +41,30 @@ class ArgumentCache final : public System::Object
     MORLAT_MEMBERS(ArgumentCache);
     ArgumentCache() = default;
 
+    morlat::Ref<VemroEngine::Object> get_objectArgument() { return m_ObjectArgument; }
+    morlat::Ref<System::String> get_objectArgumentAssemblyTypeName()
+    {
+        return m_ObjectArgumentAssemblyTypeName;
+    }
+    int32_t get_intArgument() { return m_IntArgument; }
+    float get_floatArgument() { return m_FloatArgument; }
+    morlat::Ref<System::String> get_stringArgument() { return m_StringArgument; }
+    bool get_boolArgument() { return m_BoolArgument; }
+
+    // Both trim the stored type name to "Namespace.Class, Assembly": a name written with its
+    // version, culture or key must still find the class after the assembly is rebuilt.
+    void OnBeforeSerialize() { TidyAssemblyTypeName(); }
+    void OnAfterDeserialize() { TidyAssemblyTypeName(); }
+
     morlat::Ref<VemroEngine::Object> m_ObjectArgument;
     morlat::Ref<System::String> m_ObjectArgumentAssemblyTypeName; // "Namespace.Class, Assembly"
     int32_t m_IntArgument;
     float m_FloatArgument;
     morlat::Ref<System::String> m_StringArgument;
     bool m_BoolArgument;
+
+private:
+    void TidyAssemblyTypeName();
 };
 
 class PersistentCall final : public System::Object
@@ -62,12 +80,21 @@ class PersistentCall final : public System::Object
     // The class the object mode passes: the named one, or the engine object class when the name is
     // empty or names no class.
     morlat::Class* ObjectArgumentClass();
+    // The call that passes the cache's object argument to `method`, bound to the parameter class the
+    // cache names. An argument not of that class, alive or destroyed, goes as null: a wrong-typed
+    // reference must never reach a method that expects another class.
+    static morlat::Ref<BaseInvokableCall> GetObjectCall(morlat::Ref<VemroEngine::Object> target,
+                                                        const morlat::Method* method,
+                                                        morlat::Ref<ArgumentCache> arguments);
 
     morlat::Ref<VemroEngine::Object> m_Target;
     morlat::Ref<System::String> m_MethodName;
     int32_t m_Mode;
     morlat::Ref<ArgumentCache> m_Arguments;
     int32_t m_CallState;
+
+private:
+    morlat::Ref<BaseInvokableCall> BindRuntimeCall(morlat::Ref<VemroEventBase> theEvent);
 };
 
 class PersistentCallGroup final : public System::Object
@@ -80,6 +107,9 @@ class PersistentCallGroup final : public System::Object
 
     // Appends the runtime call of every valid stored call, in stored order, as persistent calls.
     void Initialize(morlat::Ref<InvokableCallList> invokableList, morlat::Ref<VemroEventBase> theEvent);
+    int32_t get_Count() { return m_Calls->get_Count(); }
+    // An index out of range raises the list's ArgumentOutOfRangeException.
+    morlat::Ref<PersistentCall> GetListener(int32_t index) { return m_Calls->get_Item(index); }
 
     morlat::Ref<Calls> m_Calls;
 };

@@ -1,5 +1,7 @@
 #include "ScriptApi/Events/VemroEvent.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Platform/morlat/Class.h"
@@ -63,6 +65,88 @@ const morlat::Method* VemroEventBase::FindMethod(morlat::Ref<System::String> nam
     return GetValidMethodInfo(listener, name, types, 1);
 }
 
+namespace
+{
+// Whether an argument of primitive class `from` may pass to a parameter of primitive class `to`
+// without loss of range: the reflection binder's widening of primitives.
+bool WidensTo(uint32_t from, uint32_t to)
+{
+    using namespace morlat;
+    if (from == to)
+        return true;
+    switch (from)
+    {
+    case kTypeChar:
+        return to == kTypeU2 || to == kTypeI4 || to == kTypeU4 || to == kTypeI8 || to == kTypeU8 ||
+               to == kTypeR4 || to == kTypeR8;
+    case kTypeI1:
+        return to == kTypeI2 || to == kTypeI4 || to == kTypeI8 || to == kTypeR4 || to == kTypeR8;
+    case kTypeU1:
+        return to == kTypeChar || to == kTypeI2 || to == kTypeU2 || to == kTypeI4 || to == kTypeU4 ||
+               to == kTypeI8 || to == kTypeU8 || to == kTypeR4 || to == kTypeR8;
+    case kTypeI2:
+        return to == kTypeI4 || to == kTypeI8 || to == kTypeR4 || to == kTypeR8;
+    case kTypeU2:
+        return to == kTypeI4 || to == kTypeU4 || to == kTypeI8 || to == kTypeU8 || to == kTypeR4 ||
+               to == kTypeR8;
+    case kTypeI4:
+        return to == kTypeI8 || to == kTypeR4 || to == kTypeR8;
+    case kTypeU4:
+        return to == kTypeI8 || to == kTypeU8 || to == kTypeR4 || to == kTypeR8;
+    case kTypeI8:
+    case kTypeU8:
+        return to == kTypeR4 || to == kTypeR8;
+    case kTypeR4:
+        return to == kTypeR8;
+    default:
+        return false;
+    }
+}
+
+bool IsPrimitive(const morlat::Class* klass)
+{
+    return (klass->flags & morlat::kClassPrimitive) != 0;
+}
+
+// 2 for the same class, 1 for a conversion, 0 when the argument cannot pass.
+int ConversionTo(const morlat::TypeRef& param, morlat::Class* type)
+{
+    if (param.byRef || param.klass == nullptr || type == nullptr)
+        return 0;
+    if (param.klass == type)
+        return 2;
+    if (IsPrimitive(param.klass) && IsPrimitive(type))
+        return WidensTo(type->elementTypeCode, param.klass->elementTypeCode) ? 1 : 0;
+    return morlat::ClassIsSubclassOf(type, param.klass, true) ? 1 : 0;
+}
+
+// The binder's pick among the methods `klass` has (its own and inherited): an exact fit wins,
+// otherwise the first that every argument converts to.
+const morlat::Method* BindMethod(morlat::Class* klass, const char* name, morlat::Class* const* types,
+                                 uint32_t count)
+{
+    const morlat::Method* converting = nullptr;
+    for (morlat::Class* k = klass; k != nullptr; k = k->parent)
+    {
+        const morlat::ClassView view = morlat::GetClassView(k);
+        for (uint32_t m = 0; m < view.methodCount; ++m)
+        {
+            const morlat::Method* method = view.methods[m];
+            if (method->IsStatic() || method->paramCount != count || std::strcmp(method->name, name) != 0)
+                continue;
+            int fit = 2;
+            for (uint32_t i = 0; i < count && fit != 0; ++i)
+                fit = std::min(fit, ConversionTo(method->params[i], types[i]));
+            if (fit == 2)
+                return method;
+            if (fit == 1 && converting == nullptr)
+                converting = method;
+        }
+    }
+    return converting;
+}
+} // namespace
+
 const morlat::Method* VemroEventBase::GetValidMethodInfo(morlat::Ref<System::Object> obj,
                                                          morlat::Ref<System::String> functionName,
                                                          morlat::Class* const* argumentTypes, uint32_t count)
@@ -70,8 +154,19 @@ const morlat::Method* VemroEventBase::GetValidMethodInfo(morlat::Ref<System::Obj
     if (obj.IsNull() || functionName.IsNull())
         return nullptr;
     const std::string name = functionName->ToUtf8();
-    return morlat::FindMethodByParameterTypes(obj->GetClass(), name.c_str(), argumentTypes, count,
-                                              System::Object::StaticClass());
+    for (morlat::Class* k = obj->GetClass(); k != nullptr && k != System::Object::StaticClass();
+         k = k->parent)
+    {
+        const morlat::Method* method = BindMethod(k, name.c_str(), argumentTypes, count);
+        if (method == nullptr)
+            continue;
+        bool samePrimitiveness = true;
+        for (uint32_t i = 0; i < count && samePrimitiveness; ++i)
+            samePrimitiveness = IsPrimitive(method->params[i].klass) == IsPrimitive(argumentTypes[i]);
+        if (samePrimitiveness)
+            return method;
+    }
+    return nullptr;
 }
 
 void VemroEventBase::AddCall(morlat::Ref<BaseInvokableCall> call)
@@ -86,18 +181,42 @@ void VemroEventBase::RemoveListener(morlat::Ref<System::Object> targetObj, const
 
 void VemroEventBase::Invoke(morlat::Ref<ObjectArray> parameters)
 {
-    if (m_CallsDirty)
-    {
-        m_PersistentCalls->Initialize(m_Calls, morlat::Ref<VemroEventBase>(this));
-        m_CallsDirty = false;
-    }
+    RebuildPersistentCallsIfNeeded();
     m_Calls->Invoke(parameters);
+}
+
+void VemroEventBase::DirtyPersistentCalls()
+{
+    m_Calls->ClearPersistent();
+    m_CallsDirty = true;
+}
+
+void VemroEventBase::RebuildPersistentCallsIfNeeded()
+{
+    if (!m_CallsDirty)
+        return;
+    m_PersistentCalls->Initialize(m_Calls, morlat::Ref<VemroEventBase>(this));
+    m_CallsDirty = false;
+}
+
+morlat::Ref<System::String> VemroEventBase::GetPersistentMethodName(int32_t index)
+{
+    morlat::Ref<PersistentCall> call = m_PersistentCalls->GetListener(index);
+    if (call.IsNull() || call->m_MethodName.IsNull())
+        return System::String::Empty();
+    return call->m_MethodName;
+}
+
+morlat::Ref<System::String> VemroEventBase::ToString()
+{
+    const std::string text =
+        System::Object::ToString()->ToUtf8() + " " + morlat::GetClassFullName(GetClass());
+    return System::String::FromUtf8(text);
 }
 
 void VemroEventBase::OnAfterDeserialize()
 {
-    m_Calls->ClearPersistent();
-    m_CallsDirty = true;
+    DirtyPersistentCalls();
     RefreshTypeName();
 }
 

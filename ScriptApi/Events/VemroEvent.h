@@ -33,8 +33,10 @@ class VemroEventBase : public System::Object
     // or one Int32, Single, String or Boolean.
     const morlat::Method* FindMethod(morlat::Ref<System::String> name, morlat::Ref<System::Object> listener,
                                      int32_t mode, morlat::Class* argumentType);
-    // The first instance method of that name and parameter types on the object's class or a base
-    // below System.Object.
+    // From the object's class up to (not including) System.Object, each level's instance method of
+    // that name whose parameters the requested types convert to (the same class, a base class or a
+    // primitive widening); it is taken only when each parameter is primitive exactly when the
+    // requested type is, otherwise the search goes on at the base class. Null when none is taken.
     static const morlat::Method* GetValidMethodInfo(morlat::Ref<System::Object> obj,
                                                     morlat::Ref<System::String> functionName,
                                                     morlat::Class* const* argumentTypes, uint32_t count);
@@ -42,6 +44,13 @@ class VemroEventBase : public System::Object
     void AddCall(morlat::Ref<BaseInvokableCall> call);
     void RemoveListener(morlat::Ref<System::Object> targetObj, const morlat::Method* method);
     void Invoke(morlat::Ref<ObjectArray> parameters);
+    // Drops the resolved stored calls; they are resolved again at the next invocation.
+    void DirtyPersistentCalls();
+    void RebuildPersistentCallsIfNeeded();
+    int32_t GetPersistentEventCount() { return m_PersistentCalls->get_Count(); }
+    // The stored method name, or the empty string for an empty entry.
+    morlat::Ref<System::String> GetPersistentMethodName(int32_t index);
+    morlat::Ref<System::String> ToString() override;
     // After the serialized fields were read: the stored calls are resolved again at the next
     // invocation.
     void OnAfterDeserialize();

@@ -160,6 +160,42 @@ const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.SceneManagement.Scene&)",
     "VemroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
     "System.Boolean,System.Boolean)",
+    "VemroEngine.BoxCollider2D::INTERNAL_set_size(VemroEngine.Vector2&)",
+    "VemroEngine.BoxCollider::INTERNAL_get_center(VemroEngine.Vector3&)",
+    "VemroEngine.BoxCollider::INTERNAL_set_center(VemroEngine.Vector3&)",
+    "VemroEngine.BoxCollider::INTERNAL_set_size(VemroEngine.Vector3&)",
+    "VemroEngine.Collider2D::INTERNAL_get_bounds(VemroEngine.Bounds&)",
+    "VemroEngine.Collider2D::INTERNAL_set_offset(VemroEngine.Vector2&)",
+    "VemroEngine.Collider2D::set_isTrigger(System.Boolean)",
+    "VemroEngine.Collider::INTERNAL_get_bounds(VemroEngine.Bounds&)",
+    "VemroEngine.Collider::get_attachedRigidbody()",
+    "VemroEngine.Collider::get_enabled()",
+    "VemroEngine.Collider::set_enabled(System.Boolean)",
+    "VemroEngine.Collider::set_isTrigger(System.Boolean)",
+    "VemroEngine.Networking.DownloadHandlerAudioClip::InternalCreateAudioClip(System.String,VemroEngine."
+    "AudioType)",
+    "VemroEngine.Networking.DownloadHandlerAudioClip::InternalGetData()",
+    "VemroEngine.Physics2D::GetColliderFromInstanceID(System.Int32)",
+    "VemroEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)",
+    "VemroEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(VemroEngine.Ray&,System.Single,System.Int32)",
+    "VemroEngine.Physics2D::INTERNAL_CALL_Internal_OverlapPoint(VemroEngine.Vector2&,VemroEngine."
+    "ContactFilter2D&)",
+    "VemroEngine.Physics2D::INTERNAL_CALL_Internal_OverlapPointAll(VemroEngine.Vector2&,VemroEngine."
+    "ContactFilter2D&)",
+    "VemroEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(VemroEngine.Vector2&,VemroEngine.Vector2&,System."
+    "Single,VemroEngine.ContactFilter2D&,VemroEngine.RaycastHit2D&)",
+    "VemroEngine.Physics2D::INTERNAL_CALL_Internal_RaycastNonAlloc(VemroEngine.Vector2&,VemroEngine.Vector2&,"
+    "System.Single,VemroEngine.ContactFilter2D&,VemroEngine.RaycastHit2D[])",
+    "VemroEngine.Physics2D::get_queriesHitTriggers()",
+    "VemroEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast(VemroEngine.Vector3&,VemroEngine.Vector3&,"
+    "System.Single,VemroEngine.Vector3&,VemroEngine.RaycastHit&,System.Single,System.Int32,VemroEngine."
+    "QueryTriggerInteraction)",
+    "VemroEngine.Physics::INTERNAL_CALL_Internal_Raycast(VemroEngine.Vector3&,VemroEngine.Vector3&,"
+    "VemroEngine.RaycastHit&,System.Single,System.Int32,VemroEngine.QueryTriggerInteraction)",
+    "VemroEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(VemroEngine.Vector3&,VemroEngine.Vector3&,"
+    "System.Single,System.Int32,VemroEngine.QueryTriggerInteraction)",
+    "VemroEngine.Physics::INTERNAL_CALL_RaycastAll(VemroEngine.Vector3&,VemroEngine.Vector3&,System.Single,"
+    "System.Int32,VemroEngine.QueryTriggerInteraction)",
 };
 
 TEST(ScriptApiWrappers, EveryWrapperOfTheEngineApiResolves)

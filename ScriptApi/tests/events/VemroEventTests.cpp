@@ -71,7 +71,36 @@ class Announcer final : public System::Object
     Announcer() = default;
     void Say(int32_t runs) { gTrace += "announce" + std::to_string(runs) + " "; }
 };
+// A method search walks from the object's class to its bases: a level whose best method takes a
+// reference where a primitive was asked for is passed over.
+class Pitcher : public System::Object
+{
+    MORLAT_CLASS(Pitcher, System::Object, "Assembly-CSharp.dll", "EventTests", "Pitcher")
+    MORLAT_MEMBERS(Pitcher);
+    Pitcher() = default;
+    void Throw(int32_t speed) { gTrace += "pitcher:" + std::to_string(speed) + " "; }
+    void Wide(double speed) { gTrace += "wide:" + std::to_string(int(speed)) + " "; }
+    void Boxed(morlat::Ref<System::Object>) { gTrace += "boxed "; }
+};
+class Closer final : public Pitcher
+{
+    MORLAT_CLASS(Closer, Pitcher, "Assembly-CSharp.dll", "EventTests", "Closer")
+    MORLAT_MEMBERS(Closer);
+    Closer() = default;
+    void Throw(morlat::Ref<System::Object>) { gTrace += "closer "; }
+};
 } // namespace EventScripts
+
+MORLAT_DESCRIBE(EventScripts::Pitcher, r)
+{
+    r.method("Throw", &Pitcher::Throw);
+    r.method("Wide", &Pitcher::Wide);
+    r.method("Boxed", &Pitcher::Boxed);
+}
+MORLAT_DESCRIBE(EventScripts::Closer, r)
+{
+    r.method("Throw", &Closer::Throw);
+}
 
 MORLAT_DESCRIBE(EventScripts::Scoreboard, r)
 {
@@ -92,7 +121,9 @@ namespace
 {
 using namespace VemroEngine::Events;
 using EventScripts::Announcer;
+using EventScripts::Closer;
 using EventScripts::gTrace;
+using EventScripts::Pitcher;
 using EventScripts::Scoreboard;
 using IntEvent = VemroEventT<int32_t>;
 using IntAction = VemroAction<int32_t>;
@@ -291,6 +322,152 @@ TEST(ScriptEvents, StoredCallsRunFirstWithTheirOwnArgumentsAndAreResolvedOncePer
     EXPECT_EQ(InvokeTraced(event, 2),
               "a:run6 a:float2 a:run2 a:cheer a:board a:object-null a:object announce2 ");
     EXPECT_EQ(std::string(event->m_TypeName->ToUtf8()).rfind("VemroEngine.Events.VemroEvent`1", 0), 0u);
+}
+
+TEST(ScriptEvents, TheMethodSearchConvertsArgumentsAndPassesOverALevelThatDiffersInPrimitiveness)
+{
+    auto closer = morlat::New<Closer>();
+    morlat::Class* const intType[] = {morlat::ValueClass<int32_t>::Get()};
+    morlat::Class* const stringType[] = {System::String::StaticClass()};
+    struct Case
+    {
+        const char* rule;
+        const char* name;
+        morlat::Class* const* types;
+        morlat::Class* declaring; // null: nothing is found
+    };
+    const Case cases[] = {
+        {"the derived level takes an object for an int: the base's int method", "Throw", intType,
+         Pitcher::StaticClass()},
+        {"an int widens to a double", "Wide", intType, Pitcher::StaticClass()},
+        {"an object parameter for an int is never primitive enough", "Boxed", intType, nullptr},
+        {"a string converts to the derived level's object parameter", "Throw", stringType,
+         Closer::StaticClass()},
+        {"a string does not convert to a double", "Wide", stringType, nullptr},
+        {"no such name", "Sprint", intType, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const morlat::Method* found =
+            VemroEventBase::GetValidMethodInfo(closer, System::String::FromUtf8(c.name), c.types, 1);
+        EXPECT_EQ(found == nullptr ? nullptr : found->klass, c.declaring) << c.rule;
+    }
+
+    // A stored int call finds the float method by widening, but no int callback binds to it: the
+    // listener is skipped and the others run.
+    auto event = morlat::New<VemroEvent>();
+    auto wide = morlat::New<PersistentCall>();
+    auto target = Board('w');
+    wide->m_Target = target;
+    wide->m_MethodName = System::String::FromUtf8("OnFloat");
+    wide->m_Mode = kListenerInt;
+    wide->m_Arguments->m_IntArgument = 7;
+    event->m_PersistentCalls->m_Calls->Add(wide);
+    event->m_PersistentCalls->m_Calls->Add(Stored(target, "Cheer", kListenerVoid));
+    gTrace.clear();
+    event->Invoke();
+    EXPECT_EQ(gTrace, "w:cheer ");
+}
+
+TEST(ScriptEvents, AStoredObjectOfTheWrongTypeGoesAsNullAliveOrDestroyed)
+{
+    struct Case
+    {
+        const char* rule;
+        bool wrongType;
+        bool destroyed;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"a live board passes", false, false, "a:board "},
+        {"a destroyed board passes as the engine's null", false, true, "a:board "},
+        {"a live object of another class goes as null", true, false, "a:board-null "},
+        {"a destroyed object of another class goes as null", true, true, "a:board-null "},
+    };
+    for (const Case& c : cases)
+    {
+        morlat::Ref<VemroEngine::Object> argument;
+        if (c.wrongType)
+            argument = morlat::New<VemroEngine::Object>();
+        else
+            argument = Board('o');
+        if (c.destroyed)
+            argument->m_CachedPtr = nullptr;
+        auto arguments = morlat::New<ArgumentCache>();
+        arguments->m_ObjectArgument = argument;
+        arguments->m_ObjectArgumentAssemblyTypeName =
+            System::String::FromUtf8("EventTests.Scoreboard, Assembly-CSharp");
+        const morlat::Method* onBoard = morlat::FindMethod(Scoreboard::StaticClass(), "OnBoard", 1);
+        auto call = PersistentCall::GetObjectCall(Board('a'), onBoard, arguments);
+        gTrace.clear();
+        call->Invoke(ObjectArray::New(0));
+        EXPECT_EQ(gTrace, c.trace) << c.rule;
+    }
+}
+
+TEST(ScriptEvents, AStoredTypeNameLosesItsVersionCultureAndKeyAtTheFirstOfThem)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* tidied;
+    };
+    const Case cases[] = {
+        {"EventTests.Scoreboard, Assembly-CSharp, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null",
+         "EventTests.Scoreboard, Assembly-CSharp"},
+        {"EventTests.Scoreboard, Assembly-CSharp, PublicKeyToken=null, Version=1.0.0.0",
+         "EventTests.Scoreboard, Assembly-CSharp"},
+        {"EventTests.Scoreboard, Assembly-CSharp, Culture=neutral", "EventTests.Scoreboard, Assembly-CSharp"},
+        {"EventTests.Scoreboard, Assembly-CSharp", "EventTests.Scoreboard, Assembly-CSharp"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool beforeWriting : {false, true})
+        {
+            auto cache = morlat::New<ArgumentCache>();
+            cache->m_ObjectArgumentAssemblyTypeName = System::String::FromUtf8(c.stored);
+            if (beforeWriting)
+                cache->OnBeforeSerialize();
+            else
+                cache->OnAfterDeserialize();
+            EXPECT_EQ(cache->get_objectArgumentAssemblyTypeName()->ToUtf8(), c.tidied) << c.stored;
+        }
+    }
+    auto unnamed = morlat::New<ArgumentCache>();
+    unnamed->OnAfterDeserialize();
+    EXPECT_TRUE(unnamed->get_objectArgumentAssemblyTypeName().IsNull());
+}
+
+TEST(ScriptEvents, StoredCallsAreListedByIndexAndRebuiltOnlyWhenDirtied)
+{
+    auto event = morlat::New<VemroEvent>();
+    auto a = Board('a');
+    auto cheer = Stored(a, "Cheer", kListenerVoid);
+    event->m_PersistentCalls->m_Calls->Add(cheer);
+    auto unnamed = Stored(a, "", kListenerVoid);
+    unnamed->m_MethodName = nullptr;
+    event->m_PersistentCalls->m_Calls->Add(unnamed);
+
+    EXPECT_EQ(event->GetPersistentEventCount(), 2);
+    EXPECT_EQ(event->GetPersistentMethodName(0)->ToUtf8(), "Cheer");
+    EXPECT_EQ(event->GetPersistentMethodName(1)->ToUtf8(), "");
+    for (int32_t index : {-1, 2})
+        EXPECT_EQ(RaisedBy([&] { event->GetPersistentMethodName(index); }), "ArgumentOutOfRangeException")
+            << index;
+
+    event->RebuildPersistentCallsIfNeeded();
+    EXPECT_EQ(event->m_Calls->Count(), 1);
+    event->RebuildPersistentCallsIfNeeded();
+    EXPECT_EQ(event->m_Calls->Count(), 1) << "a clean event is not rebuilt";
+    event->DirtyPersistentCalls();
+    EXPECT_EQ(event->m_Calls->Count(), 0);
+    gTrace.clear();
+    event->Invoke();
+    EXPECT_EQ(gTrace, "a:cheer ");
+
+    const std::string text = event->ToString()->ToUtf8();
+    EXPECT_EQ(text, "VemroEngine.Events.VemroEvent VemroEngine.Events.VemroEvent");
 }
 
 struct AddingThread

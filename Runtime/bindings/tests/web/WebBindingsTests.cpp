@@ -178,8 +178,9 @@ TEST_F(WebBindings, ASentRequestRefusesEveryChangeWithTheCallsOwnText)
         {[&] { request->Send(); }, sent + "; cannot begin sending the request again"},
         {[&] { request->set_url(Text("http://127.0.0.1:1/other")); },
          sent + " and its URL cannot be altered"},
-        {[&] { request->set_method(1); }, sent + " and its request method can no longer be altered"},
-        {[&] { request->SetCustomMethod(Text("PATCH")); },
+        {[&] { request->set_method(Text("post")); },
+         sent + " and its request method can no longer be altered"},
+        {[&] { request->set_method(Text("patch")); },
          sent + " and its request method can no longer be altered"},
         {[&] { request->SetRequestHeader(Text("X-Team"), Text("Lions")); },
          sent + " and its request headers cannot be altered"},
@@ -266,15 +267,23 @@ TEST_F(WebBindings, AnUnsentRequestTakesItsSettingsAndHandlers)
               "NullReferenceException: DownloadHandlerBuffer has already been destroyed");
     request->set_downloadHandler(nullptr);
     EXPECT_TRUE(request->get_downloadHandler().IsNull());
+    // Disposing the request disposes its handlers, and asks for a destroyed one in vain.
+    EXPECT_EQ(RaisedBy([&] { request->Dispose(); }),
+              "NullReferenceException: UploadHandler has already been destroyed");
+    request->set_disposeUploadHandlerOnDispose(false);
     request->Dispose();
 }
 
-TEST_F(WebBindings, EveryCallOnADisposedRequestRaisesAndDisposingAgainDoesNothing)
+TEST_F(WebBindings, EveryCallOnADisposedRequestRaisesAndDisposingAgainOnlyLooksForItsHandlers)
 {
     Ref<Net::VemroWebRequest> request = morlat::New<Net::VemroWebRequest>(Text("http://127.0.0.1:1/gone"));
     request->Dispose();
-    request->Dispose();
     EXPECT_EQ(request->m_Ptr, 0);
+    EXPECT_EQ(RaisedBy([&] { request->Dispose(); }),
+              "NullReferenceException: VemroWebRequest has already been destroyed");
+    request->set_disposeDownloadHandlerOnDispose(false);
+    request->set_disposeUploadHandlerOnDispose(false);
+    request->Dispose();
     const std::function<void()> calls[] = {
         [&] { request->Send(); },
         [&] { request->Abort(); },
@@ -285,7 +294,7 @@ TEST_F(WebBindings, EveryCallOnADisposedRequestRaisesAndDisposingAgainDoesNothin
         [&] { request->get_downloadProgress(); },
         [&] { request->get_downloadedBytes(); },
         [&] { request->get_downloadHandler(); },
-        [&] { request->set_method(1); },
+        [&] { request->set_method(Text("post")); },
     };
     for (const auto& call : calls)
         EXPECT_EQ(RaisedBy(call), "NullReferenceException: VemroWebRequest has already been destroyed");
@@ -328,8 +337,12 @@ TEST_F(WebBindings, ReleasesFromAnotherThreadWaitForTheMainThread)
     EXPECT_EQ(RaisedBy([&] { request->get_downloadHandler(); }),
               "NullReferenceException: DownloadHandler has already been destroyed");
 
-    std::thread requestFinalizer([&] { request->Finalize(); });
+    // The request's own handler lookup finds the destroyed handler and raises; the request is
+    // released all the same.
+    std::string raised;
+    std::thread requestFinalizer([&] { raised = RaisedBy([&] { request->Finalize(); }); });
     requestFinalizer.join();
+    EXPECT_EQ(raised, "NullReferenceException: DownloadHandler has already been destroyed");
     EXPECT_EQ(request->m_Ptr, 0);
     EXPECT_EQ(morlat_run_main_thread_posts(), 1);
 }
@@ -375,8 +388,7 @@ TEST_F(WebBindings, DownloadBytesAreEmptyWhileRunningAndTheBodyOnceDone)
     (*post)[0] = 'b';
     (*post)[1] = 'a';
     (*post)[2] = 't';
-    Ref<VemroEngine::WWW> download =
-        morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/slow").c_str()), post, nullptr);
+    Ref<VemroEngine::WWW> download = morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/slow").c_str()), post);
     ASSERT_TRUE(m_Server.WaitForRequests(1, 20.0));
     if (!download->get_isDone())
     {
@@ -404,8 +416,7 @@ TEST_F(WebBindings, ADisposedDownloadRaisesOnEveryQuery)
     HttpTestResponse silent;
     silent.neverAnswer = true;
     m_Server.Route("/never", silent);
-    Ref<VemroEngine::WWW> download =
-        morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/never").c_str()), nullptr, nullptr);
+    Ref<VemroEngine::WWW> download = morlat::New<VemroEngine::WWW>(Text(m_Server.Url("/never").c_str()));
     ASSERT_TRUE(m_Server.WaitForRequests(1, 20.0));
     EXPECT_EQ(download->get_bytes()->get_Length(), 0);
     download->Dispose();
