@@ -19,6 +19,7 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
@@ -391,6 +392,8 @@ void RegisterScriptApiClasses() noexcept
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
+    Mesh::StaticClass();
+    MeshFilter::StaticClass();
     TransformEnumerator::StaticClass();
     Time::StaticClass();
     Input::StaticClass();
