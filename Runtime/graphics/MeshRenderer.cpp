@@ -77,6 +77,16 @@ void FinishMeshRendererUpdate(RendererUpdateJobData* data)
 {
     RendererUpdateRegistry::DestroyJobData(data);
 }
+
+// The update runs on job workers: an object that is not in memory counts as absent rather than
+// being loaded from there.
+Object* FindObjectInMemory(int32_t instanceID) noexcept
+{
+    if (instanceID == 0 || Object::GetInstanceIDMap() == nullptr)
+        return nullptr;
+    auto found = Object::GetInstanceIDMap()->find(instanceID);
+    return found != Object::GetInstanceIDMap()->end() ? found->second : nullptr;
+}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemLabelIdentifier label) noexcept
@@ -212,7 +222,16 @@ void MeshRenderer::UpdateLocalAABB() noexcept
 
 void MeshRenderer::UpdateTransformInfo(int32_t frame) noexcept
 {
-    const Transform* transform = GetTransformForRendering();
+    const Transform* transform = nullptr;
+    if (GetStaticBatchInfo().subMeshCount == 0)
+        transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    else
+    {
+        Object* root = FindObjectInMemory(GetStaticBatchRootInstanceID());
+        transform = root != nullptr && root->IsDerivedFrom(Transform::GetTypeStatic())
+                        ? static_cast<const Transform*>(root)
+                        : GetIdentityTransform();
+    }
     if (transform == nullptr)
         return;
     const Matrix4x4f world = transform->GetLocalToWorldMatrix();

@@ -348,6 +348,39 @@ TEST_F(MeshRendererTest, TheTransformUpdateKeepsThePreviousFramesMatrix)
     EXPECT_EQ(data.worldAABB.m_Extent, local.m_Extent);
 }
 
+TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdentity)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    GameObject* root = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    root->Reset();
+    AddComponentByType(*root, Transform::GetTypeStatic());
+    root->QueryTransform()->SetPosition(Vector3f(5.f, 0.f, 0.f));
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    m_Owner->QueryTransform()->SetPosition(Vector3f(0.f, 7.f, 0.f));
+    struct Case
+    {
+        const char* what;
+        uint16_t count;
+        int32_t root;
+        Vector3f position;
+    } const cases[] = {
+        {"not batched: its own", 0, root->QueryTransform()->GetInstanceID(), Vector3f(0.f, 7.f, 0.f)},
+        {"batched: the root's", 1, root->QueryTransform()->GetInstanceID(), Vector3f(5.f, 0.f, 0.f)},
+        {"root not in memory: the identity", 1, 987655, Vector3f(0.f, 0.f, 0.f)},
+    };
+    int32_t frame = 10;
+    for (const Case& c : cases)
+    {
+        renderer.SetStaticBatchInfo(0, c.count);
+        renderer.SetStaticBatchRoot(c.root);
+        renderer.UpdateTransformInfo(frame++);
+        EXPECT_EQ(renderer.GetRendererData().worldMatrix.GetPosition(), c.position) << c.what;
+    }
+    DestroyGameObjectHierarchy(*root);
+}
+
 dynamic_array<uint8_t> Write(Object& object)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
