@@ -93,11 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     MemoryCacheReader source(bytes);
-    // Read objects stand alone, as a load makes them; what they read then reaches the holder.
+    // Read objects stand alone, as a load makes them; what they read then reaches the holder. The
+    // owner the bytes name may be any live game object (the holder too), which a stack object must
+    // never join: it is dropped before the load is finished.
     if (flags & 4)
     {
         MeshRenderer renderer(kMemRenderer);
         ReadStoredObjectForFuzzing(renderer, flags & 3, source, bytes.size(), *gRendererTree, kMemRenderer);
+        renderer.SetGameObjectInternal(nullptr);
         renderer.CheckConsistency();
         renderer.AfterLoad(0);
         Exercise(renderer);
@@ -106,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     MeshFilter read(kMemBaseObject);
     ReadStoredObjectForFuzzing(read, flags & 3, source, bytes.size(), *gFilterTree, kMemBaseObject);
+    read.SetGameObjectInternal(nullptr);
     read.CheckConsistency();
     read.AfterLoad(0);
     MeshFilter& filter = *gHolder->QueryComponent<MeshFilter>();

@@ -51,6 +51,8 @@ public:
     int32_t GetAdditionalVertexStreamsID() const noexcept { return m_AdditionalVertexStreams; }
     Mesh* GetCachedMesh() const noexcept { return m_CachedMesh; }
     Mesh* GetCachedAdditionalVertexStreams() const noexcept { return m_CachedAdditionalVertexStreams; }
+    // Clear from construction on; the per-frame node preparation puts its inverse in the kind word.
+    uint8_t GetFlagByte() const noexcept { return m_FlagByte; }
 
     // Resolves both meshes again, moves the user links along and refreshes the local bounds.
     void UpdateCachedMesh() noexcept;
