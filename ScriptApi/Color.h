@@ -96,6 +96,15 @@ struct Color32
     static Color32 Lerp(Color32 from, Color32 to, float t) noexcept;
 
     morlat::Ref<System::String> ToString() const;
+    // A struct's own comparison field by field, which lists of colours search with.
+    bool Equals(const Color32& other) const noexcept
+    {
+        return r == other.r && g == other.g && b == other.b && a == other.a;
+    }
+    int32_t GetHashCode() const noexcept
+    {
+        return int32_t(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24);
+    }
 };
 
 static_assert(sizeof(Color) == 16 && offsetof(Color, a) == 12);

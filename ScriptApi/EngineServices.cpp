@@ -30,6 +30,7 @@
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Material.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/NetworkViewID.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -577,6 +578,8 @@ void RegisterScriptApiClasses() noexcept
     GameObject::StaticClass();
     Transform::StaticClass();
     RectTransform::StaticClass();
+    Mesh::StaticClass();
+    MeshFilter::StaticClass();
     TransformEnumerator::StaticClass();
     Time::StaticClass();
     Input::StaticClass();

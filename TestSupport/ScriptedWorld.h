@@ -46,6 +46,9 @@ inline std::vector<std::string>& ScriptCalls()
     return calls;
 }
 
+// Further engine classes a test program's world needs (set before the environment starts).
+inline void (*gScriptedWorldExtraClasses)() noexcept = nullptr;
+
 inline double gScriptedWorldNow = 500.0;
 inline double ScriptedWorldClock()
 {
@@ -69,6 +72,8 @@ public:
                 RegisterMonoBehaviourClass();
                 RegisterRuntimeInitializeOnLoadManagerClass();
                 RegisterResourceManagerClass();
+                if (gScriptedWorldExtraClasses != nullptr)
+                    gScriptedWorldExtraClasses();
             });
         ExecuteRuntimeInitializers();
         VemroEngine::VemroException::StaticClass();

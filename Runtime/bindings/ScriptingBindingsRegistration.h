@@ -44,6 +44,8 @@ InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 InternalCallTable GetCameraBindingsTable() noexcept;
 // Shader property identifiers and texture settings and sizes.
 InternalCallTable GetGraphicsBindingsTable() noexcept;
+// Meshes made and edited from scripts, and the mesh filter's meshes.
+InternalCallTable GetMeshBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -128,6 +128,14 @@ void Renderer::Transfer(TransferFunction& transfer) noexcept
     transfer.Align();
 }
 
+// Subclasses store their own fields behind these.
+template void Renderer::Transfer(BinaryStreamWriter&) noexcept;
+template void Renderer::Transfer(BinaryStreamReaderT<false>&) noexcept;
+template void Renderer::Transfer(BinaryStreamReaderT<true>&) noexcept;
+template void Renderer::Transfer(PPtrRemapTransfer&) noexcept;
+template void Renderer::Transfer(TypeTreeGenerator&) noexcept;
+template void Renderer::Transfer(TypeCheckedReader&) noexcept;
+
 void Renderer::TransferVirtual(BinaryStreamWriter& transfer) noexcept
 {
     TransferRoot(*this, transfer);

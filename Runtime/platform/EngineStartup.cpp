@@ -30,6 +30,9 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/MeshFilter.h"
+#include "Runtime/graphics/MeshRenderer.h"
+#include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/lighting/Skybox.h"
@@ -158,6 +161,9 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
     RegisterMeshClass();
+    RegisterMeshFilterClass();
+    RegisterRendererClass();
+    RegisterMeshRendererClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterScriptMapperClass();

@@ -1,0 +1,510 @@
+// Mesh filters and mesh renderers on game objects: the mesh handed from filter to renderer in
+// either order of adding, the mesh's changes and deletion reaching only its current renderer,
+// bounds of statically batched sub-meshes, the render node's snapshot of the mesh, the per-filter
+// mesh instance and the transform update's previous-frame matrix. The object model is
+// process-wide, so these cases run in a process of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/MeshBuffers.h"
+#include "Runtime/graphics/MeshFilter.h"
+#include "Runtime/graphics/MeshRenderer.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/ComponentRules.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/Material.h"
+#include "tools/sfbuild/MeshComponentTrees.h"
+#include "tools/sfbuild/ValueWriter.h"
+
+namespace
+{
+class MeshRendererEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ExecuteRuntimeInitializers();
+        InitializeCommonStringTable();
+        ObjectModelRuntimeInitialize();
+        RegisterAllClasses();
+        RegisterMeshClass();
+        RegisterRendererClass();
+        RegisterMeshFilterClass();
+        RegisterMeshRendererClass();
+        RegisterMaterialClass();
+        GetTypeManager().BuildRuntimeTypeIndices();
+        MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
+        GetTypeManager().CallInitializeTypes();
+        GetTypeManager().CallPostInitializeTypes();
+        MessageHandler::Get().ResolveCallbacks();
+    }
+    void TearDown() override
+    {
+        MessageHandler::Get().Cleanup();
+        GetTypeManager().CallCleanupTypes();
+        ObjectModelRuntimeCleanup();
+        ExecuteRuntimeCleanups();
+    }
+};
+const testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new MeshRendererEnvironment);
+
+// Four triangle sub-meshes, sub-mesh k over (10k, 0, 0), (10k + 1, 0, 0), (10k, 2, 0).
+void FillFourSubMeshes(Mesh& mesh)
+{
+    std::vector<Vector3f> positions;
+    for (int k = 0; k < 4; ++k)
+    {
+        positions.emplace_back(10.f * float(k), 0.f, 0.f);
+        positions.emplace_back(10.f * float(k) + 1.f, 0.f, 0.f);
+        positions.emplace_back(10.f * float(k), 2.f, 0.f);
+    }
+    mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh.SetSubMeshCount(4, false);
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        const uint32_t indices[] = {3 * k, 3 * k + 1, 3 * k + 2};
+        ASSERT_TRUE(mesh.SetTriangles(indices, 3, k, kPrimitiveTriangles, 0));
+    }
+    mesh.RecalculateBounds();
+}
+
+class MeshRendererTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Owner != nullptr)
+            DestroyGameObjectHierarchy(*m_Owner);
+    }
+    GameObject& MakeOwner(const char* name = "Drawn")
+    {
+        m_Owner = static_cast<GameObject*>(
+            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Owner->Reset();
+        m_Owner->SetName(name);
+        AddComponentByType(*m_Owner, Transform::GetTypeStatic());
+        m_Owner->Activate();
+        return *m_Owner;
+    }
+    // Filter and renderer added through the component rules, filter first.
+    MeshRenderer& MakeRendered(Mesh* mesh)
+    {
+        GameObject& owner = MakeOwner();
+        auto* filter = static_cast<MeshFilter*>(AddComponent(owner, MeshFilter::GetTypeStatic()));
+        filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
+        return *static_cast<MeshRenderer*>(AddComponent(owner, MeshRenderer::GetTypeStatic()));
+    }
+    MeshFilter& Filter() const { return *m_Owner->QueryComponent<MeshFilter>(); }
+
+    GameObject* m_Owner = nullptr;
+};
+
+bool SameBox(const AABB& a, const AABB& b)
+{
+    return a.m_Center == b.m_Center && a.m_Extent == b.m_Extent;
+}
+
+TEST_F(MeshRendererTest, TheRendererTakesTheFiltersMeshInEitherOrderOfAdding)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    for (const bool filterFirst : {true, false})
+    {
+        SCOPED_TRACE(filterFirst ? "filter first" : "renderer first");
+        GameObject& owner = MakeOwner();
+        MeshRenderer* renderer = nullptr;
+        if (!filterFirst)
+            renderer = static_cast<MeshRenderer*>(AddComponent(owner, MeshRenderer::GetTypeStatic()));
+        auto* filter = static_cast<MeshFilter*>(AddComponent(owner, MeshFilter::GetTypeStatic()));
+        ASSERT_NE(filter, nullptr);
+        filter->SetSharedMesh(mesh->GetInstanceID());
+        if (filterFirst)
+            renderer = static_cast<MeshRenderer*>(AddComponent(owner, MeshRenderer::GetTypeStatic()));
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetSharedMeshID(), mesh->GetInstanceID());
+        EXPECT_EQ(renderer->GetCachedMesh(), mesh.operator->());
+        EXPECT_TRUE(SameBox(renderer->GetRendererData().localAABB, mesh->GetLocalAABB()));
+        DestroyGameObjectHierarchy(owner);
+        m_Owner = nullptr;
+    }
+}
+
+TEST_F(MeshRendererTest, MeshChangesReachOnlyTheRendererThatStillUsesTheMesh)
+{
+    TestMesh first;
+    TestMesh second;
+    FillFourSubMeshes(*first);
+    FillFourSubMeshes(*second);
+    MeshRenderer& renderer = MakeRendered(first.operator->());
+    Filter().SetSharedMesh(second->GetInstanceID());
+    const AABB moved(Vector3f(100.f, 0.f, 0.f), Vector3f(1.f, 1.f, 1.f));
+    first->SetBounds(moved);
+    EXPECT_TRUE(SameBox(renderer.GetRendererData().localAABB, second->GetLocalAABB()))
+        << "the first mesh's user list no longer holds the renderer";
+    second->SetBounds(moved);
+    EXPECT_TRUE(SameBox(renderer.GetRendererData().localAABB, moved));
+
+    Filter().SetSharedMesh(0);
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+    EXPECT_TRUE(SameBox(renderer.GetRendererData().localAABB, AABB::zero));
+    renderer.SetStaticBatchInfo(0, 1);
+    second.Destroy();
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 1) << "a mesh no longer used sends nothing";
+}
+
+TEST_F(MeshRendererTest, ADestroyedMeshZeroesTheBoundsAndStopsNodesWhileFilledNodesKeepTheirSnapshot)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    RenderNodeQueue queue;
+    RenderNodeBuildContext context;
+    context.renderer = &renderer;
+    context.index = queue.AddEmpty(1);
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+    const auto* record = static_cast<const MeshRenderData*>(queue.GetNode(0).rendererData);
+    ASSERT_NE(record, nullptr);
+
+    mesh.Destroy();
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+    EXPECT_TRUE(SameBox(renderer.GetRendererData().localAABB, AABB::zero));
+    context.index = queue.AddEmpty(1);
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, context), -1);
+    ASSERT_NE(record->sharedMeshData, nullptr);
+    EXPECT_EQ(record->sharedMeshData->GetSubMeshCount(), 4u) << "the node still reads the mesh it took";
+    EXPECT_EQ(record->sharedMeshData->vertexData.GetVertexCount(), 12u);
+    queue.Clear();
+
+    TestMesh replacement;
+    FillFourSubMeshes(*replacement);
+    Filter().SetSharedMesh(replacement->GetInstanceID());
+    context.index = queue.AddEmpty(1);
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, context), 0) << "a new mesh brings the nodes back";
+}
+
+TEST_F(MeshRendererTest, LocalBoundsFollowTheStaticBatchRange)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    struct Case
+    {
+        uint16_t first, count;
+        AABB expected;
+        bool batched;
+    } const cases[] = {
+        {0, 0, mesh->GetLocalAABB(), false},
+        {1, 1, AABB(Vector3f(10.5f, 1.f, 0.f), Vector3f(0.5f, 1.f, 0.f)), true},
+        {2, 2, AABB(Vector3f(25.5f, 1.f, 0.f), Vector3f(5.5f, 1.f, 0.f)), true},
+        // A range past the sub-meshes (the mesh changed after batching) reads what is there.
+        {3, 5, AABB(Vector3f(30.5f, 1.f, 0.f), Vector3f(0.5f, 1.f, 0.f)), true},
+        {7, 1, AABB::zero, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " count " << c.count);
+        renderer.SetStaticBatchInfo(c.first, c.count);
+        renderer.UpdateLocalAABB();
+        const AABB& local = renderer.GetRendererData().localAABB;
+        EXPECT_EQ(local.m_Center, c.expected.m_Center);
+        EXPECT_EQ(local.m_Extent, c.expected.m_Extent);
+        EXPECT_EQ(renderer.GetStaticBatchIndex(), c.batched ? mesh->GetInstanceID() : 0);
+    }
+    // Another mesh clears the range: it named the previous mesh's sub-meshes.
+    TestMesh other;
+    FillFourSubMeshes(*other);
+    renderer.SetStaticBatchInfo(2, 2);
+    Filter().SetSharedMesh(other->GetInstanceID());
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 0);
+}
+
+TEST_F(MeshRendererTest, ANodeCarriesTheMeshSnapshotItsIdentityAndTheDefaultMaterialForAMissingOne)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(0, 0);
+    renderer.SetMaterial(987654, 1); // nothing by that identifier
+    SharedMeshData* const before = &mesh->GetSharedMeshData();
+    const int32_t references = before->GetRefCount();
+
+    RenderNodeQueue queue;
+    RenderNodeBuildContext context;
+    context.renderer = &renderer;
+    context.index = queue.AddEmpty(1);
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.kindValue, mesh->GetUniqueID());
+    EXPECT_EQ(node.instanceID, renderer.GetInstanceID());
+    ASSERT_EQ(node.materialCount, 2);
+    Material* fallback = GetDefaultMaterial();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(node.materials[i].customRenderQueue, -1);
+        EXPECT_EQ(node.materials[i].sharedMaterialData,
+                  fallback != nullptr ? fallback->GetSharedMaterialData() : nullptr);
+    }
+    const auto* record = static_cast<const MeshRenderData*>(node.rendererData);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->rendererInstanceID, renderer.GetInstanceID());
+    EXPECT_EQ(record->sharedMeshData, before);
+    EXPECT_EQ(before->GetRefCount(), references + 1);
+
+    // An edit writes into a copy of its own; the node keeps drawing what it took.
+    const Vector3f three[] = {Vector3f(0.f, 0.f, 0.f), Vector3f(1.f, 0.f, 0.f), Vector3f(0.f, 1.f, 0.f)};
+    mesh->Clear(false);
+    mesh->SetVertices(three, 3);
+    EXPECT_NE(&mesh->GetSharedMeshData(), before);
+    EXPECT_EQ(record->sharedMeshData->vertexData.GetVertexCount(), 12u);
+    EXPECT_EQ(record->sharedMeshData->GetSubMeshCount(), 4u);
+    before->AddRef();
+    queue.Clear();
+    EXPECT_EQ(before->GetRefCount(), 1) << "the node's clean-up gives its references back";
+    before->Release();
+
+    Filter().SetSharedMesh(0);
+    context.index = queue.AddEmpty(1);
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, context), -1) << "no mesh, no node";
+}
+
+TEST_F(MeshRendererTest, TheFiltersMeshIsInstantiatedOnceAndKeepsTheBatchRange)
+{
+    TestMesh shared;
+    FillFourSubMeshes(*shared);
+    shared->SetName("Ball");
+    MeshRenderer& renderer = MakeRendered(shared.operator->());
+    renderer.SetStaticBatchInfo(1, 2);
+
+    Mesh* instance = Filter().GetInstantiatedMesh();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, shared.operator->());
+    EXPECT_EQ(std::string(instance->GetName()), "Ball Instance");
+    EXPECT_EQ(instance->GetOwnerInstanceID(), Filter().GetInstanceID());
+    EXPECT_EQ(instance->GetVertexCount(), 12u);
+    EXPECT_EQ(instance->GetSubMeshCount(), 4u);
+    EXPECT_EQ(Filter().GetSharedMeshID(), instance->GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedMesh(), instance);
+    EXPECT_EQ(renderer.GetStaticBatchInfo().firstSubMesh, 1);
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 2);
+
+    EXPECT_EQ(Filter().GetInstantiatedMesh(), instance) << "the second call finds its own instance";
+    EXPECT_EQ(std::string(instance->GetName()), "Ball Instance");
+    DeleteObjectInternal(instance);
+}
+
+TEST_F(MeshRendererTest, AFilterWithoutAMeshGetsAnEmptyOneNamedAfterItsGameObject)
+{
+    MakeRendered(nullptr);
+    m_Owner->SetName("Empty holder");
+    Mesh* made = Filter().GetInstantiatedMesh();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->GetName()), "Empty holder");
+    EXPECT_EQ(made->GetOwnerInstanceID(), Filter().GetInstanceID());
+    EXPECT_EQ(made->GetSubMeshCount(), 1u);
+    EXPECT_EQ(Filter().GetSharedMeshID(), made->GetInstanceID());
+    EXPECT_EQ(Filter().GetInstantiatedMesh(), made);
+    DeleteObjectInternal(made);
+}
+
+TEST_F(MeshRendererTest, TheTransformUpdateKeepsThePreviousFramesMatrix)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    Transform& transform = *m_Owner->QueryTransform();
+    const RendererData& data = renderer.GetRendererData();
+
+    transform.SetPosition(Vector3f(1.f, 0.f, 0.f));
+    renderer.UpdateTransformInfo(5);
+    EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "first update: no motion";
+    transform.SetPosition(Vector3f(2.f, 0.f, 0.f));
+    renderer.UpdateTransformInfo(5);
+    EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "same frame: kept";
+    EXPECT_EQ(data.worldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
+    transform.SetPosition(Vector3f(3.f, 0.f, 0.f));
+    renderer.UpdateTransformInfo(6);
+    EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
+    const AABB& local = mesh->GetLocalAABB();
+    EXPECT_EQ(data.worldAABB.m_Center, local.m_Center + Vector3f(3.f, 0.f, 0.f));
+    EXPECT_EQ(data.worldAABB.m_Extent, local.m_Extent);
+}
+
+TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdentity)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    GameObject* root = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    root->Reset();
+    AddComponentByType(*root, Transform::GetTypeStatic());
+    root->QueryTransform()->SetPosition(Vector3f(5.f, 0.f, 0.f));
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    m_Owner->QueryTransform()->SetPosition(Vector3f(0.f, 7.f, 0.f));
+    struct Case
+    {
+        const char* what;
+        uint16_t count;
+        int32_t root;
+        Vector3f position;
+    } const cases[] = {
+        {"not batched: its own", 0, root->QueryTransform()->GetInstanceID(), Vector3f(0.f, 7.f, 0.f)},
+        {"batched: the root's", 1, root->QueryTransform()->GetInstanceID(), Vector3f(5.f, 0.f, 0.f)},
+        {"root not in memory: the identity", 1, 987655, Vector3f(0.f, 0.f, 0.f)},
+    };
+    int32_t frame = 10;
+    for (const Case& c : cases)
+    {
+        renderer.SetStaticBatchInfo(0, c.count);
+        renderer.SetStaticBatchRoot(c.root);
+        renderer.UpdateTransformInfo(frame++);
+        EXPECT_EQ(renderer.GetRendererData().worldMatrix.GetPosition(), c.position) << c.what;
+    }
+    DestroyGameObjectHierarchy(*root);
+}
+
+dynamic_array<uint8_t> Write(Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    object.TransferVirtual(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    return bytes;
+}
+
+void Read(Object& object, dynamic_array<uint8_t> bytes)
+{
+    MemoryCacheReader source(bytes);
+    BinaryStreamReader reader(0, source, 0, bytes.size());
+    object.TransferVirtual(reader);
+    EXPECT_EQ(reader.EndReading(), bytes.size());
+}
+
+TEST(MeshComponentTransfer, TheMeshAndTheAdditionalStreamsTravelAsPointers)
+{
+    MeshFilter filter(kMemBaseObject);
+    filter.SetSharedMesh(4101);
+    MeshFilter filterRead(kMemBaseObject);
+    Read(filterRead, Write(filter));
+    EXPECT_EQ(filterRead.GetSharedMeshID(), 4101);
+
+    MeshRenderer renderer(kMemRenderer);
+    renderer.SetAdditionalVertexStreams(4202);
+    renderer.SetSharedMesh(4303);
+    MeshRenderer rendererRead(kMemRenderer);
+    dynamic_array<uint8_t> bytes = Write(renderer);
+    Read(rendererRead, bytes);
+    EXPECT_EQ(rendererRead.GetAdditionalVertexStreamsID(), 4202);
+    EXPECT_EQ(rendererRead.GetSharedMeshID(), 0) << "the mesh comes from the filter, not the file";
+}
+// Reads object bytes laid out along `tree` through the serialized file reader, as a load does.
+void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
+                bool bigEndian)
+{
+    sfbuild::SerializedFileBuilder builder;
+    builder.bigEndian = bigEndian;
+    sfbuild::TypeRecord type;
+    type.classID = classID;
+    type.tree = tree;
+    builder.types = {type};
+    sfbuild::ObjectRecord record;
+    record.pathID = 1;
+    record.type = 0;
+    record.data = sfbuild::WriteValue(tree, value, bigEndian);
+    builder.objects = {record};
+    const std::vector<uint8_t> file = builder.Build();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(file.size());
+    std::memcpy(bytes.data(), file.data(), file.size());
+    SerializedFile* serialized = VEMRO_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    CacheReaderBase* reader = VEMRO_NEW(MemoryCacheReader, kMemFile)(bytes);
+    ASSERT_EQ(serialized->InitializeRead(reader, nullptr, 0, 0, -1), kSerializedFileOK);
+    serialized->ReadObject(1, 1, true, nullptr, nullptr, object);
+    serialized->Release();
+}
+
+std::string DescribeGeneratedTree(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTree(object, tree, 0);
+    std::string text;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        TypeTreeIterator it(&tree, i);
+        const TypeTreeNode& node = it.GetNode();
+        text += std::string(node.m_Depth * 2u, ' ') + it.Type() + " " + it.Name() + " size " +
+                std::to_string(node.m_ByteSize) + " index " + std::to_string(node.m_Index) + " array " +
+                std::to_string(node.m_IsArray) + " version " + std::to_string(node.m_Version) + " flags " +
+                std::to_string(node.m_MetaFlag) + "\n";
+    }
+    return text;
+}
+
+std::string DescribeTree(const sfbuild::TreeNodes& nodes)
+{
+    std::string text;
+    for (const sfbuild::TreeNode& node : nodes)
+        text += std::string(node.depth * 2u, ' ') + node.type + " " + node.name + " size " +
+                std::to_string(node.byteSize) + " index " + std::to_string(node.index) + " array " +
+                std::to_string(node.isArray) + " version " + std::to_string(node.version) + " flags " +
+                std::to_string(node.metaFlags) + "\n";
+    return text;
+}
+
+TEST(MeshComponentTransfer, TheBuildersTreesMatchTheClassLayouts)
+{
+    MeshFilter filter(kMemBaseObject);
+    MeshRenderer renderer(kMemRenderer);
+    EXPECT_EQ(DescribeTree(sfbuild::MeshFilterTree()), DescribeGeneratedTree(filter));
+    EXPECT_EQ(DescribeTree(sfbuild::MeshRendererTree()), DescribeGeneratedTree(renderer));
+}
+
+// Without a persistent manager a stored pointer reads as none: a field that was read replaces the
+// identifier set before the load, a field the reader skipped would leave it.
+TEST(MeshComponentTransfer, StoredFiltersAndRenderersLoadInBothByteOrdersAndTheOlderMeshName)
+{
+    using sfbuild::Value;
+    const Value none = Value::Fields({{"m_FileID", Value::Int(0)}, {"m_PathID", Value::Int(0)}});
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        for (const bool older : {false, true})
+        {
+            MeshFilter filter(kMemBaseObject);
+            filter.SetSharedMesh(555);
+            LoadStored(filter, MeshFilter::kClassID, sfbuild::MeshFilterTree(older),
+                       Value::Fields({{older ? "m_LodMesh" : "m_Mesh", none}}), bigEndian);
+            EXPECT_EQ(filter.GetSharedMeshID(), 0) << (older ? "older name" : "current name");
+        }
+        MeshRenderer renderer(kMemRenderer);
+        renderer.SetAdditionalVertexStreams(555);
+        LoadStored(renderer, MeshRenderer::kClassID, sfbuild::MeshRendererTree(),
+                   Value::Fields({{"m_SortingOrder", Value::Int(-4)},
+                                  {"m_Materials", Value::List({none, none})},
+                                  {"m_AdditionalVertexStreams", none}}),
+                   bigEndian);
+        EXPECT_EQ(renderer.GetAdditionalVertexStreamsID(), 0);
+        EXPECT_EQ(renderer.GetSortingOrder(), -4);
+        EXPECT_EQ(renderer.GetMaterialCount(), 2);
+    }
+}
+} // namespace
