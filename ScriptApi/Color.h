@@ -92,6 +92,12 @@ struct Color32
 
     operator Color() const noexcept { return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 
+    // The runtime's value-type equality: the four bytes; lists of colours use it for their lookups.
+    bool Equals(const Color32& other) const noexcept
+    {
+        return r == other.r && g == other.g && b == other.b && a == other.a;
+    }
+
     // In float with the signed difference, truncated.
     static Color32 Lerp(Color32 from, Color32 to, float t) noexcept;
 
