@@ -5,6 +5,7 @@
 #include "Runtime/core/math/Rect.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/MainThreadRelease.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/ValueTypes.h"
 
@@ -93,16 +94,7 @@ void TextGenerator::Dispose()
 
 void TextGenerator::Finalize()
 {
-    try
-    {
-        Dispose();
-    }
-    catch (...)
-    {
-        System::Object::Finalize();
-        throw;
-    }
-    System::Object::Finalize();
+    MainThreadRelease::Post<TextGenerator, &TextGenerator::Dispose>(this);
 }
 
 TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings settings)

@@ -75,7 +75,7 @@ class TextGenerator final : public System::Object
     TextGenerator() : TextGenerator(50) {}
     explicit TextGenerator(int32_t initialCapacity);
 
-    // Frees the native generator; the base finalizer runs in any case.
+    // Posts Dispose to the main thread, which owns the native generator.
     void Finalize() override;
     void Dispose();
 

@@ -93,20 +93,55 @@ TEST_F(TextGeneration, InvalidateForcesTheNextGenerationAndTwoNullStringsAreEqua
 TEST_F(TextGeneration, ANonDynamicFontDropsSizeStyleAndBestFitWithTwoWarnings)
 {
     gFontDynamic = false;
-    TextGenerationSettings settings = Settings(LiveFont());
-    settings.fontSize = 14;
-    settings.fontStyle = FontStyle::Italic;
-    settings.resizeTextForBestFit = true;
-    EXPECT_TRUE(generator->PopulateWithErrors(Text("Out"), settings, nullptr));
-    const std::string calls = Take();
-    EXPECT_EQ(calls.substr(0, calls.find(" Populate(")),
-              "Log(2:Font size and style overrides are only supported for dynamic fonts. Font 'Pixel' is not "
-              "dynamic.) Log(2:Best fit is only supported for dynamic fonts. Font 'Pixel' is not dynamic.)");
-    EXPECT_NE(calls.find("Populate(size=0,style=0,bestFit=0,"), std::string::npos) << calls;
-    // The caller's settings are what the next call compares with, so the same request is no new
-    // generation and warns no more.
-    generator->Populate(Text("Out"), settings);
-    EXPECT_EQ(Take(), "");
+    const struct
+    {
+        int32_t fontSize;
+        FontStyle fontStyle;
+    } cases[] = {{14, FontStyle::Normal}, {0, FontStyle::Italic}, {14, FontStyle::BoldAndItalic}};
+    for (const auto& c : cases)
+    {
+        TextGenerationSettings settings = Settings(LiveFont());
+        settings.fontSize = c.fontSize;
+        settings.fontStyle = c.fontStyle;
+        settings.resizeTextForBestFit = true;
+        EXPECT_TRUE(generator->PopulateWithErrors(Text("Out"), settings, nullptr));
+        const std::string calls = Take();
+        EXPECT_EQ(
+            calls.substr(0, calls.find(" Populate(")),
+            "Log(2:Font size and style overrides are only supported for dynamic fonts. Font 'Pixel' is not "
+            "dynamic.) Log(2:Best fit is only supported for dynamic fonts. Font 'Pixel' is not dynamic.)")
+            << c.fontSize;
+        EXPECT_NE(calls.find("Populate(size=0,style=0,bestFit=0,"), std::string::npos) << calls;
+        // The caller's settings are what the next call compares with, so the same request is no
+        // new generation and warns no more.
+        generator->Populate(Text("Out"), settings);
+        EXPECT_EQ(Take(), "");
+    }
+}
+
+TEST_F(TextGeneration, ErrorsTheNativeGeneratorReportsAreLoggedOnePerFlag)
+{
+    const struct
+    {
+        uint32_t flags;
+        const char* logged;
+    } cases[] = {
+        {0, ""},
+        {1, "Log(0:Font 'Pixel (VemroEngine.Font)' is not dynamic, which is required to override its size)"},
+        {2, "Log(0:Font 'Pixel (VemroEngine.Font)' is not dynamic, which is required to override its style)"},
+        {3, "Log(0:Font 'Pixel (VemroEngine.Font)' is not dynamic, which is required to override its size) "
+            "Log(0:Font 'Pixel (VemroEngine.Font)' is not dynamic, which is required to override its style)"},
+    };
+    for (const auto& c : cases)
+    {
+        gGenerationFlags = c.flags;
+        generator->Invalidate();
+        const bool populated = generator->PopulateWithErrors(Text("Out"), Settings(LiveFont()), nullptr);
+        gGenerationFlags = 0;
+        EXPECT_EQ(populated, c.flags == 0);
+        const std::string calls = Take();
+        EXPECT_EQ(calls.substr(calls.find(')') + 1 + (c.flags == 0 ? 0 : 1)), c.logged) << calls;
+    }
 }
 
 TEST_F(TextGeneration, ANonDynamicFontWithoutOverridesGeneratesSilently)
@@ -209,6 +244,13 @@ TEST(TextGeneratorLifetime, TheListsStartWithTheirCapacitiesAndTheNativeGenerato
     EXPECT_EQ(morlat::New<TextGenerator>()->m_Verts->get_Capacity(), 204);
     generator->Dispose();
     EXPECT_EQ(Take(), "TextGenerator.Init TextGenerator.Init TextGenerator.Dispose_cpp");
+
+    // The finalizer thread only posts the release; the main thread runs it.
+    morlat_run_main_thread_posts();
+    generator->Finalize();
+    EXPECT_EQ(Take(), "");
+    morlat_run_main_thread_posts();
+    EXPECT_EQ(Take(), "TextGenerator.Dispose_cpp");
 }
 
 } // namespace

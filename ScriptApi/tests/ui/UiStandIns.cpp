@@ -171,7 +171,7 @@ bool GeneratorPopulate(System::Object*, System::String* str, System::Object* fon
     }
     gLayout.lines.push_back(VemroEngine::UILineInfo{0, 20, 0.0f, 0.0f});
     gLayout.width = float(count) * 10.0f;
-    *flags = 0;
+    *flags = gGenerationFlags;
     return font != nullptr;
 }
 void GeneratorRectExtents(System::Object*, Rectf* rect)

@@ -24,6 +24,7 @@ inline int32_t gMaterialCount = 0;
 inline VemroEngine::Color gRendererColor{};
 inline bool gFontDynamic = false;
 inline int gGenerations = 0;
+inline uint32_t gGenerationFlags = 0; // what the native generator reports
 
 inline morlat::Ref<System::String> Text(const char* utf8)
 {
