@@ -8,6 +8,7 @@
 #include "Platform/morlat/Delegate.h"
 #include "Platform/morlat/ManagedThread.h"
 #include "ScriptApi/Canvas.h"
+#include "ScriptApi/CanvasGroup.h"
 #include "ScriptApi/CanvasRenderer.h"
 #include "ScriptApi/CharacterInfo.h"
 #include "ScriptApi/EventField.h"
@@ -116,6 +117,18 @@ TEST(CanvasRendererColour, TheColourCrossesAsACopyAndComesBackThroughAZeroedLoca
     EXPECT_EQ(Take(), "SetColor GetColor(zeroed)");
     EXPECT_EQ(back.g, 0.5f);
     EXPECT_EQ(back.a, 1.0f);
+}
+
+TEST(CanvasGroupRaycasts, OnlyWhetherTheGroupBlocksRaycastsDecidesWherever)
+{
+    morlat::Ref<VemroEngine::CanvasGroup> group = morlat::New<VemroEngine::CanvasGroup>();
+    for (bool blocks : {true, false})
+    {
+        gBlocksRaycasts = blocks;
+        Take();
+        EXPECT_EQ(group->IsRaycastLocationValid(Vector2(-1e9f, 1e9f), nullptr), blocks);
+        EXPECT_EQ(Take(), "get_blocksRaycasts");
+    }
 }
 
 struct Adder

@@ -89,6 +89,12 @@ void CreateStream(System::Object*, System::Object*, System::Object*, System::Obj
     Record("CreateUIVertexStreamInternal");
 }
 
+bool BlocksRaycasts(System::Object*)
+{
+    Record("get_blocksRaycasts");
+    return gBlocksRaycasts;
+}
+
 bool FontDynamic(System::Object*)
 {
     return gFontDynamic;
@@ -246,6 +252,7 @@ void Register()
          reinterpret_cast<const void*>(&SplitIndices)},
         {"VemroEngine.CanvasRenderer::CreateUIVertexStreamInternal",
          reinterpret_cast<const void*>(&CreateStream)},
+        {"VemroEngine.CanvasGroup::get_blocksRaycasts", reinterpret_cast<const void*>(&BlocksRaycasts)},
         {"VemroEngine.Font::get_dynamic", reinterpret_cast<const void*>(&FontDynamic)},
         {"VemroEngine.Font::GetCharacterInfo", reinterpret_cast<const void*>(&FontGetCharacterInfo)},
         {"VemroEngine.Light::INTERNAL_get_color", reinterpret_cast<const void*>(&LightGetColor)},

@@ -23,6 +23,7 @@ void Record(const std::string& entry);
 inline int32_t gMaterialCount = 0;
 inline VemroEngine::Color gRendererColor{};
 inline bool gFontDynamic = false;
+inline bool gBlocksRaycasts = false;
 inline int gGenerations = 0;
 inline uint32_t gGenerationFlags = 0; // what the native generator reports
 
