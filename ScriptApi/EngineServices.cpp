@@ -15,6 +15,9 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/CanvasGroup.h"
+#include "ScriptApi/CanvasRenderer.h"
 #include "ScriptApi/Collider.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/CullingGroup.h"
@@ -22,6 +25,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/VemroEvent.h"
+#include "ScriptApi/Font.h"
 #include "ScriptApi/GUIUtility.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Graphics.h"
@@ -29,16 +33,19 @@
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/JsonUtility.h"
+#include "ScriptApi/Light.h"
 #include "ScriptApi/Material.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/NetworkViewID.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
+#include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/RenderTexture.h"
 #include "ScriptApi/RequireComponent.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
@@ -581,6 +588,14 @@ void RegisterScriptApiClasses() noexcept
     Mesh::StaticClass();
     MeshFilter::StaticClass();
     TransformEnumerator::StaticClass();
+    RectTransformUtility::StaticClass();
+    Canvas::StaticClass();
+    CanvasGroup::StaticClass();
+    CanvasRenderer::StaticClass();
+    morlat::ValueClass<CharacterInfo>::Get();
+    Font::StaticClass();
+    Light::StaticClass();
+    TextGenerator::StaticClass();
     Time::StaticClass();
     Input::StaticClass();
     Screen::StaticClass();

@@ -5,6 +5,7 @@
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
+#include "ScriptApi/AtomicEvent.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/InternalCallFrame.h"
 
@@ -367,6 +368,106 @@ void RectTransform::set_pivot(Vector2 value)
     TransformWriteValue<Vector2f>(gTransformCallSetPivot, this, value);
 }
 
+morlat::Ref<RectTransform::ReapplyDrivenProperties> RectTransform::reapplyDrivenProperties;
+
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 offset = value - (get_anchoredPosition() - Vector2::Scale(get_sizeDelta(), get_pivot()));
+    set_sizeDelta(get_sizeDelta() - offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, Vector2::get_one() - get_pivot()));
+}
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 offset =
+        value - (get_anchoredPosition() + Vector2::Scale(get_sizeDelta(), Vector2::get_one() - get_pivot()));
+    set_sizeDelta(get_sizeDelta() + offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, get_pivot()));
+}
+void RectTransform::GetLocalCorners(morlat::Ref<morlat::Array<Vector3>> fourCornersArray)
+{
+    if (fourCornersArray.IsNull() || fourCornersArray->get_Length() < 4)
+    {
+        Debug::LogError(
+            MORLAT_LITERAL(u"Calling GetLocalCorners with an array that is null or has less than 4 "
+                           u"elements."));
+        return;
+    }
+    const Rect rect = get_rect();
+    const float left = rect.x;
+    const float bottom = rect.y;
+    const float right = rect.x + rect.width;
+    const float top = rect.y + rect.height;
+    (*fourCornersArray)[0] = Vector3(left, bottom, 0.0f);
+    (*fourCornersArray)[1] = Vector3(left, top, 0.0f);
+    (*fourCornersArray)[2] = Vector3(right, top, 0.0f);
+    (*fourCornersArray)[3] = Vector3(right, bottom, 0.0f);
+}
+void RectTransform::GetWorldCorners(morlat::Ref<morlat::Array<Vector3>> fourCornersArray)
+{
+    if (fourCornersArray.IsNull() || fourCornersArray->get_Length() < 4)
+    {
+        Debug::LogError(
+            MORLAT_LITERAL(u"Calling GetWorldCorners with an array that is null or has less than 4 "
+                           u"elements."));
+        return;
+    }
+    GetLocalCorners(fourCornersArray);
+    morlat::Ref<Transform> transform = get_transform();
+    for (int32_t i = 0; i < 4; ++i)
+        (*fourCornersArray)[i] = transform->TransformPoint((*fourCornersArray)[i]);
+}
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const int32_t axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool far = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = far ? 1.0f : 0.0f;
+
+    Vector2 anchorMin = get_anchorMin();
+    anchorMin.set_Item(axis, anchor);
+    set_anchorMin(anchorMin);
+    Vector2 anchorMax = get_anchorMax();
+    anchorMax.set_Item(axis, anchor);
+    set_anchorMax(anchorMax);
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size);
+    set_sizeDelta(sizeDelta);
+    Vector2 position = get_anchoredPosition();
+    const Vector2 pivot = get_pivot();
+    position.set_Item(axis, far ? -inset - (1.0f - pivot.get_Item(axis)) * size
+                                : inset + size * pivot.get_Item(axis));
+    set_anchoredPosition(position);
+}
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int32_t index = int32_t(axis);
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(index, size - GetParentSize().get_Item(index) *
+                                         (get_anchorMax().get_Item(index) - get_anchorMin().get_Item(index)));
+    set_sizeDelta(sizeDelta);
+}
+Vector2 RectTransform::GetParentSize()
+{
+    morlat::Ref<RectTransform> parent = morlat::As<RectTransform>(get_parent());
+    if (!Object::op_Implicit(parent))
+        return Vector2(0.0f, 0.0f);
+    const Rect rect = parent->get_rect();
+    return Vector2(rect.width, rect.height);
+}
+void RectTransform::add_reapplyDrivenProperties(morlat::Ref<ReapplyDrivenProperties> value)
+{
+    AtomicEventAdd(reapplyDrivenProperties, value);
+}
+void RectTransform::remove_reapplyDrivenProperties(morlat::Ref<ReapplyDrivenProperties> value)
+{
+    AtomicEventRemove(reapplyDrivenProperties, value);
+}
+void RectTransform::SendReapplyDrivenProperties(morlat::Ref<RectTransform> driven)
+{
+    morlat::Ref<ReapplyDrivenProperties> listeners = ReadEventField(reapplyDrivenProperties);
+    if (!listeners.IsNull())
+        listeners->Invoke(driven);
+}
+
 } // namespace VemroEngine
 
 MORLAT_DESCRIBE(VemroEngine::Transform, r)
@@ -409,6 +510,17 @@ MORLAT_DESCRIBE(VemroEngine::RectTransform, r)
                &RectTransform::set_anchoredPosition);
     r.property("sizeDelta", &RectTransform::get_sizeDelta, &RectTransform::set_sizeDelta);
     r.property("pivot", &RectTransform::get_pivot, &RectTransform::set_pivot);
+    r.method("set_offsetMin", &RectTransform::set_offsetMin);
+    r.method("set_offsetMax", &RectTransform::set_offsetMax);
+    r.method("GetLocalCorners", &RectTransform::GetLocalCorners);
+    r.method("GetWorldCorners", &RectTransform::GetWorldCorners);
+    r.method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge);
+    r.method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
+    r.method("GetParentSize", &RectTransform::GetParentSize);
+    r.staticField("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties);
+    r.method("add_reapplyDrivenProperties", &RectTransform::add_reapplyDrivenProperties);
+    r.method("remove_reapplyDrivenProperties", &RectTransform::remove_reapplyDrivenProperties);
+    r.method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
 }
 MORLAT_DESCRIBE(VemroEngine::TransformEnumerator, r)
 {
