@@ -30,6 +30,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/objects/BatchDelete.h"
@@ -155,6 +156,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterRenderTextureClass();
     RegisterMeshClass();
     RegisterShaderClass();
     RegisterMaterialClass();
