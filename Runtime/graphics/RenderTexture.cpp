@@ -303,8 +303,9 @@ int32_t RenderTexture::GetCreatedSampleCount() const noexcept
 
 uint64_t RenderTexture::GetRuntimeMemorySize() const noexcept
 {
+    // The mip count follows the creation's decision (a multisampled texture has none).
     return GetRenderTextureMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
-                                      (m_Flags & kRTMipMap) != 0) *
+                                      m_MipCount > 1) *
            uint64_t(std::max(m_AntiAliasing, 1));
 }
 
@@ -757,6 +758,7 @@ bool RenderTexture::Create() noexcept
         return false;
     }
 
+    UpdateTexelSizeAndMipCount(mips);
     m_GPUMemorySize = GetRuntimeMemorySize();
     device.GetFrameStats().renderTextureBytes += int64_t(m_GPUMemorySize);
     AddToTextureIDMap(m_TexID, this);
@@ -770,7 +772,6 @@ bool RenderTexture::Create() noexcept
         (*gSurfaceMap)[m_DepthSurface] = this;
     }
     SetStoredColorSpaceNoApply((m_Flags & kRTSRGB) != 0 ? 1 : 0);
-    UpdateTexelSizeAndMipCount(mips);
     ApplySettings();
     return true;
 }
