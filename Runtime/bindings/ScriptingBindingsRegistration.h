@@ -44,6 +44,8 @@ InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 InternalCallTable GetCameraBindingsTable() noexcept;
 // Shader property identifiers and texture settings and sizes.
 InternalCallTable GetGraphicsBindingsTable() noexcept;
+// Render textures, the active target and the temporary pool.
+InternalCallTable GetRenderTextureBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -51,8 +51,9 @@ void DestroyTexture(int32_t instanceID) noexcept
 bool RenderBufferManager::KeysMatch(const RenderTextureDesc& a, const RenderTextureDesc& b) noexcept
 {
     return a.width == b.width && a.height == b.height && a.antiAliasing == b.antiAliasing &&
-           a.volumeDepth == b.volumeDepth && a.colorFormat == b.colorFormat && a.depthFormat == b.depthFormat &&
-           a.dimension == b.dimension && a.vrUsage == b.vrUsage && ((a.flags ^ b.flags) & kKeyFlags) == 0;
+           a.volumeDepth == b.volumeDepth && a.colorFormat == b.colorFormat &&
+           a.depthFormat == b.depthFormat && a.dimension == b.dimension && a.vrUsage == b.vrUsage &&
+           ((a.flags ^ b.flags) & kKeyFlags) == 0;
 }
 
 RenderTexture* RenderBufferManager::GetTempBuffer(int32_t width, int32_t height, int32_t depthFormat,
@@ -63,9 +64,10 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int32_t width, int32_t height,
                                    antiAliasing);
 }
 
-RenderTexture* RenderBufferManager::GetTempBufferWithVolume(int32_t width, int32_t height, int32_t volumeDepth,
-                                                            int32_t depthFormat, int32_t colorFormat,
-                                                            uint32_t usage, int32_t readWrite, int32_t vrUsage,
+RenderTexture* RenderBufferManager::GetTempBufferWithVolume(int32_t width, int32_t height,
+                                                            int32_t volumeDepth, int32_t depthFormat,
+                                                            int32_t colorFormat, uint32_t usage,
+                                                            int32_t readWrite, int32_t vrUsage,
                                                             int32_t antiAliasing) noexcept
 {
     RenderTextureDesc desc;
@@ -170,8 +172,8 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture) noexcept
     std::map<int32_t, RenderTextureDesc>::iterator found = m_Taken.find(texture->GetInstanceID());
     if (found == m_Taken.end())
     {
-        LogMessage("Attempting to release RenderTexture that were not gotten as a temp buffer", 0, "", __LINE__,
-                   kError, texture->GetInstanceID(), 0, nullptr);
+        LogMessage("Attempting to release RenderTexture that were not gotten as a temp buffer", 0, "",
+                   __LINE__, kError, texture->GetInstanceID(), 0, nullptr);
         return;
     }
     m_Free.push_back(FreeEntry{m_FrameCounter, found->first, found->second});

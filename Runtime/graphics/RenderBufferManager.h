@@ -34,9 +34,9 @@ public:
     RenderTexture* GetTempBuffer(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat,
                                  uint32_t usage, int32_t readWrite, int32_t vrUsage = 0,
                                  int32_t antiAliasing = 1) noexcept;
-    RenderTexture* GetTempBufferWithVolume(int32_t width, int32_t height, int32_t volumeDepth, int32_t depthFormat,
-                                           int32_t colorFormat, uint32_t usage, int32_t readWrite, int32_t vrUsage,
-                                           int32_t antiAliasing) noexcept;
+    RenderTexture* GetTempBufferWithVolume(int32_t width, int32_t height, int32_t volumeDepth,
+                                           int32_t depthFormat, int32_t colorFormat, uint32_t usage,
+                                           int32_t readWrite, int32_t vrUsage, int32_t antiAliasing) noexcept;
     // The descriptor's sizes and formats are written back as resolved.
     RenderTexture* GetTempBufferFromDesc(RenderTextureDesc& desc) noexcept;
     void ReleaseTempBuffer(RenderTexture* texture) noexcept;

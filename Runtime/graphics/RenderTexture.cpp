@@ -32,8 +32,8 @@ typedef std::unordered_map<const RenderSurfaceBase*, RenderTexture*> SurfaceMap;
 SurfaceMap* gSurfaceMap = nullptr;
 RenderTexture* gLoadedListHead = nullptr;
 
-const int32_t kColorFormatBytes[kRTFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8,
-                                                   4, 4, 2, 1, 16, 8, 4, 4, 4, 4, 4, 8, 2};
+const int32_t kColorFormatBytes[kRTFormatCount] = {4, 4, 8, 4, 2,  2, 2, 4, 4, 8, 8, 16, 8,
+                                                   4, 4, 2, 1, 16, 8, 4, 4, 4, 4, 4, 8,  2};
 
 // Colour surface flags of the device.
 enum : uint32_t
@@ -57,13 +57,14 @@ enum : uint32_t
 
 void RTError(const char* message, const Object* context) noexcept
 {
-    LogMessage(message, 0, "", __LINE__, kError, context != nullptr ? context->GetInstanceID() : 0, 0, nullptr);
+    LogMessage(message, 0, "", __LINE__, kError, context != nullptr ? context->GetInstanceID() : 0, 0,
+               nullptr);
 }
 
 void RTWarning(const char* message, const Object* context) noexcept
 {
-    LogMessage(message, 0, "", __LINE__, kScriptingWarning, context != nullptr ? context->GetInstanceID() : 0, 0,
-               nullptr);
+    LogMessage(message, 0, "", __LINE__, kScriptingWarning, context != nullptr ? context->GetInstanceID() : 0,
+               0, nullptr);
 }
 
 bool RTIsPowerOfTwo(int32_t v) noexcept
@@ -145,10 +146,18 @@ bool IsHDRRTFormat(int32_t format) noexcept
 {
     switch (format)
     {
-        case 1: case 2: case 3: case 11: case 12: case 13: case 14: case 15: case 22:
-            return true;
-        default:
-            return false;
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 22:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -296,7 +305,7 @@ void RenderTexture::SetTexelSizeYSign(bool positive) noexcept
 
 int32_t RenderTexture::GetCreatedSampleCount() const noexcept
 {
-    return m_ColorSurface != nullptr ? std::max(m_ColorSurface->samples, 1)
+    return m_ColorSurface != nullptr   ? std::max(m_ColorSurface->samples, 1)
            : m_DepthSurface != nullptr ? std::max(m_DepthSurface->samples, 1)
                                        : 1;
 }
@@ -304,8 +313,8 @@ int32_t RenderTexture::GetCreatedSampleCount() const noexcept
 uint64_t RenderTexture::GetRuntimeMemorySize() const noexcept
 {
     // The mip count follows the creation's decision (a multisampled texture has none).
-    return GetRenderTextureMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
-                                      m_MipCount > 1) *
+    return GetRenderTextureMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat,
+                                      m_Dimension, m_MipCount > 1) *
            uint64_t(std::max(m_AntiAliasing, 1));
 }
 
@@ -399,10 +408,11 @@ void RenderTexture::SetDimension(int32_t dimension) noexcept
     if (dimension < kTexDim2D || dimension > kTexDimCubeArray)
     {
         char message[160];
-        std::snprintf(message, sizeof(message),
-                      "Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are "
-                      "supported)",
-                      dimension);
+        std::snprintf(
+            message, sizeof(message),
+            "Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are "
+            "supported)",
+            dimension);
         RTError(message, this);
         return;
     }
@@ -579,10 +589,11 @@ bool RenderTexture::Create() noexcept
     }
     if (m_Dimension < kTexDim2D || m_Dimension > kTexDimCubeArray)
     {
-        std::snprintf(message, sizeof(message),
-                      "Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are "
-                      "supported)",
-                      m_Dimension);
+        std::snprintf(
+            message, sizeof(message),
+            "Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are "
+            "supported)",
+            m_Dimension);
         return FailCreate(message);
     }
     if (m_Dimension == kTexDimCUBE && (m_Width != m_Height || !RTIsPowerOfTwo(m_Width)))
@@ -618,7 +629,8 @@ bool RenderTexture::Create() noexcept
     if ((m_Flags & kRTRandomWrite) != 0 && !caps.randomWriteFormatSupport[format])
     {
         std::snprintf(message, sizeof(message),
-                      "RenderTexture.Create failed: format unsupported for random writes - %d.", m_ColorFormat);
+                      "RenderTexture.Create failed: format unsupported for random writes - %d.",
+                      m_ColorFormat);
         return FailCreate(message);
     }
     const bool powerOfTwo = RTIsPowerOfTwo(m_Width) && RTIsPowerOfTwo(m_Height);
@@ -637,9 +649,10 @@ bool RenderTexture::Create() noexcept
     const bool depthOnly = IsDepthOnlyOnDevice(m_ColorFormat);
     if (depthOnly && m_DepthFormat == 0)
     {
-        RTWarning("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing "
-                  "to a 16 bit depth buffer.",
-                  this);
+        RTWarning(
+            "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing "
+            "to a 16 bit depth buffer.",
+            this);
         m_DepthFormat = 1;
     }
     bool mips = CanUseMipMaps();
@@ -715,11 +728,12 @@ bool RenderTexture::Create() noexcept
     if (m_VRUsage != 0)
         colorFlags |= kSurfaceVRUsage;
     const TextureDimension dimension = TextureDimension(m_Dimension);
-    m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Width, m_Height, m_VolumeDepth, samples, dimension,
-                                                     format, colorFlags);
+    m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Width, m_Height, m_VolumeDepth, samples,
+                                                     dimension, format, colorFlags);
     if (separateResolve && (m_Flags & kRTNoAutoResolve) == 0)
-        m_ResolvedColorSurface = device.CreateRenderColorSurface(resolveID, m_Width, m_Height, m_VolumeDepth, 1,
-                                                                 dimension, format, colorFlags & ~kSurfaceNoTexture);
+        m_ResolvedColorSurface =
+            device.CreateRenderColorSurface(resolveID, m_Width, m_Height, m_VolumeDepth, 1, dimension, format,
+                                            colorFlags & ~kSurfaceNoTexture);
 
     uint32_t depthFlags = 0;
     if (m_ColorFormat == kRTFormatShadowMap)
@@ -735,8 +749,8 @@ bool RenderTexture::Create() noexcept
         depthFlags |= kDepthSurfaceNone;
     if (m_VRUsage != 0)
         depthFlags |= kSurfaceVRUsage;
-    m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Width, m_Height, m_VolumeDepth, samples, dimension,
-                                                     m_DepthFormat, depthFlags);
+    m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Width, m_Height, m_VolumeDepth, samples,
+                                                     dimension, m_DepthFormat, depthFlags);
 
     // The device hands out a record even when its back end failed and marks it with the bit that
     // also asks for a surface without storage; only a surface that did not ask for it has failed.
@@ -746,7 +760,8 @@ bool RenderTexture::Create() noexcept
                ((surface->flags & kSurfaceCreateFailed) != 0 && (requested & kSurfaceCreateFailed) == 0);
     };
     if (failed(m_ColorSurface, colorFlags) || failed(m_DepthSurface, depthFlags) ||
-        (m_ResolvedColorSurface != nullptr && failed(m_ResolvedColorSurface, colorFlags & ~kSurfaceNoTexture)))
+        (m_ResolvedColorSurface != nullptr &&
+         failed(m_ResolvedColorSurface, colorFlags & ~kSurfaceNoTexture)))
     {
         RTError("RenderTexture.Create failed", this);
         // Surfaces are registered only on success: give them back directly.
@@ -828,8 +843,8 @@ void RenderTexture::ApplySettings() noexcept
     const int32_t colorSpace = RTIsLinearColorSpace() ? m_ColorSpace : 0;
     const bool nonPowerOfTwo = !RTIsPowerOfTwo(m_Width) || !RTIsPowerOfTwo(m_Height);
     const bool mips = m_MipCount > 1;
-    ApplyTextureSettings(m_TextureSettings, device, m_TexID, m_Dimension, mips, colorSpace, m_ShadowSamplingMode,
-                         nonPowerOfTwo);
+    ApplyTextureSettings(m_TextureSettings, device, m_TexID, m_Dimension, mips, colorSpace,
+                         m_ShadowSamplingMode, nonPowerOfTwo);
     if (m_DepthHasTexture)
         ApplyTextureSettings(m_TextureSettings, device, m_DepthTextureID, m_Dimension, mips, colorSpace,
                              m_ShadowSamplingMode, nonPowerOfTwo);
@@ -1012,8 +1027,9 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubeFace
             else
             {
                 const ScreenManager* screen = GetScreenManagerPtr();
-                rect = screen != nullptr ? Rectf(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight()))
-                                         : Rectf(0.0f, 0.0f, float(color->width), float(color->height));
+                rect = screen != nullptr
+                           ? Rectf(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight()))
+                           : Rectf(0.0f, 0.0f, float(color->width), float(color->height));
             }
         }
         device.SetViewport(RoundRectToInt(rect));
@@ -1033,7 +1049,7 @@ RenderTexture* RenderTexture::GetActive(int index) noexcept
             return texture;
     RenderTexture* texture = FindRenderTextureBySurface(device.GetActiveRenderDepthSurface());
     return texture != nullptr && texture->m_DepthSurface == device.GetActiveRenderDepthSurface() ? texture
-                                                                                                   : nullptr;
+                                                                                                 : nullptr;
 }
 
 void RenderTexture::ReleaseAll() noexcept

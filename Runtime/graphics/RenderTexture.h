@@ -157,8 +157,8 @@ public:
     // Copies a rectangle of the active target into this texture (created first if needed).
     void GrabPixels(int x, int y, int width, int height) noexcept;
     void ClampRectToSize(int& x, int& y, int& width, int& height) const noexcept;
-    static void GrabPixelsUnclamped(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
-                                    int height) noexcept;
+    static void GrabPixelsUnclamped(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                    int width, int height) noexcept;
     // Binds the texture as the render target (the back buffer for null). Flags: 0x1 keeps the
     // viewport, 0x2 a full setup change, 0x4 colour contents not needed, 0x8 depth contents not
     // needed, 0x10 and 0x20 passed to the setup (0x20 also skips resolving the old targets).
@@ -223,7 +223,10 @@ public:
 
     void Allocate(const RenderTextureDesc& desc) noexcept;
     void Release() noexcept;
-    RenderTexture* GetEye(int eye) const noexcept { return eye == 1 && m_Right != nullptr ? m_Right : m_Left; }
+    RenderTexture* GetEye(int eye) const noexcept
+    {
+        return eye == 1 && m_Right != nullptr ? m_Right : m_Left;
+    }
     bool IsNull() const noexcept { return m_Left == nullptr; }
 
 private:

@@ -90,8 +90,8 @@ TEST_F(TemporaryPool, ZeroAndNegativeSizesComeFromTheCurrentCamera)
     {
         int32_t width, height, expectedWidth, expectedHeight;
     };
-    for (const Case& c : {Case{0, 0, 640, 480}, Case{-2, -2, 320, 240}, Case{256, 0, 640, 480},
-                          Case{-3, 100, 213, 480}})
+    for (const Case& c :
+         {Case{0, 0, 640, 480}, Case{-2, -2, 320, 240}, Case{256, 0, 640, 480}, Case{-3, 100, 213, 480}})
     {
         RenderTexture* texture = pool.GetTempBuffer(c.width, c.height, 0, 0, 0, 0);
         ASSERT_NE(texture, nullptr);

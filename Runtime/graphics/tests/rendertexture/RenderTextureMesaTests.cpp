@@ -74,8 +74,8 @@ protected:
         EXPECT_TRUE(SetRenderTargets(*m_Device, setup));
         std::vector<uint8_t> pixels(size_t(surface->width) * size_t(surface->height) * 4);
         EXPECT_TRUE(m_Device->ReadbackImage(
-            ImageView(surface->width, surface->height, surface->width * 4, kTexFormatRGBA32, pixels.data()), 0, 0,
-            surface->width, surface->height, 0, 0));
+            ImageView(surface->width, surface->height, surface->width * 4, kTexFormatRGBA32, pixels.data()),
+            0, 0, surface->width, surface->height, 0, 0));
         return pixels;
     }
 
@@ -84,8 +84,8 @@ protected:
     void DrawWhiteCorner()
     {
         const float positions[9] = {-1.f, -1.f, 0.f, 1.4f, -1.f, 0.f, -1.f, 0.9f, 0.f};
-        m_Vertices = m_Device->CreateBuffer(GfxBufferDesc{uint32_t(sizeof(positions)), kGfxBufferTargetVertex, 1},
-                                            positions);
+        m_Vertices = m_Device->CreateBuffer(
+            GfxBufferDesc{uint32_t(sizeof(positions)), kGfxBufferTargetVertex, 1}, positions);
         VertexChannelLayout layout{};
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
         m_Program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kWhiteProgram, m_Output);

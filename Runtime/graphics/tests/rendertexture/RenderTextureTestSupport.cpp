@@ -8,11 +8,11 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/ComponentRules.h"
-#include "Runtime/graphics/Texture2D.h"
 
 namespace
 {

@@ -37,8 +37,10 @@ TEST_F(RenderTextureCreation, DefaultTextureIsColourFormat0With24BitDepthAndCoun
     m_Device->ClearCalls();
     ASSERT_TRUE(texture->Create());
     ASSERT_TRUE(texture->IsCreated());
-    const std::vector<const vemro_test::RecordedCall*> colors = m_Device->CallsNamed("CreateColorSurfacePlatform");
-    const std::vector<const vemro_test::RecordedCall*> depths = m_Device->CallsNamed("CreateDepthSurfacePlatform");
+    const std::vector<const vemro_test::RecordedCall*> colors =
+        m_Device->CallsNamed("CreateColorSurfacePlatform");
+    const std::vector<const vemro_test::RecordedCall*> depths =
+        m_Device->CallsNamed("CreateDepthSurfacePlatform");
     ASSERT_EQ(colors.size(), 1u) << "no resolve surface without multisampling";
     ASSERT_EQ(depths.size(), 1u);
     EXPECT_EQ(colors[0]->args[1], 0) << "colour format";
@@ -211,11 +213,10 @@ TEST_F(RenderTextureCreation, SampleCountsHalveUntilBothMasksHoldThem)
         int32_t requested, expected;
     };
     const Case cases[] = {
-        {0x16, 0x16, 8, 4},  // masks 1, 2, 4
-        {0x16, 0x06, 8, 2},  // the depth format takes 2 at most
-        {0x02, 0x02, 8, 1},  // none of 8, 4, 2
-        {0x116, 0x116, 8, 8},
-        {0x16, 0x16, 1, 1},
+        {0x16, 0x16, 8, 4}, // masks 1, 2, 4
+        {0x16, 0x06, 8, 2}, // the depth format takes 2 at most
+        {0x02, 0x02, 8, 1}, // none of 8, 4, 2
+        {0x116, 0x116, 8, 8}, {0x16, 0x16, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -228,7 +229,8 @@ TEST_F(RenderTextureCreation, SampleCountsHalveUntilBothMasksHoldThem)
         texture->SetMipMap(true);
         texture->SetAntiAliasing(c.requested);
         ASSERT_TRUE(texture->Create());
-        EXPECT_EQ(texture->GetCreatedSampleCount(), c.expected) << c.requested << " with mask " << c.colorMask;
+        EXPECT_EQ(texture->GetCreatedSampleCount(), c.expected)
+            << c.requested << " with mask " << c.colorMask;
         if (c.expected > 1)
         {
             EXPECT_EQ(texture->GetMipmapCount(), 1) << "a multisampled texture has no mips";
@@ -258,7 +260,8 @@ TEST_F(RenderTextureSetters, ACreatedTextureRefusesEveryDescriptorChange)
         std::function<void(RenderTexture&)> change;
     };
     const Case cases[] = {
-        {"Setting width of already created render texture is not supported!", [](RenderTexture& t) { t.SetWidth(8); }},
+        {"Setting width of already created render texture is not supported!",
+         [](RenderTexture& t) { t.SetWidth(8); }},
         {"Setting height of already created render texture is not supported!",
          [](RenderTexture& t) { t.SetHeight(8); }},
         {"Setting color format of already created render texture is not supported!",
@@ -340,8 +343,9 @@ TEST(RenderTextureMemory, SizesCountEveryImageAndTheDepthBuffer)
     const bool hadMips = caps.hasMipmaps;
     caps.hasMipmaps = true;
     for (const Case& c : cases)
-        EXPECT_EQ(GetRenderTextureMemorySize(c.width, c.height, c.volume, c.format, c.depth, c.dimension, c.mips),
-                  c.bytes)
+        EXPECT_EQ(
+            GetRenderTextureMemorySize(c.width, c.height, c.volume, c.format, c.depth, c.dimension, c.mips),
+            c.bytes)
             << c.width << "x" << c.height << " format " << c.format;
     caps.hasMipmaps = hadMips;
 }
@@ -394,7 +398,8 @@ TEST_F(RenderTextureTargets, GrabRectanglesAreClampedToTheTexture)
     {
         int x = c.x, y = c.y, width = c.width, height = c.height;
         texture->ClampRectToSize(x, y, width, height);
-        EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.ex, c.ey, c.ewidth, c.eheight}));
+        EXPECT_EQ((std::vector<int>{x, y, width, height}),
+                  (std::vector<int>{c.ex, c.ey, c.ewidth, c.eheight}));
     }
 }
 
@@ -468,8 +473,9 @@ TEST_F(RenderTextureStoredForm, FieldsComeBackAndOutOfRangeValuesAreRepairedOnLo
     TypeTree tree;
     GenerateTypeTree(*texture, tree, 0);
     TypeTreeIterator field = tree.Root().FirstChild().NextSibling();
-    for (const char* name : {"m_Width", "m_Height", "m_AntiAliasing", "m_DepthFormat", "m_ColorFormat", "m_MipMap",
-                             "m_GenerateMips", "m_SRGB", "m_TextureSettings", "m_Dimension", "m_VolumeDepth"})
+    for (const char* name :
+         {"m_Width", "m_Height", "m_AntiAliasing", "m_DepthFormat", "m_ColorFormat", "m_MipMap",
+          "m_GenerateMips", "m_SRGB", "m_TextureSettings", "m_Dimension", "m_VolumeDepth"})
     {
         ASSERT_FALSE(field.IsNull()) << name;
         EXPECT_STREQ(field.Name(), name);
