@@ -8,18 +8,12 @@
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/GraphicsHelper.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 
 namespace
 {
-// The managed RenderBuffer: the texture's instance identifier and one of its surfaces.
-struct ScriptingRenderBuffer
-{
-    int32_t renderTextureInstanceID;
-    RenderSurfaceBase* bufferPtr;
-};
-
 RenderTexture& RenderTextureOf(MorlatObject* self)
 {
     return *ObjectBindingsTwinToNative<RenderTexture>(self);

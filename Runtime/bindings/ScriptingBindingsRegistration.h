@@ -46,6 +46,8 @@ InternalCallTable GetCameraBindingsTable() noexcept;
 InternalCallTable GetGraphicsBindingsTable() noexcept;
 // Render textures, the active target and the temporary pool.
 InternalCallTable GetRenderTextureBindingsTable() noexcept;
+// GL's matrices and clears, and render targets from render buffers.
+InternalCallTable GetGLBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
