@@ -5,9 +5,12 @@
 
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/graphics/GraphicsHelper.h"
 #include "Runtime/graphics/MatrixStack.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
@@ -48,6 +51,12 @@ void Graphics_Internal_SetRTSimple(const ScriptingRenderBuffer* color, const Scr
     SetRenderTargetFromScript(1, color, *depth, mipLevel, face, depthSlice);
 }
 
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MorlatObject* mesh, int32_t subMesh,
+                                                  const Matrix4x4f* matrix)
+{
+    DrawMeshNow(*ObjectBindingsTwinToNative<Mesh>(mesh), subMesh, *matrix);
+}
+
 const morlat::InternalCallEntry kGLCalls[] = {
     morlat::InternalCall("VemroEngine.GL::PushMatrix", &GL_PushMatrix),
     morlat::InternalCall("VemroEngine.GL::PopMatrix", &GL_PopMatrix),
@@ -55,6 +64,8 @@ const morlat::InternalCallEntry kGLCalls[] = {
     morlat::InternalCall("VemroEngine.GL::LoadIdentity", &GL_LoadIdentity),
     morlat::InternalCall("VemroEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_INTERNAL_CALL_Internal_Clear),
     morlat::InternalCall("VemroEngine.Graphics::Internal_SetRTSimple", &Graphics_Internal_SetRTSimple),
+    morlat::InternalCall("VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+                         &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2),
 };
 } // namespace
 

@@ -6,7 +6,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RenderManager.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/IntShader.h"
@@ -80,6 +85,68 @@ void ClearWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPropertySheet*
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+}
+
+void DrawMeshNow(Mesh& mesh, int subMesh, const Matrix4x4f& matrix) noexcept
+{
+    const SetPassCache& setPass = GetSetPassCache();
+    if (setPass.shaderInstanceID == 0)
+    {
+        ErrorString("DrawMesh requires material.SetPass before!");
+        return;
+    }
+    if (setPass.channelMask == -1)
+    {
+        ErrorString("DrawMesh requires a successful material.SetPass before!");
+        return;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr)
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    DrawMeshWithMatrix(uint32_t(setPass.channelMask), mesh, subMesh, matrix, 1);
+    device.SetViewMatrix(view);
+}
+
+void DrawMeshWithMatrix(uint32_t channels, Mesh& mesh, int subMesh, const Matrix4x4f& matrix,
+                        int matrixType) noexcept
+{
+    // Only -1 stands for every sub-mesh; another negative index names none.
+    if (subMesh < -1 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    device.SetWorldMatrixAndType(matrix, matrixType);
+    if (subMesh == -1)
+    {
+        for (uint32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+            DrawMeshRaw(channels, mesh, int(i));
+    }
+    else
+        DrawMeshRaw(channels, mesh, subMesh);
+    device.SetWorldMatrix(world);
+}
+
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh) noexcept
+{
+    if (subMesh < 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    MeshBuffers buffers;
+    if (!mesh.GetMeshBuffers(buffers, channels) || buffers.streamCount == 0)
+        return;
+    const int count = int(mesh.GetSubMeshCount());
+    subMesh = std::min(subMesh, std::max(count - 1, 0));
+    // Tessellation takes triangles only: strips are drawn as triangle lists then.
+    const bool tessellated = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const DrawBuffersRange range = mesh.GetSubMeshDrawInfo(uint32_t(subMesh), tessellated);
+    if (range.indexCount == 0)
+        return;
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                       buffers.vertexDecl, channels);
 }
 
 void GLLoadOrtho() noexcept

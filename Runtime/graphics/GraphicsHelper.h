@@ -7,6 +7,8 @@
 #include "Runtime/core/math/ColorRGBA.h"
 
 class GfxDevice;
+class Matrix4x4f;
+class Mesh;
 class ShaderPropertySheet;
 struct RenderSurfaceBase;
 
@@ -25,6 +27,15 @@ void Clear(uint32_t flags, const ColorRGBAf& color, int32_t stencil, ShaderPrope
 // Draws a quad over the viewport with pass (flags & 7) of the built-in clear shader; nothing when
 // the shader is missing or has not eight passes.
 void ClearWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPropertySheet* sheet) noexcept;
+
+// Draws a sub-mesh (-1: every one) with the pass set last by a material, through the matrix and
+// the current camera's view; logs and draws nothing without a successful SetPass.
+void DrawMeshNow(Mesh& mesh, int subMesh, const Matrix4x4f& matrix) noexcept;
+// The matrix replaces the world matrix while the sub-mesh (-1: every one) is drawn.
+void DrawMeshWithMatrix(uint32_t channels, Mesh& mesh, int subMesh, const Matrix4x4f& matrix,
+                        int matrixType) noexcept;
+// Draws one sub-mesh, the last one for an index past the count.
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh) noexcept;
 
 // Projection orthographic over 0..1 (near -1, far 100) and an identity view.
 void GLLoadOrtho() noexcept;

@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -21,6 +22,7 @@ void RegisterRenderTextureTestClasses() noexcept
     RegisterRenderTextureClass();
     RegisterTexture2DClass();
     RegisterCameraClass();
+    RegisterMeshClass();
 }
 
 class RenderTextureEnvironment : public testing::Environment
