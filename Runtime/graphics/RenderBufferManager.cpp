@@ -137,8 +137,7 @@ RenderTexture* RenderBufferManager::GetTempBufferFromDesc(RenderTextureDesc& des
         GLTextureSettings settings;
         settings.m_WrapMode = 1;
         settings.m_Aniso = 0;
-        const_cast<GLTextureSettings&>(texture->GetSettings()) = settings;
-        texture->ApplySettings();
+        texture->SetSettingsAndApply(settings);
         const uint32_t onDemand = desc.flags & kRTCreateOnDemand;
         texture->SetFlags((texture->GetFlags() & ~uint32_t(kRTCreateOnDemand)) | onDemand);
         if (onDemand != 0)

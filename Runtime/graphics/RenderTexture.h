@@ -131,6 +131,12 @@ public:
     int32_t GetVolumeDepth() const noexcept { return m_VolumeDepth; }
     uint32_t GetFlags() const noexcept { return m_Flags; }
     void SetFlags(uint32_t flags) noexcept { m_Flags = flags; }
+    // Replaces the sampler settings and applies them (the pool hands textures out with fresh ones).
+    void SetSettingsAndApply(const GLTextureSettings& settings) noexcept
+    {
+        m_TextureSettings = settings;
+        ApplySettings();
+    }
     bool GetMipMap() const noexcept { return (m_Flags & kRTMipMap) != 0; }
     bool GetSRGBReadWrite() const noexcept { return (m_Flags & kRTSRGB) != 0; }
     bool GetAllocateWithVRDevice() const noexcept { return m_AllocateWithVRDevice; }

@@ -28,9 +28,18 @@ TEST_F(TemporaryPool, TexturesAreNamedInCreationOrderAndAReturnedOneIsHandedOutA
     EXPECT_EQ(first->GetHideFlags(), 61);
     EXPECT_TRUE(first->IsCreated()) << "created at once without the on-demand usage";
 
+    first->SetFilterMode(kTexFilterNearest);
+    first->SetWrapMode(0);
+    first->SetTexelSizeYSign(false);
     pool.ReleaseTempBuffer(first);
     EXPECT_TRUE(first->IsCreated()) << "a free texture keeps its surfaces";
     EXPECT_EQ(Get256(pool), first);
+    EXPECT_EQ(first->GetSettings().m_FilterMode, kTexFilterBilinear) << "handed out with fresh settings";
+    EXPECT_EQ(first->GetSettings().m_WrapMode, 1);
+    EXPECT_EQ(first->GetSettings().m_Aniso, 0);
+    float texelX = 0.f, texelY = 0.f;
+    first->GetTexelSize(texelX, texelY);
+    EXPECT_GT(texelY, 0.f) << "and a positive texel height";
     RenderTexture* third = Get256(pool);
     EXPECT_STREQ(third->GetName(), "TempBuffer 3 256x256") << "the first is taken again";
 
