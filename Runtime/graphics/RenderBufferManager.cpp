@@ -7,6 +7,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/player/ComponentRules.h"
@@ -26,6 +27,13 @@ void CollectTemporariesStep()
 {
     if (gRenderBufferManager != nullptr)
         gRenderBufferManager->GarbageCollect(kFrameCollectionMaxAge);
+}
+
+// A finished scene load frees every temporary nobody holds.
+void CollectTemporariesAfterLevelLoad()
+{
+    if (gRenderBufferManager != nullptr)
+        gRenderBufferManager->GarbageCollect(0);
 }
 
 bool PoolIsPowerOfTwo(int32_t v) noexcept
@@ -214,7 +222,10 @@ void RenderBufferManager::Cleanup() noexcept
 void InitializeRenderBufferManager() noexcept
 {
     if (gRenderBufferManager == nullptr)
+    {
         gRenderBufferManager = VEMRO_NEW(RenderBufferManager, kMemRenderer)();
+        GetGlobalCallbacks().afterLevelLoad.Register(&CollectTemporariesAfterLevelLoad);
+    }
     if (PlayerLoopCallbacks[kCollectTemporariesStep] == nullptr)
         PlayerLoopCallbacks[kCollectTemporariesStep] = &CollectTemporariesStep;
 }
@@ -223,8 +234,10 @@ void CleanupRenderBufferManager() noexcept
 {
     if (PlayerLoopCallbacks[kCollectTemporariesStep] == &CollectTemporariesStep)
         PlayerLoopCallbacks[kCollectTemporariesStep] = nullptr;
-    if (gRenderBufferManager != nullptr)
-        gRenderBufferManager->Cleanup();
+    if (gRenderBufferManager == nullptr)
+        return;
+    GetGlobalCallbacks().afterLevelLoad.Unregister(&CollectTemporariesAfterLevelLoad);
+    gRenderBufferManager->Cleanup();
     VEMRO_DELETE(gRenderBufferManager, kMemRenderer);
 }
 

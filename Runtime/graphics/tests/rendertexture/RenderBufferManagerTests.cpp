@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/graphics/tests/rendertexture/RenderTextureTestSupport.h"
 #include "Runtime/player/ComponentRules.h"
+#include "Runtime/player/PlayerLoop.h"
 
 namespace
 {
@@ -150,6 +152,29 @@ TEST_F(TemporaryPool, AReleaseSurvivesFifteenCollectionsAndGoesInTheSixteenth)
     EXPECT_EQ(pool.GetFreeCount(), 1);
     pool.GarbageCollect(0);
     EXPECT_EQ(pool.GetFreeCount(), 0);
+}
+
+TEST_F(TemporaryPool, ThePlayerLoopCollectsEachFrameAndAFinishedSceneLoadFreesEveryReturnedTexture)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    ASSERT_NE(PlayerLoopCallbacks[119], nullptr);
+    const int32_t frame = pool.GetFrameCounter();
+    PlayerLoopCallbacks[119]();
+    EXPECT_EQ(pool.GetFrameCounter(), frame + 1);
+
+    RenderTexture* held = Get256(pool);
+    RenderTexture* returned = Get256(pool);
+    const int32_t heldID = held->GetInstanceID(), returnedID = returned->GetInstanceID();
+    pool.ReleaseTempBuffer(returned);
+    GetGlobalCallbacks().afterLevelLoad.Invoke();
+    EXPECT_EQ(Object::ResolveInstanceID(returnedID), nullptr);
+    EXPECT_NE(Object::ResolveInstanceID(heldID), nullptr) << "a texture still taken stays";
+
+    CleanupRenderBufferManager();
+    EXPECT_EQ(PlayerLoopCallbacks[119], nullptr);
+    EXPECT_EQ(Object::ResolveInstanceID(heldID), nullptr)
+        << "the pool's clean-up destroys what it handed out";
+    GetGlobalCallbacks().afterLevelLoad.Invoke();
 }
 
 TEST_F(TemporaryPool, ReleasingWhatThePoolDidNotHandOutLogsAndChangesNothing)
