@@ -804,10 +804,16 @@ void RenderTexture::DestroySurfaces() noexcept
     {
         GfxDevice& device = GetGfxDevice();
         device.GetFrameStats().renderTextureBytes -= int64_t(m_GPUMemorySize);
-        // Cameras keep surfaces only while they render, never past a texture's release.
+        // A camera that renders into a surface must not keep it past its destruction.
+        dynamic_array<Object*> cameras(kMemTempAlloc);
+        FindObjectsOfTypeInMap(Camera::GetTypeStatic(), cameras, false);
         for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedColorSurface, &m_DepthSurface})
             if (*surface != nullptr)
+            {
+                for (Object* camera : cameras)
+                    static_cast<Camera*>(camera)->DetachTargetSurface(*surface);
                 device.DestroyRenderSurface(*surface);
+            }
     }
     m_GPUMemorySize = 0;
     m_ColorSurface = m_ResolvedColorSurface = m_DepthSurface = nullptr;

@@ -381,6 +381,24 @@ TEST_F(RenderTextureTargets, SetActiveCreatesBindsAndNamesTheTargetAndReleasingI
     EXPECT_EQ(Logged(), "") << "everything is released after the back buffer is bound";
 }
 
+TEST_F(RenderTextureTargets, CamerasRenderingIntoAReleasedTextureFallBackToTheScreen)
+{
+    RenderTexture* texture = MakeTexture();
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    ASSERT_TRUE(texture->Create());
+    Camera* camera = static_cast<Camera*>(
+        Object::Produce(Camera::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    camera->Reset();
+    camera->SetNormalizedViewportRect(Rectf(0.f, 0.f, 1.f, 1.f));
+    camera->SetTargetBuffers(texture->GetColorSurface(), texture->GetDepthSurface());
+    EXPECT_EQ(camera->GetScreenViewportRect(false).width, 64.f);
+    texture->Release();
+    EXPECT_EQ(camera->GetScreenViewportRect(false).width, float(kRTTestScreenWidth))
+        << "the camera no longer reads the destroyed surface";
+    DestroyObjectHighLevel(camera, true);
+}
+
 TEST_F(RenderTextureTargets, GrabRectanglesAreClampedToTheTexture)
 {
     RenderTexture* texture = MakeTexture();
