@@ -10,6 +10,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/shaders/Shader.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ScreenManager.h"
@@ -23,6 +24,7 @@ void RegisterRenderTextureTestClasses() noexcept
     RegisterTexture2DClass();
     RegisterCameraClass();
     RegisterMeshClass();
+    RegisterShaderClass();
 }
 
 class RenderTextureEnvironment : public testing::Environment
