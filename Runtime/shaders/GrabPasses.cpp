@@ -8,6 +8,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/objects/Object.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
@@ -17,8 +18,18 @@ namespace
 {
 const char* const kGrabTextureObjectName = "GrabPass Temp";
 
-RenderTexture* gDefaultGrabTexture = nullptr;
-std::vector<std::pair<int32_t, RenderTexture*>> gNamedGrabTextures;
+// Kept by instance identifier: the pool may destroy its textures (its clean-up with the device)
+// while a grab still names them.
+int32_t gDefaultGrabTexture = 0;
+std::vector<std::pair<int32_t, int32_t>> gNamedGrabTextures;
+
+RenderTexture* LiveGrabTexture(int32_t instanceID) noexcept
+{
+    Object* object = instanceID != 0 ? Object::ResolveInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->GetType() == RenderTexture::GetTypeStatic()
+               ? static_cast<RenderTexture*>(object)
+               : nullptr;
+}
 
 const Camera* CurrentCamera() noexcept
 {
@@ -36,11 +47,16 @@ RenderTexture* GetGrabPassTexture(const ShaderPassContext& context, int32_t name
     if (camera == nullptr)
         return nullptr;
     if (!isDefault)
-        for (const std::pair<int32_t, RenderTexture*>& grabbed : gNamedGrabTextures)
-            if (grabbed.first == nameID)
+        for (size_t i = 0; i < gNamedGrabTextures.size(); ++i)
+            if (gNamedGrabTextures[i].first == nameID)
             {
-                reused = true;
-                return grabbed.second;
+                if (RenderTexture* texture = LiveGrabTexture(gNamedGrabTextures[i].second))
+                {
+                    reused = true;
+                    return texture;
+                }
+                gNamedGrabTextures.erase(gNamedGrabTextures.begin() + ptrdiff_t(i));
+                break;
             }
 
     RectInt rect;
@@ -50,19 +66,19 @@ RenderTexture* GetGrabPassTexture(const ShaderPassContext& context, int32_t name
         rect = RoundRectToInt(camera->GetScreenViewportRect(false));
     const int32_t format = camera->GetHDR() ? kRTFormatDefaultHDR : kRTFormatDefault;
     RenderBufferManager& pool = GetRenderBufferManager();
-    if (isDefault && gDefaultGrabTexture != nullptr)
+    if (isDefault && gDefaultGrabTexture != 0)
     {
-        pool.ReleaseTempBuffer(gDefaultGrabTexture);
-        gDefaultGrabTexture = nullptr;
+        pool.ReleaseTempBuffer(LiveGrabTexture(gDefaultGrabTexture));
+        gDefaultGrabTexture = 0;
     }
     RenderTexture* texture = pool.GetTempBuffer(rect.width, rect.height, 0, format, 0, 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(kGrabTextureObjectName);
     if (isDefault)
-        gDefaultGrabTexture = texture;
+        gDefaultGrabTexture = texture->GetInstanceID();
     else
-        gNamedGrabTextures.emplace_back(nameID, texture);
+        gNamedGrabTextures.emplace_back(nameID, texture->GetInstanceID());
     texture->Create();
     texture->SetTexelSizeYSign(false);
     if (makeCopy)
@@ -87,16 +103,16 @@ void ReleaseGrabPassTextures() noexcept
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool != nullptr)
     {
-        pool->ReleaseTempBuffer(gDefaultGrabTexture);
-        for (const std::pair<int32_t, RenderTexture*>& grabbed : gNamedGrabTextures)
-            pool->ReleaseTempBuffer(grabbed.second);
+        pool->ReleaseTempBuffer(LiveGrabTexture(gDefaultGrabTexture));
+        for (const std::pair<int32_t, int32_t>& grabbed : gNamedGrabTextures)
+            pool->ReleaseTempBuffer(LiveGrabTexture(grabbed.second));
     }
-    gDefaultGrabTexture = nullptr;
+    gDefaultGrabTexture = 0;
     gNamedGrabTextures.clear();
 }
 
 void ResetGrabPassTextures() noexcept
 {
-    gDefaultGrabTexture = nullptr;
+    gDefaultGrabTexture = 0;
     gNamedGrabTextures.clear();
 }

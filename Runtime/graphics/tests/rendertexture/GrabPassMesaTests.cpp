@@ -164,5 +164,18 @@ TEST_F(MesaGrabPasses, FollowingPassesSampleTheCopyANamedOneOncePerCameraTheDefa
     Apply(*m_Named);
     m_Device->EndFrame();
     EXPECT_EQ(Sample(Bound(sceneName)), (std::array<Rgba, 2>{kGreen, kRed}));
+
+    // The pool's clean-up destroys grab textures still named by this camera's grabs: the next
+    // grab makes a new texture and the release finds nothing to return.
+    GetRenderBufferManager().Cleanup();
+    m_Device->BeginFrame();
+    FillTarget(ColorRGBAf(0.f, 0.f, 1.f, 1.f), ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    Apply(*m_Named);
+    m_Device->EndFrame();
+    EXPECT_EQ(Sample(Bound(sceneName)), (std::array<Rgba, 2>{kBlue, kBlue}));
+    ReleaseGrabPassTextures();
+    GetRenderBufferManager().Cleanup();
+    ReleaseGrabPassTextures();
+    EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 0);
 }
 } // namespace
