@@ -1149,14 +1149,24 @@ void StereoRenderTexture::Allocate(const RenderTextureDesc& desc) noexcept
     }
     m_Allocated = true;
     RenderTextureDesc request = desc;
-    m_Left = GetRenderBufferManager().GetTempBufferFromDesc(request);
+    RenderTexture* left = GetRenderBufferManager().GetTempBufferFromDesc(request);
+    m_Left = left != nullptr ? left->GetInstanceID() : 0;
+    m_Right = 0;
     if (desc.vrUsage == 1)
     {
         request = desc;
-        m_Right = GetRenderBufferManager().GetTempBufferFromDesc(request);
+        RenderTexture* right = GetRenderBufferManager().GetTempBufferFromDesc(request);
+        m_Right = right != nullptr ? right->GetInstanceID() : 0;
     }
-    else
-        m_Right = nullptr;
+}
+
+RenderTexture* StereoRenderTexture::GetEye(int eye) const noexcept
+{
+    const int32_t id = eye == 1 && m_Right != 0 ? m_Right : m_Left;
+    Object* object = id != 0 ? Object::ResolveInstanceID(id) : nullptr;
+    return object != nullptr && object->GetType() == RenderTexture::GetTypeStatic()
+               ? static_cast<RenderTexture*>(object)
+               : nullptr;
 }
 
 void StereoRenderTexture::Release() noexcept
@@ -1168,11 +1178,11 @@ void StereoRenderTexture::Release() noexcept
     }
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
     {
-        pool->ReleaseTempBuffer(m_Left);
-        if (m_Right != nullptr)
-            pool->ReleaseTempBuffer(m_Right);
+        pool->ReleaseTempBuffer(GetEye(0));
+        if (m_Right != 0)
+            pool->ReleaseTempBuffer(GetEye(1));
     }
-    m_Left = m_Right = nullptr;
+    m_Left = m_Right = 0;
     m_Allocated = false;
 }
 

@@ -229,15 +229,14 @@ public:
 
     void Allocate(const RenderTextureDesc& desc) noexcept;
     void Release() noexcept;
-    RenderTexture* GetEye(int eye) const noexcept
-    {
-        return eye == 1 && m_Right != nullptr ? m_Right : m_Left;
-    }
-    bool IsNull() const noexcept { return m_Left == nullptr; }
+    // The texture of that eye when there are two, else the single one; null once destroyed.
+    RenderTexture* GetEye(int eye) const noexcept;
+    bool IsNull() const noexcept { return m_Left == 0; }
 
 private:
-    RenderTexture* m_Left = nullptr;
-    RenderTexture* m_Right = nullptr;
+    // Instance identifiers: the pool may destroy its textures (its clean-up) while a pair holds them.
+    int32_t m_Left = 0;
+    int32_t m_Right = 0;
     bool m_Allocated = false;
 };
 

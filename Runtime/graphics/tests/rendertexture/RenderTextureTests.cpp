@@ -446,6 +446,16 @@ TEST_F(RenderTextureTargets, StereoPairsTakeOneOrTwoTemporariesAndComplainWhenMi
         EXPECT_EQ(Count(Logged(), "Can't release a temp StereoRenderTexture that is not allocated."), 1u);
     }
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+
+    // The pool's clean-up may destroy a pair's textures first; the pair's release then finds none.
+    desc.vrUsage = 1;
+    StereoRenderTexture held;
+    held.Allocate(desc);
+    GetRenderBufferManager().Cleanup();
+    EXPECT_EQ(held.GetEye(0), nullptr);
+    held.Release();
+    EXPECT_EQ(Logged(), "");
+    EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 0);
 }
 
 using RenderTextureStoredForm = RecordingRTFixture;
