@@ -16,6 +16,8 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/graphics/DynamicVBO.h"
+#include "Runtime/graphics/RenderBufferManager.h"
+#include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/platform/SystemInfo.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -179,6 +181,7 @@ GfxDevice* InitializeGfxDevice(uint32_t flags) noexcept
             FinalizeGraphicsCaps(*caps);
         CreateNativeTextureRegistry();
         CreateRenderTextureRegistry();
+        InitializeRenderBufferManager();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         PlayerLoopCallbacks[kGfxDeviceFrameHookStep] = &GfxDeviceFrameHook;
     }
@@ -198,6 +201,8 @@ void DestroyGfxDevice() noexcept
         return;
     if (PlayerLoopCallbacks[kGfxDeviceFrameHookStep] == &GfxDeviceFrameHook)
         PlayerLoopCallbacks[kGfxDeviceFrameHookStep] = nullptr;
+    // Temporaries hold surfaces of this device.
+    CleanupRenderBufferManager();
     GfxDevice* device = gGfxDevice;
     PluginsSetGraphicsDevice(nullptr, device->GetRenderer(), kGfxDeviceEventShutdown);
     DeleteWithLabel(device, kMemGfxDevice);

@@ -11,6 +11,7 @@ void RegisterAllInternalCalls() noexcept
         GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
         GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
         GetGraphicsBindingsTable(),      GetMeshBindingsTable(),
+        GetRenderTextureBindingsTable(), GetGLBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

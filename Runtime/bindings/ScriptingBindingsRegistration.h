@@ -46,6 +46,10 @@ InternalCallTable GetCameraBindingsTable() noexcept;
 InternalCallTable GetGraphicsBindingsTable() noexcept;
 // Meshes made and edited from scripts, and the mesh filter's meshes.
 InternalCallTable GetMeshBindingsTable() noexcept;
+// Render textures, the active target and the temporary pool.
+InternalCallTable GetRenderTextureBindingsTable() noexcept;
+// GL's matrices and clears, and render targets from render buffers.
+InternalCallTable GetGLBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -433,6 +433,17 @@ void Camera::SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth
         ResetAspect();
 }
 
+void Camera::DetachTargetSurface(const RenderSurfaceBase* surface) noexcept
+{
+    if (surface == nullptr)
+        return;
+    for (RenderSurfaceBase*& color : m_State.targetColorSurfaces)
+        if (color == surface)
+            color = nullptr;
+    if (m_State.targetDepthSurface == surface)
+        m_State.targetDepthSurface = nullptr;
+}
+
 int32_t Camera::GetRenderingPath() const noexcept
 {
     int32_t path = m_State.renderingPath;

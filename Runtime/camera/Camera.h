@@ -207,6 +207,8 @@ public:
     // Surfaces the camera renders into instead of the screen; a back-buffer surface keeps the
     // screen's size only after a VR device's eye textures.
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
+    // Forgets a surface that is being destroyed wherever the camera renders into it.
+    void DetachTargetSurface(const RenderSurfaceBase* surface) noexcept;
     bool GetStereoEnabled() const noexcept;
     const Vector3f& GetVelocity() const noexcept { return m_State.velocity; }
     void UpdateVelocity() noexcept;

@@ -32,6 +32,7 @@
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -160,6 +161,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterRenderTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();

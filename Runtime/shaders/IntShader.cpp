@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/shaders/GrabPasses.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderProgram.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
@@ -392,7 +393,8 @@ int32_t Pass::ApplyPass(GfxDevice& device, const ShaderPropertySheet* material, 
     SubProgram* chosen[kPassProgramSlotCount] = {};
     if (m_Kind != kPassKindNormal)
     {
-        // Grabbing the target needs a camera being rendered; until cameras exist nothing is grabbed.
+        if (m_Kind == kPassKindGrab)
+            ApplyGrabPass(*this, context);
         if (outSubPrograms != nullptr)
             std::copy(chosen, chosen + kPassProgramSlotCount, outSubPrograms);
         return -1;

@@ -513,6 +513,11 @@ Shader* GetClearShader() noexcept
     return gClearShaderObject;
 }
 
+void SetClearShaderForTests(Shader* shader) noexcept
+{
+    gClearShaderObject = shader;
+}
+
 void SetErrorShaderForTests(Shader* shader) noexcept
 {
     gErrorShaderObject = shader;

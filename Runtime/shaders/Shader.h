@@ -143,6 +143,8 @@ Shader* GetClearShader() noexcept;
 void DestroyErrorRuntimeShader() noexcept;
 // Installs the error run-time form directly (tests and tools without built-in resources).
 void SetErrorShaderForTests(Shader* shader) noexcept;
+// Installs the clear shader directly (tests without built-in resources).
+void SetClearShaderForTests(Shader* shader) noexcept;
 
 // The managed SetPass remembers the shader it set last and the channel mask that pass returned; a
 // shader whose run-time form goes away must not leave a mask that belongs to it.

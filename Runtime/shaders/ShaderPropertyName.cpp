@@ -11,6 +11,7 @@
 #include "Runtime/core/threads/ReadWriteSpinLock.h"
 #include "Runtime/core/utilities/Crc32.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/shaders/GrabPasses.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderTags.h"
@@ -109,6 +110,7 @@ void InitializeShaderModule(void*)
     InitializeShaderTags();
     ShaderKeyword::InitializeTable();
     ShaderPassContext::CreateDefault();
+    ResetGrabPassTextures();
 }
 
 void CleanupShaderModule(void*)

@@ -247,6 +247,13 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, int& level) noexcept
     }
     else
         gles.maxSamples = 1;
+    // Bit n of a render texture's sample mask stands for n samples: every power of two up to the
+    // driver's maximum, for every colour and depth format.
+    uint32_t sampleMask = 0;
+    for (int32_t count = 1; count <= gles.maxSamples && count <= 16; count *= 2)
+        sampleMask |= 1u << count;
+    for (uint32_t& counts : caps.renderTextureSampleCounts)
+        counts = sampleMask;
 
     // 12 - 14.
     gles.hasTextureSRGBDecode = unclamped && ext("GL_EXT_texture_sRGB_decode");

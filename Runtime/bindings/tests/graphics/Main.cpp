@@ -6,6 +6,7 @@
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -22,6 +23,7 @@ void RegisterGraphicsBindingClasses() noexcept
 {
     RegisterRendererClass();
     RegisterTexture2DClass();
+    RegisterRenderTextureClass();
     RegisterShaderClass();
     RegisterMaterialClass();
 }
