@@ -126,6 +126,8 @@ public:
 
     // The format field; -1 until the texture has one.
     int32_t GetTextureFormat() const noexcept { return m_Format; }
+    // The InitTexture flags the data was made with.
+    uint32_t GetCreationFlags() const noexcept { return m_CreationFlags; }
     int32_t GetImageCount() const noexcept override { return m_ImageCount; }
     // Marks the texture readable or not; a texture that is not readable drops its CPU copy on upload.
     void SetIsReadable(bool readable) noexcept { m_IsReadable = readable; }
