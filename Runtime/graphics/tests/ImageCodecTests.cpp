@@ -285,6 +285,82 @@ TEST(ImageLoad, CompressedTargetFailsAndLeavesNoStaleBytes)
     EXPECT_EQ(plain->GetTextureFormat(), kTexFormatARGB32);
 }
 
+TEST(ImageDecoders, EveryTargetFormatGetsTheSameColoursInItsOwnOrder)
+{
+    // One opaque colour per pixel of a 4 x 2 picture: the PNG has alpha, so alpha is checked too.
+    imagebuild::PngSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.colorType = 6;
+    std::vector<std::vector<uint8_t>> rows(2);
+    std::vector<uint8_t> rgbTop;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+        {
+            const Rgba c = Colour(x, y);
+            rows[y].insert(rows[y].end(), {c.r, c.g, c.b, c.a});
+            rgbTop.insert(rgbTop.end(), {c.r, c.g, c.b});
+        }
+    const std::vector<uint8_t> png = imagebuild::WritePng(spec, rows);
+    const std::vector<uint8_t> jpeg = imagebuild::WriteJpeg(4, 2, rgbTop, 95);
+    std::vector<uint8_t> jpegReference;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(imagebuild::DecodeJpegRGB(jpeg, jpegReference, w, h));
+
+    struct Case
+    {
+        const char* name;
+        bool isPng;
+        int32_t format;
+        int channels;
+        int r, g, b, a; // byte positions; a -1 when the format has no alpha
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"png BGRA32", true, kTexFormatBGRA32, 4, 2, 1, 0, 3, true},
+        {"png RGBA32", true, kTexFormatRGBA32, 4, 0, 1, 2, 3, true},
+        {"png ARGB32", true, kTexFormatARGB32, 4, 1, 2, 3, 0, true},
+        {"png RGB24 is refused", true, kTexFormatRGB24, 3, 0, 1, 2, -1, false},
+        {"jpeg RGB24", false, kTexFormatRGB24, 3, 0, 1, 2, -1, true},
+        {"jpeg RGBA32", false, kTexFormatRGBA32, 4, 0, 1, 2, 3, true},
+        {"jpeg ARGB32", false, kTexFormatARGB32, 4, 1, 2, 3, 0, true},
+        {"jpeg BGR24", false, kTexFormatBGR24, 3, 2, 1, 0, -1, true},
+        {"jpeg BGRA32", false, kTexFormatBGRA32, 4, 2, 1, 0, 3, true},
+        {"jpeg Alpha8 is refused", false, kTexFormatAlpha8, 1, 0, 0, 0, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        PngDecoder pngDecoder;
+        JpegDecoder jpegDecoder;
+        ImageDecoder& decoder = c.isPng ? static_cast<ImageDecoder&>(pngDecoder) : jpegDecoder;
+        const std::vector<uint8_t>& file = c.isPng ? png : jpeg;
+        decoder.SetMemorySource(file.data(), file.size());
+        ASSERT_TRUE(decoder.Open(&decoder, &ImageDecoder::ReadFromMemory)) << c.name;
+        ASSERT_EQ(decoder.GetWidth(), 4u);
+        ASSERT_EQ(decoder.GetHeight(), 2u);
+        std::vector<uint8_t> pixels(4 * 2 * 4 + 8, 0xEE); // rows of 16 bytes plus a guard
+        decoder.Decode(pixels.data(), 16, false, c.format);
+        EXPECT_EQ(decoder.HasError(), !c.decodes) << c.name;
+        EXPECT_EQ(pixels[32], 0xEE) << c.name << ": nothing written past the rows";
+        if (!c.decodes)
+            continue;
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+            {
+                const uint8_t* p = pixels.data() + y * 16 + x * uint32_t(c.channels);
+                const Rgba want = Colour(x, y);
+                const uint8_t* ref = jpegReference.data() + (y * 4 + x) * 3;
+                EXPECT_EQ(p[c.r], c.isPng ? want.r : ref[0]) << c.name << " " << x << "," << y;
+                EXPECT_EQ(p[c.g], c.isPng ? want.g : ref[1]) << c.name;
+                EXPECT_EQ(p[c.b], c.isPng ? want.b : ref[2]) << c.name;
+                if (c.a >= 0)
+                {
+                    EXPECT_EQ(p[c.a], c.isPng ? want.a : 255) << c.name;
+                }
+            }
+    }
+}
+
 // ---- encoders ----
 
 TEST(ImageEncode, PngKeepsAlphaWhenTheFormatHasItAndStartsAtTheTopRow)
