@@ -210,6 +210,7 @@ TEST_F(Texture2DReadPixels, RectanglesAreCheckedAndClippedToTheTexture)
         {"left of the target", -10, 0, 50, 4, 0, 0, nullptr, 0, 40, 4},
         {"past the right edge", 0, 0, 50, 4, 30, 0, nullptr, 0, 34, 4},
         {"past the top", 5, -2, 4, 40, 0, 10, nullptr, 5, 4, 22},
+        {"wholly left of the target", -60, 0, 50, 4, 0, 0, nullptr, -1, 0, 0},
         {"destination at the width", 0, 0, 4, 4, 64, 0, "Trying to read pixels out of bounds", -1, 0, 0},
         {"negative destination", 0, 0, 4, 4, 0, -1, "Trying to read pixels out of bounds", -1, 0, 0},
         {"negative width", 0, 0, -4, 4, 0, 0, "Negative read pixels rectangle width|height", -1, 0, 0},
