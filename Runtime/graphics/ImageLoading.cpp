@@ -12,6 +12,7 @@
 #include <tinyexr.h>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/FileUtilities.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -627,6 +628,12 @@ bool ConvertImageToPNGBuffer(const ImageView& image, dynamic_array<uint8_t>& out
     Image converted(image.GetWidth(), image.GetHeight(), target);
     converted.BlitImage(image, kImageBlitCopy);
     return WritePng(converted, channels, out);
+}
+
+bool WriteImageToPNGFile(const ImageView& image, const core::string& path) noexcept
+{
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    return ConvertImageToPNGBuffer(image, png) && WriteBytesToFile(png.data(), png.size(), path);
 }
 
 bool ConvertImageToJPGBuffer(const ImageView& image, dynamic_array<uint8_t>& out, int quality) noexcept

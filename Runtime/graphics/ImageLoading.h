@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/core/containers/dynamic_array.h"
+#include "Runtime/core/strings/String.h"
 
 class Texture2D;
 class ImageView;
@@ -97,6 +98,8 @@ bool PrepareTextureForDecode(Texture2D& texture, int32_t format, uint32_t width,
 
 // Encoders append to out; false on a library error, when out may hold a partial result.
 bool ConvertImageToPNGBuffer(const ImageView& image, dynamic_array<uint8_t>& out) noexcept;
+// PNG-encodes the image and writes the file through the file system; false when either fails.
+bool WriteImageToPNGFile(const ImageView& image, const core::string& path) noexcept;
 bool ConvertImageToJPGBuffer(const ImageView& image, dynamic_array<uint8_t>& out, int quality) noexcept;
 enum
 {

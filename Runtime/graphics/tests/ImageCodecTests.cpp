@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,9 +12,11 @@
 
 #include <tinyexr.h>
 
+#include "Runtime/content/FileSystem.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/ImageLoading.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "TestSupport/TempFolder.h"
 #include "tools/imagebuild/ImageFixtures.h"
 
 namespace
@@ -401,6 +404,31 @@ TEST(ImageEncode, PngKeepsAlphaWhenTheFormatHasItAndStartsAtTheTopRow)
     }
     dynamic_array<uint8_t> out(kMemTempAlloc);
     EXPECT_FALSE(ConvertImageToPNGBuffer(ImageView(), out)) << "no pixels, no file";
+}
+
+TEST(ImageEncode, PngFilesAreWrittenThroughTheFileSystem)
+{
+    vemro_test::TempFolder folder;
+    CreateFileSystem();
+    Image image(2, 2, kTexFormatRGBA32);
+    image.ClearImage(ColorRGBA32(10, 20, 30, 40), 3);
+    const std::string path = folder.Path() + "/shot.png";
+    ASSERT_TRUE(WriteImageToPNGFile(image, core::string(path.c_str())));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    bool alpha = false;
+    ASSERT_TRUE(imagebuild::DecodePngRGBA(bytes, rgba, width, height, alpha));
+    EXPECT_EQ(rgba[3], 40);
+
+    EXPECT_FALSE(WriteImageToPNGFile(image, core::string((folder.Path() + "/missing/shot.png").c_str())))
+        << "a folder that does not exist";
+    EXPECT_FALSE(WriteImageToPNGFile(ImageView(), core::string((folder.Path() + "/empty.png").c_str())));
+    DestroyFileSystem();
 }
 
 TEST(ImageEncode, JpegDecodesBackWithTheTopRowFirst)
