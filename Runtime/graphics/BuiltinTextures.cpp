@@ -259,7 +259,7 @@ void InitializeBuiltinTextures() noexcept
     const bool r16 = caps != nullptr && caps->IsFormatSupported(kTexFormatR16);
 
     Make(kNormalMap, "VemroNormalMap", 4, 4, kTexFormatRGBA32, &NormalMapPixel, 0, false);
-    Make(kWhite, "VemroWhite", 4, 4, kTexFormatRGBA32, &WhitePixel, 1, false);
+    GetBuiltinWhiteTexture(); // kept when a script asked for it before graphics were ready
     Make(kBlack, "VemroBlack", 4, 4, kTexFormatRGBA32, &BlackPixel, 1, false);
     Make(kRandomRotation, "VemroRandomRotation", 16, 16, kTexFormatRGBA32, &RandomRotationPixel, 0, false);
     Make(kRed, "VemroRed", 4, 4, kTexFormatRGBA32, &RedPixel, 1, true);

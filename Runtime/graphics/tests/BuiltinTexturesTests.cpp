@@ -24,6 +24,7 @@ protected:
         SetGfxDevice(s_Device);
         s_Caps = new ScopedCaps();
         (*s_Caps)->textureFormatSupport[kTexFormatR16] = true;
+        s_EarlyWhite = GetBuiltinWhiteTexture();
         InitializeBuiltinTextures();
     }
     static void TearDownTestSuite()
@@ -48,7 +49,9 @@ protected:
 
     static vemro_test::RecordingGfxDevice* s_Device;
     static ScopedCaps* s_Caps;
+    static Texture2D* s_EarlyWhite; // asked for before the set was made
 };
+Texture2D* BuiltinTextures::s_EarlyWhite = nullptr;
 vemro_test::RecordingGfxDevice* BuiltinTextures::s_Device = nullptr;
 ScopedCaps* BuiltinTextures::s_Caps = nullptr;
 
@@ -127,7 +130,8 @@ TEST_F(BuiltinTextures, PropertiesAndDefaultsPointAtTheSet)
         EXPECT_STREQ(Property(c.property).GetName(), c.name) << c.property;
         EXPECT_EQ(record.dimension, 2) << c.property;
     }
-    EXPECT_EQ(Property(0).GetTextureID(), GetBuiltinWhiteTexture()->GetTextureID());
+    EXPECT_EQ(GetBuiltinWhiteTexture(), s_EarlyWhite) << "the white texture made on demand is kept";
+    EXPECT_EQ(Property(0).GetTextureID(), s_EarlyWhite->GetTextureID());
     EXPECT_EQ(Property(1).GetTextureID(), GetBlackTextureID());
     EXPECT_EQ(Property(2).GetMipmapCount(), 3) << "the red texture has its mips";
 
