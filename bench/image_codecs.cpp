@@ -71,7 +71,8 @@ void LoadImageLoop(benchmark::State& state, const std::vector<uint8_t>& file)
     Texture2D texture(kMemTexture);
     for (auto _ : state)
     {
-        if (!LoadImage(texture, file.data(), file.size(), 0, false) || texture.GetDataWidth() != int32_t(kSide))
+        if (!LoadImage(texture, file.data(), file.size(), 0, false) ||
+            texture.GetDataWidth() != int32_t(kSide))
             state.SkipWithError("the file did not load");
         benchmark::DoNotOptimize(texture.GetRawImageData());
     }

@@ -146,8 +146,9 @@ void Texture2D_SetPixels(MorlatObject* self, int32_t x, int32_t y, int32_t block
     Texture2D& texture = ReadableTexture2DOf(self);
     const int32_t count = colors != nullptr ? int32_t(ScriptingArraySize(colors)) : 0;
     const auto* data =
-        count != 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0))
-                   : nullptr;
+        count != 0
+            ? static_cast<const ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0))
+            : nullptr;
     texture.SetPixels(0, x, y, blockWidth, blockHeight, count, data, miplevel);
 }
 
@@ -156,8 +157,8 @@ void Texture2D_INTERNAL_CALL_GetPixelBilinear(MorlatObject* self, float u, float
     *result = ReadableTexture2DOf(self).GetPixelBilinear(0, u, v);
 }
 
-MorlatArray* Texture2D_GetPixels(MorlatObject* self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
-                                 int32_t miplevel)
+MorlatArray* Texture2D_GetPixels(MorlatObject* self, int32_t x, int32_t y, int32_t blockWidth,
+                                 int32_t blockHeight, int32_t miplevel)
 {
     Texture2D& texture = ReadableTexture2DOf(self);
     const int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
@@ -167,8 +168,9 @@ MorlatArray* Texture2D_GetPixels(MorlatObject* self, int32_t x, int32_t y, int32
     MorlatArray* colors =
         ScriptingArrayNew(GetCoreScriptingClasses().color, sizeof(ColorRGBAf), count > 0 ? size_t(count) : 0);
     if (count > 0)
-        texture.GetPixels(x, y, blockWidth, blockHeight, miplevel,
-                          static_cast<ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0)), 0);
+        texture.GetPixels(
+            x, y, blockWidth, blockHeight, miplevel,
+            static_cast<ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0)), 0);
     return colors;
 }
 
@@ -176,8 +178,9 @@ void Texture2D_INTERNAL_CALL_ReadPixels(MorlatObject* self, const Rectf* source,
                                         bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture2DOf(self);
-    texture.ReadPixels(0, int32_t(source->x), int32_t(source->y), int32_t(source->width), int32_t(source->height),
-                       destX, destY, GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps);
+    texture.ReadPixels(0, int32_t(source->x), int32_t(source->y), int32_t(source->width),
+                       int32_t(source->height), destX, destY, GetGfxDevice().GetInvertProjectionMatrix(),
+                       recalculateMipMaps);
 }
 
 MorlatArray* EncodedBytes(Texture2D& texture, Texture2D::EncodeKind kind, int32_t quality)
@@ -495,7 +498,8 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear",
                          &Texture2D_INTERNAL_CALL_GetPixelBilinear),
     morlat::InternalCall("VemroEngine.Texture2D::GetPixels", &Texture2D_GetPixels),
-    morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_INTERNAL_CALL_ReadPixels),
+    morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels",
+                         &Texture2D_INTERNAL_CALL_ReadPixels),
     morlat::InternalCall("VemroEngine.Texture2D::EncodeToPNG", &Texture2D_EncodeToPNG),
     morlat::InternalCall("VemroEngine.Texture2D::EncodeToJPG", &Texture2D_EncodeToJPG),
     morlat::InternalCall("VemroEngine.Material::SetFloatImpl", &Material_SetFloatImpl),

@@ -218,7 +218,8 @@ void UnregisterBuiltinTextures(void*)
     GetGlobalCallbacks().engineGraphicsReady.Unregister(&InitializeBuiltinTexturesWhenGraphicsReady);
 }
 
-RuntimeInitializeAndCleanup gBuiltinTexturesRegistration(&RegisterBuiltinTextures, &UnregisterBuiltinTextures);
+RuntimeInitializeAndCleanup gBuiltinTexturesRegistration(&RegisterBuiltinTextures,
+                                                         &UnregisterBuiltinTextures);
 } // namespace
 
 Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height, int32_t format,
@@ -264,7 +265,8 @@ void InitializeBuiltinTextures() noexcept
     Make(kRandomRotation, "VemroRandomRotation", 16, 16, kTexFormatRGBA32, &RandomRotationPixel, 0, false);
     Make(kRed, "VemroRed", 4, 4, kTexFormatRGBA32, &RedPixel, 1, true);
     Make(kGrey, "VemroGrey", 4, 4, kTexFormatRGBA32, &GreyPixel, 1, false);
-    ClampWrap(Make(kGrayscaleRamp, "VemroGrayscaleRamp", 256, 2, kTexFormatRGBA32, &GrayscaleRampPixel, 0, false));
+    ClampWrap(
+        Make(kGrayscaleRamp, "VemroGrayscaleRamp", 256, 2, kTexFormatRGBA32, &GrayscaleRampPixel, 0, false));
     ClampWrap(Make(kHalo, "VemroHalo", 64, 64, kTexFormatAlpha8, &HaloPixel, 0, false));
     ClampWrap(Make(kAttenuation, "VemroAttenuation", 1024, 1, r16 ? kTexFormatR16 : kTexFormatAlpha8,
                    r16 ? &Attenuation16Pixel : &Attenuation8Pixel, 0, false));
@@ -279,8 +281,8 @@ void InitializeBuiltinTextures() noexcept
     }
 
     BuildDitherMask();
-    if (Texture2D* mask = Make(kDitherMask2D, "VemroDitherMask2D", 4, 64, kTexFormatAlpha8, &DitherMaskPixel, 0,
-                               false))
+    if (Texture2D* mask =
+            Make(kDitherMask2D, "VemroDitherMask2D", 4, 64, kTexFormatAlpha8, &DitherMaskPixel, 0, false))
     {
         mask->SetFilterMode(0);
         mask->SetAnisoLevel(0);
@@ -300,14 +302,16 @@ void SetBuiltinTextureProperties() noexcept
         return;
     // Index -1: a texture type this system cannot make yet (cube maps, volumes), bound as (0, 0).
     static const int kDefaults[kBuiltinPropertyCount] = {
-        kWhite, kBlack, kRed, kGrey, kGrey, kGrayscaleRamp, kGrayscaleRamp, kNormalMap, -1, kBlack, kBlack,
-        kBlack, kWhite, kBlack, kBlack, kBlack, -1, kDitherMask2D, kRandomRotation, kNHxRoughness, -1,
+        kWhite,     kBlack, kRed,   kGrey,         kGrey,           kGrayscaleRamp, kGrayscaleRamp,
+        kNormalMap, -1,     kBlack, kBlack,        kBlack,          kWhite,         kBlack,
+        kBlack,     kBlack, -1,     kDitherMask2D, kRandomRotation, kNHxRoughness,  -1,
     };
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     for (int k = 0; k < kBuiltinPropertyCount; ++k)
     {
         TexEnvValue record = values.GetTexEnv(k);
-        const Texture2D* texture = kDefaults[k] >= 0 ? static_cast<Texture2D*>(gTextures[kDefaults[k]]) : nullptr;
+        const Texture2D* texture =
+            kDefaults[k] >= 0 ? static_cast<Texture2D*>(gTextures[kDefaults[k]]) : nullptr;
         record.textureID = texture != nullptr ? texture->GetTextureID() : TextureID();
         record.dimension = texture != nullptr ? texture->GetDimension() : 0;
         values.SetTexEnv(k, record);

@@ -390,7 +390,8 @@ void PngDecoder::Decode(uint8_t* dst, int32_t rowBytes, bool flipVertically, int
         png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 
     const bool grey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
-    if (colorType == PNG_COLOR_TYPE_PALETTE || (grey && bitDepth < 8) || png_get_valid(png, info, PNG_INFO_tRNS))
+    if (colorType == PNG_COLOR_TYPE_PALETTE || (grey && bitDepth < 8) ||
+        png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_expand(png);
     if (grey)
         png_set_gray_to_rgb(png);
@@ -444,7 +445,8 @@ void JpegDecoder::Fail() noexcept
 
 bool JpegDecoder::ReadHeader() noexcept
 {
-    auto* cinfo = static_cast<jpeg_decompress_struct*>(VEMRO_MALLOC(kMemTexture, sizeof(jpeg_decompress_struct)));
+    auto* cinfo =
+        static_cast<jpeg_decompress_struct*>(VEMRO_MALLOC(kMemTexture, sizeof(jpeg_decompress_struct)));
     auto* error = static_cast<JpegErrorManager*>(VEMRO_MALLOC(kMemTexture, sizeof(JpegErrorManager)));
     std::memset(cinfo, 0, sizeof(jpeg_decompress_struct));
     std::memset(error, 0, sizeof(JpegErrorManager));
@@ -458,8 +460,8 @@ bool JpegDecoder::ReadHeader() noexcept
         return false;
     }
     jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
-    auto* source = static_cast<JpegSource*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
+    auto* source = static_cast<JpegSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                       JPOOL_PERMANENT, sizeof(JpegSource)));
     source->decoder = this;
     source->pub.init_source = JpegInitSource;
     source->pub.fill_input_buffer = JpegFillInputBuffer;
@@ -486,12 +488,24 @@ void JpegDecoder::Decode(uint8_t* dst, int32_t rowBytes, bool flipVertically, in
     J_COLOR_SPACE space;
     switch (format)
     {
-    case kTexFormatRGB24: space = JCS_RGB; break;
-    case kTexFormatRGBA32: space = JCS_EXT_RGBA; break;
-    case kTexFormatARGB32: space = JCS_EXT_ARGB; break;
-    case kTexFormatBGR24: space = JCS_EXT_BGR; break;
-    case kTexFormatBGRA32: space = JCS_EXT_BGRA; break;
-    default: Fail(); return;
+    case kTexFormatRGB24:
+        space = JCS_RGB;
+        break;
+    case kTexFormatRGBA32:
+        space = JCS_EXT_RGBA;
+        break;
+    case kTexFormatARGB32:
+        space = JCS_EXT_ARGB;
+        break;
+    case kTexFormatBGR24:
+        space = JCS_EXT_BGR;
+        break;
+    case kTexFormatBGRA32:
+        space = JCS_EXT_BGRA;
+        break;
+    default:
+        Fail();
+        return;
     }
     auto* cinfo = static_cast<jpeg_decompress_struct*>(m_State0);
     auto* error = static_cast<JpegErrorManager*>(m_State1);
@@ -524,8 +538,8 @@ void JpegDecoder::Decode(uint8_t* dst, int32_t rowBytes, bool flipVertically, in
 
 // ---- loading ----
 
-bool PrepareTextureForDecode(Texture2D& texture, int32_t format, uint32_t width, uint32_t height, bool compress,
-                             ImageView& out, dynamic_array<uint8_t>& temp) noexcept
+bool PrepareTextureForDecode(Texture2D& texture, int32_t format, uint32_t width, uint32_t height,
+                             bool compress, ImageView& out, dynamic_array<uint8_t>& temp) noexcept
 {
     const bool mips = (texture.GetCreationFlags() & Texture2D::kMipmapMask) != 0 || texture.HasMipMap();
     const bool sameSize = texture.HasCPUData() && uint32_t(texture.GetDataWidth()) == width &&
@@ -573,11 +587,11 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, 
     if (data != nullptr && size != 0)
     {
         if (data[0] == 0xFF)
-            decoded = DecodeAttempt<JpegDecoder>(texture, data, size, compress ? kTexFormatDXT5 : kTexFormatRGB24,
-                                                 compress, temp);
+            decoded = DecodeAttempt<JpegDecoder>(texture, data, size,
+                                                 compress ? kTexFormatDXT5 : kTexFormatRGB24, compress, temp);
         else if (data[0] == 0x89)
-            decoded = DecodeAttempt<PngDecoder>(texture, data, size, compress ? kTexFormatDXT5 : kTexFormatARGB32,
-                                                compress, temp);
+            decoded = DecodeAttempt<PngDecoder>(texture, data, size,
+                                                compress ? kTexFormatDXT5 : kTexFormatARGB32, compress, temp);
     }
     if (!decoded)
     {
@@ -663,7 +677,8 @@ bool ConvertImageToEXRBuffer(const ImageView& image, dynamic_array<uint8_t>& out
     if (image.GetFormat() != kTexFormatRGBAFloat && image.GetFormat() != kTexFormatRGBFloat)
     {
         converted.ReformatImage(image.GetWidth(), image.GetHeight(),
-                                HasAlphaTextureFormat(image.GetFormat()) ? kTexFormatRGBAFloat : kTexFormatRGBFloat);
+                                HasAlphaTextureFormat(image.GetFormat()) ? kTexFormatRGBAFloat
+                                                                         : kTexFormatRGBFloat);
         converted.BlitImage(image, kImageBlitCopy);
         source = converted;
     }

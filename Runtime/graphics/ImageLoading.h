@@ -103,7 +103,7 @@ bool WriteImageToPNGFile(const ImageView& image, const core::string& path) noexc
 bool ConvertImageToJPGBuffer(const ImageView& image, dynamic_array<uint8_t>& out, int quality) noexcept;
 enum
 {
-    kEXRFloat = 1 << 0,   // store float channels, else half
+    kEXRFloat = 1 << 0, // store float channels, else half
     kEXRCompressZIP = 1 << 1,
     kEXRCompressRLE = 1 << 2,
     kEXRCompressPIZ = 1 << 3, // the first compression bit set wins; none stores uncompressed

@@ -178,8 +178,8 @@ public:
     ColorRGBAf GetPixelBilinear(int32_t frame, float u, float v) const noexcept;
     bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors,
                    int32_t frame) const noexcept;
-    bool GetPixels32Block(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBA32* colors,
-                          int32_t frame) const noexcept;
+    bool GetPixels32Block(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip,
+                          ColorRGBA32* colors, int32_t frame) const noexcept;
     // The whole level as 32-bit colours, compressed levels decoded (at least one block each way);
     // count is the room in colors.
     bool GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t count) const noexcept;

@@ -33,8 +33,9 @@ struct LevelLayout
 
 LevelLayout GetLevel(const SharedTextureData& pixels, int32_t frame, int32_t mip)
 {
-    const int64_t offset = int64_t(frame) * pixels.GetImageSize() +
-                           CalculateImageMipMapSize(pixels.GetWidth(), pixels.GetHeight(), pixels.GetFormat(), mip);
+    const int64_t offset =
+        int64_t(frame) * pixels.GetImageSize() +
+        CalculateImageMipMapSize(pixels.GetWidth(), pixels.GetHeight(), pixels.GetFormat(), mip);
     return LevelLayout{const_cast<uint8_t*>(pixels.GetData()) + offset, std::max(1, pixels.GetWidth() >> mip),
                        std::max(1, pixels.GetHeight() >> mip)};
 }
@@ -45,12 +46,15 @@ int32_t PixelReadBlockSide(int32_t format)
     switch (format)
     {
     case 30:
-    case 31: return 16;
+    case 31:
+        return 16;
     case 32:
     case 33:
     case 60:
-    case 61: return 8;
-    default: break;
+    case 61:
+        return 8;
+    default:
+        break;
     }
     if ((format >= 10 && format <= 12) || (format >= 24 && format <= 27) || (format >= 34 && format <= 36) ||
         (format >= 41 && format <= 47))
@@ -71,14 +75,15 @@ bool Texture2D::CheckHasPixelData(int32_t frame) const noexcept
         return true;
     core::string message;
     if (m_TexData != nullptr)
-        message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(), m_TexData->GetWidth(),
-                               m_TexData->GetHeight());
+        message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(),
+                               m_TexData->GetWidth(), m_TexData->GetHeight());
     else if (IsReadable())
         message = FormatString("Texture '%s' has no data", GetName());
     else
-        message = FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
-                               "You can make the texture readable in the Texture Import Settings.",
-                               GetName());
+        message =
+            FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
+                         "You can make the texture readable in the Texture Import Settings.",
+                         GetName());
     LogMessageOnce(message.c_str(), kError, GetInstanceID());
     return false;
 }
@@ -101,8 +106,9 @@ void Texture2D::SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& 
         return;
     }
     if (IsCompressedTextureFormat(m_TexData->GetFormat()))
-        PixelError("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats",
-                   this);
+        PixelError(
+            "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats",
+            this);
     else
         PixelError("Unable to retrieve image reference", this);
 }
@@ -170,8 +176,8 @@ bool CheckBlockRead(const Texture2D& texture, const SharedTextureData* pixels, i
 }
 } // namespace
 
-bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors,
-                          int32_t frame) const noexcept
+bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip,
+                          ColorRGBAf* colors, int32_t frame) const noexcept
 {
     if (width == 0 || height == 0)
         return true;
@@ -190,8 +196,8 @@ bool Texture2D::GetPixels32Block(int32_t x, int32_t y, int32_t width, int32_t he
     LevelLayout level;
     if (!CheckHasPixelData(frame) || !CheckBlockRead(*this, m_TexData, mip, frame, level))
         return false;
-    return GetImagePixels32(level.data, level.width, level.height, m_TexData->GetFormat(), x, y, width, height,
-                            colors);
+    return GetImagePixels32(level.data, level.width, level.height, m_TexData->GetFormat(), x, y, width,
+                            height, colors);
 }
 
 bool Texture2D::GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t count) const noexcept
@@ -200,15 +206,17 @@ bool Texture2D::GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t count) con
         return false;
     if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
     {
-        PixelError(FormatString("GetPixels32 called on a degenerate image (dimensions %dx%d)", m_TexData->GetWidth(),
-                                m_TexData->GetHeight()),
+        PixelError(FormatString("GetPixels32 called on a degenerate image (dimensions %dx%d)",
+                                m_TexData->GetWidth(), m_TexData->GetHeight()),
                    this);
         return false;
     }
-    const auto bufferTooSmall = [count](int32_t width, int32_t height) {
-        PixelError(FormatString("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
-                                count, width, height),
-                   nullptr);
+    const auto bufferTooSmall = [count](int32_t width, int32_t height)
+    {
+        PixelError(
+            FormatString("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                         count, width, height),
+            nullptr);
     };
     ImageView level;
     if (GetImageReference(level, 0, mip))
@@ -239,8 +247,8 @@ bool Texture2D::GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t count) con
     std::memset(colors, 0, size_t(width) * size_t(height) * sizeof(ColorRGBA32));
     if (width % block == 0 && height % block == 0)
     {
-        DecompressNativeTextureFormatBounded(format, source.width, source.height, source.data, sourceBytes, width,
-                                             height, reinterpret_cast<uint8_t*>(colors));
+        DecompressNativeTextureFormatBounded(format, source.width, source.height, source.data, sourceBytes,
+                                             width, height, reinterpret_cast<uint8_t*>(colors));
         return true;
     }
     Image padded(RoundUpTo(width, block), RoundUpTo(height, block), kTexFormatRGBA32);
@@ -278,8 +286,9 @@ void Texture2D::ReadPixels(int32_t frame, int32_t x, int32_t y, int32_t width, i
     }
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame() && device.IsCurrentTargetBackBuffer())
-        PixelError("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
-                   this);
+        PixelError(
+            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
+            this);
     const int32_t imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 0;
     if (frame < 0 || frame >= imageCount)
     {
@@ -293,14 +302,16 @@ void Texture2D::ReadPixels(int32_t frame, int32_t x, int32_t y, int32_t width, i
         format = kTexFormatARGB32;
     const int32_t renderer = device.GetRenderer();
     // Alpha-only textures take read-backs on renderer types 8, 11 and 16 only.
-    const bool alphaReadable = format == kTexFormatAlpha8 && (renderer == 8 || renderer == 11 || renderer == 16);
+    const bool alphaReadable =
+        format == kTexFormatAlpha8 && (renderer == 8 || renderer == 11 || renderer == 16);
     if (format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32 &&
         format != kTexFormatARGBFloat && format != kTexFormatRGBAHalf && format != kTexFormatRGBAFloat &&
         !alphaReadable)
     {
-        PixelError("Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
-                   "RGBAHalf",
-                   this);
+        PixelError(
+            "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
+            "RGBAHalf",
+            this);
         return;
     }
     ImageView image;
@@ -332,16 +343,18 @@ bool Texture2D::EncodeTo(EncodeKind kind, dynamic_array<uint8_t>& out, int32_t q
     const int32_t format = m_TexData != nullptr ? m_TexData->GetFormat() : m_Format;
     if (IsCompressedTextureFormat(format))
     {
-        PixelError("Unsupported texture format - Texture2D::EncodeTo functions do not support compressed texture "
-                   "formats.",
-                   this);
+        PixelError(
+            "Unsupported texture format - Texture2D::EncodeTo functions do not support compressed texture "
+            "formats.",
+            this);
         return false;
     }
     if (kind == kEncodeEXR && format != kTexFormatARGBFloat && !(format >= 15 && format <= 20) &&
         format != kTexFormatRGB9e5Float && format != kTexFormatRGBFloat)
     {
-        PixelError("Unsupported texture format - Texture2D::EncodeToEXR needs an uncompressed HDR texture format.",
-                   this);
+        PixelError(
+            "Unsupported texture format - Texture2D::EncodeToEXR needs an uncompressed HDR texture format.",
+            this);
         return false;
     }
     ImageView image;
@@ -354,7 +367,9 @@ bool Texture2D::EncodeTo(EncodeKind kind, dynamic_array<uint8_t>& out, int32_t q
     const char* name = "PNG";
     switch (kind)
     {
-    case kEncodePNG: encoded = ConvertImageToPNGBuffer(image, out); break;
+    case kEncodePNG:
+        encoded = ConvertImageToPNGBuffer(image, out);
+        break;
     case kEncodeJPG:
         name = "JPG";
         encoded = ConvertImageToJPGBuffer(image, out, qualityOrFlags);

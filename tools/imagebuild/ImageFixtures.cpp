@@ -20,7 +20,8 @@ void AppendBytes(png_structp png, png_bytep data, size_t count)
 
 void NoFlush(png_structp) {}
 
-bool WritePngInto(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows, std::vector<uint8_t>& out)
+bool WritePngInto(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows,
+                  std::vector<uint8_t>& out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -98,7 +99,8 @@ bool WriteJpegInto(uint32_t width, uint32_t height, const std::vector<uint8_t>& 
     return true;
 }
 
-bool DecodeJpegInto(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height)
+bool DecodeJpegInto(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, uint32_t& width,
+                    uint32_t& height)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
@@ -149,7 +151,8 @@ std::vector<uint8_t> WriteJpeg(uint32_t width, uint32_t height, const std::vecto
     return out;
 }
 
-bool DecodeJpegRGB(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height)
+bool DecodeJpegRGB(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, uint32_t& width,
+                   uint32_t& height)
 {
     return DecodeJpegInto(data, rgb, width, height);
 }

@@ -46,8 +46,9 @@ int main(int argc, char** argv)
         bool interlace;
     };
     const PngSeed pngs[] = {
-        {"png_rgb8", 2, 8, 3, false},  {"png_rgba8", 6, 8, 4, false},   {"png_grey2", 0, 2, 1, false},
-        {"png_grey_alpha", 4, 8, 2, false}, {"png_rgba16", 6, 16, 4, false}, {"png_rgb8_interlaced", 2, 8, 3, true},
+        {"png_rgb8", 2, 8, 3, false},    {"png_rgba8", 6, 8, 4, false},
+        {"png_grey2", 0, 2, 1, false},   {"png_grey_alpha", 4, 8, 2, false},
+        {"png_rgba16", 6, 16, 4, false}, {"png_rgb8_interlaced", 2, 8, 3, true},
     };
     for (const PngSeed& seed : pngs)
     {
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
         rgb[i] = uint8_t(i * 7);
     const std::vector<uint8_t> jpeg = imagebuild::WriteJpeg(16, 16, rgb, 80);
     ok = WriteSeed(dir + "/jpeg_16x16", jpeg) && ok;
-    ok = WriteSeed(dir + "/jpeg_cut", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))) && ok;
+    ok = WriteSeed(dir + "/jpeg_cut",
+                   std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -44,7 +44,8 @@ protected:
     static uint8_t Byte(const Texture2D& texture, int32_t x, int32_t y, int32_t channel = 0)
     {
         const int32_t bpp = GetBytesFromTextureFormat(texture.GetTextureFormat());
-        return texture.GetRawImageData()[(size_t(y) * size_t(texture.GetDataWidth()) + size_t(x)) * bpp + channel];
+        return texture
+            .GetRawImageData()[(size_t(y) * size_t(texture.GetDataWidth()) + size_t(x)) * bpp + channel];
     }
 
     static vemro_test::RecordingGfxDevice* s_Device;
@@ -85,7 +86,8 @@ TEST_F(BuiltinTextures, LookupTablesHoldTheirCurves)
     // Sixteen 4 x 4 layers above each other: the first empty, the last full, the middle one nine.
     const Texture2D& dither = Property(17);
     ASSERT_EQ(dither.GetDataHeight(), 64);
-    const auto setPixels = [&](int layer) {
+    const auto setPixels = [&](int layer)
+    {
         int count = 0;
         for (int j = 0; j < 16; ++j)
             count += Byte(dither, j % 4, layer * 4 + j / 4) == 255 ? 1 : 0;
@@ -114,9 +116,10 @@ TEST_F(BuiltinTextures, PropertiesAndDefaultsPointAtTheSet)
         const char* name; // nullptr: no texture of that kind exists
     };
     const Case cases[] = {
-        {0, "VemroWhite"},        {1, "VemroBlack"},         {2, "VemroRed"},           {4, "VemroGrey"},
-        {6, "VemroGrayscaleRamp"}, {7, "VemroNormalMap"},    {8, nullptr},              {9, "VemroBlack"},
-        {12, "VemroWhite"},       {16, nullptr},             {17, "VemroDitherMask2D"}, {20, nullptr},
+        {0, "VemroWhite"}, {1, "VemroBlack"},         {2, "VemroRed"},
+        {4, "VemroGrey"},  {6, "VemroGrayscaleRamp"}, {7, "VemroNormalMap"},
+        {8, nullptr},      {9, "VemroBlack"},         {12, "VemroWhite"},
+        {16, nullptr},     {17, "VemroDitherMask2D"}, {20, nullptr},
     };
     for (const Case& c : cases)
     {

@@ -32,7 +32,8 @@ Rgba TexturePixel(const Texture2D& texture, int32_t x, int32_t yFromTop)
     const int32_t format = texture.GetTextureFormat();
     const int32_t bpp = format == kTexFormatARGB32 ? 4 : 3;
     const int32_t row = texture.GetDataHeight() - 1 - yFromTop;
-    const uint8_t* p = texture.GetRawImageData() + (size_t(row) * size_t(texture.GetDataWidth()) + size_t(x)) * bpp;
+    const uint8_t* p =
+        texture.GetRawImageData() + (size_t(row) * size_t(texture.GetDataWidth()) + size_t(x)) * bpp;
     if (bpp == 4)
         return Rgba{p[1], p[2], p[3], p[0]};
     return Rgba{p[0], p[1], p[2], 255};
@@ -112,7 +113,8 @@ void BuildPng(const PngCase& c, uint32_t width, uint32_t height, imagebuild::Png
                     if (c.bitDepth == 16)
                         row.push_back(uint8_t(channels[i] ^ 0x5A)); // the low byte goes when reducing
                 }
-                expected.push_back(Rgba{colour.r, colour.g, colour.b, c.colorType == 6 ? colour.a : uint8_t(255)});
+                expected.push_back(
+                    Rgba{colour.r, colour.g, colour.b, c.colorType == 6 ? colour.a : uint8_t(255)});
             }
             }
         }
@@ -121,9 +123,15 @@ void BuildPng(const PngCase& c, uint32_t width, uint32_t height, imagebuild::Png
 TEST(ImageLoad, PngFilesLoadAsARGB32WithTheirPixels)
 {
     const PngCase cases[] = {
-        {"rgb", 2, 8, false},        {"rgba", 6, 8, false},          {"grey of 2 bits", 0, 2, false},
-        {"grey and alpha", 4, 8, false}, {"palette with tRNS", 3, 8, false}, {"16-bit rgba", 6, 16, false},
-        {"16-bit rgb", 2, 16, false},  {"interlaced rgba", 6, 8, true}, {"interlaced palette", 3, 8, true},
+        {"rgb", 2, 8, false},
+        {"rgba", 6, 8, false},
+        {"grey of 2 bits", 0, 2, false},
+        {"grey and alpha", 4, 8, false},
+        {"palette with tRNS", 3, 8, false},
+        {"16-bit rgba", 6, 16, false},
+        {"16-bit rgb", 2, 16, false},
+        {"interlaced rgba", 6, 8, true},
+        {"interlaced palette", 3, 8, true},
     };
     for (const PngCase& c : cases)
     {
@@ -200,7 +208,8 @@ TEST(ImageLoad, JpegFilesLoadAsRGB24AsTheLibraryDecodesThem)
 
 TEST(ImageLoad, UnreadableInputBecomesThePlaceholderAndSucceeds)
 {
-    const std::vector<uint8_t> png = [] {
+    const std::vector<uint8_t> png = []
+    {
         imagebuild::PngSpec spec;
         spec.width = 4;
         spec.height = 4;
@@ -222,8 +231,8 @@ TEST(ImageLoad, UnreadableInputBecomesThePlaceholderAndSucceeds)
     for (const Case& c : cases)
     {
         TestTexture texture(16, 16, kTexFormatARGB32);
-        ASSERT_TRUE(LoadImageIntoTexture(*texture, c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(), 0,
-                                         false))
+        ASSERT_TRUE(LoadImageIntoTexture(*texture, c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(),
+                                         0, false))
             << c.name;
         ASSERT_EQ(texture->GetTextureFormat(), kTexFormatRGB24) << c.name;
         ASSERT_EQ(texture->GetDataWidth(), 8) << c.name;
@@ -375,8 +384,8 @@ TEST(ImageEncode, PngKeepsAlphaWhenTheFormatHasItAndStartsAtTheTopRow)
         bool alpha;
     };
     const Case cases[] = {
-        {"RGB565", kTexFormatRGB565, false},   {"ARGB4444", kTexFormatARGB4444, true},
-        {"RGB24", kTexFormatRGB24, false},     {"RGBA32", kTexFormatRGBA32, true},
+        {"RGB565", kTexFormatRGB565, false}, {"ARGB4444", kTexFormatARGB4444, true},
+        {"RGB24", kTexFormatRGB24, false},   {"RGBA32", kTexFormatRGBA32, true},
         {"BGRA32", kTexFormatBGRA32, true},
     };
     for (const Case& c : cases)
@@ -391,8 +400,8 @@ TEST(ImageEncode, PngKeepsAlphaWhenTheFormatHasItAndStartsAtTheTopRow)
         std::vector<uint8_t> rgba;
         uint32_t width = 0, height = 0;
         bool hasAlpha = false;
-        ASSERT_TRUE(imagebuild::DecodePngRGBA(std::vector<uint8_t>(out.begin(), out.end()), rgba, width, height,
-                                              hasAlpha))
+        ASSERT_TRUE(imagebuild::DecodePngRGBA(std::vector<uint8_t>(out.begin(), out.end()), rgba, width,
+                                              height, hasAlpha))
             << c.name;
         EXPECT_EQ(hasAlpha, c.alpha) << c.name;
         ASSERT_EQ(width, 3u);
@@ -452,7 +461,8 @@ TEST(ImageEncode, JpegDecodesBackWithTheTopRowFirst)
     // A size the library refuses is an error, not the end of the process.
     std::vector<uint8_t> wide(size_t(70000) * 3);
     dynamic_array<uint8_t> refused(kMemTempAlloc);
-    EXPECT_FALSE(ConvertImageToJPGBuffer(ImageView(70000, 1, 70000 * 3, kTexFormatRGB24, wide.data()), refused, 75));
+    EXPECT_FALSE(
+        ConvertImageToJPGBuffer(ImageView(70000, 1, 70000 * 3, kTexFormatRGB24, wide.data()), refused, 75));
 }
 
 struct ExrFile
@@ -468,14 +478,16 @@ struct ExrFile
         EXRVersion version;
         const char* error = nullptr;
         if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS ||
-            ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), &error) != TINYEXR_SUCCESS)
+            ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), &error) !=
+                TINYEXR_SUCCESS)
         {
             FreeEXRErrorMessage(error);
             return;
         }
         for (int c = 0; c < header.num_channels; ++c)
             header.requested_pixel_types[c] = TINYEXR_PIXELTYPE_FLOAT;
-        loaded = LoadEXRImageFromMemory(&image, &header, bytes.data(), bytes.size(), &error) == TINYEXR_SUCCESS;
+        loaded =
+            LoadEXRImageFromMemory(&image, &header, bytes.data(), bytes.size(), &error) == TINYEXR_SUCCESS;
         FreeEXRErrorMessage(error);
     }
     ~ExrFile()
@@ -526,7 +538,8 @@ TEST(ImageEncode, ExrFlagsChooseCompressionAndStoredType)
         for (int ch = 0; ch < 4; ++ch)
         {
             EXPECT_STREQ(file.header.channels[ch].name, names[ch]) << c.name;
-            EXPECT_EQ(file.header.pixel_types[ch], TINYEXR_PIXELTYPE_FLOAT) << c.name << " after loading as float";
+            EXPECT_EQ(file.header.pixel_types[ch], TINYEXR_PIXELTYPE_FLOAT)
+                << c.name << " after loading as float";
         }
         EXPECT_EQ(file.Value(3, 3, 0), 1.5f) << c.name << ": R";
         EXPECT_EQ(file.Value(2, 1, 0), 4.0f) << c.name << ": G of the top row first";

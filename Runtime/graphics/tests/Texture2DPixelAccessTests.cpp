@@ -33,7 +33,8 @@ TEST(Texture2DPixels, TexturesWithoutPixelsReportOnceAndReadWhite)
     const Case cases[] = {
         {"degenerate", 0, true, "is degenerate (dimensions 0x4)"},
         {"no data", -1, true, "has no data"},
-        {"no data, not readable", -1, false, "is not readable, the texture memory can not be accessed from scripts"},
+        {"no data, not readable", -1, false,
+         "is not readable, the texture memory can not be accessed from scripts"},
     };
     for (const Case& c : cases)
     {
@@ -124,8 +125,8 @@ TEST(Texture2DPixels, WholeLevelReadsNeedRoomForTheLevelOrItsBlocks)
     // Format 32 decodes in 8 x 8 blocks: mip 3 of 16 x 16 (2 x 2) is read as one block of 64 colours.
     const Case cases[] = {
         {"plain level", kTexFormatRGBA32, 1, 64, true, nullptr},
-        {"plain level, short buffer", kTexFormatRGBA32, 1, 63,
-         false, "GetPixels32 failed: insufficent pixel buffer size (63), must be at least 8 x 8"},
+        {"plain level, short buffer", kTexFormatRGBA32, 1, 63, false,
+         "GetPixels32 failed: insufficent pixel buffer size (63), must be at least 8 x 8"},
         {"small level of big blocks", 32, 3, 64, true, nullptr},
         {"small level of big blocks, short buffer", 32, 3, 63, false,
          "insufficent pixel buffer size (63), must be at least 8 x 8"},
@@ -164,9 +165,9 @@ TEST(Texture2DPixels, WholeLevelReadsNeedRoomForTheLevelOrItsBlocks)
 class ReadbackDevice : public vemro_test::RecordingGfxDevice
 {
 public:
-    using RecordingGfxDevice::RecordingGfxDevice;
     using GfxDevice::SetInsideFrame;
     using GfxDevice::SetRenderer;
+    using RecordingGfxDevice::RecordingGfxDevice;
     struct Read
     {
         int left, bottom, width, height, destX, destY;
@@ -181,7 +182,8 @@ public:
         reads.push_back(Read{left, bottom, width, height, destX, destY});
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                WritePixel32(image.GetRowPtr(destY + y) + (destX + x) * GetBytesFromTextureFormat(image.GetFormat()),
+                WritePixel32(image.GetRowPtr(destY + y) +
+                                 (destX + x) * GetBytesFromTextureFormat(image.GetFormat()),
                              ColorRGBA32(uint8_t(left + x), uint8_t(bottom + y), 0, 255), image.GetFormat());
         return true;
     }
@@ -327,7 +329,8 @@ TEST(Texture2DEncode, KindsCheckTheFormatAndDecodeBack)
             EXPECT_TRUE(imagebuild::DecodeJpegRGB(bytes, pixels, width, height)) << c.name;
         else
         {
-            EXPECT_EQ(std::memcmp(bytes.data(), "\x76\x2f\x31\x01", 4), 0) << c.name << ": the EXR magic number";
+            EXPECT_EQ(std::memcmp(bytes.data(), "\x76\x2f\x31\x01", 4), 0)
+                << c.name << ": the EXR magic number";
             continue;
         }
         EXPECT_EQ(width, 4u) << c.name;

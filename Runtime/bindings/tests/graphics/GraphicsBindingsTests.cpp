@@ -282,7 +282,8 @@ TEST_F(GraphicsBindings, PixelCallsRefuseUnreadableTexturesAndShapeTheirResults)
     EXPECT_EQ(none, nullptr) << "a block whose size overflows";
 
     // Qualities outside 0..100 are clamped: 150 encodes as 100, -5 as 0.
-    const auto bytesOf = [&](int32_t quality) {
+    const auto bytesOf = [&](int32_t quality)
+    {
         MorlatArray* bytes = encodeJpg(m_Twin, quality);
         const auto* first = static_cast<const uint8_t*>(ScriptingArrayElementAddress(bytes, 1, 0));
         return std::vector<uint8_t>(first, first + ScriptingArraySize(bytes));
@@ -293,9 +294,10 @@ TEST_F(GraphicsBindings, PixelCallsRefuseUnreadableTexturesAndShapeTheirResults)
 
     m_Texture->MarkNoLongerReadable();
     const ColorRGBAf red(1, 0, 0, 1);
-    const std::string notReadable = "VemroException: Texture 'Scoreboard' is not readable, the texture memory can "
-                                    "not be accessed from scripts. You can make the texture readable in the "
-                                    "Texture Import Settings.";
+    const std::string notReadable =
+        "VemroException: Texture 'Scoreboard' is not readable, the texture memory can "
+        "not be accessed from scripts. You can make the texture readable in the "
+        "Texture Import Settings.";
     EXPECT_EQ(Raised([&] { setPixel(m_Twin, 0, 0, &red); }), notReadable);
     EXPECT_EQ(Raised([&] { getPixels(m_Twin, 0, 0, 1, 1, 0); }), notReadable);
     EXPECT_EQ(Raised([&] { encodeJpg(m_Twin, 50); }), notReadable);
