@@ -1,8 +1,12 @@
 #include "Runtime/bindings/ScriptingBindingsRegistration.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptObjectServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -12,6 +16,7 @@
 #include "Runtime/bindings/ShaderPropertyToID.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/graphics/BuiltinTextures.h"
@@ -119,6 +124,85 @@ bool Texture2D_LoadImage(MorlatObject* self, MorlatArray* data, bool markNonRead
     const uint8_t* bytes =
         size != 0 ? static_cast<const uint8_t*>(ScriptingArrayElementAddress(data, 1, 0)) : nullptr;
     return LoadImage(texture, bytes, size, flags, markNonReadable);
+}
+
+// Every pixel call resolves the twin, then refuses textures whose CPU copy is gone.
+Texture2D& ReadableTexture2DOf(MorlatObject* self)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (!texture.IsReadable())
+        RaiseTextureNotReadable(texture);
+    return texture;
+}
+
+void Texture2D_INTERNAL_CALL_SetPixel(MorlatObject* self, int32_t x, int32_t y, const ColorRGBAf* color)
+{
+    ReadableTexture2DOf(self).SetPixel(0, x, y, *color);
+}
+
+void Texture2D_SetPixels(MorlatObject* self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                         MorlatArray* colors, int32_t miplevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int32_t count = colors != nullptr ? int32_t(ScriptingArraySize(colors)) : 0;
+    const auto* data =
+        count != 0
+            ? static_cast<const ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0))
+            : nullptr;
+    texture.SetPixels(0, x, y, blockWidth, blockHeight, count, data, miplevel);
+}
+
+void Texture2D_INTERNAL_CALL_GetPixelBilinear(MorlatObject* self, float u, float v, ColorRGBAf* result)
+{
+    *result = ReadableTexture2DOf(self).GetPixelBilinear(0, u, v);
+}
+
+MorlatArray* Texture2D_GetPixels(MorlatObject* self, int32_t x, int32_t y, int32_t blockWidth,
+                                 int32_t blockHeight, int32_t miplevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
+    if (count != int64_t(int32_t(count)))
+        return nullptr;
+    // Negative sides give an empty array; the native read then refuses the rectangle.
+    MorlatArray* colors =
+        ScriptingArrayNew(GetCoreScriptingClasses().color, sizeof(ColorRGBAf), count > 0 ? size_t(count) : 0);
+    if (count > 0)
+        texture.GetPixels(
+            x, y, blockWidth, blockHeight, miplevel,
+            static_cast<ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), 0)), 0);
+    return colors;
+}
+
+void Texture2D_INTERNAL_CALL_ReadPixels(MorlatObject* self, const Rectf* source, int32_t destX, int32_t destY,
+                                        bool recalculateMipMaps)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    texture.ReadPixels(0, int32_t(source->x), int32_t(source->y), int32_t(source->width),
+                       int32_t(source->height), destX, destY, GetGfxDevice().GetInvertProjectionMatrix(),
+                       recalculateMipMaps);
+}
+
+MorlatArray* EncodedBytes(Texture2D& texture, Texture2D::EncodeKind kind, int32_t quality)
+{
+    dynamic_array<uint8_t> encoded(kMemTempAlloc);
+    if (!texture.EncodeTo(kind, encoded, quality))
+        return nullptr;
+    MorlatArray* bytes = ScriptingArrayNew(GetCommonScriptingClasses().byte, 1, encoded.size());
+    if (!encoded.empty())
+        std::memcpy(ScriptingArrayElementAddress(bytes, 1, 0), encoded.data(), encoded.size());
+    return bytes;
+}
+
+MorlatArray* Texture2D_EncodeToPNG(MorlatObject* self)
+{
+    return EncodedBytes(ReadableTexture2DOf(self), Texture2D::kEncodePNG, 0);
+}
+
+MorlatArray* Texture2D_EncodeToJPG(MorlatObject* self, int32_t quality)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    return EncodedBytes(texture, Texture2D::kEncodeJPG, std::clamp(quality, 0, 100));
 }
 
 MorlatObject* Texture2D_get_whiteTexture()
@@ -409,6 +493,15 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Texture2D::Apply", &Texture2D_Apply),
     morlat::InternalCall("VemroEngine.Texture2D::LoadImage", &Texture2D_LoadImage),
     morlat::InternalCall("VemroEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture),
+    morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2D_INTERNAL_CALL_SetPixel),
+    morlat::InternalCall("VemroEngine.Texture2D::SetPixels", &Texture2D_SetPixels),
+    morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear",
+                         &Texture2D_INTERNAL_CALL_GetPixelBilinear),
+    morlat::InternalCall("VemroEngine.Texture2D::GetPixels", &Texture2D_GetPixels),
+    morlat::InternalCall("VemroEngine.Texture2D::INTERNAL_CALL_ReadPixels",
+                         &Texture2D_INTERNAL_CALL_ReadPixels),
+    morlat::InternalCall("VemroEngine.Texture2D::EncodeToPNG", &Texture2D_EncodeToPNG),
+    morlat::InternalCall("VemroEngine.Texture2D::EncodeToJPG", &Texture2D_EncodeToJPG),
     morlat::InternalCall("VemroEngine.Material::SetFloatImpl", &Material_SetFloatImpl),
     morlat::InternalCall("VemroEngine.Material::SetIntImpl", &Material_SetIntImpl),
     morlat::InternalCall("VemroEngine.Material::SetTextureImpl", &Material_SetTextureImpl),

@@ -1,18 +1,225 @@
 #include "Runtime/graphics/BuiltinTextures.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/DefaultTextures.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/objects/Object.h"
 
 namespace
 {
-// Kept by identifier: a texture destroyed behind this module's back is made again, never reused.
-PPtr<Texture2D> gWhiteTexture;
+constexpr int32_t kDimensionCount = 7;
+constexpr int32_t kBuiltinPropertyCount = 21;
+constexpr float kPi = 3.14159265358979323846f;
 
-void WhitePixel(uint8_t* pixel, int32_t, int32_t, int32_t, int32_t)
+enum BuiltinTextureIndex
 {
-    pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255;
+    kNormalMap,
+    kWhite,
+    kBlack,
+    kRandomRotation,
+    kRed,
+    kGrey,
+    kGrayscaleRamp,
+    kHalo,
+    kAttenuation,
+    kDefault2D,
+    kDitherMask2D,
+    kNHxRoughness,
+    kBuiltinTextureCount,
+};
+
+// Kept by identifier: a texture destroyed behind this module's back reads as missing, never as
+// freed memory.
+PPtr<Texture2D> gTextures[kBuiltinTextureCount];
+bool gCreated = false;
+TexEnvValue gDefaultTexEnvs[kDimensionCount];
+
+// The random-rotation generator (xorshift128); never reseeded, so every run makes the same texture.
+uint32_t gRandom[4] = {0, 1, 0x6C078966u, 0x714ACB3Fu};
+
+uint32_t NextRandom()
+{
+    const uint32_t t = gRandom[0] ^ (gRandom[0] << 11);
+    gRandom[0] = gRandom[1];
+    gRandom[1] = gRandom[2];
+    gRandom[2] = gRandom[3];
+    gRandom[3] = gRandom[3] ^ (gRandom[3] >> 19) ^ t ^ (t >> 8);
+    return gRandom[3];
 }
+
+uint8_t UnitToByte(float v)
+{
+    return uint8_t(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
+
+void Fill(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    pixel[0] = r;
+    pixel[1] = g;
+    pixel[2] = b;
+    pixel[3] = a;
+}
+
+void NormalMapPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 127, 127, 255, 127);
+}
+void WhitePixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 255, 255, 255, 255);
+}
+void BlackPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 0, 0, 0, 0);
+}
+void RedPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 255, 0, 0, 0);
+}
+void GreyPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 127, 127, 127, 127);
+}
+void DefaultPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    Fill(p, 128, 128, 128, 128);
+}
+void GrayscaleRampPixel(uint8_t* p, int32_t x, int32_t, int32_t, int32_t)
+{
+    Fill(p, uint8_t(x), uint8_t(x), uint8_t(x), uint8_t(x));
+}
+
+void RandomRotationPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    const float angle = float(NextRandom() & 0x7FFFFF) * (1.0f / 8388608.0f) * 2.0f * kPi;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    Fill(p, UnitToByte(0.5f + 0.5f * c), UnitToByte(0.5f - 0.5f * s), UnitToByte(0.5f + 0.5f * s),
+         UnitToByte(0.5f + 0.5f * c));
+}
+
+void HaloPixel(uint8_t* p, int32_t x, int32_t y, int32_t width, int32_t)
+{
+    const float half = float(width / 2);
+    const float dx = (float(x) - half + 0.5f) / half;
+    const float dy = (float(y) - half + 0.5f) / half;
+    p[0] = uint8_t(std::floor((1.0f - std::fmin(1.0f, dx * dx + dy * dy)) * 255.0f + 0.5f));
+}
+
+float Attenuation(int32_t x, int32_t width)
+{
+    if (x >= width - 1)
+        return 0.0f;
+    const float t = float(x) / float(width);
+    const float a = 1.0f / (1.0f + 25.0f * t);
+    if (t < 0.64000005f)
+        return a;
+    if (t <= 1.0f)
+        return a * (1.0f - (t - 0.64000005f) / 0.35999995f);
+    return 0.0f;
+}
+void Attenuation16Pixel(uint8_t* p, int32_t x, int32_t, int32_t width, int32_t)
+{
+    const uint16_t v = uint16_t(std::floor(Attenuation(x, width) * 65535.0f + 0.5f));
+    std::memcpy(p, &v, 2);
+}
+void Attenuation8Pixel(uint8_t* p, int32_t x, int32_t, int32_t width, int32_t)
+{
+    p[0] = uint8_t(std::floor(Attenuation(x, width) * 255.0f + 0.5f));
+}
+
+float SpecularLookup(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const float n = std::pow(float(x) / float(width - 1), 0.25f);
+    const float r = float(y) / (float(height) - 0.5f);
+    float p = std::log2((1.0f - r) * 0.968f + 0.03f);
+    p = (10.0f / p) * (10.0f / p) * 0.25f;
+    float v = std::pow(n, p) * ((p + 2.0f) / (2.0f * kPi)) / 445.72195f;
+    v = std::fmin(std::fmax(v, 0.0f), 1.0f);
+    if (v <= 0.0031308f)
+        v *= 12.92f;
+    else if (v < 1.0f)
+        v = 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    if (x >= width - 1 && r <= 0.05f)
+        v = r / 0.05f * v;
+    return v;
+}
+void NHxRoughness16Pixel(uint8_t* p, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const uint16_t v = uint16_t(std::floor(SpecularLookup(x, y, width, height) * 65535.0f + 0.5f));
+    std::memcpy(p, &v, 2);
+}
+void NHxRoughness8Pixel(uint8_t* p, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    p[0] = uint8_t(std::floor(SpecularLookup(x, y, width, height) * 255.0f + 0.5f));
+}
+
+// 16 layers of 4 x 4: layer 0 empty, layer 15 full, the layers between filling in the table's order.
+uint8_t gDitherMask[256];
+void BuildDitherMask()
+{
+    static const int kOrder[16] = {0, 9, 3, 9, 9, 4, 9, 7, 2, 9, 1, 9, 9, 6, 9, 5};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 16; ++j)
+        {
+            gDitherMask[16 * i + j] = kOrder[j] < i ? 255 : 0;
+            gDitherMask[240 - 16 * i + j] = kOrder[j] < i ? 0 : 255;
+        }
+}
+void DitherMaskPixel(uint8_t* p, int32_t x, int32_t y, int32_t width, int32_t)
+{
+    p[0] = gDitherMask[y * width + x];
+}
+
+Texture2D* Make(BuiltinTextureIndex index, const char* name, int32_t width, int32_t height, int32_t format,
+                BuiltinTexturePixelGenerator generator, int32_t colorSpace, bool mipmaps)
+{
+    Texture2D* texture = CreateBuiltinTexture(name, width, height, format, generator, colorSpace, mipmaps);
+    gTextures[index] = PPtr<Texture2D>(texture);
+    return texture;
+}
+
+void ClampWrap(Texture2D* texture)
+{
+    if (texture == nullptr)
+        return;
+    texture->SetWrapMode(1);
+    texture->ApplySettings();
+}
+
+TextureID IDOf(BuiltinTextureIndex index)
+{
+    const Texture2D* texture = gTextures[index];
+    return texture != nullptr ? texture->GetTextureID() : TextureID();
+}
+
+void InitializeBuiltinTexturesWhenGraphicsReady()
+{
+    InitializeBuiltinTextures();
+}
+
+void RegisterBuiltinTextures(void*)
+{
+    CallbackArray& ready = GetGlobalCallbacks().engineGraphicsReady;
+    if (!ready.IsRegistered(&InitializeBuiltinTexturesWhenGraphicsReady))
+        ready.Register(&InitializeBuiltinTexturesWhenGraphicsReady);
+}
+
+void UnregisterBuiltinTextures(void*)
+{
+    GetGlobalCallbacks().engineGraphicsReady.Unregister(&InitializeBuiltinTexturesWhenGraphicsReady);
+}
+
+RuntimeInitializeAndCleanup gBuiltinTexturesRegistration(&RegisterBuiltinTextures,
+                                                         &UnregisterBuiltinTextures);
 } // namespace
 
 Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height, int32_t format,
@@ -44,11 +251,107 @@ Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height,
     return texture;
 }
 
+void InitializeBuiltinTextures() noexcept
+{
+    if (gCreated)
+        return;
+    gCreated = true;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool r16 = caps != nullptr && caps->IsFormatSupported(kTexFormatR16);
+
+    Make(kNormalMap, "VemroNormalMap", 4, 4, kTexFormatRGBA32, &NormalMapPixel, 0, false);
+    GetBuiltinWhiteTexture(); // kept when a script asked for it before graphics were ready
+    Make(kBlack, "VemroBlack", 4, 4, kTexFormatRGBA32, &BlackPixel, 1, false);
+    Make(kRandomRotation, "VemroRandomRotation", 16, 16, kTexFormatRGBA32, &RandomRotationPixel, 0, false);
+    Make(kRed, "VemroRed", 4, 4, kTexFormatRGBA32, &RedPixel, 1, true);
+    Make(kGrey, "VemroGrey", 4, 4, kTexFormatRGBA32, &GreyPixel, 1, false);
+    ClampWrap(
+        Make(kGrayscaleRamp, "VemroGrayscaleRamp", 256, 2, kTexFormatRGBA32, &GrayscaleRampPixel, 0, false));
+    ClampWrap(Make(kHalo, "VemroHalo", 64, 64, kTexFormatAlpha8, &HaloPixel, 0, false));
+    ClampWrap(Make(kAttenuation, "VemroAttenuation", 1024, 1, r16 ? kTexFormatR16 : kTexFormatAlpha8,
+                   r16 ? &Attenuation16Pixel : &Attenuation8Pixel, 0, false));
+    Make(kDefault2D, "VemroDefault2D", 16, 16, kTexFormatRGBA32, &DefaultPixel, 1, false);
+
+    SetDefaultTextureForDimension(kTexDim2D, IDOf(kDefault2D));
+    for (int32_t dimension = 0; dimension < kDimensionCount; ++dimension)
+    {
+        TexEnvValue& record = gDefaultTexEnvs[dimension];
+        record.textureID = GetDefaultTextureForDimension(TextureDimension(dimension));
+        record.dimension = dimension;
+    }
+
+    BuildDitherMask();
+    if (Texture2D* mask =
+            Make(kDitherMask2D, "VemroDitherMask2D", 4, 64, kTexFormatAlpha8, &DitherMaskPixel, 0, false))
+    {
+        mask->SetFilterMode(0);
+        mask->SetAnisoLevel(0);
+        mask->ApplySettings();
+    }
+    ClampWrap(Make(kNHxRoughness, "VemroNHxRoughness", 256, 64, r16 ? kTexFormatR16 : kTexFormatAlpha8,
+                   r16 ? &NHxRoughness16Pixel : &NHxRoughness8Pixel, 0, false));
+
+    // Requests for any dimension answer the 2D default; its property record keeps texture 0.
+    SetDefaultTextureForDimension(kTexDimAny, GetDefaultTextureForDimension(kTexDim2D));
+    SetBuiltinTextureProperties();
+}
+
+void SetBuiltinTextureProperties() noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    // Index -1: a texture type this system cannot make yet (cube maps, volumes), bound as (0, 0).
+    static const int kDefaults[kBuiltinPropertyCount] = {
+        kWhite,     kBlack, kRed,   kGrey,         kGrey,           kGrayscaleRamp, kGrayscaleRamp,
+        kNormalMap, -1,     kBlack, kBlack,        kBlack,          kWhite,         kBlack,
+        kBlack,     kBlack, -1,     kDitherMask2D, kRandomRotation, kNHxRoughness,  -1,
+    };
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    for (int k = 0; k < kBuiltinPropertyCount; ++k)
+    {
+        TexEnvValue record = values.GetTexEnv(k);
+        const Texture2D* texture =
+            kDefaults[k] >= 0 ? static_cast<Texture2D*>(gTextures[kDefaults[k]]) : nullptr;
+        record.textureID = texture != nullptr ? texture->GetTextureID() : TextureID();
+        record.dimension = texture != nullptr ? texture->GetDimension() : 0;
+        values.SetTexEnv(k, record);
+    }
+}
+
 Texture2D* GetBuiltinWhiteTexture() noexcept
 {
-    if (Texture2D* texture = gWhiteTexture)
+    if (Texture2D* texture = gTextures[kWhite])
         return texture;
-    Texture2D* texture = CreateBuiltinTexture("VemroWhite", 4, 4, kTexFormatRGBA32, &WhitePixel, 1, false);
-    gWhiteTexture = PPtr<Texture2D>(texture);
-    return texture;
+    // Before the set is made (or after the white texture was destroyed) it is made on its own.
+    return Make(kWhite, "VemroWhite", 4, 4, kTexFormatRGBA32, &WhitePixel, 1, false);
+}
+
+Texture2D* GetBuiltinBlackTexture() noexcept
+{
+    return gTextures[kBlack];
+}
+
+Texture2D* GetAttenuationTexture() noexcept
+{
+    return gTextures[kAttenuation];
+}
+
+Texture2D* GetHaloTexture() noexcept
+{
+    return gTextures[kHalo];
+}
+
+TextureID GetBlackTextureID() noexcept
+{
+    return IDOf(kBlack);
+}
+
+TextureID GetDefaultTextureID(int32_t dimension) noexcept
+{
+    return GetDefaultTextureForDimension(TextureDimension(dimension));
+}
+
+TexEnvValue GetDefaultTexEnv(int32_t dimension) noexcept
+{
+    return dimension >= 0 && dimension < kDimensionCount ? gDefaultTexEnvs[dimension] : TexEnvValue();
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The small textures the engine generates for itself and keeps for the lifetime of the process.
-// Only the white texture exists so far: made on its first request and never destroyed.
+// The small textures the engine generates for itself and keeps for the lifetime of the process:
+// plain colours, a normal-map default, lookup tables (grey ramp, halo, light attenuation, specular
+// lookup, random rotations, dither layers) and the default texture of each dimension. They are made
+// once when engine graphics are ready, bound as the device's built-in texture properties and never
+// destroyed here. Cube, volume and array textures have no class yet: their defaults stay empty.
 //
 // Main thread.
 #include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Texture2D;
 
@@ -17,5 +22,18 @@ Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height,
                                 BuiltinTexturePixelGenerator generator, int32_t colorSpace,
                                 bool mipmaps) noexcept;
 
-// "VemroWhite": 4 x 4 opaque white.
+// Creates every built-in texture and binds the defaults; later calls do nothing. Needs the device.
+void InitializeBuiltinTextures() noexcept;
+// Binds the device's built-in texture properties to their defaults ((0, 0) for a missing one).
+void SetBuiltinTextureProperties() noexcept;
+
+// The textures, once made (the white one is made on demand when nothing is yet).
 Texture2D* GetBuiltinWhiteTexture() noexcept;
+Texture2D* GetBuiltinBlackTexture() noexcept;
+Texture2D* GetAttenuationTexture() noexcept;
+Texture2D* GetHaloTexture() noexcept;
+TextureID GetBlackTextureID() noexcept;
+// The default texture ID of dimension 0 to 6 (1 answers the 2D default once made) and the default
+// texture-property record of a dimension.
+TextureID GetDefaultTextureID(int32_t dimension) noexcept;
+TexEnvValue GetDefaultTexEnv(int32_t dimension) noexcept;

@@ -126,6 +126,8 @@ public:
 
     // The format field; -1 until the texture has one.
     int32_t GetTextureFormat() const noexcept { return m_Format; }
+    // The InitTexture flags the data was made with.
+    uint32_t GetCreationFlags() const noexcept { return m_CreationFlags; }
     int32_t GetImageCount() const noexcept override { return m_ImageCount; }
     // Marks the texture readable or not; a texture that is not readable drops its CPU copy on upload.
     void SetIsReadable(bool readable) noexcept { m_IsReadable = readable; }
@@ -158,6 +160,37 @@ public:
     SharedTextureData* GetSharedTextureData() const noexcept { return m_TexData; }
     // The full mip chain of the GPU size with mip maps, else 1.
     int32_t CountMipsForGPUSize() const noexcept;
+
+    // Pixel access on the CPU copy, for scripts and other modules; nothing here uploads. Bad
+    // arguments log an error naming this texture and change nothing.
+    enum EncodeKind
+    {
+        kEncodePNG = 0,
+        kEncodeJPG = 1,
+        kEncodeEXR = 2,
+    };
+    // True when there are pixels with both sides non-zero; else logs why, once per text.
+    bool CheckHasPixelData(int32_t frame) const noexcept;
+    void SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& color) noexcept;
+    void SetPixels(int32_t frame, int32_t x, int32_t y, int32_t width, int32_t height, int32_t count,
+                   const ColorRGBAf* colors, int32_t mip) noexcept;
+    // Opaque white when there is nothing to sample.
+    ColorRGBAf GetPixelBilinear(int32_t frame, float u, float v) const noexcept;
+    bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors,
+                   int32_t frame) const noexcept;
+    bool GetPixels32Block(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip,
+                          ColorRGBA32* colors, int32_t frame) const noexcept;
+    // The whole level as 32-bit colours, compressed levels decoded (at least one block each way);
+    // count is the room in colors.
+    bool GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t count) const noexcept;
+    // Succeeds only when count is exactly the level's pixel count.
+    bool GetPixels32Exact(int32_t mip, ColorRGBA32* colors, int32_t count) noexcept;
+    // Reads a rectangle of the device's active target into the pixels at (destX, destY), clipped to
+    // the texture.
+    void ReadPixels(int32_t frame, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
+                    int32_t destY, bool flip, bool recalculateMipMaps) noexcept;
+    // Encodes level 0 (quality for JPG, the EXR flags for EXR); false with an error on failure.
+    bool EncodeTo(EncodeKind kind, dynamic_array<uint8_t>& out, int32_t qualityOrFlags) noexcept;
 
     // The padded size of one axis the device holds.
     static int32_t GetGPUSize(int32_t size, bool mipmap, int32_t format) noexcept;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Platform/morlat/Exception.h"
 #include "Platform/morlat/InternalCall.h"
@@ -268,10 +269,44 @@ TEST_F(GraphicsBindings, ApplyRefusesTexturesThatAreNotReadable)
               "from scripts. You can make the texture readable in the Texture Import Settings.");
 }
 
+TEST_F(GraphicsBindings, PixelCallsRefuseUnreadableTexturesAndShapeTheirResults)
+{
+    m_Texture->SetName("Scoreboard");
+    typedef MorlatArray* (*GetPixels)(MorlatObject*, int32_t, int32_t, int32_t, int32_t, int32_t);
+    auto getPixels = Call<GetPixels>("VemroEngine.Texture2D::GetPixels");
+    auto encodeJpg = Call<MorlatArray* (*)(MorlatObject*, int32_t)>("VemroEngine.Texture2D::EncodeToJPG");
+    auto setPixel = Call<void (*)(MorlatObject*, int32_t, int32_t, const ColorRGBAf*)>(
+        "VemroEngine.Texture2D::INTERNAL_CALL_SetPixel");
+
+    MorlatArray* none = getPixels(m_Twin, 0, 0, 65536, 65536, 0);
+    EXPECT_EQ(none, nullptr) << "a block whose size overflows";
+
+    // Qualities outside 0..100 are clamped: 150 encodes as 100, -5 as 0.
+    const auto bytesOf = [&](int32_t quality)
+    {
+        MorlatArray* bytes = encodeJpg(m_Twin, quality);
+        const auto* first = static_cast<const uint8_t*>(ScriptingArrayElementAddress(bytes, 1, 0));
+        return std::vector<uint8_t>(first, first + ScriptingArraySize(bytes));
+    };
+    EXPECT_EQ(bytesOf(150), bytesOf(100));
+    EXPECT_EQ(bytesOf(-5), bytesOf(0));
+    EXPECT_NE(bytesOf(100), bytesOf(0));
+
+    m_Texture->MarkNoLongerReadable();
+    const ColorRGBAf red(1, 0, 0, 1);
+    const std::string notReadable =
+        "VemroException: Texture 'Scoreboard' is not readable, the texture memory can "
+        "not be accessed from scripts. You can make the texture readable in the "
+        "Texture Import Settings.";
+    EXPECT_EQ(Raised([&] { setPixel(m_Twin, 0, 0, &red); }), notReadable);
+    EXPECT_EQ(Raised([&] { getPixels(m_Twin, 0, 0, 1, 1, 0); }), notReadable);
+    EXPECT_EQ(Raised([&] { encodeJpg(m_Twin, 50); }), notReadable);
+}
+
 // The 8 x 8 placeholder's red pixels, row by row from the bottom row up (bit n: column n).
 constexpr uint8_t kPlaceholderRows[8] = {0x18, 0x18, 0x00, 0x18, 0x30, 0x66, 0x66, 0x3C};
 
-TEST_F(GraphicsBindings, LoadImageWithoutACodecShowsThePlaceholder)
+TEST_F(GraphicsBindings, LoadImageOfUnreadableBytesShowsThePlaceholder)
 {
     auto load = Call<bool (*)(MorlatObject*, MorlatArray*, bool)>("VemroEngine.Texture2D::LoadImage");
     const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
