@@ -334,14 +334,14 @@ TEST_F(MeshRendererTest, TheTransformUpdateKeepsThePreviousFramesMatrix)
     const RendererData& data = renderer.GetRendererData();
 
     transform.SetPosition(Vector3f(1.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(5);
+    renderer.UpdateTransformInfo(5, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "first update: no motion";
     transform.SetPosition(Vector3f(2.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(5);
+    renderer.UpdateTransformInfo(5, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "same frame: kept";
     EXPECT_EQ(data.worldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
     transform.SetPosition(Vector3f(3.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(6);
+    renderer.UpdateTransformInfo(6, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
     const AABB& local = mesh->GetLocalAABB();
     EXPECT_EQ(data.worldAABB.m_Center, local.m_Center + Vector3f(3.f, 0.f, 0.f));
@@ -375,7 +375,7 @@ TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdent
     {
         renderer.SetStaticBatchInfo(0, c.count);
         renderer.SetStaticBatchRoot(c.root);
-        renderer.UpdateTransformInfo(frame++);
+        renderer.UpdateTransformInfo(frame++, nullptr);
         EXPECT_EQ(renderer.GetRendererData().worldMatrix.GetPosition(), c.position) << c.what;
     }
     DestroyGameObjectHierarchy(*root);
