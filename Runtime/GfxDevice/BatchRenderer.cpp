@@ -32,7 +32,10 @@ struct BatchNodeMesh
     const MeshRenderingData* plain = nullptr;
 
     explicit operator bool() const { return sharedMeshData != nullptr; }
-    bool HasAdditionalStreams() const { return record != nullptr && record->additionalRenderingData != nullptr; }
+    bool HasAdditionalStreams() const
+    {
+        return record != nullptr && record->additionalRenderingData != nullptr;
+    }
     bool GetBuffers(uint32_t channelMask, MeshBuffers& out) const
     {
         return record != nullptr ? record->GetMeshBuffers(channelMask, out, false)
@@ -564,11 +567,11 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
             continue;
         }
 
-        const bool firstBatchable =
-            !data.HasAdditionalStreams() && s.topology != kPrimitiveLineStrip &&
-            count < kDynamicBatchMaxIndices && run.allowDynamicBatching &&
-            (node.transformType & kOddNegativeScaleTransform) == 0 && IsBatchSubMeshInBounds(mesh, s) &&
-            CanDynamicBatchMesh(mesh, gapFilled, s.vertexCount);
+        const bool firstBatchable = !data.HasAdditionalStreams() && s.topology != kPrimitiveLineStrip &&
+                                    count < kDynamicBatchMaxIndices && run.allowDynamicBatching &&
+                                    (node.transformType & kOddNegativeScaleTransform) == 0 &&
+                                    IsBatchSubMeshInBounds(mesh, s) &&
+                                    CanDynamicBatchMesh(mesh, gapFilled, s.vertexCount);
         if (firstBatchable)
         {
             uint8_t firstFormats[kShaderChannelCount][2];

@@ -194,7 +194,8 @@ bool BaseRenderer::FillRenderNodeMaterialsThreaded(BaseRenderer& renderer, Rende
         const Material* material = object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic())
                                        ? static_cast<const Material*>(object)
                                        : nullptr;
-        SharedMaterialData* shared = material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
+        SharedMaterialData* shared =
+            material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
         if (shared == nullptr)
             return ReleaseTakenMaterials(materials, i);
         materials[i] = RenderNodeMaterial{shared, material->GetCustomRenderQueue()};

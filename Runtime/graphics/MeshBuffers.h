@@ -28,7 +28,8 @@ struct MeshBuffers
 };
 
 // Fills the vertex streams (the mesh's, then the default streams the channels need), the index
-// buffer and the global device's declaration for channelMask. False when the mesh has no CPU data or no GPU buffers.
+// buffer and the global device's declaration for channelMask. False when the mesh has no CPU data or no GPU
+// buffers.
 bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMask,
                                MeshBuffers& out) noexcept;
 

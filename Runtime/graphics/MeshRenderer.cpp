@@ -339,8 +339,8 @@ void MeshRenderer::PrepareRenderNodes(RenderNodePrepareContext& context, void*) 
             renderer->m_CachedMesh->UploadToGfxDevice();
         if (IsMeshDirty(renderer->m_CachedAdditionalVertexStreams))
             renderer->m_CachedAdditionalVertexStreams->UploadToGfxDevice();
-        if (renderer->FillMeshRenderNode(queue.GetNode(context.nextNodeIndex), queue.GetScratch(), LODFadeOf(entry),
-                                         false))
+        if (renderer->FillMeshRenderNode(queue.GetNode(context.nextNodeIndex), queue.GetScratch(),
+                                         LODFadeOf(entry), false))
             ++context.nextNodeIndex;
     }
 }

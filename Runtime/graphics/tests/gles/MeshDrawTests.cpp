@@ -96,7 +96,8 @@ protected:
         }
         SetGfxDevice(m_Device);
         m_Program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kSolidProgram, m_Output);
-        m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Mesh = static_cast<Mesh*>(
+            Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
         BuildQuarters(*m_Mesh);
         m_Mesh->UploadToGfxDevice();
     }
@@ -150,8 +151,8 @@ TEST_F(MeshDraws, AQuadAndAStripSubMeshDrawThroughTheNodeRecordToTheirQuarters)
         DrawBuffersRange range;
         ASSERT_TRUE(node.GetDrawInfo(1u << kShaderChannelVertex, s, meshBuffers, range));
         drawn.push_back(range.topology);
-        m_Device->DrawBuffers(meshBuffers.indexBuffer, meshBuffers.streams, meshBuffers.streamCount, &range, 1,
-                              meshBuffers.vertexDecl, 1u << kShaderChannelVertex);
+        m_Device->DrawBuffers(meshBuffers.indexBuffer, meshBuffers.streams, meshBuffers.streamCount, &range,
+                              1, meshBuffers.vertexDecl, 1u << kShaderChannelVertex);
     }
     const vemro_test::BackBufferPixels frame = EndDrawing();
     node.Release();

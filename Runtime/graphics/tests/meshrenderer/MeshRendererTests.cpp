@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
@@ -16,9 +17,9 @@
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/lighting/RendererScene.h"
-#include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -33,7 +34,6 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "tools/sfbuild/MeshComponentTrees.h"
 #include "tools/sfbuild/ValueWriter.h"
