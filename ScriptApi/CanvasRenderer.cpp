@@ -4,6 +4,7 @@
 #include "Runtime/core/math/Rect.h"
 #include "ScriptApi/InternalCallFrame.h"
 #include "ScriptApi/Material.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/ValueTypes.h"
 
@@ -181,7 +182,7 @@ MORLAT_DESCRIBE(VemroEngine::CanvasRenderer, r)
     r.method("SetPopMaterial", &CanvasRenderer::SetPopMaterial);
     r.method("SetTexture", &CanvasRenderer::SetTexture);
     r.method("SetAlphaTexture", &CanvasRenderer::SetAlphaTexture);
-    // SetMesh is reached by name once the mesh class is registered.
+    r.method("SetMesh", &CanvasRenderer::SetMesh);
     r.method("Clear", &CanvasRenderer::Clear);
     r.property("cull", &CanvasRenderer::get_cull, &CanvasRenderer::set_cull);
     r.property("absoluteDepth", &CanvasRenderer::get_absoluteDepth);

@@ -7,6 +7,7 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/ValueTypes.h"
 
 namespace VemroEngine
@@ -250,9 +251,9 @@ MORLAT_DESCRIBE(VemroEngine::GL, r)
     r.method("Clear", static_cast<void (*)(bool, bool, Color, float)>(&GL::Clear));
     r.method("ClearWithSkybox", &GL::ClearWithSkybox);
 }
-// DrawMeshNow is reached by name once the mesh class is registered.
 MORLAT_DESCRIBE(VemroEngine::Graphics, r)
 {
+    using MeshRef = morlat::Ref<Mesh>;
     using TextureRef = morlat::Ref<Texture>;
     using TargetRef = morlat::Ref<RenderTexture>;
     using MaterialRef = morlat::Ref<Material>;
@@ -261,6 +262,8 @@ MORLAT_DESCRIBE(VemroEngine::Graphics, r)
     r.method("Blit", static_cast<void (*)(TextureRef, TargetRef, MaterialRef)>(&Graphics::Blit));
     r.method("Blit", static_cast<void (*)(TextureRef, TargetRef, MaterialRef, int32_t)>(&Graphics::Blit));
     r.method("BlitMultiTap", &Graphics::BlitMultiTap);
+    r.method("DrawMeshNow", static_cast<void (*)(MeshRef, Matrix4x4)>(&Graphics::DrawMeshNow));
+    r.method("DrawMeshNow", static_cast<void (*)(MeshRef, Matrix4x4, int32_t)>(&Graphics::DrawMeshNow));
     r.method("DrawProceduralIndirect", &Graphics::DrawProceduralIndirect);
     r.method("SetRenderTarget", &Graphics::SetRenderTarget);
     r.method("SetRenderTargetImpl", &Graphics::SetRenderTargetImpl);

@@ -79,7 +79,7 @@ struct BenchMeshes
                 device.CreateBuffer(GfxBufferDesc{2 * kBenchMeshVertices, kGfxBufferTargetIndex, 1}, nullptr);
             RenderNode node;
             node.worldMatrix.SetTranslate(Vector3f(float(m), 0.f, 0.f));
-            node.rendererType = kRendererMesh;
+            node.rendererType = kRendererFirstOtherMeshKind; // the kinds that carry plain rendering data
             node.rendererData = &rendering[m];
             items.push_back(RenderNodeItem{queue.Add(node), 0});
             meshes.push_back(mesh);

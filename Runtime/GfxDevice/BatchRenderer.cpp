@@ -23,22 +23,43 @@ enum
     kStaticBatchStackRanges = 62,
 };
 
-// The mesh of a node, when its renderer kind carries one; the additional stream only for mesh
-// renderers.
-const MeshRenderingData* GetBatchNodeMesh(const RenderNode& node)
+// What batching reads of a node's mesh. Mesh renderers carry a MeshRenderData record (which may
+// add a second mesh's streams); the other mesh kinds carry plain MeshRenderingData.
+struct BatchNodeMesh
 {
-    const uint32_t kind = node.GetRendererKind();
-    if (kind != kRendererMesh && kind < kRendererFirstOtherMeshKind)
-        return nullptr;
-    const MeshRenderingData* data = static_cast<const MeshRenderingData*>(node.rendererData);
-    if (data == nullptr || data->sharedMeshData == nullptr)
-        return nullptr;
-    return data;
-}
+    const SharedMeshData* sharedMeshData = nullptr; // null: the node draws no mesh
+    const MeshRenderData* record = nullptr;
+    const MeshRenderingData* plain = nullptr;
 
-const VertexStreamSource* GetBatchNodeAdditionalStream(const RenderNode& node, const MeshRenderingData& data)
+    explicit operator bool() const { return sharedMeshData != nullptr; }
+    bool HasAdditionalStreams() const
+    {
+        return record != nullptr && record->additionalRenderingData != nullptr;
+    }
+    bool GetBuffers(uint32_t channelMask, MeshBuffers& out) const
+    {
+        return record != nullptr ? record->GetMeshBuffers(channelMask, out, false)
+                                 : GetMeshBuffersForChannels(*plain, channelMask, out);
+    }
+};
+
+BatchNodeMesh GetBatchNodeMesh(const RenderNode& node)
 {
-    return node.GetRendererKind() == kRendererMesh ? data.additionalStream : nullptr;
+    BatchNodeMesh mesh;
+    const uint32_t kind = node.GetRendererKind();
+    if (node.rendererData == nullptr)
+        return mesh;
+    if (kind == kRendererMesh)
+    {
+        mesh.record = static_cast<const MeshRenderData*>(node.rendererData);
+        mesh.sharedMeshData = mesh.record->sharedMeshData;
+    }
+    else if (kind >= kRendererFirstOtherMeshKind)
+    {
+        mesh.plain = static_cast<const MeshRenderingData*>(node.rendererData);
+        mesh.sharedMeshData = mesh.plain->sharedMeshData;
+    }
+    return mesh;
 }
 
 // A sub-mesh whose ranges lie inside the mesh's CPU data; anything else is never batched.
@@ -289,8 +310,8 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& worldMatrix, const Sha
     bool previousSubstituted = false;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const MeshRenderingData* data = GetBatchNodeMesh(queue.GetNode(items[i].nodeIndex));
-        const SharedMeshData& itemMesh = data != nullptr ? *data->sharedMeshData : mesh;
+        const BatchNodeMesh data = GetBatchNodeMesh(queue.GetNode(items[i].nodeIndex));
+        const SharedMeshData& itemMesh = data ? *data.sharedMeshData : mesh;
         const SubMesh& s = itemMesh.GetSubMeshClamped(uint32_t(items[i].subMeshIndex));
         // Quads without tessellation and strips under tessellation draw through their triangles.
         const bool substituted = (!tessellating && s.topology == kPrimitiveQuads) ||
@@ -341,9 +362,9 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
     // The first mesh with sub-meshes fixes the formats of the batch's layout.
     const SharedMeshData* firstMesh = nullptr;
     for (uint32_t i = 0; i < count && firstMesh == nullptr; ++i)
-        if (const MeshRenderingData* data = GetBatchNodeMesh(queue.GetNode(items[i].nodeIndex)))
-            if (data->sharedMeshData->GetSubMeshCount() != 0)
-                firstMesh = data->sharedMeshData;
+        if (const BatchNodeMesh data = GetBatchNodeMesh(queue.GetNode(items[i].nodeIndex)))
+            if (data.sharedMeshData->GetSubMeshCount() != 0)
+                firstMesh = data.sharedMeshData;
     if (firstMesh == nullptr)
     {
         device.SetBatchingMode(0);
@@ -397,13 +418,13 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
             while (next < count)
             {
                 const RenderNode& node = queue.GetNode(items[next].nodeIndex);
-                const MeshRenderingData* meshData = GetBatchNodeMesh(node);
-                if (meshData == nullptr || meshData->sharedMeshData->GetSubMeshCount() == 0)
+                const BatchNodeMesh meshData = GetBatchNodeMesh(node);
+                if (!meshData || meshData.sharedMeshData->GetSubMeshCount() == 0)
                 {
                     ++next;
                     continue;
                 }
-                const SharedMeshData& mesh = *meshData->sharedMeshData;
+                const SharedMeshData& mesh = *meshData.sharedMeshData;
                 const SubMesh& s = mesh.GetSubMeshClamped(uint32_t(items[next].subMeshIndex));
                 const uint32_t contribution =
                     DynamicBatchIndexContribution(topology, s.nativeIndexCount, drawMeshes == 0);
@@ -507,21 +528,14 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
     {
         const RenderNodeItem& item = run.items[p];
         const RenderNode& node = queue.GetNode(item.nodeIndex);
-        const MeshRenderingData* data = GetBatchNodeMesh(node);
+        const BatchNodeMesh data = GetBatchNodeMesh(node);
         MeshBuffers buffers;
-        if (data == nullptr || data->sharedMeshData->GetSubMeshCount() == 0)
+        if (!data || data.sharedMeshData->GetSubMeshCount() == 0 || !data.GetBuffers(channelMask, buffers))
         {
             ++p;
             continue;
         }
-        MeshRenderingData withStream = *data;
-        withStream.additionalStream = GetBatchNodeAdditionalStream(node, *data);
-        if (!GetMeshBuffersForChannels(withStream, channelMask, buffers))
-        {
-            ++p;
-            continue;
-        }
-        const SharedMeshData& mesh = *data->sharedMeshData;
+        const SharedMeshData& mesh = *data.sharedMeshData;
         const SubMesh& s = mesh.GetSubMeshClamped(uint32_t(item.subMeshIndex));
         const uint32_t count = BatchIndexCount(s);
 
@@ -532,17 +546,14 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
             for (; end < run.count; ++end)
             {
                 const RenderNode& other = queue.GetNode(run.items[end].nodeIndex);
-                const MeshRenderingData* otherData = GetBatchNodeMesh(other);
-                if (!other.staticBatched || other.staticBatchIndex != node.staticBatchIndex ||
-                    otherData == nullptr || otherData->sharedMeshData->GetSubMeshCount() == 0)
+                const BatchNodeMesh otherData = GetBatchNodeMesh(other);
+                if (!other.staticBatched || other.staticBatchIndex != node.staticBatchIndex || !otherData ||
+                    otherData.sharedMeshData->GetSubMeshCount() == 0)
                     break;
                 const SubMesh& o =
-                    otherData->sharedMeshData->GetSubMeshClamped(uint32_t(run.items[end].subMeshIndex));
+                    otherData.sharedMeshData->GetSubMeshClamped(uint32_t(run.items[end].subMeshIndex));
                 MeshBuffers otherBuffers;
-                MeshRenderingData otherWithStream = *otherData;
-                otherWithStream.additionalStream = GetBatchNodeAdditionalStream(other, *otherData);
-                if (o.topology != s.topology ||
-                    !GetMeshBuffersForChannels(otherWithStream, channelMask, otherBuffers) ||
+                if (o.topology != s.topology || !otherData.GetBuffers(channelMask, otherBuffers) ||
                     !HaveSameStaticLayout(buffers, otherBuffers, channelMask))
                     break;
                 const uint32_t next = total + o.nativeIndexCount + BatchExtraIndices(o.topology);
@@ -556,11 +567,11 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
             continue;
         }
 
-        const bool firstBatchable =
-            withStream.additionalStream == nullptr && s.topology != kPrimitiveLineStrip &&
-            count < kDynamicBatchMaxIndices && run.allowDynamicBatching &&
-            (node.transformType & kOddNegativeScaleTransform) == 0 && IsBatchSubMeshInBounds(mesh, s) &&
-            CanDynamicBatchMesh(mesh, gapFilled, s.vertexCount);
+        const bool firstBatchable = !data.HasAdditionalStreams() && s.topology != kPrimitiveLineStrip &&
+                                    count < kDynamicBatchMaxIndices && run.allowDynamicBatching &&
+                                    (node.transformType & kOddNegativeScaleTransform) == 0 &&
+                                    IsBatchSubMeshInBounds(mesh, s) &&
+                                    CanDynamicBatchMesh(mesh, gapFilled, s.vertexCount);
         if (firstBatchable)
         {
             uint8_t firstFormats[kShaderChannelCount][2];
@@ -574,10 +585,10 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
                 const RenderNode& other = queue.GetNode(run.items[end].nodeIndex);
                 if (other.staticBatched || (other.transformType & kOddNegativeScaleTransform) != 0)
                     break;
-                const MeshRenderingData* otherData = GetBatchNodeMesh(other);
-                if (otherData == nullptr || GetBatchNodeAdditionalStream(other, *otherData) != nullptr)
+                const BatchNodeMesh otherData = GetBatchNodeMesh(other);
+                if (!otherData || otherData.HasAdditionalStreams())
                     break;
-                const SharedMeshData& otherMesh = *otherData->sharedMeshData;
+                const SharedMeshData& otherMesh = *otherData.sharedMeshData;
                 if (otherMesh.GetSubMeshCount() == 0)
                     continue; // passed over; the run goes on
                 const SubMesh& o = otherMesh.GetSubMeshClamped(uint32_t(run.items[end].subMeshIndex));
@@ -590,7 +601,7 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
                 if (nextIndices > kDynamicBatchMaxIndices)
                     break;
                 MeshBuffers otherBuffers;
-                if (!GetMeshBuffersForChannels(*otherData, channelMask, otherBuffers))
+                if (!otherData.GetBuffers(channelMask, otherBuffers))
                     break;
                 // Every mesh of a batch is written in one layout: the channels within the gap-filled
                 // mask must be the same set in the same formats.
@@ -620,4 +631,29 @@ void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingR
             node.drawCallback(queue, item.nodeIndex, channelMask, item.subMeshIndex);
         ++p;
     }
+}
+
+void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask,
+                        int32_t subMeshIndex) noexcept
+{
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshRenderData* record = static_cast<const MeshRenderData*>(node.rendererData);
+    if (record == nullptr || !IsGfxDevice())
+        return;
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    // A negative sub-mesh index draws sub-mesh 0.
+    if (!record->GetDrawInfo(channelMask, subMeshIndex < 0 ? 0u : uint32_t(subMeshIndex), buffers, range))
+        return;
+    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                               buffers.vertexDecl, channelMask);
+}
+
+void DrawMeshRenderNodes(const RenderNodeQueue& queue, const RenderNodeItem* items, uint32_t count,
+                         uint32_t channelMask) noexcept
+{
+    BatchRenderingRun run;
+    run.items = items;
+    run.count = count;
+    RenderNodesWithBatching(queue, run, channelMask);
 }

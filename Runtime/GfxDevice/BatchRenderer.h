@@ -49,6 +49,13 @@ struct BatchRenderingRun
 void RenderNodesWithBatching(const RenderNodeQueue& queue, const BatchRenderingRun& run,
                              uint32_t channelMask) noexcept;
 
+// The entry points of a mesh renderer's node (custom data MeshRenderData): one sub-mesh of one
+// node with the pass already applied, and a list of nodes with batching.
+void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask,
+                        int32_t subMeshIndex) noexcept;
+void DrawMeshRenderNodes(const RenderNodeQueue& queue, const RenderNodeItem* items, uint32_t count,
+                         uint32_t channelMask) noexcept;
+
 // One DrawBuffers call over the items' sub-meshes of one combined mesh.
 void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& worldMatrix, const SharedMeshData& mesh,
                      const MeshBuffers& buffers, const RenderNodeQueue& queue, const RenderNodeItem* items,

@@ -502,10 +502,16 @@ void InstancingLayout::DrawMeshInstances(const RenderNodeQueue& queue, const Ren
         if (draw.newMesh)
         {
             const RenderNode& node = queue.GetNode(items[draw.start].nodeIndex);
-            const MeshRenderingData* data = static_cast<const MeshRenderingData*>(node.rendererData);
-            prepared = data != nullptr &&
-                       PrepareSubMeshDraw(*data, args.channelMask, uint32_t(items[draw.start].subMeshIndex),
-                                          buffers, range);
+            const uint32_t subMesh = uint32_t(items[draw.start].subMeshIndex);
+            // Mesh renderers carry a MeshRenderData record, the other mesh kinds plain rendering data.
+            if (node.rendererData == nullptr)
+                prepared = false;
+            else if (node.GetRendererKind() == kRendererMesh)
+                prepared = static_cast<const MeshRenderData*>(node.rendererData)
+                               ->GetDrawInfo(args.channelMask, subMesh, buffers, range);
+            else
+                prepared = PrepareSubMeshDraw(*static_cast<const MeshRenderingData*>(node.rendererData),
+                                              args.channelMask, subMesh, buffers, range);
         }
         if (!prepared)
             return false;

@@ -21,6 +21,15 @@ Object* FindObjectInMemory(int32_t instanceID) noexcept
     auto found = Object::GetInstanceIDMap()->find(instanceID);
     return found != Object::GetInstanceIDMap()->end() ? found->second : nullptr;
 }
+
+// Gives back the shared data taken for the first `count` slots of a fill that gave up.
+bool ReleaseTakenMaterials(RenderNodeMaterial* materials, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (materials[i].sharedMaterialData != nullptr)
+            materials[i].sharedMaterialData->Release();
+    return false;
+}
 } // namespace
 
 RendererData::RendererData(RendererType type) noexcept
@@ -164,6 +173,36 @@ void BaseRenderer::FillRenderNodeMaterials(BaseRenderer& renderer, RenderNodeScr
         }
     }
     node.materials = materials;
+}
+
+bool BaseRenderer::FillRenderNodeMaterialsThreaded(BaseRenderer& renderer, RenderNodeScratchBlock& scratch,
+                                                   RenderNode& node) noexcept
+{
+    const int32_t count = renderer.GetMaterialCount();
+    node.materialCount = 0;
+    node.materials = nullptr;
+    if (count < 1)
+        return true;
+    RenderNodeMaterial* materials =
+        static_cast<RenderNodeMaterial*>(scratch.Reserve(sizeof(RenderNodeMaterial) * size_t(count)));
+    if (materials == nullptr)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // A material still on disk is loaded, and the default material made, by the main thread.
+        Object* object = FindObjectInMemory(renderer.GetMaterial(i));
+        const Material* material = object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic())
+                                       ? static_cast<const Material*>(object)
+                                       : nullptr;
+        SharedMaterialData* shared =
+            material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
+        if (shared == nullptr)
+            return ReleaseTakenMaterials(materials, i);
+        materials[i] = RenderNodeMaterial{shared, material->GetCustomRenderQueue()};
+    }
+    node.materialCount = count;
+    node.materials = materials;
+    return true;
 }
 
 void BaseRenderer::SetLightmapIndex(int slot, int32_t index) noexcept

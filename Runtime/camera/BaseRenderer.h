@@ -143,6 +143,10 @@ public:
     static void FillRenderNodeLighting(BaseRenderer& renderer, RendererData& data, RenderNode& node) noexcept;
     static void FillRenderNodeMaterials(BaseRenderer& renderer, RenderNodeScratchBlock& scratch,
                                         RenderNode& node) noexcept;
+    // The job-thread form: loads and builds nothing, so false (and no materials taken) when a
+    // slot names a material that is not in memory or whose shared data is not ready.
+    static bool FillRenderNodeMaterialsThreaded(BaseRenderer& renderer, RenderNodeScratchBlock& scratch,
+                                                RenderNode& node) noexcept;
 
     // Slot 0 static, 1 dynamic. -1 and 0..65535 are stored (65535 and -1 both mean none); a larger
     // index stores none and logs an error.

@@ -30,8 +30,6 @@ bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMa
     out.streamCount =
         AddDefaultVertexStreams(device, out.streams, out.streamCount, mesh->vertexData.GetVertexCount(),
                                 channelMask, format->GetAvailableChannels());
-    if (data.additionalStream != nullptr && out.streamCount < kMaxVertexStreams)
-        out.streams[out.streamCount++] = *data.additionalStream;
     out.vertexDecl = format->GetVertexDeclaration(device, channelMask, nullptr, false);
     return true;
 }

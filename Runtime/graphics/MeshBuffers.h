@@ -1,6 +1,6 @@
 #pragma once
-// What a renderer hands the device core to draw its mesh: the mesh's shared CPU data, its GPU
-// buffers and, for mesh renderers, an optional additional vertex stream; and the two helpers that
+// What the renderer kinds other than the mesh renderer hand the device core to draw their mesh:
+// the mesh's shared CPU data and its GPU buffers; and the two helpers that
 // turn it into the buffers, declaration and draw range of one draw. Main thread (the thread that
 // issues graphics commands).
 #include <cstdint>
@@ -15,7 +15,6 @@ struct MeshRenderingData
     SharedMeshData* sharedMeshData = nullptr;
     GfxBuffer* vertexBuffer = nullptr;
     GfxBuffer* indexBuffer = nullptr;
-    const VertexStreamSource* additionalStream = nullptr; // mesh renderers only; null when none
 };
 
 // The buffers of one draw.
@@ -28,9 +27,9 @@ struct MeshBuffers
     VertexChannelLayout layout = {};
 };
 
-// Fills the vertex streams (the mesh's, the default streams the channels need, then the additional
-// stream), the index buffer and the global
-// device's declaration for channelMask. False when the mesh has no CPU data or no GPU buffers.
+// Fills the vertex streams (the mesh's, then the default streams the channels need), the index
+// buffer and the global device's declaration for channelMask. False when the mesh has no CPU data or no GPU
+// buffers.
 bool GetMeshBuffersForChannels(const MeshRenderingData& data, uint32_t channelMask,
                                MeshBuffers& out) noexcept;
 

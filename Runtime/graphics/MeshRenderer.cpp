@@ -3,12 +3,13 @@
 #include <new>
 #include <type_traits>
 
-#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TransformHierarchy.h"
@@ -19,6 +20,7 @@
 #include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/serialize/TypeCheckedReader.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 TypeRTTI MeshRenderer::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -64,7 +66,8 @@ void UpdateMeshRenderers(RendererUpdateJobData* data, const TransformChangeRecor
         const Transform* transform = records[i].hierarchy->transforms[records[i].index];
         GameObject* owner = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (MeshRenderer* renderer = owner != nullptr ? owner->QueryComponent<MeshRenderer>() : nullptr)
-            renderer->UpdateTransformInfo(data != nullptr ? data->frame : -1);
+            renderer->UpdateTransformInfo(data != nullptr ? data->frame : -1,
+                                          data != nullptr ? data->bounds : nullptr);
     }
 }
 
@@ -86,6 +89,35 @@ Object* FindObjectInMemory(int32_t instanceID) noexcept
         return nullptr;
     auto found = Object::GetInstanceIDMap()->find(instanceID);
     return found != Object::GetInstanceIDMap()->end() ? found->second : nullptr;
+}
+
+bool IsMeshDirty(const Mesh* mesh) noexcept
+{
+    return mesh != nullptr && (mesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
+}
+
+// The mesh renderer of a visible entry, or null when the entry makes no node: its node is being
+// removed from the scene, or the renderer has no mesh.
+MeshRenderer* PreparableMeshRenderer(const SceneNode& entry) noexcept
+{
+    if ((entry.flags & kSceneNodeRemovalPending) != 0 || entry.renderer == nullptr)
+        return nullptr;
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(entry.renderer);
+    return renderer->GetCachedMesh() != nullptr ? renderer : nullptr;
+}
+
+// No level-of-detail provider keeps per-camera data in this build, so no entry fades.
+float LODFadeOf(const SceneNode&) noexcept
+{
+    return 0.f;
+}
+
+// Gives back what a node fill took before it gave up, leaving the slot empty.
+void AbandonRenderNode(RenderNode& node) noexcept
+{
+    if (node.data.propertySheet != nullptr)
+        node.data.propertySheet->Release();
+    node = RenderNode();
 }
 } // namespace
 
@@ -220,7 +252,7 @@ void MeshRenderer::UpdateLocalAABB() noexcept
     SetTransformDirty();
 }
 
-void MeshRenderer::UpdateTransformInfo(int32_t frame) noexcept
+void MeshRenderer::UpdateTransformInfo(int32_t frame, AABB* sceneBounds) noexcept
 {
     const Transform* transform = nullptr;
     if (GetStaticBatchInfo().subMeshCount == 0)
@@ -241,6 +273,8 @@ void MeshRenderer::UpdateTransformInfo(int32_t frame) noexcept
         m_TransformFrame = frame;
     }
     SetTransformInfo(world, m_RendererData.localAABB, transform->GetTransformType());
+    if (sceneBounds != nullptr && IsInScene())
+        sceneBounds[GetSceneHandle()] = m_RendererData.worldAABB;
 }
 
 int32_t MeshRenderer::GetStaticBatchIndex() const noexcept
@@ -249,25 +283,107 @@ int32_t MeshRenderer::GetStaticBatchIndex() const noexcept
                                                                              : 0;
 }
 
+bool MeshRenderer::AttachMeshRenderData(RenderNode& node, RenderNodeScratchBlock& scratch) noexcept
+{
+    void* memory = scratch.Reserve(sizeof(MeshRenderData));
+    if (memory == nullptr)
+        return false;
+    MeshRenderData* record = new (memory) MeshRenderData();
+    record->Init(*m_CachedMesh, m_CachedAdditionalVertexStreams, GetInstanceID(), nullptr, nullptr);
+    node.kindValue = m_CachedMesh->GetUniqueID();
+    node.rendererData = record;
+    node.drawCallback = &DrawMeshRenderNode;
+    node.drawWithAppliedPass = &DrawMeshRenderNode;
+    node.drawBatch = &DrawMeshRenderNodes;
+    node.cleanup = &ReleaseMeshRenderData;
+    return true;
+}
+
+bool MeshRenderer::FillMeshRenderNode(RenderNode& node, RenderNodeScratchBlock& scratch, float lodFade,
+                                      bool onJobThread) noexcept
+{
+    RenderNodeBuildContext build;
+    build.renderer = this;
+    build.lodFade = lodFade;
+    build.scratch = &scratch;
+    FillRenderNodeTransform(*this, build, node, lodFade);
+    FillRenderNodeLighting(*this, m_RendererData, node);
+    bool filled = true;
+    if (onJobThread)
+        filled = FillRenderNodeMaterialsThreaded(*this, scratch, node);
+    else
+        FillRenderNodeMaterials(*this, scratch, node);
+    if (!filled || !AttachMeshRenderData(node, scratch))
+    {
+        AbandonRenderNode(node);
+        return false;
+    }
+    node.kindWord = ((~uint32_t(m_FlagByte)) & 1u) | (GetStaticBatchInfo().subMeshCount == 0 ? 2u : 0u);
+    return true;
+}
+
+void MeshRenderer::PrepareRenderNodes(RenderNodePrepareContext& context, void*) noexcept
+{
+    RenderNodeQueue& queue = *context.queue;
+    while (context.itemPosition < context.itemEnd)
+    {
+        const DeferredRenderNodeItem& item = context.items[context.itemPosition];
+        const SceneNode& entry = context.GetSceneNode(item.list, item.position);
+        if (GetSceneNodeRendererType(entry) != kRendererMeshType)
+            break;
+        ++context.itemPosition;
+        MeshRenderer* renderer = PreparableMeshRenderer(entry);
+        if (renderer == nullptr || context.nextNodeIndex >= queue.GetCount())
+            continue;
+        if (IsMeshDirty(renderer->m_CachedMesh))
+            renderer->m_CachedMesh->UploadToGfxDevice();
+        if (IsMeshDirty(renderer->m_CachedAdditionalVertexStreams))
+            renderer->m_CachedAdditionalVertexStreams->UploadToGfxDevice();
+        if (renderer->FillMeshRenderNode(queue.GetNode(context.nextNodeIndex), queue.GetScratch(),
+                                         LODFadeOf(entry), false))
+            ++context.nextNodeIndex;
+    }
+}
+
+void MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareContext& context, void*) noexcept
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const SceneNode& entry = context.GetSceneNode(context.list, context.position);
+        if (GetSceneNodeRendererType(entry) != kRendererMeshType)
+            break;
+        MeshRenderer* renderer = PreparableMeshRenderer(entry);
+        if (renderer == nullptr)
+            continue;
+        // Uploads and material loads happen on the main thread.
+        if (IsMeshDirty(renderer->m_CachedMesh) || IsMeshDirty(renderer->m_CachedAdditionalVertexStreams))
+        {
+            DeferRenderNodeItem(context);
+            continue;
+        }
+        RenderNode& node = context.nodes[context.firstNodeIndex + context.nodesProduced];
+        if (renderer->FillMeshRenderNode(node, *context.scratch, LODFadeOf(entry), true))
+            ++context.nodesProduced;
+        else
+            DeferRenderNodeItem(context);
+    }
+}
+
 int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeBuildContext& context) noexcept
 {
     if (m_CachedMesh == nullptr)
         return -1;
-    if ((m_CachedMesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+    if (IsMeshDirty(m_CachedMesh))
         m_CachedMesh->UploadToGfxDevice();
     const int32_t index = FillRenderNode(queue, context);
     if (index < 0)
         return index;
     RenderNode& node = queue.GetNode(uint32_t(index));
-    RenderNodeScratchBlock& scratch = context.scratch != nullptr ? *context.scratch : queue.GetScratch();
-    void* memory = scratch.Reserve(sizeof(MeshRenderData));
-    if (memory == nullptr)
+    if (!AttachMeshRenderData(node, context.scratch != nullptr ? *context.scratch : queue.GetScratch()))
+    {
+        AbandonRenderNode(node);
         return -1;
-    MeshRenderData* record = new (memory) MeshRenderData();
-    record->Init(*m_CachedMesh, m_CachedAdditionalVertexStreams, GetInstanceID(), nullptr, nullptr);
-    node.kindValue = m_CachedMesh->GetUniqueID();
-    node.rendererData = record;
-    node.cleanup = &ReleaseMeshRenderData;
+    }
     return index;
 }
 
@@ -283,6 +399,8 @@ void MeshRenderer::InitializeClass() noexcept
     RendererUpdateRegistry::RegisterType(kRendererMeshType, &UpdateMeshRenderers,
                                          &RendererUpdateRegistry::CreateJobData,
                                          &CreateSingleMeshRendererData, &FinishMeshRendererUpdate);
+    RegisterRenderNodeCallbacks(kRendererMeshType, &MeshRenderer::PrepareRenderNodes,
+                                &MeshRenderer::PrepareRenderNodesJob, nullptr, nullptr);
 }
 
 void RegisterMeshRendererClass() noexcept

@@ -14,6 +14,9 @@
 
 class Mesh;
 struct MeshRenderData;
+struct RenderNode;
+struct RenderNodePrepareContext;
+struct RenderNodeScratchBlock;
 
 class MeshRenderer : public Renderer
 {
@@ -60,12 +63,24 @@ public:
     // A cached mesh is being destroyed: both pointers are dropped unresolved.
     void SetCachedMeshesGone() noexcept;
     static AABB CalculateLocalAABB(const Renderer& renderer, const Mesh& mesh) noexcept;
-    // World matrix and bounds from the transform used for rendering; `frame` is the update's.
-    void UpdateTransformInfo(int32_t frame) noexcept;
+    // World matrix and bounds from the transform used for rendering; `frame` is the update's. The
+    // world box also goes to `sceneBounds` at the renderer's scene handle when both are there.
+    void UpdateTransformInfo(int32_t frame, AABB* sceneBounds) noexcept;
+
+    // The render-node fill of the queue's preparation for renderer type 1: the main-thread form
+    // uploads dirty meshes; the job form hands renderers that need the main thread back to it.
+    static void PrepareRenderNodes(RenderNodePrepareContext& context, void* typeData) noexcept;
+    static void PrepareRenderNodesJob(RenderNodePrepareContext& context, void* typeData) noexcept;
 
     static void InitializeClass() noexcept;
 
 private:
+    // One node from this renderer at `node`; false when it must be left to the main thread.
+    bool FillMeshRenderNode(RenderNode& node, RenderNodeScratchBlock& scratch, float lodFade,
+                            bool onJobThread) noexcept;
+    // The record and entry points of a filled node; false when the scratch block is out of memory.
+    bool AttachMeshRenderData(RenderNode& node, RenderNodeScratchBlock& scratch) noexcept;
+
     // Resolves `instanceID` and, when it differs from `cached`, moves `link` to the new mesh.
     bool UpdateCachedPointer(int32_t instanceID, Mesh*& cached, ObjectUserLink& link) noexcept;
 

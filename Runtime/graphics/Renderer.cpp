@@ -462,6 +462,18 @@ void ReapplyIdentityTransformHideFlags()
     if (GameObject* owner = gIdentityTransformObject)
         owner->Object::SetHideFlags(61);
 }
+
+// The identity object is kept from user destruction (its hide flags); when every object goes at
+// shutdown, its owner takes it down first, so that the refusal meant for scripts is not reported.
+void DestroyIdentityTransformObject()
+{
+    GameObject* owner = gIdentityTransformObject;
+    gIdentityTransformObject = PPtr<GameObject>();
+    if (owner == nullptr)
+        return;
+    owner->SetHideFlags(owner->GetHideFlags() & ~kHideFlagDontDestroy);
+    DestroyGameObjectHierarchy(*owner);
+}
 } // namespace
 
 void Renderer::CountForGameObject(int delta) noexcept
@@ -564,6 +576,7 @@ void Renderer::InitializeClass() noexcept
     MessageHandler::Get().RegisterMessageCallback(Renderer::GetTypeStatic(), kLayersChanged,
                                                   &RendererLayersChanged, nullptr);
     GetGlobalCallbacks().beforeLevelLoadCleanup.Register(&ReapplyIdentityTransformHideFlags);
+    GetGlobalCallbacks().beforeDestroyAllObjects.Register(&DestroyIdentityTransformObject);
     RegisterHierarchyChangeSystem();
 }
 
@@ -585,6 +598,7 @@ void Renderer::PostInitializeClass() noexcept
 void Renderer::CleanupClass() noexcept
 {
     GetGlobalCallbacks().beforeLevelLoadCleanup.Unregister(&ReapplyIdentityTransformHideFlags);
+    GetGlobalCallbacks().beforeDestroyAllObjects.Unregister(&DestroyIdentityTransformObject);
     gIdentityTransformObject = PPtr<GameObject>();
     gRenderersInScene.clear();
     gHierarchyChangeSystem = -1;

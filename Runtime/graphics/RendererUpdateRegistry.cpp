@@ -185,6 +185,7 @@ RendererUpdateJobData* CreateSingleJobData(Renderer&) noexcept
 void InitJobData(RendererUpdateJobData& data) noexcept
 {
     data.nodes = GetRendererScene().GetNodes();
+    data.bounds = GetRendererScene().GetBounds();
     data.frame = -1;
 }
 

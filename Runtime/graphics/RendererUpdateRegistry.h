@@ -14,11 +14,12 @@
 class Renderer;
 struct SceneNode;
 
-// What an update job works with: the renderer scene's nodes and the frame it was made for (-1
+// What an update job works with: the renderer scene's nodes and bounds, and the frame it was made for (-1
 // until stamped). Types that need more derive their own record from it.
 struct RendererUpdateJobData
 {
     SceneNode* nodes = nullptr;
+    AABB* bounds = nullptr; // the scene's world bounds, indexed by scene handle
     int32_t frame = -1;
 };
 

@@ -104,8 +104,9 @@ struct RenderNode
     bool staticBatched = false;
     int32_t staticBatchIndex = 0;
     uint32_t rendererType = 0;
-    void* rendererData =
-        nullptr; // custom data: MeshRenderingData for mesh kinds, SpriteRenderData for sprites
+    // Custom data: MeshRenderData for mesh renderers, MeshRenderingData for the other mesh kinds,
+    // SpriteRenderData for sprites.
+    void* rendererData = nullptr;
     const ShaderPropertySheet* customProperties = nullptr;
     float lodFade = 0.f;
     uint32_t drawKey = 0;                          // renderer data that decides a new instanced draw

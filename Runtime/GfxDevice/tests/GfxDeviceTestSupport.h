@@ -135,7 +135,7 @@ inline RenderNode MeshNode(MeshRenderingData& data, const Matrix4x4f& world = Ma
 {
     RenderNode node;
     node.worldMatrix = world;
-    node.rendererType = kRendererMesh;
+    node.rendererType = kRendererFirstOtherMeshKind; // the kinds that carry plain rendering data
     node.rendererData = &data;
     return node;
 }

@@ -250,6 +250,12 @@ void SetRandomWriteTarget(int32_t index, System::Object*, bool preserve)
 {
     Record("SetRandomWriteTargetBuffer(" + std::to_string(index) + "," + (preserve ? "true" : "false") + ")");
 }
+// The matrix arrives column by column: 12 is the x of its translation.
+void DrawMeshNow(System::Object* mesh, int32_t materialIndex, const float* matrix)
+{
+    Record(std::string("DrawMeshNow2(") + (mesh == nullptr ? "null" : "mesh") + "," +
+           std::to_string(materialIndex) + "," + Number(matrix[12]) + ")");
+}
 int32_t MaxInstanceCount()
 {
     Record("Internal_GetMaxDrawMeshInstanceCount()");
@@ -341,6 +347,8 @@ void Register()
         {"VemroEngine.Graphics::Internal_BlitMaterial", reinterpret_cast<const void*>(&BlitMaterial)},
         {"VemroEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
          reinterpret_cast<const void*>(&SetRandomWriteTarget)},
+        {"VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+         reinterpret_cast<const void*>(&DrawMeshNow)},
         {"VemroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount",
          reinterpret_cast<const void*>(&MaxInstanceCount)},
         {"VemroEngine.Gradient::Init", reinterpret_cast<const void*>(&GradientInit)},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/corlib/Exceptions.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Graphics.h"
@@ -36,6 +37,32 @@ TEST(GraphicsDefaults, ShortFormsPassTheirFixedArguments)
     Graphics::Blit(nullptr, nullptr, nullptr, 2);
     EXPECT_EQ(Take(),
               "Clear(true,true,0.25,1) Clear(true,false,0.5,0.5) BlitMaterial(-1,true) BlitMaterial(2,true)");
+}
+
+// Scripts reach both forms by name; the short one draws with every material (-1).
+TEST(GraphicsDrawMeshNow, BothFormsAreCallableByNameAndPassTheMatrixAndMaterialIndex)
+{
+    VemroEngine::Matrix4x4 matrix = {};
+    matrix.m03 = 2.5f; // the x of the translation
+    matrix.m33 = 1.f;
+    const struct
+    {
+        int arguments;
+        const char* native;
+    } cases[] = {{2, "DrawMeshNow2(null,-1,2.5)"}, {3, "DrawMeshNow2(null,3,2.5)"}};
+    for (const auto& c : cases)
+    {
+        MorlatMethod* method =
+            morlat_class_get_method_from_name(Graphics::StaticClass(), "DrawMeshNow", c.arguments);
+        ASSERT_NE(method, nullptr) << c.arguments << " arguments";
+        int32_t materialIndex = 3;
+        void* args[] = {nullptr, &matrix, &materialIndex};
+        MorlatException* exception = nullptr;
+        Take();
+        morlat_runtime_invoke(method, nullptr, args, &exception);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_EQ(Take(), c.native);
+    }
 }
 
 TEST(GraphicsRandomWriteTargets, NullAndReleasedBuffersAreRefusedNamingTheArgument)

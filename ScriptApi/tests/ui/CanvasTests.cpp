@@ -7,6 +7,7 @@
 
 #include "Platform/morlat/Delegate.h"
 #include "Platform/morlat/ManagedThread.h"
+#include "Platform/morlat/MorlatApi.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/CanvasGroup.h"
 #include "ScriptApi/CanvasRenderer.h"
@@ -91,6 +92,19 @@ TEST(CanvasRendererMaterials, SettingMaterialAndTextureMakesRoomForOneMaterialBu
         renderer->SetMaterial(material, texture);
         EXPECT_EQ(Take(), c.calls) << c.before;
     }
+}
+
+TEST(CanvasRendererMesh, SetMeshIsCallableByNameAndReachesItsNativeSide)
+{
+    morlat::Ref<CanvasRenderer> renderer = morlat::New<CanvasRenderer>();
+    MorlatMethod* method = morlat_class_get_method_from_name(CanvasRenderer::StaticClass(), "SetMesh", 1);
+    ASSERT_NE(method, nullptr);
+    void* args[] = {nullptr};
+    MorlatException* exception = nullptr;
+    Take();
+    morlat_runtime_invoke(method, renderer.Get(), args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Take(), "SetMesh(null)");
 }
 
 TEST(CanvasRendererStreams, EachStreamOperationReachesItsNativeConversionsInOrder)

@@ -74,6 +74,10 @@ void SetTexture(System::Object*, System::Object* texture)
 {
     Record(std::string("SetTexture(") + (texture == nullptr ? "null" : "texture") + ")");
 }
+void SetMesh(System::Object*, System::Object* mesh)
+{
+    Record(std::string("SetMesh(") + (mesh == nullptr ? "null" : "mesh") + ")");
+}
 void SplitStreams(System::Object*, System::Object*, System::Object*, System::Object*, System::Object*,
                   System::Object*, System::Object*)
 {
@@ -246,6 +250,7 @@ void Register()
         {"VemroEngine.CanvasRenderer::set_materialCount", reinterpret_cast<const void*>(&SetMaterialCount)},
         {"VemroEngine.CanvasRenderer::SetMaterial", reinterpret_cast<const void*>(&SetMaterial)},
         {"VemroEngine.CanvasRenderer::SetTexture", reinterpret_cast<const void*>(&SetTexture)},
+        {"VemroEngine.CanvasRenderer::SetMesh", reinterpret_cast<const void*>(&SetMesh)},
         {"VemroEngine.CanvasRenderer::SplitUIVertexStreamsInternal",
          reinterpret_cast<const void*>(&SplitStreams)},
         {"VemroEngine.CanvasRenderer::SplitIndiciesStreamsInternal",

@@ -1,12 +1,15 @@
 // A mesh with a quad and a strip sub-mesh uploaded to the OpenGL ES device on Mesa and drawn
-// through its render-node record: the quad must reach the screen through its triangle copy and
-// the strip through its own indices, each covering exactly its quarter of the back buffer.
+// through its render-node record, directly and through a mesh renderer node's entry points: the
+// quad must reach the screen through its triangle copy and the strip through its own indices,
+// each covering exactly its quarter of the back buffer.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -54,75 +57,139 @@ void BuildQuarters(Mesh& mesh)
     }
 }
 
-TEST(MeshDraws, AQuadAndAStripSubMeshDrawThroughTheNodeRecordToTheirQuarters)
-{
-    GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
-    if (!device->InitAtLevel(4))
-    {
-        DeleteWithLabel(device, kMemGfxDevice);
-        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
-    }
-    SetGfxDevice(device);
-    CreateGpuProgramOutput output;
-    GlslGpuProgramGLES* program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kSolidProgram, output);
-    {
-        Mesh* mesh = static_cast<Mesh*>(
-            Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
-        BuildQuarters(*mesh);
-        mesh->UploadToGfxDevice();
-        ASSERT_NE(mesh->GetRenderingData().indexBuffer, nullptr);
-        EXPECT_EQ(mesh->GetRenderingData().indexBuffer->GetSize(), (8u + 6u + 6u) * 2u)
-            << "the mesh's indices, then a triangle copy of each";
+const std::array<uint8_t, 4> kOrange = {255, 128, 0, 255}, kBlue = {0, 0, 255, 255};
 
-        MeshRenderData node;
-        node.Init(*mesh, nullptr, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+// The quad's and the strip's quarters are orange, the other two the blue of the clear.
+void ExpectQuarters(const vemro_test::BackBufferPixels& frame)
+{
+    const int w = frame.width, h = frame.height;
+    struct Probe
+    {
+        int x, y;
+        std::array<uint8_t, 4> colour;
+    };
+    const Probe probes[] = {
+        {w / 4, h / 4, kOrange},         {3 * w / 4, 3 * h / 4, kOrange}, {3 * w / 4, h / 4, kBlue},
+        {w / 4, 3 * h / 4, kBlue},       {w / 8, 3 * h / 8, kOrange},     {5 * w / 8, 7 * h / 8, kOrange},
+        {7 * w / 8, 5 * h / 8, kOrange},
+    };
+    for (const Probe& p : probes)
+    {
+        const std::array<uint8_t, 4> got = frame.Pixel(p.x, p.y);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(got[c], p.colour[c], 1) << "pixel " << p.x << ", " << p.y << " channel " << c;
+    }
+}
+
+// An OpenGL ES 3 device with the solid program bound and culling off, around each case.
+class MeshDraws : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        if (!m_Device->InitAtLevel(4))
+        {
+            DeleteWithLabel(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+            GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+        }
+        SetGfxDevice(m_Device);
+        m_Program = VEMRO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(4, kSolidProgram, m_Output);
+        m_Mesh = static_cast<Mesh*>(
+            Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        BuildQuarters(*m_Mesh);
+        m_Mesh->UploadToGfxDevice();
+    }
+    void TearDown() override
+    {
+        if (m_Device == nullptr)
+            return;
+        DeleteObjectInternal(m_Mesh);
+        m_Device->DestroyGpuProgram(m_Program);
+        DeleteWithLabel(m_Output.parameters, kMemShader);
+        SetGfxDevice(nullptr);
+        DeleteWithLabel(m_Device, kMemGfxDevice);
+    }
+    void BeginDrawing()
+    {
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Program};
         const GpuProgramParameters* parameters[kShaderTypeCount] = {};
         const uint8_t* buffers[kShaderTypeCount] = {};
-        device->BeginFrame();
-        device->Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 1.f, 1.f), 1.f, 0);
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 1.f, 1.f), 1.f, 0);
         GfxRasterState noCull;
         noCull.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        device->SetShadersThreadable(programs, parameters, buffers);
-        std::vector<GfxPrimitiveType> drawn;
-        for (uint32_t s = 0; s < 2; ++s)
-        {
-            MeshBuffers meshBuffers;
-            DrawBuffersRange range;
-            ASSERT_TRUE(node.GetDrawInfo(1u << kShaderChannelVertex, s, meshBuffers, range));
-            drawn.push_back(range.topology);
-            device->DrawBuffers(meshBuffers.indexBuffer, meshBuffers.streams, meshBuffers.streamCount, &range,
-                                1, meshBuffers.vertexDecl, 1u << kShaderChannelVertex);
-        }
-        const vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*device);
-        device->EndFrame();
-        node.Release();
-        EXPECT_EQ(drawn, (std::vector<GfxPrimitiveType>{kPrimitiveTriangles, kPrimitiveTriangleStrip}));
-
-        const std::array<uint8_t, 4> orange = {255, 128, 0, 255}, blue = {0, 0, 255, 255};
-        const int w = frame.width, h = frame.height;
-        struct Probe
-        {
-            int x, y;
-            std::array<uint8_t, 4> colour;
-        };
-        const Probe probes[] = {
-            {w / 4, h / 4, orange},         {3 * w / 4, 3 * h / 4, orange}, {3 * w / 4, h / 4, blue},
-            {w / 4, 3 * h / 4, blue},       {w / 8, 3 * h / 8, orange},     {5 * w / 8, 7 * h / 8, orange},
-            {7 * w / 8, 5 * h / 8, orange},
-        };
-        for (const Probe& p : probes)
-        {
-            const std::array<uint8_t, 4> got = frame.Pixel(p.x, p.y);
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(got[c], p.colour[c], 1) << "pixel " << p.x << ", " << p.y << " channel " << c;
-        }
-        DeleteObjectInternal(mesh);
+        m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+        m_Device->SetShadersThreadable(programs, parameters, buffers);
     }
-    device->DestroyGpuProgram(program);
-    DeleteWithLabel(output.parameters, kMemShader);
-    SetGfxDevice(nullptr);
-    DeleteWithLabel(device, kMemGfxDevice);
+    vemro_test::BackBufferPixels EndDrawing()
+    {
+        vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*m_Device);
+        m_Device->EndFrame();
+        return frame;
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    CreateGpuProgramOutput m_Output;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    Mesh* m_Mesh = nullptr;
+};
+
+TEST_F(MeshDraws, AQuadAndAStripSubMeshDrawThroughTheNodeRecordToTheirQuarters)
+{
+    ASSERT_NE(m_Mesh->GetRenderingData().indexBuffer, nullptr);
+    EXPECT_EQ(m_Mesh->GetRenderingData().indexBuffer->GetSize(), (8u + 6u + 6u) * 2u)
+        << "the mesh's indices, then a triangle copy of each";
+    MeshRenderData node;
+    node.Init(*m_Mesh, nullptr, 0, nullptr, nullptr);
+    BeginDrawing();
+    std::vector<GfxPrimitiveType> drawn;
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        MeshBuffers meshBuffers;
+        DrawBuffersRange range;
+        ASSERT_TRUE(node.GetDrawInfo(1u << kShaderChannelVertex, s, meshBuffers, range));
+        drawn.push_back(range.topology);
+        m_Device->DrawBuffers(meshBuffers.indexBuffer, meshBuffers.streams, meshBuffers.streamCount, &range,
+                              1, meshBuffers.vertexDecl, 1u << kShaderChannelVertex);
+    }
+    const vemro_test::BackBufferPixels frame = EndDrawing();
+    node.Release();
+    EXPECT_EQ(drawn, (std::vector<GfxPrimitiveType>{kPrimitiveTriangles, kPrimitiveTriangleStrip}));
+    ExpectQuarters(frame);
+}
+
+// A mesh renderer's node (kind 1, a MeshRenderData record) drawn through the entry points the
+// renderer installs: sub-mesh by sub-mesh, and as one list through the batching draw.
+TEST_F(MeshDraws, AMeshRenderersNodeDrawsThroughItsEntryPoints)
+{
+    RenderNodeQueue queue;
+    const uint32_t index = queue.AddEmpty(1);
+    RenderNode& node = queue.GetNode(index);
+    node.rendererType = kRendererMesh;
+    node.worldMatrix = Matrix4x4f::identity;
+    auto* record = new (queue.GetScratch().Reserve(sizeof(MeshRenderData))) MeshRenderData();
+    record->Init(*m_Mesh, nullptr, 0, nullptr, nullptr);
+    node.rendererData = record;
+    node.drawCallback = &DrawMeshRenderNode;
+    node.drawBatch = &DrawMeshRenderNodes;
+
+    const RenderNodeItem items[] = {{index, 0}, {index, 1}};
+    const uint32_t channels = 1u << kShaderChannelVertex;
+    for (const bool batched : {false, true})
+    {
+        SCOPED_TRACE(batched ? "batch entry point" : "single entry point");
+        BeginDrawing();
+        if (batched)
+            node.drawBatch(queue, items, 2, channels);
+        else
+            for (const RenderNodeItem& item : items)
+                node.drawCallback(queue, item.nodeIndex, channels, item.subMeshIndex);
+        ExpectQuarters(EndDrawing());
+    }
+    // The record gives its references back at the node's clean-up.
+    record->Release();
+    node.rendererData = nullptr;
 }
 } // namespace

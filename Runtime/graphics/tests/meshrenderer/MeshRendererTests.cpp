@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
+#include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/lighting/RenderNodeQueue.h"
+#include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -30,6 +34,7 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
+#include "TestSupport/RecordingGfxDevice.h"
 #include "tools/sfbuild/MeshComponentTrees.h"
 #include "tools/sfbuild/ValueWriter.h"
 
@@ -334,18 +339,156 @@ TEST_F(MeshRendererTest, TheTransformUpdateKeepsThePreviousFramesMatrix)
     const RendererData& data = renderer.GetRendererData();
 
     transform.SetPosition(Vector3f(1.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(5);
+    renderer.UpdateTransformInfo(5, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "first update: no motion";
     transform.SetPosition(Vector3f(2.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(5);
+    renderer.UpdateTransformInfo(5, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(1.f, 0.f, 0.f)) << "same frame: kept";
     EXPECT_EQ(data.worldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
     transform.SetPosition(Vector3f(3.f, 0.f, 0.f));
-    renderer.UpdateTransformInfo(6);
+    renderer.UpdateTransformInfo(6, nullptr);
     EXPECT_EQ(data.previousWorldMatrix.GetPosition(), Vector3f(2.f, 0.f, 0.f));
     const AABB& local = mesh->GetLocalAABB();
     EXPECT_EQ(data.worldAABB.m_Center, local.m_Center + Vector3f(3.f, 0.f, 0.f));
     EXPECT_EQ(data.worldAABB.m_Extent, local.m_Extent);
+}
+
+TEST_F(MeshRendererTest, TheTransformUpdateWritesTheWorldBoxIntoTheScenesBounds)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& renderer = MakeRendered(mesh.operator->());
+    ASSERT_TRUE(renderer.IsInScene());
+    const SceneHandle handle = renderer.GetSceneHandle();
+    m_Owner->QueryTransform()->SetPosition(Vector3f(0.f, 4.f, 0.f));
+    RendererUpdateRegistry::UpdateOne(renderer);
+    const AABB& world = renderer.GetRendererData().worldAABB;
+    EXPECT_EQ(world.m_Center, mesh->GetLocalAABB().m_Center + Vector3f(0.f, 4.f, 0.f));
+    EXPECT_TRUE(SameBox(GetRendererScene().GetBounds()[handle], world)) << "culling reads the scene's copy";
+
+    // A renderer outside the scene has no slot there to write.
+    AABB untouched[1] = {AABB(Vector3f(9.f, 9.f, 9.f), Vector3f(1.f, 1.f, 1.f))};
+    MeshRenderer& loose = *static_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    loose.UpdateTransformInfo(3, untouched);
+    EXPECT_EQ(untouched[0].m_Center, Vector3f(9.f, 9.f, 9.f));
+    DestroyObjectHighLevel(&loose, false);
+}
+
+// The render-node preparation of a cull's visible mesh renderers, run without job workers (the
+// job pass and then the main-thread pass over what it left), with a device to upload to.
+class MeshRendererPreparationTest : public MeshRendererTest
+{
+protected:
+    void SetUp() override { SetGfxDevice(&m_Device); }
+    void TearDown() override
+    {
+        for (GameObject* extra : m_Extras)
+            DestroyGameObjectHierarchy(*extra);
+        MeshRendererTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    MeshRenderer& MakeExtraRendered(Mesh* mesh)
+    {
+        GameObject* owner = m_Owner;
+        MeshRenderer& renderer = MakeRendered(mesh);
+        m_Extras.push_back(m_Owner);
+        m_Owner = owner;
+        return renderer;
+    }
+    // Prepares the queue from one visible list over `entries`, in order.
+    void Prepare(RenderNodeQueue& queue, const std::vector<SceneNode>& entries)
+    {
+        std::vector<int32_t> indices;
+        for (size_t i = 0; i < entries.size(); ++i)
+            indices.push_back(int32_t(i));
+        RenderNodeVisibleList lists[kVisibleListCount] = {};
+        lists[0] = RenderNodeVisibleList{indices.data(), uint32_t(indices.size()), 0};
+        FinishRenderNodeQueue(PrepareRenderNodeQueue(queue, entries.data(), lists, 0, nullptr));
+    }
+    static SceneNode Entry(MeshRenderer& renderer, uint32_t flags = 0)
+    {
+        SceneNode entry;
+        entry.renderer = &renderer;
+        entry.flags = flags;
+        return entry;
+    }
+
+    vemro_test::RecordingGfxDevice m_Device;
+    std::vector<GameObject*> m_Extras;
+};
+
+TEST_F(MeshRendererPreparationTest, VisibleMeshRenderersBecomeNodesWithTheirRecordKindWordAndEntryPoints)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& plain = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& batched = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& removed = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& meshless = MakeExtraRendered(nullptr);
+    // No material slots: nothing for the job pass to leave to the main thread.
+    for (MeshRenderer* r : {&plain, &batched, &removed, &meshless})
+        r->SetMaterialCount(0);
+    batched.SetStaticBatchInfo(1, 1);
+
+    const uint8_t kDirty = Mesh::kVertexDataDirty | Mesh::kIndexDataDirty;
+    ASSERT_NE(mesh->GetStateFlags() & kDirty, 0);
+
+    RenderNodeQueue queue;
+    Prepare(queue, {Entry(plain), Entry(removed, kSceneNodeRemovalPending), Entry(meshless), Entry(batched)});
+    EXPECT_EQ(mesh->GetStateFlags() & kDirty, 0) << "the jobs leave a dirty mesh to the main thread's upload";
+    ASSERT_EQ(queue.GetCount(), 2u) << "no node for a renderer leaving the scene or one without a mesh";
+    struct Expected
+    {
+        MeshRenderer* renderer;
+        uint64_t kindWord; // bit 0 the inverted flag byte, 2 when not statically batched
+    } const expected[] = {{&plain, 3}, {&batched, 1}};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "node " << i);
+        const RenderNode& node = queue.GetNode(i);
+        EXPECT_EQ(node.renderer, expected[i].renderer);
+        EXPECT_EQ(node.kindWord, expected[i].kindWord);
+        EXPECT_EQ(node.kindValue, mesh->GetUniqueID());
+        const auto* record = static_cast<const MeshRenderData*>(node.rendererData);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->rendererInstanceID, expected[i].renderer->GetInstanceID());
+        EXPECT_EQ(record->sharedMeshData, &mesh->GetSharedMeshData());
+        EXPECT_EQ(record->extraBuffer, nullptr);
+        EXPECT_EQ(node.drawCallback, &DrawMeshRenderNode);
+        EXPECT_EQ(node.drawBatch, &DrawMeshRenderNodes);
+        EXPECT_NE(node.cleanup, nullptr);
+    }
+    SharedMeshData& shared = mesh->GetSharedMeshData();
+    shared.AddRef();
+    const int32_t held = shared.GetRefCount();
+    queue.Clear();
+    EXPECT_EQ(shared.GetRefCount(), held - 2) << "each node's clean-up gives its mesh reference back";
+    shared.Release();
+}
+
+TEST_F(MeshRendererPreparationTest, ARendererWhoseMaterialsNeedTheMainThreadIsFilledThereAfterTheJobNodes)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& unready = MakeExtraRendered(mesh.operator->());
+    unready.SetMaterialCount(1);
+    unready.SetMaterial(987653, 0); // not in memory: only the main thread may look further
+    MeshRenderer& ready = MakeExtraRendered(mesh.operator->());
+    ready.SetMaterialCount(0);
+    mesh->UploadToGfxDevice(); // nothing else keeps the jobs from filling
+
+    RenderNodeQueue queue;
+    Prepare(queue, {Entry(unready), Entry(ready)});
+    ASSERT_EQ(queue.GetCount(), 2u);
+    EXPECT_EQ(queue.GetNode(0).renderer, &ready);
+    EXPECT_EQ(queue.GetNode(1).renderer, &unready) << "handed to the main thread, filled after the jobs";
+    ASSERT_EQ(queue.GetNode(1).materialCount, 1);
+    Material* fallback = GetDefaultMaterial();
+    EXPECT_EQ(queue.GetNode(1).materials[0].customRenderQueue, -1) << "the main thread's default material";
+    EXPECT_EQ(queue.GetNode(1).materials[0].sharedMaterialData,
+              fallback != nullptr ? fallback->GetSharedMaterialData() : nullptr);
+    EXPECT_NE(queue.GetNode(1).rendererData, nullptr);
 }
 
 TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdentity)
@@ -375,7 +518,7 @@ TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdent
     {
         renderer.SetStaticBatchInfo(0, c.count);
         renderer.SetStaticBatchRoot(c.root);
-        renderer.UpdateTransformInfo(frame++);
+        renderer.UpdateTransformInfo(frame++, nullptr);
         EXPECT_EQ(renderer.GetRendererData().worldMatrix.GetPosition(), c.position) << c.what;
     }
     DestroyGameObjectHierarchy(*root);

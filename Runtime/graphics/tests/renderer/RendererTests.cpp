@@ -524,6 +524,29 @@ TEST_F(RendererTest, StaticBatchesRenderWithTheirRootOrTheIdentityTransform)
     EXPECT_EQ(identity->GetGameObjectPtr()->GetHideFlags(), 125);
 }
 
+TEST_F(RendererTest, TheIdentityObjectIsTakenDownQuietlyBeforeEveryObjectIsDestroyed)
+{
+    Transform* identity = Renderer::GetIdentityTransform();
+    ASSERT_NE(identity, nullptr);
+    const int32_t owner = identity->GetGameObjectPtr()->GetInstanceID();
+    {
+        LogCapture log;
+        GetGlobalCallbacks().beforeDestroyAllObjects.Invoke();
+        EXPECT_EQ(log.Take(), "") << "its owner destroys it: no refusal is reported";
+    }
+    EXPECT_EQ(Renderer::GetIdentityTransform(), nullptr);
+    EXPECT_TRUE(Object::GetInstanceIDMap()->find(owner) == Object::GetInstanceIDMap()->end()) << "gone";
+
+    // Scripts are still refused it while it lives.
+    Renderer::PostInitializeClass();
+    identity = Renderer::GetIdentityTransform();
+    ASSERT_NE(identity, nullptr);
+    LogCapture log;
+    EXPECT_FALSE(IsDestroyAllowed(*identity->GetGameObjectPtr()));
+    EXPECT_NE(log.Take().find("Destroying object \"InternalIdentityTransform\" is not allowed at this time."),
+              std::string::npos);
+}
+
 bool WatchesHierarchyChanges(GameObject& owner)
 {
     const TransformAccess access = owner.QueryTransform()->GetTransformAccess();
