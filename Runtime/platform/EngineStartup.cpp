@@ -10,6 +10,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/lighting/Light.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -147,6 +148,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterBuildSettingsClass();
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();

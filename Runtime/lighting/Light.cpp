@@ -1,0 +1,294 @@
+#include "Runtime/lighting/Light.h"
+
+#include <type_traits>
+
+#include "Runtime/core/math/ColorSpaceConversion.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/LightManager.h"
+#include "Runtime/objects/EngineClassTable.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MathTransfers.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferConversions.h"
+#include "Runtime/serialize/TransferRoot.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
+
+TypeRTTI Light::ms_Type = TYPE_RTTI_UNREGISTERED;
+
+namespace
+{
+const int16_t kLightVersion = 8;
+// Bit 0 of a load mode: the object was only integrated, its transform may not be ready.
+const int kLoadModeSkipTransform = 1;
+
+// Flares are not objects in this build yet; a stored reference keeps the class's record so that
+// its type name matches stored trees and remaps still visit it.
+struct FlareReference
+{
+    static const TypeRTTI* GetTypeStatic() noexcept { return GetEngineClassTypeStorage(121); }
+};
+
+struct LightBakingOutputField
+{
+    SharedLightData& data;
+    static const char* GetTypeString() noexcept { return "LightBakingOutput"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        transfer.Transfer(data.m_ProbeOcclusionLightIndex, "probeOcclusionLightIndex");
+        transfer.Transfer(data.m_OcclusionMaskChannel, "occlusionMaskChannel");
+        // Stored signed, held as a bit set.
+        int32_t mask = int32_t(data.m_LightmappingMask);
+        transfer.Transfer(mask, "lightmappingMask");
+        data.m_LightmappingMask = uint32_t(mask);
+    }
+};
+
+template <class TransferFunction>
+constexpr bool kReadsStored = TransferFunction::IsReading() &&
+                              !std::is_same_v<TransferFunction, PPtrRemapTransfer>;
+
+void HandleLightTransformChanged(void* receiver, int, MessageData*)
+{
+    static_cast<Light*>(receiver)->OnTransformChanged();
+}
+
+void InitializeLightClass()
+{
+    MessageHandler::Get().RegisterMessageCallback(Light::GetTypeStatic(), kTransformChanged,
+                                                  &HandleLightTransformChanged, &NonObjectType::Int);
+    RegisterAllowNameConversion("Light", "m_IndirectIntensity", "m_BounceIntensity");
+    RegisterAllowNameConversion("Light", "m_Color", "m_ColorFilter");
+    // The animated properties need the animation module, which this build does not have.
+}
+} // namespace
+
+Light::Light(MemLabelIdentifier label) noexcept
+    : Behaviour(label), m_LightData(VEMRO_NEW(SharedLightData, label)(label))
+{
+}
+
+Light::~Light() noexcept {}
+
+Object* Light::Create(MemLabelIdentifier label, ObjectCreationMode) noexcept
+{
+    return VEMRO_NEW(Light, label)(label);
+}
+
+void Light::UnshareLightData() noexcept
+{
+    if (m_LightData == nullptr || m_LightData->GetRefCount() == 1)
+        return;
+    const MemLabelIdentifier label = GetMemoryLabel();
+    SharedLightData* copy = VEMRO_NEW(SharedLightData, label)(label, *m_LightData);
+    m_LightData->Release();
+    m_LightData = copy;
+}
+
+void Light::RefreshLightData() noexcept
+{
+    UnshareLightData();
+    SharedLightData& data = *m_LightData;
+    data.m_HasCookie = data.ResolveCookie() != nullptr;
+    data.ComputeDerivedValues();
+}
+
+void Light::SetColor(const ColorRGBAf& color) noexcept
+{
+    UnshareLightData();
+    m_LightData->m_Color = color;
+    RefreshLightData();
+}
+
+void Light::SetIntensity(float intensity) noexcept
+{
+    UnshareLightData();
+    m_LightData->m_Intensity = intensity < 0.0f ? 0.0f : intensity;
+    RefreshLightData();
+}
+
+void Light::SetShadowStrength(float strength) noexcept
+{
+    UnshareLightData();
+    m_LightData->m_Shadows.m_Strength = strength;
+}
+
+void Light::OnTransformChanged() noexcept
+{
+    if (!IsAddedToManager())
+        return;
+    UnshareLightData();
+    if (GameObject* owner = GetGameObjectPtr())
+        if (Transform* transform = owner->QueryTransform())
+            m_LightData->UpdateTransformMatrices(*transform);
+    RefreshLightData();
+}
+
+void Light::AfterLoad(int mode) noexcept
+{
+    Behaviour::AfterLoad(mode);
+    UnshareLightData();
+    m_LightData->m_OwnerInstanceID = GetInstanceID();
+    GameObject* owner = GetGameObjectPtr();
+    if ((mode & kLoadModeSkipTransform) == 0 && GetEnabled() && owner != nullptr && owner->IsActive())
+        if (Transform* transform = owner->QueryTransform())
+            m_LightData->UpdateTransformMatrices(*transform);
+    RefreshLightData();
+    m_LightData->UpdateCookieSnapshot();
+}
+
+void Light::Reset() noexcept
+{
+    UnshareLightData();
+    m_LightData->Reset();
+}
+
+void Light::CheckConsistency() noexcept
+{
+    UnshareLightData();
+    m_LightData->CheckConsistency();
+}
+
+void Light::AddToManager() noexcept
+{
+    UnshareLightData();
+    if (GameObject* owner = GetGameObjectPtr())
+        if (Transform* transform = owner->QueryTransform())
+            m_LightData->UpdateTransformMatrices(*transform);
+    if (ListElement* list = GetLightList())
+        InsertBefore(*list);
+}
+
+void Light::RemoveFromManager() noexcept
+{
+    RemoveFromList();
+}
+
+void Light::PrepareDestroy() noexcept
+{
+    RemoveFromList();
+    if (m_LightData != nullptr)
+    {
+        m_LightData->Release();
+        m_LightData = nullptr;
+    }
+}
+
+template <class TransferFunction>
+void Light::Transfer(TransferFunction& transfer) noexcept
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(kLightVersion);
+    if constexpr (kReadsStored<TransferFunction>)
+        UnshareLightData();
+    else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+        if (transfer.IsWritingBack())
+            UnshareLightData();
+    SharedLightData& d = *m_LightData;
+
+    transfer.Transfer(d.m_Type, "m_Type");
+    ColorRGBAfField color{d.m_Color};
+    transfer.Transfer(color, "m_Color");
+    transfer.Transfer(d.m_Intensity, "m_Intensity");
+    transfer.Transfer(d.m_Range, "m_Range");
+    transfer.Transfer(d.m_SpotAngle, "m_SpotAngle");
+    transfer.Transfer(d.m_CookieSize, "m_CookieSize");
+    transfer.Transfer(d.m_Shadows, "m_Shadows");
+    transfer.Transfer(d.m_Cookie, "m_Cookie");
+    transfer.Transfer(d.m_DrawHalo, "m_DrawHalo");
+    transfer.Align();
+    LightBakingOutputField baking{d};
+    transfer.Transfer(baking, "m_BakingOutput");
+    if constexpr (std::is_same_v<TransferFunction, TypeCheckedReader>)
+    {
+        if (transfer.IsVersionAtMost(6))
+        {
+            // Older data only said whether the light was baked at all.
+            bool lightmapped = d.m_LightmappingMask != 0;
+            transfer.Transfer(lightmapped, "m_ActuallyLightmapped");
+            d.m_ProbeOcclusionLightIndex = -1;
+            d.m_OcclusionMaskChannel = -1;
+            d.m_LightmappingMask = lightmapped ? kLightmappingMaskBaked : 0u;
+        }
+    }
+    PPtr<FlareReference> flare(m_Flare.GetInstanceID());
+    transfer.Transfer(flare, "m_Flare");
+    m_Flare.SetInstanceID(flare.GetInstanceID());
+    transfer.Transfer(d.m_RenderMode, "m_RenderMode");
+    BitFieldField mask{d.m_CullingMask};
+    transfer.Transfer(mask, "m_CullingMask");
+    transfer.Transfer(d.m_Lightmapping, "m_Lightmapping");
+    Vector2fField area{d.m_AreaSize};
+    transfer.Transfer(area, "m_AreaSize", 0x200000);
+    transfer.Transfer(d.m_BounceIntensity, "m_BounceIntensity");
+    transfer.Transfer(d.m_ColorTemperature, "m_ColorTemperature");
+    transfer.Transfer(d.m_UseColorTemperature, "m_UseColorTemperature");
+    transfer.Align();
+
+    if constexpr (std::is_same_v<TransferFunction, TypeCheckedReader>)
+    {
+        if (transfer.IsVersionAtMost(2))
+            d.m_CookieSize = 2.0f * d.m_SpotAngle;
+        if (transfer.IsVersionAtMost(5))
+        {
+            // Intensities used to be half the light's brightness, and linear projects stored them
+            // without the gamma curve.
+            d.m_Intensity *= 2.0f;
+            if (GetActiveColorSpace() == 1)
+                d.m_Intensity = LinearToGammaSpace(d.m_Intensity);
+        }
+        if (transfer.IsVersionAtMost(7))
+        {
+            d.m_ColorTemperature = 6570.0f;
+            d.m_UseColorTemperature = false;
+        }
+    }
+}
+
+void Light::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Light::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Light::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Light::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Light::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void Light::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+
+template void Light::Transfer(BinaryStreamWriter&) noexcept;
+template void Light::Transfer(BinaryStreamReaderT<false>&) noexcept;
+template void Light::Transfer(BinaryStreamReaderT<true>&) noexcept;
+template void Light::Transfer(PPtrRemapTransfer&) noexcept;
+template void Light::Transfer(TypeTreeGenerator&) noexcept;
+template void Light::Transfer(TypeCheckedReader&) noexcept;
+
+void RegisterLightClass() noexcept
+{
+    GetTypeManager().RegisterType(
+        TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &Light::Create, "Light", "", 108,
+                              int32_t(sizeof(Light)), kRuntimeTypeIndexUnassigned, 0, false, false},
+                             ClassTypeStorage<Light>(),
+                             {&InitializeLightClass, nullptr, nullptr}});
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The world the lighting tests run in: the object model with lights and the managers they read
+// (player settings for the colour space, graphics settings), a scene, the light list, and a
+// 1000 x 500 screen for cameras.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/lighting/Light.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
+
+class Camera;
+
+class LightingFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    GameObject& MakeGameObject(const char* name);
+    // An active game object with a transform and a light of the given type.
+    Light& MakeLight(const char* name, int32_t type = kLightPoint);
+    Camera& MakeCamera(const char* name);
+    // 0 gamma, 1 linear.
+    void SetColorSpace(int32_t colorSpace);
+
+    std::vector<int32_t> m_Roots;
+    PlayerSettings* m_PlayerSettings = nullptr;
+};
+
+// Reads object bytes laid out along `tree` into `object` through the serialized file reader
+// (plain when the tree is the class's own, converting otherwise), then the consistency check.
+void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
+                bool bigEndian = false);
+// The class's own type tree in the builder's form.
+sfbuild::TreeNodes GeneratedTree(Object& object);
+std::string DescribeTree(const sfbuild::TreeNodes& nodes);
+// Writes the object with the engine's writer and reads it into `target` with the plain reader.
+void CopyThroughStoredForm(Object& source, Object& target);
