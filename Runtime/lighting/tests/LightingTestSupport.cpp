@@ -6,6 +6,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/RuntimeSceneManager.h"
+#include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
@@ -45,6 +46,8 @@ public:
     void SetUp() override
     {
         ExecuteRuntimeInitializers();
+        if (!JobQueueExists())
+            CreateJobQueue("Vemro Job System", "Worker Thread", 3);
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
         SetRegisterModuleClasses(&RegisterLightingTestClasses);
@@ -68,6 +71,8 @@ public:
         MessageHandler::Get().Cleanup();
         GetTypeManager().CallCleanupTypes();
         ObjectModelRuntimeCleanup();
+        if (JobQueueExists())
+            DestroyJobQueue();
     }
 };
 const testing::Environment* const gLightingEnvironment =
