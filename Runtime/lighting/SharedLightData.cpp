@@ -7,18 +7,13 @@
 #include "Runtime/core/math/ColorSpaceConversion.h"
 #include "Runtime/core/math/CorrelatedColorTemperature.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/lighting/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/player/PlayerSettings.h"
 
 namespace
 {
 const int32_t kCubemapClassID = 89;
-
-bool ProjectIsLinear() noexcept
-{
-    return GetActiveColorSpace() == 1;
-}
 
 bool LightsUseLinearIntensity() noexcept
 {
@@ -200,7 +195,7 @@ void SharedLightData::ComputeLightConstants() noexcept
     }
     k.lightType = m_Type;
     ColorRGBAf color = m_FinalColor;
-    if (!ProjectIsLinear())
+    if (!IsActiveColorSpaceLinear())
     {
         color.r = LinearToGammaSpace(color.r);
         color.g = LinearToGammaSpace(color.g);

@@ -10,7 +10,6 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
-#include "Runtime/lighting/Light.h"
 #include "Runtime/content/AssetBundle.h"
 #include "Runtime/content/AssetBundleManifest.h"
 #include "Runtime/content/AsyncReadManager.h"
@@ -33,6 +32,8 @@
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -164,6 +165,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterSceneManagerClasses();
+    RegisterRenderSettingsClass();
     RegisterResourceManagerClass();
 }
 

@@ -130,4 +130,30 @@ TreeNodes RenderSettingsTree(int16_t version)
     AppendColor(nodes, "m_IndirectSpecularColor");
     return NumberedLightingTree(nodes);
 }
+Value DefaultRenderSettingsValue()
+{
+    auto color = [](double r, double g, double b, double a)
+    {
+        return Value::Fields(
+            {{"r", Value::Real(r)}, {"g", Value::Real(g)}, {"b", Value::Real(b)}, {"a", Value::Real(a)}});
+    };
+    return Value::Fields({
+        {"m_FogColor", color(0.5, 0.5, 0.5, 1)},
+        {"m_FogMode", Value::Int(3)},
+        {"m_FogDensity", Value::Real(0.01)},
+        {"m_LinearFogEnd", Value::Real(300)},
+        {"m_AmbientSkyColor", color(0.212, 0.227, 0.259, 1)},
+        {"m_AmbientEquatorColor", color(0.114, 0.125, 0.133, 1)},
+        {"m_AmbientGroundColor", color(0.047, 0.043, 0.035, 1)},
+        {"m_AmbientIntensity", Value::Real(1)},
+        {"m_SubtractiveShadowColor", color(0.42, 0.478, 0.627, 1)},
+        {"m_HaloStrength", Value::Real(0.5)},
+        {"m_FlareStrength", Value::Real(1)},
+        {"m_FlareFadeSpeed", Value::Real(3)},
+        {"m_DefaultReflectionResolution", Value::Int(128)},
+        {"m_ReflectionBounces", Value::Int(1)},
+        {"m_ReflectionIntensity", Value::Real(1)},
+        {"m_IndirectSpecularColor", color(0, 0, 0, 1)},
+    });
+}
 } // namespace sfbuild

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
 
 namespace sfbuild
 {
@@ -14,4 +15,7 @@ TreeNodes LightTree(int16_t version = 8);
 // Render settings of class version 1 or 4 to 8. Version 1 stores one ambient colour
 // ("m_AmbientLight"), versions up to 7 the subtractive shadow colour as "m_MixedShadowColor".
 TreeNodes RenderSettingsTree(int16_t version = 8);
+// Render settings of the current version with the values a new scene gets (no spot cookie: the
+// engine supplies its built-in one).
+Value DefaultRenderSettingsValue();
 } // namespace sfbuild

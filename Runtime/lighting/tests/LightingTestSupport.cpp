@@ -10,7 +10,9 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -38,6 +40,8 @@ void RegisterLightingTestClasses()
     RegisterMaterialClass();
     RegisterMonoBehaviourClass();
     RegisterLightClass();
+    RegisterRenderSettingsClass();
+    RegisterTexture2DClass();
 }
 
 class LightingEnvironment : public testing::Environment
