@@ -14,6 +14,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/CameraShadowCache.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/ModuleInterfaces.h"
@@ -99,7 +100,8 @@ IVRDevice* ActiveVRDevice() noexcept
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label) noexcept : Behaviour(label), m_PreviousViewProjectionValid(0)
+Camera::Camera(MemLabelIdentifier label) noexcept
+    : Behaviour(label), m_PreviousViewProjectionValid(0), m_ShadowCache(CameraShadowCache::Create())
 {
     CopiableState& s = m_State;
     CopyMatrix4x4(Matrix4x4f::identity, s.worldToCameraMatrix);
@@ -152,6 +154,7 @@ Camera::~Camera() noexcept
 {
     // A camera deleted without being prepared (one made on the stack, say) must not stay listed.
     LeaveCameraList();
+    CameraShadowCache::Destroy(m_ShadowCache);
 }
 
 void Camera::LeaveCameraList() noexcept

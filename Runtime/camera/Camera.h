@@ -23,6 +23,7 @@
 #include "Runtime/serialize/BitField.h"
 
 struct RenderSurfaceBase;
+class CameraShadowCache;
 class RenderTexture;
 class Transform;
 
@@ -253,6 +254,9 @@ public:
     Vector3f ViewportToCameraPoint(const Vector3f& point) const noexcept;
     float GetFrustumWidthAtFar() const noexcept;
 
+    // Shadow maps rendered for this camera's current render, by light.
+    CameraShadowCache& GetShadowCache() const noexcept { return *m_ShadowCache; }
+
     // Every camera that exists, in the order they were made (a destroyed one swapped out).
     static const dynamic_array<Camera*>& GetAllCameras() noexcept;
 
@@ -270,6 +274,7 @@ private:
     mutable CopiableState m_State;
     Matrix4x4f m_PreviousViewProjection;
     uint8_t m_PreviousViewProjectionValid;
+    CameraShadowCache* m_ShadowCache; // owned
 
     static TypeRTTI ms_Type;
 };

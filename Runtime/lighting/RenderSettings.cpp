@@ -15,6 +15,7 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/LightingShaderProperties.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/player/BuiltinResourceManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
@@ -68,28 +69,28 @@ ShaderPropertySheet* GlobalProperties() noexcept
     return context != nullptr ? context->properties : nullptr;
 }
 
-void SetGlobalVector(const char* name, const Vector4f& value) noexcept
+void SetGlobalVector(ShaderPropertyName name, const Vector4f& value) noexcept
 {
     if (ShaderPropertySheet* sheet = GlobalProperties())
-        sheet->SetVector(ShaderPropertyName::GetID(name), value);
+        sheet->SetVector(name.index, value);
 }
 
-void SetGlobalFloat(const char* name, float value) noexcept
+void SetGlobalFloat(ShaderPropertyName name, float value) noexcept
 {
     if (ShaderPropertySheet* sheet = GlobalProperties())
-        sheet->SetFloat(ShaderPropertyName::GetID(name), value);
+        sheet->SetFloat(name.index, value);
 }
 
 // The built-in textures are not made in this build: their properties bind texture 0 at their
 // sizes.
-void SetGlobalTexture(const char* name, TextureID texture, int32_t width, int32_t height) noexcept
+void SetGlobalTexture(ShaderPropertyName name, TextureID texture, int32_t width, int32_t height) noexcept
 {
     if (ShaderPropertySheet* sheet = GlobalProperties())
-        sheet->SetTextureIDAndSize(ShaderPropertyName::GetID(name), texture, width, height,
-                                   1.0f / float(width), 1.0f / float(height));
+        sheet->SetTextureIDAndSize(name.index, texture, width, height, 1.0f / float(width),
+                                   1.0f / float(height));
 }
 
-void SetGlobalTexture(const char* name, const Texture* texture, int32_t width, int32_t height) noexcept
+void SetGlobalTexture(ShaderPropertyName name, const Texture* texture, int32_t width, int32_t height) noexcept
 {
     if (texture != nullptr)
         SetGlobalTexture(name, texture->GetTextureID(), texture->GetDataWidth(), texture->GetDataHeight());
@@ -227,15 +228,15 @@ Light* RenderSettings::GetSun() const noexcept
 
 void RenderSettings::ApplySettings() noexcept
 {
-    SetGlobalTexture("_LightTextureB0", TextureID(), 1024, 1);
-    SetGlobalTexture("_LightTexture0", TextureID(), 4, 4);
-    SetGlobalTexture("_ShadowMapTexture", TextureID(), 4, 4);
-    SetGlobalFloat("_LightAsQuad", 0.0f);
-    SetGlobalVector("_LightPos", Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
-    SetGlobalVector("_LightDir", Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
-    SetGlobalVector("_LightColor", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    SetGlobalVector("vemro_Lightmap_HDR", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    SetGlobalVector("vemro_DynamicLightmap_HDR", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    SetGlobalTexture(LightingShaderProperties::kLightTextureB0, TextureID(), 1024, 1);
+    SetGlobalTexture(LightingShaderProperties::kLightTexture0, TextureID(), 4, 4);
+    SetGlobalTexture(LightingShaderProperties::kShadowMapTexture, TextureID(), 4, 4);
+    SetGlobalFloat(LightingShaderProperties::kLightAsQuad, 0.0f);
+    SetGlobalVector(LightingShaderProperties::kLightPos, Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
+    SetGlobalVector(LightingShaderProperties::kLightDir, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+    SetGlobalVector(LightingShaderProperties::kLightColor, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    SetGlobalVector(LightingShaderProperties::kLightmapHDR, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    SetGlobalVector(LightingShaderProperties::kDynamicLightmapHDR, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
 
     if (ResolveAs<Texture2D>(m_SpotCookie.GetInstanceID()) == nullptr)
         m_SpotCookie = PPtr<Texture2D>(
@@ -320,7 +321,8 @@ void RenderSettings::UpdateFog() noexcept
 
 void RenderSettings::UpdateHaloTexture() noexcept
 {
-    SetGlobalTexture("_HaloFalloff", ResolveAs<Texture2D>(m_HaloTexture.GetInstanceID()), 64, 64);
+    SetGlobalTexture(LightingShaderProperties::kHaloFalloff,
+                     ResolveAs<Texture2D>(m_HaloTexture.GetInstanceID()), 64, 64);
 }
 
 void RenderSettings::UpdateIndirectSpecularColor() noexcept

@@ -8,6 +8,8 @@
 #include "Runtime/lighting/tests/LightingTestSupport.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "tools/sfbuild/LightingTrees.h"
 
@@ -340,4 +342,30 @@ TEST_F(RenderSettingsFixture, SettingsSurviveWriteAndRead)
     copy.ApplySettings();
     EXPECT_EQ(copy.GetRenderingAmbientProbe(), probe);
     DeleteObjectInternal(&copy);
+}
+
+TEST_F(RenderSettingsFixture, ApplyingResetsTheGlobalLightValues)
+{
+    ShaderPropertySheet& globals = *GetDefaultPassContext()->properties;
+    const int32_t lightPos = ShaderPropertyName::GetID("_LightPos");
+    globals.SetVector(lightPos, Vector4f(5, 5, 5, 0));
+    m_Settings->ApplySettings();
+    struct Case
+    {
+        const char* name;
+        Vector4f value;
+    } cases[] = {
+        {"_LightPos", Vector4f(0, 0, 0, 1)},
+        {"_LightDir", Vector4f(0, 0, 1, 0)},
+        {"_LightColor", Vector4f(0, 0, 0, 0)},
+        {"vemro_Lightmap_HDR", Vector4f(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        const int index = globals.FindPropertyIndex(ShaderPropertyName::GetID(c.name), kShaderPropVector);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_EQ(globals.GetVector(index), c.value) << c.name;
+    }
+    EXPECT_GE(globals.FindTextureValue(ShaderPropertyName::GetID("_LightTextureB0")), 0);
+    EXPECT_GE(globals.FindTextureValue(ShaderPropertyName::GetID("_HaloFalloff")), 0);
 }
