@@ -10,7 +10,7 @@ void RegisterAllInternalCalls() noexcept
         GetMonoBehaviourBindingsTable(), GetPlayableBindingsTable(),    GetNetworkViewBindingsTable(),
         GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
         GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
-        GetGraphicsBindingsTable(),
+        GetGraphicsBindingsTable(),      GetLightingBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

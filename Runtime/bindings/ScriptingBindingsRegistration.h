@@ -44,6 +44,8 @@ InternalCallTable GetJsonUtilityBindingsTable() noexcept;
 InternalCallTable GetCameraBindingsTable() noexcept;
 // Shader property identifiers and texture settings and sizes.
 InternalCallTable GetGraphicsBindingsTable() noexcept;
+// Light colour, intensity and shadow strength; the render settings' ambient colours and fog.
+InternalCallTable GetLightingBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;
