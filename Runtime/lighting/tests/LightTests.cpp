@@ -2,9 +2,11 @@
 #include <cmath>
 #include <thread>
 
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/lighting/tests/LightingTestSupport.h"
 #include "Runtime/objects/Transform.h"
+#include "TestSupport/LogCapture.h"
 #include "tools/sfbuild/LightingTrees.h"
 
 using sfbuild::Value;
@@ -363,4 +365,43 @@ TEST_F(LightingFixture, OnlyEnabledActiveLightsAreInTheList)
     EXPECT_EQ(RegisteredLights(), (std::vector<const Light*>{&second, &first})) << "re-added at the end";
     second.GetGameObject().Deactivate(0);
     EXPECT_EQ(RegisteredLights(), (std::vector<const Light*>{&first}));
+}
+
+TEST_F(LightingFixture, CookiesOfTheWrongKindAreRemoved)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        int32_t width, height;
+        bool kept;
+        const char* error;
+    } cases[] = {
+        {"square spot cookie", kLightSpot, 128, 128, true, ""},
+        {"256 x 128 spot cookie", kLightSpot, 256, 128, false,
+         "Spotlight cookies must be square (width and height must be equal)"},
+        {"2D cookie on a point light", kLightPoint, 64, 64, false, ""},
+        {"2D cookie on a directional light", kLightDirectional, 64, 32, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            Object::Produce(Texture2D::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+        texture->Reset();
+        ASSERT_TRUE(texture->InitTexture(c.width, c.height, kTexFormatRGBA32, 0, 1, -1)) << c.what;
+        Light& light = MakeLight(c.what, c.type);
+        light.GetLightData().m_Cookie = PPtr<Texture>(texture);
+        LogCapture log;
+        light.CheckConsistency();
+        light.RefreshLightData();
+        EXPECT_EQ(light.GetLightData().m_Cookie.GetInstanceID(), c.kept ? texture->GetInstanceID() : 0)
+            << c.what;
+        EXPECT_EQ(light.GetLightData().m_HasCookie, c.kept) << c.what;
+        const std::string logged = log.Take();
+        if (*c.error != '\0')
+            EXPECT_NE(logged.find(c.error), std::string::npos) << c.what << ": " << logged;
+        else
+            EXPECT_EQ(logged, "") << c.what;
+        DeleteObjectInternal(texture);
+    }
 }
