@@ -16,6 +16,7 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/RenderSettings.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/SerializedFile.h"
@@ -42,6 +43,8 @@ void RegisterFuzzLightingClasses() noexcept
 bool Initialize()
 {
     StartStoredObjectModel(&RegisterFuzzLightingClasses);
+    // The classes' set-up registers the older field names the converting reads accept.
+    MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());
     GetTypeManager().CallInitializeTypes();
     Light light(kMemRenderer);
     gLightTree = new TypeTree;
