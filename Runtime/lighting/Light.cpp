@@ -1,10 +1,15 @@
 #include "Runtime/lighting/Light.h"
 
+#include <algorithm>
 #include <type_traits>
 
+#include "Runtime/camera/FlareManager.h"
+#include "Runtime/camera/HaloManager.h"
 #include "Runtime/core/math/ColorSpaceConversion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/ActiveColorSpace.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -71,7 +76,8 @@ void InitializeLightClass()
 } // namespace
 
 Light::Light(MemLabelIdentifier label) noexcept
-    : Behaviour(label), m_LightData(VEMRO_NEW(SharedLightData, label)(label))
+    : Behaviour(label), m_LightData(VEMRO_NEW(SharedLightData, label)(label)), m_HaloHandle(0),
+      m_FlareHandle(-1)
 {
 }
 
@@ -98,6 +104,81 @@ void Light::RefreshLightData() noexcept
     SharedLightData& data = *m_LightData;
     data.m_HasCookie = data.ResolveCookie() != nullptr;
     data.ComputeDerivedValues();
+    SetupHalo();
+    SetupFlare();
+}
+
+bool Light::IsShown() const noexcept
+{
+    const GameObject* owner = GetGameObjectPtr();
+    return owner != nullptr && owner->IsActive() && GetEnabled();
+}
+
+void Light::SetupHalo() noexcept
+{
+    HaloManager& halos = GetHaloManager();
+    const SharedLightData& d = *m_LightData;
+    if (d.m_DrawHalo && IsShown())
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+        if (m_HaloHandle == 0)
+        {
+            m_HaloHandle = halos.AddHalo();
+            if (m_HaloHandle == 0)
+                return;
+        }
+        const Vector4f& c = d.m_LightConstants.color;
+        float channels[4] = {c.x, c.y, c.z, c.w};
+        if (IsActiveColorSpaceLinear())
+            for (int i = 0; i < 3; ++i)
+                channels[i] = LinearToGammaSpace(channels[i]);
+        const float scale = LinearToGammaSpace(strength);
+        uint8_t packed[4];
+        for (int i = 0; i < 4; ++i)
+            packed[i] = uint8_t(std::clamp(channels[i] * scale, 0.0f, 1.0f) * 255.0f + 0.5f);
+        const float reach = d.m_Type == kLightArea ? std::max(d.m_AreaSize.x, d.m_AreaSize.y) : d.m_Range;
+        halos.UpdateHalo(m_HaloHandle, d.m_LocalToWorld.GetPosition(),
+                         ColorRGBA32(packed[0], packed[1], packed[2], packed[3]),
+                         1u << (GetGameObject().GetLayer() & 31), strength * reach);
+        return;
+    }
+    if (m_HaloHandle != 0)
+    {
+        halos.DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::SetupFlare() noexcept
+{
+    Object* flare = Object::ResolveInstanceID(m_Flare.GetInstanceID());
+    const bool hasFlare = flare != nullptr && flare->IsDerivedFrom(FlareReference::GetTypeStatic());
+    if (hasFlare && IsShown())
+    {
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const SharedLightData& d = *m_LightData;
+        const Vector4f& c = d.m_LightConstants.color;
+        ColorRGBAf color(c.x, c.y, c.z, c.w);
+        if (IsActiveColorSpaceLinear())
+            color =
+                ColorRGBAf(LinearToGammaSpace(c.x), LinearToGammaSpace(c.y), LinearToGammaSpace(c.z), c.w);
+        const bool directional = d.m_Type == kLightDirectional;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        flares.UpdateFlare(m_FlareHandle, m_Flare.GetInstanceID(),
+                           directional ? d.m_LocalToWorld.GetAxisZ() : d.m_LocalToWorld.GetPosition(),
+                           directional, color, 1u << (GetGameObject().GetLayer() & 31), 6u,
+                           settings != nullptr ? settings->GetFlareStrength() : 0.0f,
+                           settings != nullptr ? settings->GetFlareFadeSpeed() : 0.0f);
+        return;
+    }
+    if (m_FlareHandle != -1)
+    {
+        GetFlareManager().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::SetColor(const ColorRGBAf& color) noexcept
@@ -164,11 +245,23 @@ void Light::AddToManager() noexcept
             m_LightData->UpdateTransformMatrices(*transform);
     if (ListElement* list = GetLightList())
         InsertBefore(*list);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager() noexcept
 {
     RemoveFromList();
+    if (m_HaloHandle != 0)
+    {
+        GetHaloManager().DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+    if (m_FlareHandle != -1)
+    {
+        GetFlareManager().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::PrepareDestroy() noexcept
@@ -241,7 +334,7 @@ void Light::Transfer(TransferFunction& transfer) noexcept
             // Intensities used to be half the light's brightness, and linear projects stored them
             // without the gamma curve.
             d.m_Intensity *= 2.0f;
-            if (GetActiveColorSpace() == 1)
+            if (IsActiveColorSpaceLinear())
                 d.m_Intensity = LinearToGammaSpace(d.m_Intensity);
         }
         if (transfer.IsVersionAtMost(7))

@@ -57,14 +57,25 @@ public:
     void RefreshLightData() noexcept;
     // The "OnTransformChanged" handler.
     void OnTransformChanged() noexcept;
+    // Keep the light's halo record and flare slot current, or remove them when the light shows
+    // none (no halo or flare, disabled, or its game object inactive).
+    void SetupHalo() noexcept;
+    void SetupFlare() noexcept;
+    int32_t GetHaloHandle() const noexcept { return m_HaloHandle; }
+    int32_t GetFlareHandle() const noexcept { return m_FlareHandle; }
 
     static Object* Create(MemLabelIdentifier label, ObjectCreationMode mode) noexcept;
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
 private:
+    // Enabled, with a game object active in the hierarchy.
+    bool IsShown() const noexcept;
+
     SharedLightData* m_LightData; // owned reference; null only after PrepareDestroy
     PPtr<Object> m_Flare;         // a Flare; 0 = none
+    int32_t m_HaloHandle;         // the halo manager's record; 0 = none
+    int32_t m_FlareHandle;        // the flare manager's slot; -1 = none
 
     static TypeRTTI ms_Type;
 };

@@ -245,8 +245,23 @@ void RenderSettings::ApplySettings() noexcept
     UpdateAmbientProbe();
     UpdateFog();
     UpdateHaloTexture();
-    // Halos, flares and the reflection probes' default reflection are not built yet.
+    RefreshLightHalosAndFlares(0);
+    // The reflection probes, which take the default reflection, are not built yet.
     UpdateIndirectSpecularColor();
+}
+
+void RenderSettings::RefreshLightHalosAndFlares(int mode) noexcept
+{
+    if (mode < 0 || mode > 2)
+        return;
+    ForEachRegisteredLight(
+        [mode](Light& light)
+        {
+            if (mode != 2)
+                light.SetupHalo();
+            if (mode != 1)
+                light.SetupFlare();
+        });
 }
 
 void RenderSettings::UpdateAmbientProbe() noexcept

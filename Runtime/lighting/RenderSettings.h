@@ -69,6 +69,8 @@ public:
     void UpdateFog() noexcept;
     void UpdateHaloTexture() noexcept;
     void UpdateIndirectSpecularColor() noexcept;
+    // Mode 0: every registered light's halo and flare; 1 only halos; 2 only flares.
+    void RefreshLightHalosAndFlares(int mode) noexcept;
     // The per-camera built-in ambient vectors.
     void SetupAmbientGlobals() noexcept;
 

@@ -2,9 +2,13 @@
 #include <cmath>
 #include <thread>
 
+#include "Runtime/camera/HaloManager.h"
+#include "Runtime/core/math/ColorSpaceConversion.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/tests/LightingTestSupport.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "tools/sfbuild/LightingTrees.h"
@@ -404,4 +408,38 @@ TEST_F(LightingFixture, CookiesOfTheWrongKindAreRemoved)
             EXPECT_EQ(logged, "") << c.what;
         DeleteObjectInternal(texture);
     }
+}
+
+TEST_F(LightingFixture, HaloFollowsTheLightAndTheRenderSettings)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::Produce(RenderSettings::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    settings->Reset(); // halo strength 0.5
+    SetManagerInTable(ManagerContext::kRenderSettings, settings);
+
+    Light& light = MakeLight("Halo");
+    light.GetGameObject().QueryTransform()->SetPosition(Vector3f(1, 2, 3));
+    light.GetLightData().m_DrawHalo = true;
+    light.SetColor(ColorRGBAf(1, 1, 1, 1));
+    ASSERT_NE(light.GetHaloHandle(), 0);
+    const HaloRecord* halo = GetHaloManager().FindHalo(light.GetHaloHandle());
+    ASSERT_NE(halo, nullptr);
+    EXPECT_FLOAT_EQ(halo->size, 5.0f) << "strength 0.5 times range 10";
+    EXPECT_EQ(halo->position, Vector3f(1, 2, 3));
+    // White light times the gamma curve of 0.5, packed.
+    const uint8_t channel = uint8_t(LinearToGammaSpace(0.5f) * 255.0f + 0.5f);
+    EXPECT_EQ(halo->color, ColorRGBA32(channel, channel, channel, channel));
+
+    const int32_t handle = light.GetHaloHandle();
+    light.SetEnabled(false);
+    EXPECT_EQ(light.GetHaloHandle(), 0);
+    EXPECT_EQ(GetHaloManager().FindHalo(handle), nullptr);
+    light.SetEnabled(true);
+    ASSERT_NE(light.GetHaloHandle(), 0);
+    light.GetLightData().m_DrawHalo = false;
+    settings->RefreshLightHalosAndFlares(1);
+    EXPECT_EQ(light.GetHaloHandle(), 0) << "turning the halo off deletes it";
+
+    SetManagerInTable(ManagerContext::kRenderSettings, nullptr);
+    DeleteObjectInternal(settings);
 }
