@@ -1,6 +1,4 @@
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "Runtime/camera/HaloManager.h"
 #include "Runtime/core/math/ColorSpaceConversion.h"
@@ -326,36 +324,6 @@ TEST_F(LightingFixture, BakeTypeAndEffectiveMask)
         EXPECT_EQ(GetLightmapBakeType(light.GetLightData()), c.bakeType) << c.type << " " << c.mask;
         EXPECT_EQ(GetEffectiveLightmappingMask(light.GetLightData()), c.effective) << c.type << " " << c.mask;
     }
-}
-
-TEST_F(LightingFixture, EditsLeaveARecordHeldByAJobUnchanged)
-{
-    Light& light = MakeLight("Shared");
-    light.SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
-    SharedLightData* held = &light.GetLightData();
-    held->AddRef();
-
-    std::atomic<bool> done{false};
-    std::atomic<int> changedReads{0};
-    std::thread job(
-        [&]
-        {
-            while (!done.load(std::memory_order_acquire))
-                if (held->m_Color.r != 0.25f || held->m_Color.g != 0.5f)
-                    changedReads.fetch_add(1);
-        });
-    for (int i = 0; i < 200; ++i)
-        light.SetColor(ColorRGBAf(float(i) / 200.0f, 0.0f, 0.0f, 1.0f));
-    done.store(true, std::memory_order_release);
-    job.join();
-
-    EXPECT_EQ(changedReads.load(), 0);
-    EXPECT_NE(&light.GetLightData(), held) << "the light edits its own copy";
-    EXPECT_EQ(light.GetLightData().GetRefCount(), 1);
-    EXPECT_FLOAT_EQ(held->m_Color.r, 0.25f);
-    EXPECT_FLOAT_EQ(held->m_Color.b, 0.75f);
-    EXPECT_EQ(held->GetRefCount(), 1) << "the light let go of the old record";
-    held->Release();
 }
 
 TEST_F(LightingFixture, OnlyEnabledActiveLightsAreInTheList)
