@@ -369,3 +369,39 @@ TEST_F(RenderSettingsFixture, ApplyingResetsTheGlobalLightValues)
     EXPECT_GE(globals.FindTextureValue(ShaderPropertyName::GetID("_LightTextureB0")), 0);
     EXPECT_GE(globals.FindTextureValue(ShaderPropertyName::GetID("_HaloFalloff")), 0);
 }
+
+TEST_F(RenderSettingsFixture, AmbientGlobalsAreLinearInALinearProject)
+{
+    struct Case
+    {
+        int32_t colorSpace;
+        float sky; // the stored sky channel as the device gets it
+    } cases[] = {{0, 0.5f}, {1, GammaToLinearSpace(0.5f)}};
+    for (const Case& c : cases)
+    {
+        SetColorSpace(c.colorSpace);
+        LoadStored(*m_Settings, 104, sfbuild::RenderSettingsTree(),
+                   Value::Fields({{"m_AmbientSkyColor", Color(0.5, 0.5, 0.5, 0.5)},
+                                  {"m_SubtractiveShadowColor", Color(0.5, 0.5, 0.5, 1)}}));
+        m_Settings->SetupAmbientGlobals();
+        EXPECT_TRUE(NearVector(Builtin("vemro_AmbientSky"), Vector4f(c.sky, c.sky, c.sky, 0.5f)))
+            << c.colorSpace;
+        EXPECT_TRUE(NearVector(Builtin("glstate_lightmodel_ambient"),
+                               Vector4f(c.sky * 0.5f, c.sky * 0.5f, c.sky * 0.5f, 0.25f)))
+            << c.colorSpace;
+        EXPECT_TRUE(NearVector(Builtin("vemro_ShadowColor"), Vector4f(c.sky, c.sky, c.sky, 1)))
+            << c.colorSpace;
+    }
+}
+
+TEST_F(RenderSettingsFixture, WithoutANamedSunTheSunIsTheMainDirectionalLight)
+{
+    Light& dim = MakeLight("dim", kLightDirectional);
+    dim.SetIntensity(0.5f);
+    Light& bright = MakeLight("bright", kLightDirectional);
+    bright.SetIntensity(2.0f);
+    MakeLight("point", kLightPoint).SetIntensity(10.0f);
+    EXPECT_EQ(m_Settings->GetSun(), &bright);
+    bright.SetEnabled(false);
+    EXPECT_EQ(m_Settings->GetSun(), &dim) << "only registered lights";
+}
