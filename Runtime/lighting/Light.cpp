@@ -13,8 +13,10 @@
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/GenericPropertyBinding.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
@@ -71,7 +73,121 @@ void InitializeLightClass()
                                                   &HandleLightTransformChanged, &NonObjectType::Int);
     RegisterAllowNameConversion("Light", "m_IndirectIntensity", "m_BounceIntensity");
     RegisterAllowNameConversion("Light", "m_Color", "m_ColorFilter");
-    // The animated properties need the animation module, which this build does not have.
+    Light::RegisterAnimatedProperties();
+}
+
+void CleanupLightClass()
+{
+    Light::CleanupClass();
+}
+
+GenericPropertyBinding* gAnimatedProperties = nullptr;
+
+// Animated properties. Every setter makes the record private first.
+Light& AnimatedLight(Object& target)
+{
+    return static_cast<Light&>(target);
+}
+
+SharedLightData& EditableData(Object& target)
+{
+    Light& light = AnimatedLight(target);
+    light.UnshareLightData();
+    return light.GetLightData();
+}
+
+template <int kChannel>
+float GetColorChannel(Object& target)
+{
+    const ColorRGBAf& c = AnimatedLight(target).GetLightData().m_Color;
+    return kChannel == 0 ? c.r : kChannel == 1 ? c.g : kChannel == 2 ? c.b : c.a;
+}
+
+template <int kChannel>
+void SetColorChannel(Object& target, float value)
+{
+    ColorRGBAf& c = EditableData(target).m_Color;
+    (kChannel == 0 ? c.r : kChannel == 1 ? c.g : kChannel == 2 ? c.b : c.a) = value;
+    AnimatedLight(target).RefreshLightData();
+}
+
+float GetCookieSize(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_CookieSize;
+}
+void SetCookieSize(Object& target, float value)
+{
+    EditableData(target).m_CookieSize = value;
+    AnimatedLight(target).CheckConsistency();
+    AnimatedLight(target).RefreshLightData();
+}
+
+bool AnimatedSwitch(float value)
+{
+    return value > 0.001f || value < -0.001f;
+}
+
+float GetDrawHalo(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_DrawHalo ? 1.0f : 0.0f;
+}
+void SetDrawHalo(Object& target, float value)
+{
+    EditableData(target).m_DrawHalo = AnimatedSwitch(value);
+    AnimatedLight(target).SetupHalo();
+}
+
+float GetIntensityProperty(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_Intensity;
+}
+void SetIntensityProperty(Object& target, float value)
+{
+    EditableData(target).m_Intensity = value < 0.0f ? 0.0f : value;
+    AnimatedLight(target).RefreshLightData();
+}
+
+float GetRangeProperty(Object& target)
+{
+    const SharedLightData& d = AnimatedLight(target).GetLightData();
+    return d.m_Type == kLightArea ? d.m_AreaRange : d.m_Range;
+}
+void SetRangeProperty(Object& target, float value)
+{
+    EditableData(target).m_Range = value > 0.0f ? value : 0.0f; // NaN fails the test too
+    AnimatedLight(target).RefreshLightData();
+}
+
+template <float ShadowSettings::*kField>
+float GetShadowField(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_Shadows.*kField;
+}
+template <float ShadowSettings::*kField>
+void SetShadowField(Object& target, float value)
+{
+    EditableData(target).m_Shadows.*kField = value;
+}
+
+float GetSpotAngleProperty(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_SpotAngle;
+}
+void SetSpotAngleProperty(Object& target, float value)
+{
+    EditableData(target).m_SpotAngle = value;
+    AnimatedLight(target).CheckConsistency();
+    AnimatedLight(target).RefreshLightData();
+}
+
+// Registered as a switch: it reads and writes the temperature as 0 or 1, without a refresh.
+float GetColorTemperatureSwitch(Object& target)
+{
+    return AnimatedLight(target).GetLightData().m_ColorTemperature != 0.0f ? 1.0f : 0.0f;
+}
+void SetColorTemperatureSwitch(Object& target, float value)
+{
+    EditableData(target).m_ColorTemperature = AnimatedSwitch(value) ? 1.0f : 0.0f;
 }
 } // namespace
 
@@ -86,6 +202,42 @@ Light::~Light() noexcept {}
 Object* Light::Create(MemLabelIdentifier label, ObjectCreationMode) noexcept
 {
     return VEMRO_NEW(Light, label)(label);
+}
+
+void Light::RegisterAnimatedProperties() noexcept
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || gAnimatedProperties != nullptr)
+        return;
+    GenericPropertyBinding* binding = VEMRO_NEW(GenericPropertyBinding, kMemAnimation)();
+    const TypeRTTI* const kFloat = &NonObjectType::Float;
+    const TypeRTTI* const kBool = &NonObjectType::Bool;
+    binding->Register("m_Color.r", kFloat, &GetColorChannel<0>, &SetColorChannel<0>);
+    binding->Register("m_Color.g", kFloat, &GetColorChannel<1>, &SetColorChannel<1>);
+    binding->Register("m_Color.b", kFloat, &GetColorChannel<2>, &SetColorChannel<2>);
+    binding->Register("m_Color.a", kFloat, &GetColorChannel<3>, &SetColorChannel<3>);
+    binding->Register("m_CookieSize", kFloat, &GetCookieSize, &SetCookieSize);
+    binding->Register("m_DrawHalo", kBool, &GetDrawHalo, &SetDrawHalo);
+    binding->Register("m_Intensity", kFloat, &GetIntensityProperty, &SetIntensityProperty);
+    binding->Register("m_Range", kFloat, &GetRangeProperty, &SetRangeProperty);
+    binding->Register("m_Shadows.m_Strength", kFloat, &GetShadowField<&ShadowSettings::m_Strength>,
+                      &SetShadowField<&ShadowSettings::m_Strength>);
+    binding->Register("m_Shadows.m_Bias", kFloat, &GetShadowField<&ShadowSettings::m_Bias>,
+                      &SetShadowField<&ShadowSettings::m_Bias>);
+    binding->Register("m_Shadows.m_NormalBias", kFloat, &GetShadowField<&ShadowSettings::m_NormalBias>,
+                      &SetShadowField<&ShadowSettings::m_NormalBias>);
+    binding->Register("m_Shadows.m_NearPlane", kFloat, &GetShadowField<&ShadowSettings::m_NearPlane>,
+                      &SetShadowField<&ShadowSettings::m_NearPlane>);
+    binding->Register("m_SpotAngle", kFloat, &GetSpotAngleProperty, &SetSpotAngleProperty);
+    binding->Register("m_ColorTemperature", kBool, &GetColorTemperatureSwitch, &SetColorTemperatureSwitch);
+    animation->RegisterCustomBinding(Light::GetTypeStatic(), 25, binding);
+    gAnimatedProperties = binding;
+}
+
+void Light::CleanupClass() noexcept
+{
+    DeleteWithLabel(gAnimatedProperties, kMemAnimation);
+    gAnimatedProperties = nullptr;
 }
 
 void Light::UnshareLightData() noexcept
@@ -383,5 +535,5 @@ void RegisterLightClass() noexcept
         TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &Light::Create, "Light", "", 108,
                               int32_t(sizeof(Light)), kRuntimeTypeIndexUnassigned, 0, false, false},
                              ClassTypeStorage<Light>(),
-                             {&InitializeLightClass, nullptr, nullptr}});
+                             {&InitializeLightClass, nullptr, &CleanupLightClass}});
 }

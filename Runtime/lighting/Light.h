@@ -64,6 +64,11 @@ public:
     int32_t GetHaloHandle() const noexcept { return m_HaloHandle; }
     int32_t GetFlareHandle() const noexcept { return m_FlareHandle; }
 
+    // With the animation module present: lets its curves drive the fourteen animated properties
+    // (binding kind 25). CleanupClass frees the binding.
+    static void RegisterAnimatedProperties() noexcept;
+    static void CleanupClass() noexcept;
+
     static Object* Create(MemLabelIdentifier label, ObjectCreationMode mode) noexcept;
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }

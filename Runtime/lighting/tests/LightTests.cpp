@@ -7,6 +7,7 @@
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/tests/LightingTestSupport.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Transform.h"
 #include "TestSupport/LogCapture.h"
 #include "tools/sfbuild/LightingTrees.h"
@@ -410,4 +411,67 @@ TEST_F(LightingFixture, HaloFollowsTheLightAndTheRenderSettings)
 
     SetManagerInTable(ManagerContext::kRenderSettings, nullptr);
     DeleteObjectInternal(settings);
+}
+
+namespace
+{
+// Stands for the animation module: keeps the binding the light registers.
+class RecordingAnimation : public IAnimation
+{
+public:
+    void RegisterCustomBinding(const TypeRTTI* type, int32_t kind,
+                               IAnimationBinding* binding) noexcept override
+    {
+        registeredType = type;
+        registeredKind = kind;
+        registered = binding;
+    }
+    bool MapNameHashesToSkeletonIndices(Animator&, const uint32_t*, int, int*) noexcept override
+    {
+        return false;
+    }
+
+    const TypeRTTI* registeredType = nullptr;
+    int32_t registeredKind = -1;
+    IAnimationBinding* registered = nullptr;
+};
+} // namespace
+
+TEST_F(LightingFixture, AnimationCurvesDriveTheLightThroughItsBinding)
+{
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    Light::RegisterAnimatedProperties();
+    ASSERT_NE(animation.registered, nullptr);
+    EXPECT_EQ(animation.registeredType, Light::GetTypeStatic());
+    EXPECT_EQ(animation.registeredKind, 25);
+
+    Light& light = MakeLight("Animated", kLightSpot);
+    struct Case
+    {
+        const char* path;
+        float written;
+        float read; // through the binding afterwards
+    } cases[] = {
+        {"m_Intensity", -3.0f, 0.0f},    {"m_Range", -5.0f, 0.0f},         {"m_Range", 7.0f, 7.0f},
+        {"m_SpotAngle", 200.0f, 179.0f}, {"m_Color.g", 0.25f, 0.25f},      {"m_DrawHalo", 0.5f, 1.0f},
+        {"m_DrawHalo", 0.0005f, 0.0f},   {"m_Shadows.m_Bias", 4.0f, 4.0f}, {"m_ColorTemperature", 0.2f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(animation.registered->GenerateBinding(c.path, false, generic)) << c.path;
+        BoundCurve bound;
+        ASSERT_NE(animation.registered->GetValueType(generic, &bound), nullptr) << c.path;
+        bound.targetObject = &light;
+        SharedLightData* before = &light.GetLightData();
+        before->AddRef(); // a job holding the record
+        animation.registered->SetFloatValue(bound, c.written);
+        EXPECT_FLOAT_EQ(animation.registered->GetFloatValue(bound), c.read) << c.path;
+        EXPECT_NE(&light.GetLightData(), before) << c.path << ": the held record stays as it was";
+        before->Release();
+    }
+
+    Light::CleanupClass();
+    SetIAnimation(nullptr);
 }
