@@ -15,6 +15,7 @@
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -45,6 +46,7 @@ struct SceneBench
             []
             {
                 RegisterSceneManagerClasses();
+                RegisterRenderSettingsClass();
                 RegisterPreloadDataClass();
             });
         RegisterAllClasses();

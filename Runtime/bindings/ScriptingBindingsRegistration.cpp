@@ -12,6 +12,7 @@ void RegisterAllInternalCalls() noexcept
         GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
         GetGraphicsBindingsTable(),      GetMeshBindingsTable(),
         GetRenderTextureBindingsTable(), GetGLBindingsTable(),
+        GetLightingBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -50,6 +50,8 @@ InternalCallTable GetMeshBindingsTable() noexcept;
 InternalCallTable GetRenderTextureBindingsTable() noexcept;
 // GL's matrices and clears, and render targets from render buffers.
 InternalCallTable GetGLBindingsTable() noexcept;
+// Light colour, intensity and shadow strength; the render settings' ambient colours and fog.
+InternalCallTable GetLightingBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

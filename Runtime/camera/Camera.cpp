@@ -14,6 +14,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/CameraShadowCache.h"
 #include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -101,7 +102,8 @@ IVRDevice* ActiveVRDevice() noexcept
 } // namespace
 
 Camera::Camera(MemLabelIdentifier label) noexcept
-    : Behaviour(label), m_PreviousViewProjectionValid(0), m_RenderLoop(CameraRenderLoop::Create())
+    : Behaviour(label), m_PreviousViewProjectionValid(0), m_RenderLoop(CameraRenderLoop::Create()),
+      m_ShadowCache(CameraShadowCache::Create())
 {
     CopiableState& s = m_State;
     CopyMatrix4x4(Matrix4x4f::identity, s.worldToCameraMatrix);
@@ -155,12 +157,13 @@ Camera::~Camera() noexcept
     // A camera deleted without being prepared (one made on the stack, say) must not stay listed.
     LeaveCameraList();
     CameraRenderLoop::Destroy(m_RenderLoop);
+    CameraShadowCache::Destroy(m_ShadowCache);
 }
 
 void Camera::DefaultPerformRenderFunction(CullResults* results) noexcept
 {
     if (m_RenderLoop != nullptr && results != nullptr)
-        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), *results, nullptr, 0);
+        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), *results, m_ShadowCache, 0);
 }
 
 void Camera::LeaveCameraList() noexcept

@@ -25,6 +25,7 @@
 class CameraRenderLoop;
 struct CullResults;
 struct RenderSurfaceBase;
+class CameraShadowCache;
 class RenderTexture;
 class Transform;
 
@@ -264,6 +265,9 @@ public:
     Vector3f ViewportToCameraPoint(const Vector3f& point) const noexcept;
     float GetFrustumWidthAtFar() const noexcept;
 
+    // Shadow maps rendered for this camera's current render, by light.
+    CameraShadowCache& GetShadowCache() const noexcept { return *m_ShadowCache; }
+
     // Every camera that exists, in the order they were made (a destroyed one swapped out).
     static const dynamic_array<Camera*>& GetAllCameras() noexcept;
 
@@ -282,6 +286,7 @@ private:
     Matrix4x4f m_PreviousViewProjection;
     uint8_t m_PreviousViewProjectionValid;
     CameraRenderLoop* m_RenderLoop;
+    CameraShadowCache* m_ShadowCache; // owned
 
     static TypeRTTI ms_Type;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/SceneRoots.h"
@@ -39,7 +40,8 @@ const TypeRTTI* SceneManagerType(int index) noexcept
     case 0:
         return OcclusionCullingSettings::GetTypeStatic();
     case 1:
-        return RenderSettings::GetTypeStatic();
+        // The render settings class belongs to the lighting module, which registers it.
+        return GetEngineClassTypeStorage(104);
     case 2:
         return LightmapSettings::GetTypeStatic();
     default:

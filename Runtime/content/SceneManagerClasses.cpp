@@ -10,7 +10,6 @@
 #include "Runtime/serialize/TypeTreeGenerator.h"
 
 TypeRTTI OcclusionCullingSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
-TypeRTTI RenderSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI LightmapSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 TypeRTTI NavMeshSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -35,30 +34,6 @@ void OcclusionCullingSettings::TransferVirtual(TypeTreeGenerator& transfer) noex
     TransferRoot(*this, transfer);
 }
 void OcclusionCullingSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(TypeTreeGenerator& transfer) noexcept
-{
-    TransferRoot(*this, transfer);
-}
-void RenderSettings::TransferVirtual(TypeCheckedReader& transfer) noexcept
 {
     TransferRoot(*this, transfer);
 }
@@ -133,7 +108,6 @@ void RegisterOneSceneManagerClass(const char* name, int32_t classID) noexcept
 void RegisterSceneManagerClasses() noexcept
 {
     RegisterOneSceneManagerClass<OcclusionCullingSettings>("OcclusionCullingSettings", 29);
-    RegisterOneSceneManagerClass<RenderSettings>("RenderSettings", 104);
     RegisterOneSceneManagerClass<LightmapSettings>("LightmapSettings", 157);
     RegisterOneSceneManagerClass<NavMeshSettings>("NavMeshSettings", 196);
 }

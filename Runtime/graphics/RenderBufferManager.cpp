@@ -17,6 +17,7 @@
 namespace
 {
 RenderBufferManager* gRenderBufferManager = nullptr;
+RenderBufferManager* gInstalledRenderBufferManager = nullptr;
 
 constexpr int kTempBufferHideFlags = 61;
 // The player loop's step that collects the pool once per frame.
@@ -243,11 +244,18 @@ void CleanupRenderBufferManager() noexcept
 
 RenderBufferManager* GetRenderBufferManagerPtr() noexcept
 {
-    return gRenderBufferManager;
+    return gInstalledRenderBufferManager != nullptr ? gInstalledRenderBufferManager : gRenderBufferManager;
+}
+
+void SetRenderBufferManager(RenderBufferManager* manager) noexcept
+{
+    gInstalledRenderBufferManager = manager;
 }
 
 RenderBufferManager& GetRenderBufferManager() noexcept
 {
+    if (gInstalledRenderBufferManager != nullptr)
+        return *gInstalledRenderBufferManager;
     if (gRenderBufferManager == nullptr)
         InitializeRenderBufferManager();
     return *gRenderBufferManager;

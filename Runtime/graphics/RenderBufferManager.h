@@ -28,7 +28,7 @@ public:
     RenderBufferManager() noexcept = default;
     RenderBufferManager(const RenderBufferManager&) = delete;
     RenderBufferManager& operator=(const RenderBufferManager&) = delete;
-    ~RenderBufferManager() noexcept = default;
+    virtual ~RenderBufferManager() noexcept = default;
 
     // readWrite 1 asks for linear, any other value for sRGB. Null when the request cannot be met.
     RenderTexture* GetTempBuffer(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat,
@@ -39,7 +39,7 @@ public:
                                            int32_t readWrite, int32_t vrUsage, int32_t antiAliasing) noexcept;
     // The descriptor's sizes and formats are written back as resolved.
     RenderTexture* GetTempBufferFromDesc(RenderTextureDesc& desc) noexcept;
-    void ReleaseTempBuffer(RenderTexture* texture) noexcept;
+    virtual void ReleaseTempBuffer(RenderTexture* texture) noexcept;
     // Advances the frame counter and destroys free textures older than maxAge frames.
     void GarbageCollect(int32_t maxAge) noexcept;
     // Destroys every temporary, taken or free.
@@ -76,4 +76,7 @@ void InitializeRenderBufferManager() noexcept;
 void CleanupRenderBufferManager() noexcept;
 // Null outside the pool's lifetime.
 RenderBufferManager* GetRenderBufferManagerPtr() noexcept;
+// Puts a pool of the caller's in place of the built-in one (code that gives textures back can run
+// against a recording pool); null restores the built-in one.
+void SetRenderBufferManager(RenderBufferManager* manager) noexcept;
 RenderBufferManager& GetRenderBufferManager() noexcept;

@@ -36,6 +36,8 @@
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/BatchDelete.h"
 #include "Runtime/objects/GameManager.h"
@@ -153,6 +155,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
     RegisterSkyboxClass();
+    RegisterLightClass();
     RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
@@ -172,6 +175,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterSceneManagerClasses();
+    RegisterRenderSettingsClass();
     RegisterResourceManagerClass();
 }
 

@@ -93,6 +93,9 @@ public:
     // A new sheet with one reference, under its label.
     static ShaderPropertySheet* Create(MemLabelIdentifier label) noexcept;
 
+    // Whether the sheet carries per-pass entries besides its properties; plain sheets never do.
+    virtual bool HasDynamicEntries() const noexcept { return false; }
+
     // The same properties, values and hashes as another sheet, in this sheet's storage.
     void CopyFrom(const ShaderPropertySheet& other) noexcept;
 
@@ -302,6 +305,7 @@ public:
     // next flush; the byte offset of its value, -1 for another kind or when the bytes are full.
     int AddPendingProperty(int32_t nameID, ShaderPropertyKind kind, uint32_t arraySize) noexcept;
     int GetPendingCount() const noexcept { return int(m_Pending.size()); }
+    bool HasDynamicEntries() const noexcept override { return !m_Pending.empty(); }
     // Each pending property follows the existing ones of its kind, in the order added. Values stay
     // where they are: descriptors locate them.
     void FlushPendingProperties() noexcept;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/sfbuild/FileWriter.h"
+#include "tools/sfbuild/LightingTrees.h"
 
 namespace datafolder
 {
@@ -318,7 +319,15 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
     builder.hasTypeTrees = options.typeTrees;
     int64_t pathID = 1;
     for (const SceneManagerClass& manager : kSceneManagerClasses)
-        AddSceneObject(builder, manager.classID, SceneManagerTree(manager.name), pathID++, Value(), options);
+    {
+        // The render settings store the scene's lighting environment; the others store nothing yet.
+        if (manager.classID == 104)
+            AddSceneObject(builder, manager.classID, sfbuild::RenderSettingsTree(), pathID++,
+                           sfbuild::DefaultRenderSettingsValue(), options);
+        else
+            AddSceneObject(builder, manager.classID, SceneManagerTree(manager.name), pathID++, Value(),
+                           options);
+    }
 
     std::vector<std::string> scriptClasses;
     for (const SceneObject& object : objects)

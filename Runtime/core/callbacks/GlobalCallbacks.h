@@ -15,6 +15,10 @@ class Camera;
 class Matrix4x4f;
 class VemroScene;
 struct GarbageCollectorState;
+struct ActiveLight;
+struct CullingParameters;
+template <class T>
+class dynamic_array;
 
 // Log listeners: (message, listener stack trace, log type, is main thread).
 typedef CallbackArrayWithArgs<const core::string&, const core::string&, LogType, bool>
@@ -34,6 +38,10 @@ typedef CallbackArrayWithArgs<int32_t> SceneHandleCallbackArray;
 typedef CallbackArrayWithArgs<VemroScene*, VemroScene*> ScenePairCallbackArray;
 // (the running collection's marking state)
 typedef CallbackArrayWithArgs<GarbageCollectorState&> GarbageCollectorCallbackArray;
+// (the camera's culling parameters, extra light records to append to, counter to raise by the
+// records appended, light type 0 or 2); each appended record holds a reference to its light data
+typedef CallbackArrayWithArgs<const CullingParameters&, dynamic_array<ActiveLight>&, int32_t&, int32_t>
+    LightCullingCallbackArray;
 
 enum
 {
@@ -91,7 +99,7 @@ struct GlobalCallbacks
     RendererTypeCallbackArray
         rendererTypeCallbacks[kRendererTypeCount]; // positions 39 to 48, by renderer type
     LogMessageCallbackArray logMessage;            // 49
-    CallbackArray reserved50;                      // 50: an event no current module fires
+    LightCullingCallbackArray lightCulling;        // 50: a camera culls its lights
     CallbackArray reserved51;                      // 51: an event no current module fires
     CallbackArray reserved52;                      // 52: an event no current module fires
     CallbackArray reserved53;                      // 53: an event no current module fires
@@ -107,7 +115,8 @@ static_assert(sizeof(LogMessageCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(GarbageCollectorCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(PlayerPauseChangedCallbackArray) == sizeof(CallbackArray) &&
                   sizeof(ScriptCacheCallbackArray) == sizeof(CallbackArray) &&
-                  sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray),
+                  sizeof(RendererTypeCallbackArray) == sizeof(CallbackArray) &&
+                  sizeof(LightCullingCallbackArray) == sizeof(CallbackArray),
               "every list has the same layout whatever its arguments");
 static_assert(sizeof(GlobalCallbacks) == kGlobalCallbackArrayCount * sizeof(CallbackArray),
               "55 lists, no gaps");

@@ -240,3 +240,23 @@ void GetSpotPyramidPoints(const Matrix4x4f& m, float range, float ratio, Vector3
     points[3] = base + x * h + y * h;
     points[4] = base - x * h + y * h;
 }
+
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]) noexcept
+{
+    // Each plane is the clip matrix's last row plus or minus one of the others.
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        Vector3f normal(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                        m.Get(3, 2) + sign * m.Get(row, 2));
+        float distance = m.Get(3, 3) + sign * m.Get(row, 3);
+        const float length = Magnitude(normal);
+        if (length > 0.0f)
+        {
+            normal = normal * (1.0f / length);
+            distance /= length;
+        }
+        planes[i] = Plane(normal, distance);
+    }
+}

@@ -34,3 +34,7 @@ bool CalculateCircumsphere(const Vector3f points[4], Vector3f& center, float& ra
 // The apex (the matrix's translation) and the four base corners at `range` along the z axis, with
 // half width range / ratio along x and y.
 void GetSpotPyramidPoints(const Matrix4x4f& m, float range, float ratio, Vector3f points[5]) noexcept;
+
+// The six planes of the clip-space frustum of m (world to clip), normals pointing inward and
+// normalised, in the order left, right, bottom, top, near, far.
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]) noexcept;

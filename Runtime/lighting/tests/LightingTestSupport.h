@@ -1,65 +1,44 @@
 #pragma once
-// A renderer stand-in for the renderer scene and the node queue: it keeps the handle the scene
-// gives it, counts notifications and inserts itself again when asked, as a component would.
+// The world the lighting tests run in: the object model with lights and the managers they read
+// (player settings for the colour space, graphics settings), a scene, the light list, and a
+// 1000 x 500 screen for cameras.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "Runtime/camera/BaseRenderer.h"
-#include "Runtime/lighting/RenderNodeQueue.h"
-#include "Runtime/lighting/RendererScene.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "tools/sfbuild/SerializedFileBuilder.h"
+#include "tools/sfbuild/ValueWriter.h"
 
-class TestRenderer : public BaseRenderer
+class Camera;
+
+class LightingFixture : public testing::Test
 {
-public:
-    explicit TestRenderer(RendererScene* scene = nullptr, RendererType type = kRendererMeshType) noexcept
-        : BaseRenderer(type), m_Scene(scene)
-    {
-    }
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-    void Join() noexcept { handle = m_Scene->AddRenderer(this); }
-    void Leave() noexcept
-    {
-        if (handle >= 0)
-            m_Scene->RemoveRenderer(handle);
-        else
-            m_Scene->CancelPendingAdd(this);
-        handle = -1;
-    }
+    GameObject& MakeGameObject(const char* name);
+    // An active game object with a transform and a light of the given type.
+    Light& MakeLight(const char* name, int32_t type = kLightPoint);
+    Camera& MakeCamera(const char* name);
+    // 0 gamma, 1 linear.
+    void SetColorSpace(int32_t colorSpace);
 
-    int32_t GetSceneHandle() const noexcept override { return handle; }
-    void SetSceneHandle(int32_t value) noexcept override { handle = value; }
-    void ReinsertIntoScene() noexcept override
-    {
-        ++reinserts;
-        if (handle < 0)
-            Join();
-    }
-    void RendererNotification(int argument) noexcept override { notifications.push_back(argument); }
-    void RendererBecameVisible() noexcept override { ++becameVisible; }
-    void RendererBecameInvisible() noexcept override { ++becameInvisible; }
-    uint32_t GetLayer() const noexcept override { return layer; }
-    int32_t GetMaterialCount() const noexcept override { return 1; }
-    int32_t GetMaterial(int32_t) const noexcept override { return 0; }
-    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeBuildContext& context) noexcept override;
-
-    int32_t handle = -1;
-    uint32_t layer = 0;
-    int reinserts = 0;
-    int becameVisible = 0;
-    int becameInvisible = 0;
-    bool givesNode = true; // false: the renderer adds nothing to a node queue
-    std::vector<int> notifications;
-
-private:
-    RendererScene* m_Scene;
+    std::vector<int32_t> m_Roots;
+    PlayerSettings* m_PlayerSettings = nullptr;
 };
 
-inline int32_t TestRenderer::AddAsRenderNode(RenderNodeQueue& queue,
-                                             const RenderNodeBuildContext& context) noexcept
-{
-    if (!givesNode || context.index >= queue.GetCount())
-        return -1;
-    queue.GetNode(context.index).renderer = this;
-    queue.GetNode(context.index).layer = layer;
-    return int32_t(context.index);
-}
+// Reads object bytes laid out along `tree` into `object` through the serialized file reader
+// (plain when the tree is the class's own, converting otherwise), then the consistency check.
+void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
+                bool bigEndian = false);
+// The class's own type tree in the builder's form.
+sfbuild::TreeNodes GeneratedTree(Object& object);
+std::string DescribeTree(const sfbuild::TreeNodes& nodes);
+// Writes the object with the engine's writer and reads it into `target` with the plain reader.
+void CopyThroughStoredForm(Object& source, Object& target);

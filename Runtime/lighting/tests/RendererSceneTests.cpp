@@ -5,7 +5,7 @@
 
 #include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/lighting/RendererScene.h"
-#include "Runtime/lighting/tests/LightingTestSupport.h"
+#include "Runtime/lighting/tests/TestRenderer.h"
 #include "TestSupport/LogCapture.h"
 
 namespace

@@ -21,6 +21,7 @@
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
@@ -100,6 +101,7 @@ public:
             []() noexcept
             {
                 RegisterSceneManagerClasses();
+                RegisterRenderSettingsClass();
                 RegisterBuildSettingsClass();
                 RegisterDelayedCallManagerClass();
                 RegisterPreloadDataClass();

@@ -18,6 +18,7 @@
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -76,6 +77,7 @@ public:
             []
             {
                 RegisterSceneManagerClasses();
+                RegisterRenderSettingsClass();
                 RegisterBuildSettingsClass();
                 RegisterDelayedCallManagerClass();
                 RegisterPreloadDataClass();

@@ -6,6 +6,7 @@
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/content/tests/scenes/SceneTestSupport.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 
 using testing::ElementsAre;

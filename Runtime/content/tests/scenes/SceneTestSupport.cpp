@@ -2,6 +2,7 @@
 
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -29,7 +30,12 @@ void StartSceneTests()
 {
     SetCurrentThreadAsMainThread();
     ObjectModelRuntimeInitialize();
-    SetRegisterModuleClasses([] { RegisterSceneManagerClasses(); });
+    SetRegisterModuleClasses(
+        []
+        {
+            RegisterSceneManagerClasses();
+            RegisterRenderSettingsClass();
+        });
     RegisterAllClasses();
     GetTypeManager().BuildRuntimeTypeIndices();
     MessageHandler::Get().Initialize(&GetTypeManager(), Object::GetTypeStatic());

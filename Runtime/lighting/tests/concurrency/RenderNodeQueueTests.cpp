@@ -9,7 +9,7 @@
 #include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/lighting/RenderNodeQueue.h"
 #include "Runtime/lighting/RendererScene.h"
-#include "Runtime/lighting/tests/LightingTestSupport.h"
+#include "Runtime/lighting/tests/TestRenderer.h"
 
 namespace
 {

@@ -11,15 +11,18 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/DelayedCallManager.h"
-#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -37,6 +40,7 @@
 #include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
 #include "tools/datafolder/SceneBuilder.h"
+#include "tools/sfbuild/LightingTrees.h"
 
 namespace
 {
@@ -66,6 +70,10 @@ public:
         RegisterShaderClass();
         RegisterMaterialClass();
         RegisterSceneManagerClasses();
+        RegisterRenderSettingsClass();
+        // Classes the render settings refer to.
+        RegisterLightClass();
+        RegisterTexture2DClass();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
         // The classes' initialisation hooks register the older field names converting reads accept.
@@ -129,7 +137,7 @@ TEST(DataFolder, HandWrittenSceneTreesMatchTheClassesLayouts)
         {1, datafolder::GameObjectTree()},
         {4, datafolder::TransformTree()},
         {29, datafolder::SceneManagerTree("OcclusionCullingSettings")},
-        {104, datafolder::SceneManagerTree("RenderSettings")},
+        {104, sfbuild::RenderSettingsTree()},
         {157, datafolder::SceneManagerTree("LightmapSettings")},
         {196, datafolder::SceneManagerTree("NavMeshSettings")},
         {115, datafolder::MonoScriptTree()},
