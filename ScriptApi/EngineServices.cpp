@@ -32,6 +32,7 @@
 #include "ScriptApi/Handheld.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/InternalUtilities.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Light.h"
 #include "ScriptApi/Material.h"
@@ -648,6 +649,8 @@ void RegisterScriptApiClasses() noexcept
     Networking::UploadHandlerRaw::StaticClass();
     Networking::VemroWebRequest::StaticClass();
     VemroEngineInternal::WebRequestUtils::StaticClass();
+    VemroEngineInternal::GenericStack::StaticClass();
+    VemroEngineInternal::DelegateUtility::StaticClass();
     WWW::StaticClass();
     WWWForm::StaticClass();
     WWWTranscoder::StaticClass();
