@@ -567,6 +567,7 @@ void RegisterScriptApiClasses() noexcept
     Behaviour::StaticClass();
     MonoBehaviour::StaticClass();
     ScriptableObject::StaticClass();
+    StateMachineBehaviour::StaticClass();
     TrackedReference::StaticClass();
     SerializePrivateVariables::StaticClass();
     SharedBetweenAnimatorsAttribute::StaticClass();
@@ -672,6 +673,7 @@ void RegisterScriptApiClasses() noexcept
     Logger::StaticClass();
     RegisterScriptApiMathClasses();
     GUIUtility::StaticClass();
+    SliderState::StaticClass();
     ExitGUIException::StaticClass();
     Application::StaticClass();
     EngineString::StaticClass();
