@@ -32,6 +32,7 @@
 #include "ScriptApi/Handheld.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/InternalCallFrame.h"
+#include "ScriptApi/InternalUtilities.h"
 #include "ScriptApi/JsonUtility.h"
 #include "ScriptApi/Light.h"
 #include "ScriptApi/Material.h"
@@ -566,6 +567,7 @@ void RegisterScriptApiClasses() noexcept
     Behaviour::StaticClass();
     MonoBehaviour::StaticClass();
     ScriptableObject::StaticClass();
+    StateMachineBehaviour::StaticClass();
     TrackedReference::StaticClass();
     SerializePrivateVariables::StaticClass();
     SharedBetweenAnimatorsAttribute::StaticClass();
@@ -648,6 +650,8 @@ void RegisterScriptApiClasses() noexcept
     Networking::UploadHandlerRaw::StaticClass();
     Networking::VemroWebRequest::StaticClass();
     VemroEngineInternal::WebRequestUtils::StaticClass();
+    VemroEngineInternal::GenericStack::StaticClass();
+    VemroEngineInternal::DelegateUtility::StaticClass();
     WWW::StaticClass();
     WWWForm::StaticClass();
     WWWTranscoder::StaticClass();
@@ -669,6 +673,7 @@ void RegisterScriptApiClasses() noexcept
     Logger::StaticClass();
     RegisterScriptApiMathClasses();
     GUIUtility::StaticClass();
+    SliderState::StaticClass();
     ExitGUIException::StaticClass();
     Application::StaticClass();
     EngineString::StaticClass();

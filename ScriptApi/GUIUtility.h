@@ -13,6 +13,13 @@ namespace VemroEngine
 // Thrown by GUI code to leave a pass early; not an error.
 MORLAT_EXCEPTION_CLASS(ExitGUIException, System::Exception, "VemroEngine.dll", "VemroEngine");
 
+// The immediate-mode slider's state of one control; it holds nothing yet.
+class SliderState final : public System::Object
+{
+    MORLAT_CLASS(SliderState, System::Object, "VemroEngine.dll", "VemroEngine", "SliderState")
+    SliderState() = default;
+};
+
 class GUIUtility final : public System::Object
 {
     MORLAT_CLASS(GUIUtility, System::Object, "VemroEngine.dll", "VemroEngine", "GUIUtility")

@@ -276,6 +276,15 @@ private:
     static void Internal_CreateScriptableObject(morlat::Ref<ScriptableObject> self);
 };
 
+// The base of scripts attached to animator states; made as any script data object is
+// (ScriptableObject::Create). Its state notifications arrive with the animator types they take.
+class StateMachineBehaviour : public ScriptableObject
+{
+    MORLAT_CLASS(StateMachineBehaviour, ScriptableObject, "VemroEngine.dll", "VemroEngine",
+                 "StateMachineBehaviour")
+    StateMachineBehaviour() = default;
+};
+
 // The C++ default constructor makes no native object: the engine builds twins for its own game
 // objects through it. Managed code's `new GameObject(...)` is New<GameObject>(name[, types]).
 class GameObject final : public Object

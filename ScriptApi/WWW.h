@@ -66,8 +66,8 @@ class WWW final : public System::Object
     // "STATUS", every "Key: value" line under its key in upper case, a repeated key's values joined
     // with ", ". Lines without ": " are skipped. A null text raises ArgumentNullException.
     static morlat::Ref<Headers> ParseHTTPHeaderString(morlat::Ref<System::String> input);
-    // The encoding the response's charset names; UTF-8 when it names none, or one the runtime does
-    // not know (logged).
+    // The encoding the response's charset names (the class library's own or any plain name iconv
+    // converts); UTF-8 when it names none, or one the runtime does not know (logged).
     morlat::Ref<System::Text::Encoding> GetTextEncoder();
     // The choice itself, over parsed headers (the part that reads server input).
     static morlat::Ref<System::Text::Encoding> TextEncodingFor(morlat::Ref<Headers> headers);

@@ -1,7 +1,7 @@
 // Reads server input as a script's download does: the response header block parsed into its
-// dictionary, the text encoding chosen from its charset, and the body decoded with it. The input
-// is the header block, a NUL byte, then the body. Parsing must never raise for a text; every key
-// must be found again in lower case when it is ASCII; decoding must give a text.
+// dictionary, the text encoding chosen from its charset (iconv's sets too), and the body decoded
+// with it. The input is the header block, a NUL byte, then the body. Parsing must never raise for
+// a text; every key must be found again in lower case when it is ASCII; decoding must give a text.
 //
 // Seeds come from our writers: VEMRO_WWW_RESPONSE_TEXT_SEEDS=<folder> fuzz_www_response_text
 // writes them into the folder and exits.
@@ -68,6 +68,12 @@ void WriteSeeds(const char* folder)
               Encoding::get_Unicode()->GetBytes(text));
     WriteSeed(std::string(folder) + "/latin1.txt", "Content-type: text/html; CHARSET=\"iso-8859-1\"",
               Encoding::GetEncoding(System::String::FromUtf8("iso-8859-1"))->GetBytes(text));
+    // Sets the class library converts through iconv, one of them stateful.
+    WriteSeed(std::string(folder) + "/euckr.txt", status + "Content-Type: text/html; charset=euc-kr\r\n",
+              Encoding::GetEncoding(System::String::FromUtf8("euc-kr"))->GetBytes(text));
+    WriteSeed(std::string(folder) + "/iso2022kr.txt",
+              status + "Content-Type: text/plain; charset=ISO-2022-KR\r\n",
+              Encoding::GetEncoding(System::String::FromUtf8("iso-2022-kr"))->GetBytes(text));
     form->AddBinaryData(System::String::FromUtf8("photo"), Encoding::get_UTF8()->GetBytes(text), nullptr,
                         nullptr);
     morlat::Ref<System::String> multipart;

@@ -15,6 +15,7 @@
 #include "Platform/morlat/GCHandle.h"
 #include "Platform/morlat/InternalCall.h"
 #include "Platform/morlat/ManagedThread.h"
+#include "Platform/morlat/MethodInfo.h"
 #include "Platform/morlat/RuntimeInternal.h"
 #include "Platform/morlat/String.h"
 #include "Platform/morlat/Threading.h"
@@ -90,6 +91,7 @@ void RegisterCoreClasses() noexcept
     System::ExecutionEngineException::StaticClass();
     System::Attribute::StaticClass();
     System::Type::StaticClass();
+    System::Reflection::MethodInfo::StaticClass();
     System::Reflection::TargetInvocationException::StaticClass();
     System::Reflection::TargetParameterCountException::StaticClass();
     System::Reflection::TargetException::StaticClass();

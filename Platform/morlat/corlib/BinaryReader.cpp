@@ -42,6 +42,7 @@ BinaryReader::BinaryReader(Ref<Stream> input, Ref<Text::Encoding> encoding, bool
         morlat::corlib::RaiseArgumentNull(u"input");
     if (encoding.IsNull())
         morlat::corlib::RaiseArgumentNull(u"encoding");
+    encoding->RaiseIfConverted();
     if (!input->get_CanRead())
         morlat::corlib::RaiseArgument(u"Stream was not readable.", nullptr);
     _stream = input;

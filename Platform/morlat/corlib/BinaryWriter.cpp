@@ -41,6 +41,7 @@ BinaryWriter::BinaryWriter(Ref<Stream> output, Ref<Text::Encoding> encoding, boo
         morlat::corlib::RaiseArgumentNull(u"output");
     if (encoding.IsNull())
         morlat::corlib::RaiseArgumentNull(u"encoding");
+    encoding->RaiseIfConverted();
     if (!output->get_CanWrite())
         morlat::corlib::RaiseArgument(u"Stream was not writable.", nullptr);
     _stream = output;

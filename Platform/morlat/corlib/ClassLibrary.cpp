@@ -205,6 +205,7 @@ void RegisterLibraryClasses() noexcept
     System::Text::UnicodeEncoding::StaticClass();
     System::Text::ASCIIEncoding::StaticClass();
     System::Text::Latin1Encoding::StaticClass();
+    System::Text::ConvertedEncoding::StaticClass();
     System::IO::IOException::StaticClass();
     System::IO::EndOfStreamException::StaticClass();
     System::UnauthorizedAccessException::StaticClass();

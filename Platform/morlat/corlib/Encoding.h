@@ -7,7 +7,12 @@
 //
 // The shared instances (Encoding.UTF8 with its mark, Unicode, BigEndianUnicode, ASCII) live for
 // the whole process and may be used from any attached thread.
+//
+// Other names (such as "euc-kr") that glibc's iconv knows give a ConvertedEncoding, which converts
+// whole texts through iconv with the same rules: bytes it cannot read decode as U+FFFD, characters
+// it cannot write encode as "?". Readers and writers of streams decode in pieces and refuse those.
 #include <cstdint>
+#include <string_view>
 
 #include "Platform/morlat/Array.h"
 #include "Platform/morlat/String.h"
@@ -28,7 +33,8 @@ class Encoding : public Object
     static morlat::Ref<Encoding> get_BigEndianUnicode();
     static morlat::Ref<Encoding> get_ASCII();
     // "utf-8", "utf-16" or "unicode", "utf-16BE", "us-ascii" or "ascii", "iso-8859-1", in any
-    // letter case; any other name raises ArgumentException, null ArgumentNullException.
+    // letter case; then any plain name (letters, digits, "-", "_", ".", ":", at most 31 of them)
+    // iconv converts both ways; any other name raises ArgumentException, null ArgumentNullException.
     static morlat::Ref<Encoding> GetEncoding(morlat::Ref<String> name);
 
     morlat::Ref<morlat::Array<uint8_t>> GetBytes(morlat::Ref<String> s);
@@ -53,18 +59,28 @@ class Encoding : public Object
     bool Equals(morlat::Ref<Object> other) override;
     int32_t GetHashCode() override;
 
+    // The library's own codec; it means nothing for a converted encoding, which callers decoding
+    // in pieces must refuse (RaiseIfConverted).
     morlat::corlib::TextCodecKind Codec() const noexcept
     {
         return static_cast<morlat::corlib::TextCodecKind>(_codec);
     }
+    bool IsConverted() const noexcept { return _converted; }
+    // NotSupportedException for a converted encoding: iconv's state cannot wait between pieces.
+    void RaiseIfConverted() const;
 
     int32_t _codePage;
     uint8_t _codec; // a TextCodecKind
     bool _emitPreamble;
+    bool _converted;
 
 protected:
-    Encoding(morlat::corlib::TextCodecKind codec, int32_t codePage, bool emitPreamble) noexcept
-        : _codePage(codePage), _codec(static_cast<uint8_t>(codec)), _emitPreamble(emitPreamble)
+    void DecodeWhole(const uint8_t* bytes, size_t count, morlat::corlib::TextBuffer& out);
+
+    Encoding(morlat::corlib::TextCodecKind codec, int32_t codePage, bool emitPreamble,
+             bool converted = false) noexcept
+        : _codePage(codePage), _codec(static_cast<uint8_t>(codec)), _emitPreamble(emitPreamble),
+          _converted(converted)
     {
     }
 };
@@ -104,6 +120,20 @@ class Latin1Encoding final : public Encoding
 {
     MORLAT_CLASS(Latin1Encoding, Encoding, "mscorlib", "System.Text", "Latin1Encoding")
     Latin1Encoding() noexcept : Encoding(morlat::corlib::TextCodecKind::kLatin1, 28591, false) {}
+};
+
+// A character set of another name that glibc's iconv converts; each call opens its own converters,
+// so any thread may use one. No code page: 0.
+class ConvertedEncoding final : public Encoding
+{
+    MORLAT_CLASS(ConvertedEncoding, Encoding, "mscorlib", "System.Text", "ConvertedEncoding")
+    static constexpr size_t kMaxName = 31;
+    // `charset` is a checked plain name in lower case, at most kMaxName characters.
+    explicit ConvertedEncoding(std::string_view charset) noexcept;
+
+    const char* Charset() const noexcept { return _charset; }
+
+    char _charset[kMaxName + 1];
 };
 
 } // namespace System::Text

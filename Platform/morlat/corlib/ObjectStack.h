@@ -10,7 +10,8 @@
 namespace System::Collections
 {
 
-class Stack final : public Object, public ICollection
+// Not sealed: the engine's managed code names a stack class of its own that adds nothing.
+class Stack : public Object, public ICollection
 {
     MORLAT_CLASS(Stack, Object, "mscorlib", "System.Collections", "Stack")
     MORLAT_INTERFACES(Stack, ICollection, IEnumerable);

@@ -43,6 +43,7 @@ StreamWriter::StreamWriter(Ref<Stream> stream, Ref<Text::Encoding> encoding, int
         morlat::corlib::RaiseArgumentNull(u"stream");
     if (encoding.IsNull())
         morlat::corlib::RaiseArgumentNull(u"encoding");
+    encoding->RaiseIfConverted();
     if (bufferSize <= 0)
         morlat::corlib::RaiseArgumentOutOfRange(u"bufferSize", u"Positive number required.");
     if (!stream->get_CanWrite())

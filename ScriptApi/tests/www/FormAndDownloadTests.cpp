@@ -264,6 +264,7 @@ TEST_F(Downloads, TheTextIsDecodedWithTheCharsetTheResponseNames)
 {
     const std::string utf16("\x4d\xd6\x38\xae\xd9\xb3", 6); // 홍길동, little-endian
     const std::string utf8 = "\xed\x99\x8d\xea\xb8\xb8\xeb\x8f\x99";
+    const std::string eucKr = "\xc8\xab\xb1\xe6\xb5\xbf";
     struct Case
     {
         const char* contentType; // null: no such header
@@ -275,6 +276,8 @@ TEST_F(Downloads, TheTextIsDecodedWithTheCharsetTheResponseNames)
         {"text/plain; charset='utf-16'; x", utf16, "홍길동", false},
         {"text/plain; CHARSET = \" utf-16 \"", utf16, "홍길동", false},
         {"text/plain; charset=us-ascii", "abc", "abc", false},
+        {"text/html; charset=EUC-KR", eucKr, "홍길동", false},
+        {"text/html; charset=\"euc-kr//IGNORE\"", utf8, "홍길동", true},
         {"text/plain", utf8, "홍길동", false},
         {nullptr, utf8, "홍길동", false},
         {"text/plain; charset", utf8, "홍길동", false},
@@ -290,8 +293,11 @@ TEST_F(Downloads, TheTextIsDecodedWithTheCharsetTheResponseNames)
         EXPECT_EQ(download->get_text()->ToUtf8(), c.text) << (c.contentType ? c.contentType : "none");
         if (c.logged)
         {
-            ASSERT_EQ(Recorded().logged.size(), 1u);
-            EXPECT_EQ(Recorded().logged[0], "Unsupported encoding: 'x-klingon'");
+            ASSERT_EQ(Recorded().logged.size(), 1u) << c.contentType;
+            const std::string name = std::string(c.contentType).find("klingon") != std::string::npos
+                                         ? "x-klingon"
+                                         : "euc-kr//IGNORE";
+            EXPECT_EQ(Recorded().logged[0], "Unsupported encoding: '" + name + "'");
         }
         else
             EXPECT_TRUE(Recorded().logged.empty()) << c.contentType;

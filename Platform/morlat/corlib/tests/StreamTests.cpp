@@ -407,6 +407,57 @@ TEST(TextEncodings, EncodeAndDecodeWithReplacementsAndNames)
     EXPECT_EQ(Encoding::get_UTF8()->get_CodePage(), 65001);
 }
 
+TEST(TextEncodings, OtherCharacterSetsConvertThroughIconv)
+{
+    struct EncodeCase
+    {
+        const char16_t* name;
+        std::u16string text;
+        ByteList expected;
+    };
+    const EncodeCase encodes[] = {
+        {u"EUC-KR", u"가A", {0xB0, 0xA1, 0x41}},
+        {u"windows-1252", u"a가€", {0x61, 0x3F, 0x80}},
+        // A pair the set lacks is one "?", a lone surrogate another.
+        {u"euc-kr", u"\U0001F600\xD800x", {0x3F, 0x3F, 0x78}},
+        // A stateful set announces itself and shifts back in at the end.
+        {u"iso-2022-kr", u"가", {0x1B, 0x24, 0x29, 0x43, 0x0E, 0x30, 0x21, 0x0F}},
+    };
+    for (const EncodeCase& c : encodes)
+    {
+        Ref<Encoding> encoding = Encoding::GetEncoding(System::String::New(c.name));
+        const std::string what = Utf8(System::String::New(c.name));
+        EXPECT_EQ(ByteListOf(encoding->GetBytes(System::String::New(c.text))), c.expected) << what;
+        EXPECT_EQ(encoding->GetByteCount(System::String::New(c.text)),
+                  static_cast<int32_t>(c.expected.size()))
+            << what;
+    }
+
+    // A byte the set cannot read and a sequence cut by the end each decode as U+FFFD.
+    Ref<Encoding> eucKr = Encoding::GetEncoding(S(u"euc-kr"));
+    const ByteList bytes = {0xB0, 0xA1, 0xFF, 0x41, 0xB0};
+    EXPECT_EQ(eucKr->GetString(ByteArrayOf(bytes))->View(), u"가\xFFFD"
+                                                            u"A\xFFFD");
+    EXPECT_EQ(eucKr->GetCharCount(ByteArrayOf(bytes)), 4);
+    EXPECT_EQ(eucKr->GetString(ByteArrayOf(bytes), 3, 1)->View(), u"A");
+    EXPECT_EQ(Utf8(Encoding::GetEncoding(S(u"EUC-KR"))->get_WebName()), "euc-kr");
+    EXPECT_TRUE(Encoding::GetEncoding(S(u"EUC-KR"))->Equals(eucKr));
+    EXPECT_FALSE(eucKr->Equals(Encoding::get_UTF8()));
+    EXPECT_EQ(eucKr->GetPreamble()->get_Length(), 0);
+
+    // Names iconv does not know, and names that would reach its "//" options, raise.
+    for (const char16_t* name : {u"x-nope", u"", u"euc-kr//TRANSLIT", u"utf-8//IGNORE", u"euc kr",
+                                 u"abcdefghijklmnopqrstuvwxyz-abcdef"})
+        EXPECT_THROW(Encoding::GetEncoding(System::String::New(name)), Thrown<System::ArgumentException>)
+            << Utf8(System::String::New(name));
+
+    // Readers and writers decode in pieces, which iconv's state cannot wait between.
+    EXPECT_THROW(morlat::New<StreamReaderType>(morlat::New<MemoryStream>(ByteArrayOf({0x41})), eucKr),
+                 Thrown<System::NotSupportedException>);
+    EXPECT_THROW(morlat::New<BinaryWriter>(morlat::New<MemoryStream>(), eucKr),
+                 Thrown<System::NotSupportedException>);
+}
+
 TEST(TextEncodings, PiecewiseDecodingMatchesWholeDecoding)
 {
     // Every way of cutting a mixed text in two decodes to the same characters.

@@ -624,6 +624,31 @@ TEST_F(ObjectServices, RectTransformsAskScriptsToReapplyDrivenPropertiesOnlyWhil
     m_Log.Take();
 }
 
+TEST_F(ObjectServices, ANativeRectTransformReachesTheManagedApisReapplyListeners)
+{
+    // The engine's own entry point this time, as the class cache found it.
+    const ScriptingMethodPtr entry = GetCoreScriptingClasses().sendReapplyDrivenProperties;
+    ASSERT_FALSE(entry.IsNull());
+    ASSERT_EQ(entry.method, morlat_class_get_method_from_name(VemroEngine::RectTransform::StaticClass(),
+                                                              "SendReapplyDrivenProperties", 1));
+    std::vector<MorlatObject*>& sent = ReapplyListener::Sent();
+    sent.clear();
+    auto listener = morlat::MakeDelegate<VemroEngine::RectTransform::ReapplyDrivenProperties>(
+        nullptr, morlat::FindMethod(ReapplyListener::StaticClass(), "SendReapplyDrivenProperties", 1));
+    VemroEngine::RectTransform::add_reapplyDrivenProperties(listener);
+
+    const char* const components[] = {"RectTransform", nullptr};
+    GameObject& panel = CreateGameObjectWithComponents("Panel", components);
+    m_Roots.push_back(panel.GetInstanceID());
+    Transform* rect = panel.QueryTransform();
+    sent.clear();
+    rect->AfterLoad(kAfterLoadDefault);
+    VemroEngine::RectTransform::remove_reapplyDrivenProperties(listener);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], GetOrCreateManagedWrapper(GetScriptingNativeTypeTables(), rect));
+    m_Log.Take();
+}
+
 TEST_F(ObjectServices, ComponentQueriesWalkTheHierarchyAsAsked)
 {
     GameObject& root = Make("root");
