@@ -61,6 +61,7 @@
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
@@ -159,6 +160,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterTexture2DClass();
     RegisterMeshClass();
     RegisterShaderClass();
+    RegisterComputeShaderClass();
     RegisterMaterialClass();
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();
