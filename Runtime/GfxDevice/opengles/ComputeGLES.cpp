@@ -600,6 +600,36 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, uint32_t binding, uint
     m_Api.BindAtomicCounterBuffer(counterPoint, state.atomicCounters->name);
 }
 
+void GfxDeviceGLES::UpdateComputeResources(unsigned textureCount, const TextureID* textures,
+                                           const int32_t* textureUnits, const int32_t* samplerModes,
+                                           unsigned bufferCount, const ComputeBufferID* buffers,
+                                           const uint32_t* bufferBindings, const uint64_t* bufferCounters,
+                                           unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                           const TextureID* outputTextures, const int32_t* outputBindings,
+                                           const uint64_t* outputCounters) noexcept
+{
+    for (unsigned i = 0; i < textureCount; ++i)
+    {
+        if (textures[i].m_ID == 0)
+            continue;
+        TextureEntryGLES* entry = FindTexture(textures[i]);
+        if (entry == nullptr)
+            continue;
+        DeferBarrier(kGLESBarrierTextureFetch, entry->writeStamp);
+        const int mode = samplerModes[i] >= 0 && samplerModes[i] <= 3 ? samplerModes[i] : -1;
+        BindTextureWithSampler(entry->name, entry->target, textureUnits[i], mode);
+    }
+    for (unsigned i = 0; i < bufferCount; ++i)
+        BindComputeBuffer(buffers[i], bufferBindings[i], bufferCounters[i], true, false);
+    for (unsigned i = 0; i < outputCount; ++i)
+    {
+        if (outputBindings[i] < 0)
+            BindImageForWriting(outputTextures[i], int(uint32_t(outputBindings[i]) & 0x7FFFFFFFu));
+        else
+            BindComputeBuffer(outputBuffers[i], uint32_t(outputBindings[i]), outputCounters[i], true, true);
+    }
+}
+
 // Random-write targets.
 
 void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture) noexcept

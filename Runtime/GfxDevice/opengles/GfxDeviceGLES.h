@@ -349,6 +349,15 @@ public:
     void BindComputeBuffer(ComputeBufferID id, uint32_t binding, uint64_t counterBinding, bool markUsed,
                            bool markWritten) noexcept;
     void BindImageForWriting(TextureID texture, int unit) noexcept;
+    // A kernel's resources before its dispatch: sampled textures at their units (sampler modes 0 to
+    // 3 the state cache's samplers, others none), read buffers, then random-write targets (a
+    // negative binding binds the texture as image at binding & 0x7FFFFFFF, else the buffer).
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                const int32_t* samplerModes, unsigned bufferCount, const ComputeBufferID* buffers,
+                                const uint32_t* bufferBindings, const uint64_t* bufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                const TextureID* outputTextures, const int32_t* outputBindings,
+                                const uint64_t* outputCounters) noexcept;
     // Barrier bookkeeping: a deferred barrier waits for the next flush, an immediate one is issued
     // now; both only when the stamp is later than the kind's last barrier.
     void DeferBarrier(int kind, uint64_t stamp) noexcept;

@@ -276,3 +276,49 @@ TEST(GLESCompute, RandomWriteTargetsKeepOneKindPerIndex)
     EXPECT_FALSE(device.HasActiveRandomWriteTarget());
     EXPECT_EQ(state.randomWriteBuffers[3], ComputeBufferID());
 }
+
+TEST(GLESCompute, AKernelsResourcesBindFromItsTables)
+{
+    ComputeScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    ComputeProgramHandle program =
+        scene.Program("#version 310 es\nlayout(local_size_x = 4) in;\n"
+                      "layout(std430, binding = 3) readonly buffer Source { uint s[]; } source;\n"
+                      "layout(std430, binding = 5) buffer Result { uint r[]; } result;\n"
+                      "layout(binding = 6) uniform highp sampler2D tint;\n"
+                      "void main()\n"
+                      "{\n"
+                      "    uint i = gl_GlobalInvocationID.x;\n"
+                      "    result.r[i] = source.s[i] * 2u + uint(texelFetch(tint, ivec2(0, 0), 0).g * 255.0 + 0.5);\n"
+                      "}\n");
+    ASSERT_NE(program, nullptr);
+
+    const ComputeBufferID source = device.GenerateComputeBufferID();
+    const ComputeBufferID result = device.GenerateComputeBufferID();
+    device.CreateComputeBuffer(source, 4, 4, 0);
+    device.CreateComputeBuffer(result, 4, 4, 0);
+    const uint32_t input[4] = {1, 2, 3, 4};
+    device.SetComputeBufferData(source, input, sizeof(input), 0);
+    const TextureID tint(9002);
+    const uint8_t texel[4] = {0, 10, 0, 255};
+    device.UploadTexture2D(tint, kTexDim2D, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0);
+
+    const int32_t unit = 6;
+    const int32_t mode = 0;
+    const uint32_t sourceBinding = 3;
+    const uint64_t noCounter = ~uint64_t(0);
+    const TextureID noTexture;
+    const int32_t resultBinding = 5;
+    device.UpdateComputeResources(1, &tint, &unit, &mode, 1, &source, &sourceBinding, &noCounter, 1, &result,
+                                  &noTexture, &resultBinding, &noCounter);
+    device.DispatchComputeProgram(program, 1, 1, 1);
+    uint32_t output[4] = {};
+    device.GetComputeBufferData(result, output, sizeof(output), 0);
+    EXPECT_EQ(output[0], 12u);
+    EXPECT_EQ(output[3], 18u);
+
+    device.DestroyComputeBuffer(source);
+    device.DestroyComputeBuffer(result);
+    device.DeleteTexture(tint);
+    device.DestroyComputeProgram(program);
+}
