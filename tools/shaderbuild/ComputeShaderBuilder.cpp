@@ -31,7 +31,12 @@ void AddResources(const std::vector<std::pair<std::string, int32_t>>& from,
 void BuildComputeShaderVariants(const ComputeShaderDescription& description, ComputeShader& shader) noexcept
 {
     shader.SetName(description.name.c_str());
-    dynamic_array<ComputeShaderVariant>& variants = shader.GetVariantsForEdit();
+    BuildComputeShaderVariantList(description, shader.GetVariantsForEdit());
+}
+
+void BuildComputeShaderVariantList(const ComputeShaderDescription& description,
+                                   dynamic_array<ComputeShaderVariant>& variants) noexcept
+{
     variants.clear();
     for (int32_t level : kComputeBuildGLESLevels)
     {

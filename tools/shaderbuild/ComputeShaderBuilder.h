@@ -31,6 +31,9 @@ struct ComputeShaderDescription
 inline constexpr int32_t kComputeBuildGLESLevels[] = {3, 4};
 
 void BuildComputeShaderVariants(const ComputeShaderDescription& description, ComputeShader& shader) noexcept;
+// The variants alone, for users without the object model.
+void BuildComputeShaderVariantList(const ComputeShaderDescription& description,
+                                   dynamic_array<ComputeShaderVariant>& variants) noexcept;
 // The object data of the stored `ComputeShader`, as the plain (little-endian) stream reader reads it.
 bool WriteBuiltComputeShaderObject(const ComputeShaderDescription& description,
                                    dynamic_array<uint8_t>& out) noexcept;
