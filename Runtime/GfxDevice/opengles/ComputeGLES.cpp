@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
@@ -193,7 +194,7 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program) noexcep
     program = nullptr;
 }
 
-void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformGLES& uniform,
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform,
                                       size_t byteSize, const void* data) noexcept
 {
     const ComputeProgramGLES* record = ProgramOf(program);
@@ -673,4 +674,289 @@ void GfxDeviceGLES::ClearRandomWriteTargets() noexcept
 bool GfxDeviceGLES::HasActiveRandomWriteTarget() const noexcept
 {
     return m_Compute != nullptr && m_Compute->randomWriteHighest != -1;
+}
+
+// Resource resolution.
+
+namespace
+{
+struct ReflectedUniformType
+{
+    int32_t type; // 0 float, 1 int, 2 unsigned; -1 sampler, -2 image, -3 other
+    int32_t rows;
+    int32_t columns;
+};
+
+ReflectedUniformType ClassifyUniformType(GLenum type) noexcept
+{
+    switch (type)
+    {
+    case GL_FLOAT: return {0, 1, 1};
+    case GL_FLOAT_VEC2: return {0, 2, 1};
+    case GL_FLOAT_VEC3: return {0, 3, 1};
+    case GL_FLOAT_VEC4: return {0, 4, 1};
+    case GL_INT:
+    case GL_BOOL: return {1, 1, 1};
+    case GL_INT_VEC2:
+    case GL_BOOL_VEC2: return {1, 2, 1};
+    case GL_INT_VEC3:
+    case GL_BOOL_VEC3: return {1, 3, 1};
+    case GL_INT_VEC4:
+    case GL_BOOL_VEC4: return {1, 4, 1};
+    case GL_UNSIGNED_INT: return {2, 1, 1};
+    case GL_UNSIGNED_INT_VEC2: return {2, 2, 1};
+    case GL_UNSIGNED_INT_VEC3: return {2, 3, 1};
+    case GL_UNSIGNED_INT_VEC4: return {2, 4, 1};
+    // GL names matrices columns x rows.
+    case GL_FLOAT_MAT2: return {0, 2, 2};
+    case GL_FLOAT_MAT2x3: return {0, 3, 2};
+    case GL_FLOAT_MAT2x4: return {0, 4, 2};
+    case GL_FLOAT_MAT3x2: return {0, 2, 3};
+    case GL_FLOAT_MAT3: return {0, 3, 3};
+    case GL_FLOAT_MAT3x4: return {0, 4, 3};
+    case GL_FLOAT_MAT4x2: return {0, 2, 4};
+    case GL_FLOAT_MAT4x3: return {0, 3, 4};
+    case GL_FLOAT_MAT4: return {0, 4, 4};
+    case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE: case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_2D_ARRAY_SHADOW: case GL_SAMPLER_CUBE_SHADOW:
+    case GL_SAMPLER_BUFFER: case GL_SAMPLER_CUBE_MAP_ARRAY: case GL_INT_SAMPLER_2D: case GL_INT_SAMPLER_3D:
+    case GL_INT_SAMPLER_CUBE: case GL_INT_SAMPLER_2D_ARRAY: case GL_INT_SAMPLER_BUFFER:
+    case GL_UNSIGNED_INT_SAMPLER_2D: case GL_UNSIGNED_INT_SAMPLER_3D: case GL_UNSIGNED_INT_SAMPLER_CUBE:
+    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY: case GL_UNSIGNED_INT_SAMPLER_BUFFER: return {-1, 0, 0};
+    case GL_IMAGE_2D: case GL_IMAGE_3D: case GL_IMAGE_CUBE: case GL_IMAGE_2D_ARRAY: case GL_IMAGE_BUFFER:
+    case GL_INT_IMAGE_2D: case GL_INT_IMAGE_3D: case GL_INT_IMAGE_CUBE: case GL_INT_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_BUFFER: case GL_UNSIGNED_INT_IMAGE_2D: case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE: case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_BUFFER: return {-2, 0, 0};
+    default: return {-3, 0, 0};
+    }
+}
+
+// The name of a program resource without the "[0]" of an array's first element.
+core::string ResourceName(const GLESEntryPoints& gl, GLuint program, GLenum interface, GLuint index,
+                          bool& isArray) noexcept
+{
+    char name[256] = {};
+    GLsizei length = 0;
+    gl.glGetProgramResourceName(program, interface, index, GLsizei(sizeof(name)), &length, name);
+    size_t size = length > 0 && size_t(length) < sizeof(name) ? size_t(length) : std::strlen(name);
+    isArray = size >= 3 && std::strcmp(name + size - 3, "[0]") == 0;
+    if (isArray)
+        size -= 3;
+    return core::string(name, size);
+}
+
+int32_t NameID(const core::string& text) noexcept
+{
+    return ShaderPropertyName::GetID(text.c_str());
+}
+
+ComputeShaderResource MakeResource(int32_t name, int32_t bindPoint) noexcept
+{
+    ComputeShaderResource resource;
+    resource.name.index = name;
+    resource.generatedName.index = -1;
+    resource.bindPoint = bindPoint;
+    resource.counter.bindpoint = -1;
+    resource.counter.offset = -1;
+    return resource;
+}
+
+struct ReflectedUnit
+{
+    int32_t name;
+    int32_t unit;
+};
+} // namespace
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                   dynamic_array<ComputeShaderCB>& constantBuffers,
+                                                   dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept
+{
+    const ComputeProgramGLES* record = ProgramOf(program);
+    if (record == nullptr)
+        return;
+    if (!refresh)
+    {
+        kernel.textures.clear();
+        kernel.builtinSamplers.clear();
+        kernel.inBuffers.clear();
+        kernel.outBuffers.clear();
+    }
+    kernel.cbs.clear();
+    const GLuint p = record->program;
+    const GLESEntryPoints& gl = m_Api.gl;
+    ForgetBoundProgram();
+    m_Api.BindProgram(p, false);
+
+    GLint workGroup[3] = {0, 0, 0};
+    gl.glGetProgramiv(p, GL_COMPUTE_WORK_GROUP_SIZE, workGroup);
+    for (int i = 0; i < 3; ++i)
+        kernel.threadGroupSize[i] = uint32_t(workGroup[i]);
+
+    dynamic_array<ReflectedUnit> samplers(kMemTempAlloc);
+    dynamic_array<ReflectedUnit> images(kMemTempAlloc);
+    GLint uniformCount = 0;
+    gl.glGetProgramInterfaceiv(p, GL_UNIFORM, GL_ACTIVE_RESOURCES, &uniformCount);
+    for (GLint i = 0; i < uniformCount; ++i)
+    {
+        const GLenum props[] = {GL_TYPE, GL_ARRAY_SIZE, GL_LOCATION, GL_BLOCK_INDEX};
+        GLint values[4] = {};
+        gl.glGetProgramResourceiv(p, GL_UNIFORM, GLuint(i), 4, props, 4, nullptr, values);
+        if (values[3] != -1)
+            continue; // a block member: its block describes it
+        bool isArray = false;
+        const core::string name = ResourceName(gl, p, GL_UNIFORM, GLuint(i), isArray);
+        const ReflectedUniformType kind = ClassifyUniformType(GLenum(values[0]));
+        if (kind.type == -1 || kind.type == -2)
+        {
+            GLint unit = 0;
+            gl.glGetUniformiv(p, values[2], &unit);
+            (kind.type == -1 ? samplers : images).push_back({NameID(name), unit});
+        }
+        else if (kind.type >= 0)
+        {
+            ComputeUniformDesc uniform;
+            uniform.name = NameID(name);
+            uniform.type = kind.type;
+            uniform.location = values[2];
+            uniform.arraySize = values[1];
+            uniform.rows = kind.rows;
+            uniform.columns = kind.columns;
+            resolved.push_back(uniform);
+        }
+    }
+
+    GLint blockCount = 0;
+    gl.glGetProgramInterfaceiv(p, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &blockCount);
+    for (GLint b = 0; b < blockCount; ++b)
+    {
+        const GLenum props[] = {GL_BUFFER_BINDING, GL_BUFFER_DATA_SIZE, GL_NUM_ACTIVE_VARIABLES};
+        GLint values[3] = {};
+        gl.glGetProgramResourceiv(p, GL_UNIFORM_BLOCK, GLuint(b), 3, props, 3, nullptr, values);
+        bool isArray = false;
+        const int32_t blockName = NameID(ResourceName(gl, p, GL_UNIFORM_BLOCK, GLuint(b), isArray));
+        ComputeShaderCB* buffer = nullptr;
+        for (ComputeShaderCB& candidate : constantBuffers)
+            if (candidate.name.index == blockName)
+            {
+                buffer = &candidate;
+                break;
+            }
+        if (buffer == nullptr)
+        {
+            ComputeShaderCB added;
+            added.name.index = blockName;
+            added.byteSize = values[1];
+            constantBuffers.push_back(added);
+            buffer = &constantBuffers.back();
+        }
+        if (buffer->params.empty() && values[2] > 0)
+        {
+            dynamic_array<GLint> members(kMemTempAlloc);
+            members.resize_initialized(size_t(values[2]));
+            const GLenum listProp = GL_ACTIVE_VARIABLES;
+            gl.glGetProgramResourceiv(p, GL_UNIFORM_BLOCK, GLuint(b), 1, &listProp, values[2], nullptr,
+                                      members.data());
+            for (GLint member : members)
+            {
+                const GLenum memberProps[] = {GL_TYPE, GL_ARRAY_SIZE, GL_OFFSET};
+                GLint memberValues[3] = {};
+                gl.glGetProgramResourceiv(p, GL_UNIFORM, GLuint(member), 3, memberProps, 3, nullptr, memberValues);
+                bool memberIsArray = false;
+                core::string memberName = ResourceName(gl, p, GL_UNIFORM, GLuint(member), memberIsArray);
+                // Members of a block with an instance name are reported as "Block.member".
+                const char* dot = std::strrchr(memberName.c_str(), '.');
+                const ReflectedUniformType kind = ClassifyUniformType(GLenum(memberValues[0]));
+                ComputeShaderParam param;
+                param.name.index = NameID(core::string(dot != nullptr ? dot + 1 : memberName.c_str()));
+                param.type = kind.type >= 0 ? kind.type : 0;
+                param.offset = memberValues[2];
+                param.arraySize = memberIsArray ? memberValues[1] : 0;
+                param.rowCount = kind.rows;
+                param.colCount = kind.columns;
+                buffer->params.push_back(param);
+            }
+        }
+        kernel.cbs.push_back(MakeResource(blockName, values[0]));
+    }
+
+    GLint storageCount = 0;
+    gl.glGetProgramInterfaceiv(p, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &storageCount);
+    for (GLint s = 0; s < storageCount; ++s)
+    {
+        const GLenum bindingProp = GL_BUFFER_BINDING;
+        GLint binding = 0;
+        gl.glGetProgramResourceiv(p, GL_SHADER_STORAGE_BLOCK, GLuint(s), 1, &bindingProp, 1, nullptr, &binding);
+        bool isArray = false;
+        const int32_t name = NameID(ResourceName(gl, p, GL_SHADER_STORAGE_BLOCK, GLuint(s), isArray));
+        // GLSL ES ties no atomic counter to a storage block: no counter binding is reflected.
+        if (!refresh)
+        {
+            kernel.inBuffers.push_back(MakeResource(name, binding));
+            continue;
+        }
+        ComputeShaderResource* entry = nullptr;
+        for (dynamic_array<ComputeShaderResource>* list : {&kernel.inBuffers, &kernel.outBuffers})
+        {
+            for (ComputeShaderResource& candidate : *list)
+                if (candidate.name.index == name)
+                {
+                    entry = &candidate;
+                    break;
+                }
+            if (entry != nullptr)
+                break;
+        }
+        if (entry != nullptr)
+        {
+            entry->bindPoint = binding;
+            entry->counter.bindpoint = -1;
+            entry->counter.offset = -1;
+        }
+    }
+
+    if (refresh)
+    {
+        for (size_t i = kernel.textures.size(); i-- > 0;)
+        {
+            const ReflectedUnit* found = nullptr;
+            for (const ReflectedUnit& sampler : samplers)
+                if (sampler.name == kernel.textures[i].generatedName.index)
+                {
+                    found = &sampler;
+                    break;
+                }
+            if (found != nullptr)
+            {
+                kernel.textures[i].bindPoint = int32_t((uint32_t(kernel.textures[i].bindPoint) & 0xFFFF0000u) |
+                                                       (uint32_t(found->unit) & 0xFFFFu));
+                if (i < kernel.builtinSamplers.size())
+                    kernel.builtinSamplers[i].bindPoint = found->unit;
+            }
+            else
+            {
+                kernel.textures.erase(kernel.textures.begin() + i);
+                if (i < kernel.builtinSamplers.size())
+                    kernel.builtinSamplers.erase(kernel.builtinSamplers.begin() + i);
+            }
+        }
+        for (const ReflectedUnit& image : images)
+            for (ComputeShaderResource& candidate : kernel.outBuffers)
+                if (candidate.name.index == image.name)
+                {
+                    candidate.bindPoint = image.unit;
+                    break;
+                }
+    }
+    else
+    {
+        for (const ReflectedUnit& sampler : samplers)
+        {
+            kernel.textures.push_back(MakeResource(sampler.name, sampler.unit));
+            kernel.builtinSamplers.push_back(ComputeShaderBuiltinSampler{4, 0});
+        }
+        for (const ReflectedUnit& image : images)
+            kernel.outBuffers.push_back(MakeResource(image.name, image.unit));
+    }
 }

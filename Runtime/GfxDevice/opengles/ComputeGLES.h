@@ -37,17 +37,6 @@ struct ComputeBufferGLES
     uint64_t Size() const noexcept { return count * stride; }
 };
 
-// A loose uniform of a compute program as resource resolution describes it.
-struct ComputeUniformGLES
-{
-    int32_t name = -1;
-    int32_t type = 0; // 0 float, 1 int, 2 unsigned
-    int32_t location = -1;
-    int32_t arraySize = 1;
-    int32_t rows = 1;
-    int32_t columns = 1;
-};
-
 // Barrier kinds: the bits of glMemoryBarrier in order, without the unused 0x10.
 enum GLESBarrierKind : int
 {

@@ -338,12 +338,16 @@ public:
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                         uint32_t argsOffset) noexcept override;
     // Sets a loose uniform: more data than the uniform holds warns and is cut, less is an error.
-    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformGLES& uniform, size_t byteSize,
-                           const void* data) noexcept;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
+                           const void* data) noexcept override;
+    // Reflects the linked program into the kernel's tables (see ComputeGLES.cpp).
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        dynamic_array<ComputeShaderCB>& constantBuffers,
+                                        dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept override;
     // Uploads the changed constant buffers (bit i of the mask) and binds each at its bind point.
     void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) noexcept;
+                                      const int32_t* bindPoints) noexcept override;
     // binding 0x7FFFFFFF: no buffer binding; bit 31 / bit 30: its texture-buffer view sampled / as
     // image. counterBinding: binding point low, byte offset in the shared counters high.
     void BindComputeBuffer(ComputeBufferID id, uint32_t binding, uint64_t counterBinding, bool markUsed,
@@ -357,7 +361,7 @@ public:
                                 const uint32_t* bufferBindings, const uint64_t* bufferCounters,
                                 unsigned outputCount, const ComputeBufferID* outputBuffers,
                                 const TextureID* outputTextures, const int32_t* outputBindings,
-                                const uint64_t* outputCounters) noexcept;
+                                const uint64_t* outputCounters) noexcept override;
     // Barrier bookkeeping: a deferred barrier waits for the next flush, an immediate one is issued
     // now; both only when the stamp is later than the kind's last barrier.
     void DeferBarrier(int kind, uint64_t stamp) noexcept;

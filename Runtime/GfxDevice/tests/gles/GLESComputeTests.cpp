@@ -94,7 +94,7 @@ TEST(GLESCompute, AKernelFillsAStorageBufferAndAnImage)
     std::vector<uint8_t> black(8 * 8 * 4, 0);
     device.UploadTexture2D(image, kTexDim2D, black.data(), black.size(), 8, 8, kTexFormatRGBA32, 1, 0);
 
-    ComputeUniformGLES colour;
+    ComputeUniformDesc colour;
     colour.location = scene.device->GetApi().gl.glGetUniformLocation(
         reinterpret_cast<ComputeProgramGLES*>(program)->program, "colour");
     colour.rows = 4;
@@ -163,7 +163,7 @@ TEST(GLESCompute, AUniformGivenMoreDataWarnsAndLessIsRefused)
                                                  "void main() { r.v[0] = values[0]; r.v[1] = values[1]; }\n");
     ASSERT_NE(program, nullptr);
     const GLuint name = reinterpret_cast<ComputeProgramGLES*>(program)->program;
-    ComputeUniformGLES uniform;
+    ComputeUniformDesc uniform;
     uniform.location = device.GetApi().gl.glGetUniformLocation(name, "values");
     uniform.rows = 4;
     uniform.arraySize = 2;
