@@ -1,9 +1,15 @@
 #include "Runtime/shaders/ComputeShader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/strings/StringUtility.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/TransferKinds.h"
 #include "Runtime/objects/TypeManager.h"
@@ -272,7 +278,10 @@ ComputeShader::ComputeShader(MemLabelIdentifier label, ObjectCreationMode mode) 
     (void)mode;
 }
 
-ComputeShader::~ComputeShader() noexcept = default;
+ComputeShader::~ComputeShader() noexcept
+{
+    DestroyKernelStates();
+}
 
 template <class TransferFunction>
 void ComputeShader::Transfer(TransferFunction& transfer) noexcept
@@ -323,4 +332,344 @@ void RegisterComputeShaderClass() noexcept
          int32_t(sizeof(ComputeShader)), kRuntimeTypeIndexUnassigned, 0, false, false},
         ClassTypeStorage<ComputeShader>(),
         {}});
+}
+
+// Run time.
+
+namespace
+{
+bool IsOpenGLRenderer(int32_t renderer) noexcept
+{
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererOpenGLESExtra;
+}
+
+// OpenGL ES levels 1 to 4, desktop levels 5 to 12.
+int LevelFamily(int32_t level) noexcept
+{
+    return level >= 1 && level <= 4 ? 1 : level >= 5 && level <= 12 ? 2 : 0;
+}
+
+uint64_t PackCounter(const ComputeBufferCounter& counter) noexcept
+{
+    return uint64_t(uint32_t(counter.bindpoint)) | (uint64_t(uint32_t(counter.offset)) << 32);
+}
+
+// Tables hold 16 entries: more is an error and the rest are ignored.
+uint32_t CountWithinTable(size_t count, const char* kind, int instanceID) noexcept
+{
+    if (count <= size_t(kComputeTableSize))
+        return uint32_t(count);
+    LogMessage(FormatString("ComputeShader: more than %d %s; the rest are ignored", int(kComputeTableSize), kind)
+                   .c_str(),
+               0, "", __LINE__, kError, instanceID, 0, nullptr);
+    return kComputeTableSize;
+}
+
+void LogDispatchError(const core::string& message, int instanceID) noexcept
+{
+    LogMessage(message.c_str(), 0, "", __LINE__, kError, instanceID, 0, nullptr);
+}
+} // namespace
+
+ComputeKernelState::ComputeKernelState() noexcept : resolved(kMemShader)
+{
+    for (int32_t& point : cbBindPoint)
+        point = -1;
+    for (int32_t& dim : textureDim)
+        dim = 2;
+    for (int32_t& dim : outDim)
+        dim = 2;
+}
+
+void ComputeShader::AfterLoad(int mode) noexcept
+{
+    (void)mode;
+    DestroyGpuResources();
+    DestroyKernelStates();
+    CreateKernelStates();
+}
+
+ComputeShaderVariant& ComputeShader::GetVariant(int32_t renderer, int32_t level) noexcept
+{
+    bool mayFallBack = false;
+    if (renderer == kComputeRunningRenderer)
+    {
+        renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+        if (IsOpenGLRenderer(renderer))
+        {
+            level = GetGraphicsCaps()->gles.contextLevel;
+            mayFallBack = true;
+        }
+    }
+    if (IsOpenGLRenderer(renderer))
+    {
+        for (ComputeShaderVariant& variant : m_Variants)
+            if (variant.targetRenderer == renderer && variant.targetLevel == level)
+                return variant;
+        if (mayFallBack)
+        {
+            ComputeShaderVariant* best = nullptr;
+            for (ComputeShaderVariant& variant : m_Variants)
+                if (variant.targetRenderer == renderer && LevelFamily(variant.targetLevel) != 0 &&
+                    LevelFamily(variant.targetLevel) == LevelFamily(level) && variant.targetLevel < level &&
+                    (best == nullptr || variant.targetLevel > best->targetLevel))
+                    best = &variant;
+            if (best != nullptr)
+                return *best;
+        }
+    }
+    else
+    {
+        for (ComputeShaderVariant& variant : m_Variants)
+            if (variant.targetRenderer == renderer)
+                return variant;
+    }
+    ComputeShaderVariant empty;
+    empty.targetRenderer = GfxDeviceRenderer(renderer);
+    empty.targetLevel = level;
+    m_Variants.push_back(empty);
+    return m_Variants.back();
+}
+
+ComputeShaderVariant* ComputeShader::CurrentVariant() noexcept
+{
+    return m_CurrentVariant >= 0 && size_t(m_CurrentVariant) < m_Variants.size()
+               ? &m_Variants[size_t(m_CurrentVariant)]
+               : nullptr;
+}
+
+void ComputeShader::CreateKernelStates() noexcept
+{
+    ComputeShaderVariant& variant = GetVariant(kComputeRunningRenderer, 0);
+    m_CurrentVariant = int32_t(&variant - m_Variants.data());
+    if (IsOpenGLRenderer(variant.targetRenderer))
+        variant.constantBuffers.clear(); // resolution rebuilds them from the programs
+    const bool hasDevice = IsGfxDevice();
+    for (ComputeShaderKernel& kernel : variant.kernels)
+    {
+        ComputeKernelState* state = VEMRO_NEW(ComputeKernelState, kMemShader)();
+        m_KernelStates.push_back(state);
+        if (!hasDevice)
+            continue;
+        GfxDevice& device = GetGfxDevice();
+        state->program = device.CreateComputeProgram(kernel.code.data(), kernel.code.size());
+        device.ResolveComputeProgramResources(state->program, kernel, variant.constantBuffers, state->resolved,
+                                              variant.resourcesResolved);
+        const uint32_t cbCount = CountWithinTable(variant.constantBuffers.size(), "constant buffers", GetInstanceID());
+        for (const ComputeShaderResource& cb : kernel.cbs)
+            for (uint32_t i = 0; i < cbCount; ++i)
+                if (variant.constantBuffers[i].name.index == cb.name.index)
+                {
+                    state->cbBindPoint[i] = cb.bindPoint;
+                    break;
+                }
+        state->textureCount = CountWithinTable(kernel.textures.size(), "textures", GetInstanceID());
+        for (uint32_t i = 0; i < state->textureCount; ++i)
+            state->textureBindPoint[i] = kernel.textures[i].bindPoint;
+        state->samplerCount = CountWithinTable(kernel.builtinSamplers.size(), "samplers", GetInstanceID());
+        for (uint32_t i = 0; i < state->samplerCount; ++i)
+            state->samplers[i] =
+                uint32_t(kernel.builtinSamplers[i].bindPoint) | (uint32_t(kernel.builtinSamplers[i].sampler) << 16);
+        state->inBufferCount = CountWithinTable(kernel.inBuffers.size(), "input buffers", GetInstanceID());
+        for (uint32_t i = 0; i < state->inBufferCount; ++i)
+        {
+            state->inBindPoint[i] = uint32_t(kernel.inBuffers[i].bindPoint);
+            state->inCounter[i] = PackCounter(kernel.inBuffers[i].counter);
+        }
+        state->outCount = CountWithinTable(kernel.outBuffers.size(), "output resources", GetInstanceID());
+        for (uint32_t i = 0; i < state->outCount; ++i)
+        {
+            state->outBindPoint[i] = kernel.outBuffers[i].bindPoint;
+            state->outCounter[i] = PackCounter(kernel.outBuffers[i].counter);
+        }
+    }
+    m_ConstantCount = CountWithinTable(variant.constantBuffers.size(), "constant buffers", GetInstanceID());
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < m_ConstantCount; ++i)
+    {
+        const int32_t size = variant.constantBuffers[i].byteSize;
+        m_Offsets[i] = total;
+        m_Sizes[i] = size > 0 ? uint32_t(size) : 0;
+        total += m_Sizes[i];
+    }
+    m_TotalSize = int32_t(total);
+    m_DirtyMask = 0;
+    m_ConstantData.clear();
+    m_ConstantData.resize_initialized(total);
+    if (hasDevice)
+        GetGfxDevice().CreateComputeConstantBuffers(m_ConstantCount, m_Sizes, m_Handles);
+}
+
+void ComputeShader::DestroyGpuResources() noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (ComputeKernelState* state : m_KernelStates)
+    {
+        device.DestroyComputeProgram(state->program);
+        state->resolved.clear();
+    }
+    device.DestroyComputeConstantBuffers(m_ConstantCount, m_Handles);
+}
+
+void ComputeShader::DestroyKernelStates() noexcept
+{
+    for (ComputeKernelState* state : m_KernelStates)
+        DeleteWithLabel(state, kMemShader);
+    m_KernelStates.clear();
+    m_ConstantData.clear_dealloc();
+    m_TotalSize = 0;
+    m_ConstantCount = 0;
+    m_DirtyMask = 0;
+}
+
+bool ComputeShader::SetValueParam(int32_t nameID, size_t byteCount, const void* data) noexcept
+{
+    ComputeShaderVariant* variant = CurrentVariant();
+    if (variant == nullptr || data == nullptr)
+        return true;
+    for (uint32_t i = 0; i < m_ConstantCount; ++i)
+        for (const ComputeShaderParam& param : variant->constantBuffers[i].params)
+        {
+            if (param.name.index != nameID)
+                continue;
+            const int64_t arraySize = param.arraySize > 0 ? param.arraySize : 1;
+            int64_t size = param.rowCount >= 2       ? int64_t(param.colCount) * 16 * arraySize
+                           : param.arraySize <= 0 ? int64_t(param.colCount) * 4
+                                                  : int64_t(param.arraySize) * 16;
+            if (size > int64_t(byteCount))
+                size = int64_t(byteCount);
+            // Never past the parameter's own buffer.
+            if (param.offset < 0 || uint32_t(param.offset) >= m_Sizes[i])
+                return true;
+            size = std::min<int64_t>(size, int64_t(m_Sizes[i]) - param.offset);
+            if (size > 0)
+                std::memcpy(m_ConstantData.data() + m_Offsets[i] + uint32_t(param.offset), data, size_t(size));
+            m_DirtyMask |= 1u << i;
+            return true;
+        }
+    if (!IsGfxDevice())
+        return true;
+    for (ComputeKernelState* state : m_KernelStates)
+        for (const ComputeUniformDesc& uniform : state->resolved)
+            if (uniform.name == nameID)
+                GetGfxDevice().SetComputeUniform(state->program, uniform, byteCount, data);
+    return true;
+}
+
+bool ComputeShader::SetTexture(int kernelIndex, int32_t nameID, TextureID texture, int32_t dimension) noexcept
+{
+    ComputeShaderVariant* variant = CurrentVariant();
+    if (kernelIndex < 0 || size_t(kernelIndex) >= m_KernelStates.size() || variant == nullptr)
+        return false;
+    ComputeKernelState& state = *m_KernelStates[size_t(kernelIndex)];
+    const ComputeShaderKernel& kernel = variant->kernels[size_t(kernelIndex)];
+    for (uint32_t i = 0; i < state.textureCount; ++i)
+        if (kernel.textures[i].name.index == nameID)
+        {
+            state.textureID[i] = texture;
+            state.textureDim[i] = dimension;
+        }
+    for (uint32_t i = 0; i < state.outCount; ++i)
+        if (kernel.outBuffers[i].name.index == nameID)
+        {
+            state.outTexture[i] = texture;
+            state.outDim[i] = dimension;
+            state.outBindPoint[i] = int32_t(uint32_t(state.outBindPoint[i]) | 0x80000000u);
+            break;
+        }
+    return true;
+}
+
+bool ComputeShader::SetBuffer(int kernelIndex, int32_t nameID, ComputeBufferID buffer) noexcept
+{
+    ComputeShaderVariant* variant = CurrentVariant();
+    if (kernelIndex < 0 || size_t(kernelIndex) >= m_KernelStates.size() || variant == nullptr)
+    {
+        LogDispatchError(FormatString("Kernel index (%i) out of range", kernelIndex), GetInstanceID());
+        return false;
+    }
+    ComputeKernelState& state = *m_KernelStates[size_t(kernelIndex)];
+    const ComputeShaderKernel& kernel = variant->kernels[size_t(kernelIndex)];
+    for (uint32_t i = 0; i < state.inBufferCount; ++i)
+        if (kernel.inBuffers[i].name.index == nameID)
+        {
+            state.inBuffer[i] = buffer;
+            break;
+        }
+    for (uint32_t i = 0; i < state.outCount; ++i)
+        if (kernel.outBuffers[i].name.index == nameID)
+        {
+            state.outBuffer[i] = buffer;
+            state.outBindPoint[i] = int32_t(uint32_t(state.outBindPoint[i]) & 0x7FFFFFFFu);
+            break;
+        }
+    return true;
+}
+
+bool ComputeShader::CheckDispatch(int kernelIndex) noexcept
+{
+    if (!GetGraphicsCaps()->hasComputeShaders || !IsGfxDevice())
+    {
+        LogDispatchError("Platform does not support compute shaders", GetInstanceID());
+        return false;
+    }
+    if (kernelIndex < 0 || size_t(kernelIndex) >= m_KernelStates.size())
+    {
+        LogDispatchError(FormatString("Kernel index (%i) out of range", kernelIndex), GetInstanceID());
+        return false;
+    }
+    if (m_KernelStates[size_t(kernelIndex)]->program == nullptr)
+    {
+        LogDispatchError(FormatString("Kernel at index (%i) is invalid", kernelIndex), GetInstanceID());
+        return false;
+    }
+    return true;
+}
+
+void ComputeShader::PrepareDispatch(ComputeKernelState& state) noexcept
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetComputeProgram(state.program);
+    device.UpdateComputeConstantBuffers(m_ConstantCount, m_Handles, m_DirtyMask, m_ConstantData.data(), m_Sizes,
+                                        m_Offsets, state.cbBindPoint);
+    int32_t units[kComputeTableSize];
+    int32_t modes[kComputeTableSize];
+    for (uint32_t i = 0; i < state.textureCount; ++i)
+    {
+        units[i] = state.textureBindPoint[i] & 0xFFFF;
+        modes[i] = i < state.samplerCount ? int32_t(state.samplers[i] >> 16) : -1;
+    }
+    device.UpdateComputeResources(state.textureCount, state.textureID, units, modes, state.inBufferCount,
+                                  state.inBuffer, state.inBindPoint, state.inCounter, state.outCount,
+                                  state.outBuffer, state.outTexture, state.outBindPoint, state.outCounter);
+}
+
+bool ComputeShader::Dispatch(int kernelIndex, unsigned x, unsigned y, unsigned z) noexcept
+{
+    if (!CheckDispatch(kernelIndex))
+        return false;
+    ComputeKernelState& state = *m_KernelStates[size_t(kernelIndex)];
+    PrepareDispatch(state);
+    GetGfxDevice().DispatchComputeProgram(state.program, x, y, z);
+    // Buffers this kernel does not use stay dirty for the next kernel that does.
+    for (uint32_t i = 0; i < m_ConstantCount; ++i)
+        if (state.cbBindPoint[i] >= 0)
+            m_DirtyMask &= ~(1u << i);
+    return true;
+}
+
+bool ComputeShader::DispatchIndirect(int kernelIndex, ComputeBufferID argsBuffer, uint32_t argsOffset) noexcept
+{
+    if (!CheckDispatch(kernelIndex))
+        return false;
+    ComputeKernelState& state = *m_KernelStates[size_t(kernelIndex)];
+    PrepareDispatch(state);
+    GetGfxDevice().DispatchComputeProgramIndirect(state.program, argsBuffer, argsOffset);
+    for (uint32_t i = 0; i < m_ConstantCount; ++i)
+        if (state.cbBindPoint[i] >= 0)
+            m_DirtyMask &= ~(1u << i);
+    return true;
 }

@@ -101,6 +101,42 @@ struct ComputeShaderVariant
     void Transfer(TransferFunction& transfer) noexcept;
 };
 
+enum : int
+{
+    kComputeTableSize = 16,
+    kComputeRunningRenderer = 23,
+};
+
+// One kernel's program and binding tables for the current variant.
+struct ComputeKernelState
+{
+    ComputeProgramHandle program = nullptr;
+    int32_t cbBindPoint[kComputeTableSize];
+
+    uint32_t textureCount = 0;
+    int32_t textureBindPoint[kComputeTableSize] = {};
+    TextureID textureID[kComputeTableSize] = {};
+    int32_t textureDim[kComputeTableSize] = {};
+    uint32_t samplerCount = 0;
+    uint32_t samplers[kComputeTableSize] = {}; // bindPoint | (sampler << 16)
+
+    uint32_t inBufferCount = 0;
+    uint32_t inBindPoint[kComputeTableSize] = {};
+    uint64_t inCounter[kComputeTableSize] = {}; // bind point low, offset high
+    ComputeBufferID inBuffer[kComputeTableSize] = {};
+
+    uint32_t outCount = 0;
+    int32_t outBindPoint[kComputeTableSize] = {}; // bit 31: a texture is bound
+    uint64_t outCounter[kComputeTableSize] = {};
+    ComputeBufferID outBuffer[kComputeTableSize] = {};
+    TextureID outTexture[kComputeTableSize] = {};
+    int32_t outDim[kComputeTableSize] = {};
+
+    dynamic_array<ComputeUniformDesc> resolved;
+
+    ComputeKernelState() noexcept;
+};
+
 class ComputeShader : public NamedObject
 {
 public:
@@ -112,6 +148,31 @@ public:
     ComputeShader& operator=(const ComputeShader&) = delete;
 
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
+    void PrepareDestroy() noexcept override { DestroyGpuResources(); }
+    void AfterLoad(int mode) noexcept override;
+
+    // The variant for a device renderer and level; kComputeRunningRenderer asks for the running
+    // device's, where OpenGL renderers may fall back to a lower level of the same family. Without
+    // one an empty variant is added.
+    ComputeShaderVariant& GetVariant(int32_t renderer, int32_t level) noexcept;
+    void CreateKernelStates() noexcept;
+    void DestroyKernelStates() noexcept;
+    void DestroyGpuResources() noexcept;
+
+    bool SetValueParam(int32_t nameID, size_t byteCount, const void* data) noexcept;
+    bool SetTexture(int kernelIndex, int32_t nameID, TextureID texture, int32_t dimension) noexcept;
+    bool SetBuffer(int kernelIndex, int32_t nameID, ComputeBufferID buffer) noexcept;
+    bool Dispatch(int kernelIndex, unsigned x, unsigned y, unsigned z) noexcept;
+    bool DispatchIndirect(int kernelIndex, ComputeBufferID argsBuffer, uint32_t argsOffset) noexcept;
+
+    int GetKernelCount() const noexcept { return int(m_KernelStates.size()); }
+    const ComputeKernelState* GetKernelState(int index) const noexcept
+    {
+        return index >= 0 && size_t(index) < m_KernelStates.size() ? m_KernelStates[size_t(index)] : nullptr;
+    }
+    const uint8_t* GetConstantData() const noexcept { return m_ConstantData.data(); }
+    uint32_t GetDirtyMask() const noexcept { return m_DirtyMask; }
+    const uint32_t* GetConstantOffsets() const noexcept { return m_Offsets; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) noexcept;
@@ -129,7 +190,20 @@ public:
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
 private:
+    ComputeShaderVariant* CurrentVariant() noexcept;
+    bool CheckDispatch(int kernelIndex) noexcept;
+    void PrepareDispatch(ComputeKernelState& state) noexcept;
+
     dynamic_array<ComputeShaderVariant> m_Variants;
+    dynamic_array<ComputeKernelState*> m_KernelStates;
+    int32_t m_CurrentVariant = -1;
+    dynamic_array<uint8_t> m_ConstantData;
+    int32_t m_TotalSize = 0;
+    uint32_t m_DirtyMask = 0;
+    uint32_t m_ConstantCount = 0;
+    uint32_t m_Offsets[kComputeTableSize] = {};
+    uint32_t m_Sizes[kComputeTableSize] = {};
+    ConstantBufferHandle m_Handles[kComputeTableSize] = {};
 
     static TypeRTTI ms_Type;
 };
