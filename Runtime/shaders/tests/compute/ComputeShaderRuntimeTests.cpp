@@ -289,3 +289,29 @@ TEST(ComputeShaderRuntime, TexturesAndBuffersTakeTheOutputSlotInTurn)
     EXPECT_NE(log.Take().find("Kernel index (2) out of range"), std::string::npos);
     shader.DestroyGpuResources();
 }
+
+TEST(ComputeShaderRuntime, TablesHoldSixteenEntriesAndMoreIsAnError)
+{
+    DeviceScope scope(kGfxRendererMetal);
+    ComputeShader shader(kMemTempAlloc);
+    ComputeShaderVariant variant = MetalVariant();
+    variant.kernels.resize_initialized(1);
+    for (int i = 0; i < 17; ++i)
+    {
+        ComputeShaderCB extra;
+        extra.name = ShaderPropertyName(("Extra" + std::to_string(i)).c_str());
+        extra.byteSize = 16;
+        variant.constantBuffers.push_back(extra);
+        variant.kernels[0].inBuffers.push_back(BoundResource(("_Buffer" + std::to_string(i)).c_str(), i));
+    }
+    shader.GetVariantsForEdit().push_back(variant);
+    LogCapture log;
+    shader.CreateKernelStates();
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("more than 16 constant buffers"), std::string::npos);
+    EXPECT_NE(text.find("more than 16 input buffers"), std::string::npos);
+    EXPECT_EQ(shader.GetKernelState(0)->inBufferCount, 16u);
+    EXPECT_EQ(shader.GetConstantOffsets()[15], 128u + 32u + 13u * 16u) << "the first 16 buffers are laid out";
+    EXPECT_TRUE(shader.Dispatch(0, 1, 1, 1));
+    shader.DestroyGpuResources();
+}
