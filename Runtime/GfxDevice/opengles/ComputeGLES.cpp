@@ -298,8 +298,12 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgramHandle program,
     m_Api.BindProgram(record->program, false);
     GetComputeState().barrierMask = kDispatchBarrierMask;
     FlushPendingBarriers();
-    m_Api.BindBuffer(kGLBufferDispatchIndirect, buffer->data->name);
+    // The API's buffer binding folds plain targets into one on most drivers; the dispatch reads
+    // only the real dispatch-indirect binding.
+    m_Api.gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, buffer->data->name);
     m_Api.gl.glDispatchComputeIndirect(GLintptr(argsOffset));
+    m_Api.gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
+    m_Api.UnbindBuffer(kGLBufferDispatchIndirect);
 }
 
 // Constant buffers.

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -321,4 +322,75 @@ TEST(GLESCompute, AKernelsResourcesBindFromItsTables)
     device.DestroyComputeBuffer(result);
     device.DeleteTexture(tint);
     device.DestroyComputeProgram(program);
+}
+
+TEST(GLESCompute, AnIndirectDispatchReadsItsGroupCountsFromTheArgumentsBuffer)
+{
+    ComputeScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    ComputeProgramHandle program = scene.Program(kFillSource);
+    ASSERT_NE(program, nullptr);
+    const ComputeBufferID result = device.GenerateComputeBufferID();
+    const ComputeBufferID arguments = device.GenerateComputeBufferID();
+    device.CreateComputeBuffer(result, 64, 4, 0);
+    device.CreateComputeBuffer(arguments, 4, 4, kComputeBufferIndirectArguments);
+    const uint32_t groups[4] = {99, 2, 2, 1}; // read from byte offset 4
+    device.SetComputeBufferData(arguments, groups, sizeof(groups), 0);
+    device.BindComputeBuffer(result, 1, ~uint64_t(0), true, true);
+    device.DispatchComputeProgramIndirect(program, arguments, 4);
+    std::vector<uint32_t> values(64, 0);
+    device.GetComputeBufferData(result, values.data(), values.size() * 4, 0);
+    EXPECT_EQ(values[63], 7u * 100 + 7);
+    device.DispatchComputeProgramIndirect(program, ComputeBufferID(424242), 0); // unknown: nothing
+    device.DestroyComputeBuffer(result);
+    device.DestroyComputeBuffer(arguments);
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GLESCompute, ResolutionListsSamplersAndARefreshDropsThoseTheProgramLost)
+{
+    ComputeScene scene;
+    GfxDeviceGLES& device = *scene.device;
+    const char* const two = "#version 310 es\nlayout(local_size_x = 1) in;\n"
+                            "layout(binding = 2) uniform highp sampler2D _A;\n"
+                            "layout(binding = 5) uniform highp sampler2D _B;\n"
+                            "layout(std430, binding = 0) buffer R { vec4 v; } r;\n"
+                            "void main() { r.v = texelFetch(_A, ivec2(0), 0) + texelFetch(_B, ivec2(0), 0); }\n";
+    const char* const one = "#version 310 es\nlayout(local_size_x = 2) in;\n"
+                            "layout(binding = 3) uniform highp sampler2D _B;\n"
+                            "layout(std430, binding = 0) buffer R { vec4 v; } r;\n"
+                            "void main() { r.v = texelFetch(_B, ivec2(0), 0); }\n";
+    ComputeShaderKernel kernel;
+    dynamic_array<ComputeShaderCB> buffers(kMemTempAlloc);
+    dynamic_array<ComputeUniformDesc> resolved(kMemTempAlloc);
+    ComputeProgramHandle first = scene.Program(two);
+    ASSERT_NE(first, nullptr);
+    device.ResolveComputeProgramResources(first, kernel, buffers, resolved, false);
+    ASSERT_EQ(kernel.textures.size(), 2u);
+    ASSERT_EQ(kernel.builtinSamplers.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(kernel.builtinSamplers[i].sampler, 4);
+        EXPECT_EQ(kernel.textures[i].generatedName.index, -1);
+    }
+    EXPECT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_EQ(kernel.threadGroupSize[0], 1u);
+
+    // Stored data names each texture's generated sampler: here the sampler itself.
+    for (ComputeShaderResource& texture : kernel.textures)
+    {
+        texture.generatedName = texture.name;
+        texture.bindPoint |= 0x00070000;
+    }
+    ComputeProgramHandle second = scene.Program(one);
+    ASSERT_NE(second, nullptr);
+    device.ResolveComputeProgramResources(second, kernel, buffers, resolved, true);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    ASSERT_EQ(kernel.builtinSamplers.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].name.index, ShaderPropertyName::GetID("_B"));
+    EXPECT_EQ(kernel.textures[0].bindPoint, 0x00070003) << "the unit replaces the low 16 bits only";
+    EXPECT_EQ(kernel.builtinSamplers[0].bindPoint, 3);
+    EXPECT_EQ(kernel.threadGroupSize[0], 2u);
+    device.DestroyComputeProgram(first);
+    device.DestroyComputeProgram(second);
 }
