@@ -35,6 +35,8 @@ class GpuProgramParameters;
 class ShaderPropertySheet;
 class SharedTextureData;
 class SubProgram;
+struct ComputeShaderCB;
+struct ComputeShaderKernel;
 struct CreateGpuProgramOutput;
 struct GeometryJobState;
 struct ImmediateModeData;
@@ -486,6 +488,29 @@ public:
     }
     virtual void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                                 uint32_t argsOffset) noexcept
+    {
+    }
+    // The forms that carry a kernel's tables (compute shaders use these).
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                dynamic_array<ComputeShaderCB>& constantBuffers,
+                                                dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept
+    {
+    }
+    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
+                                   const void* data) noexcept
+    {
+    }
+    virtual void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
+                                              const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                              const int32_t* bindPoints) noexcept
+    {
+    }
+    virtual void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                        const int32_t* samplerModes, unsigned bufferCount,
+                                        const ComputeBufferID* buffers, const uint32_t* bufferBindings,
+                                        const uint64_t* bufferCounters, unsigned outputCount,
+                                        const ComputeBufferID* outputBuffers, const TextureID* outputTextures,
+                                        const int32_t* outputBindings, const uint64_t* outputCounters) noexcept
     {
     }
     // 204-207

@@ -126,6 +126,17 @@ struct ComputeBufferID
     }
 };
 
+// A loose uniform of a compute program as the device's resource resolution describes it.
+struct ComputeUniformDesc
+{
+    int32_t name = -1; // property name identifier
+    int32_t type = 0;  // 0 float, 1 int, 2 unsigned
+    int32_t location = -1;
+    int32_t arraySize = 1;
+    int32_t rows = 1;
+    int32_t columns = 1;
+};
+
 struct RectInt
 {
     int32_t x = 0;

@@ -15,6 +15,7 @@
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/bindings/ShaderPropertyToID.h"
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
@@ -26,6 +27,7 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/ComputeBuffer.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 
@@ -285,12 +287,57 @@ void Material_GetTextureScaleAndOffsetImpl(MorlatObject* self, int32_t nameID, V
     *result = MaterialOf(self).GetTextureScaleAndOffset(nameID);
 }
 
-// No native compute buffer exists yet, so no managed buffer carries a device handle: every buffer,
-// like null, sets handle 0.
+// The device handle of a managed compute buffer; null, released or never created give 0.
+int32_t ComputeBufferHandleOf(MorlatObject* buffer)
+{
+    const ComputeBuffer* native =
+        buffer != nullptr ? static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer)) : nullptr;
+    return native != nullptr ? native->GetBufferHandle().m_ID : 0;
+}
+
 void Material_SetBufferImpl(MorlatObject* self, int32_t nameID, MorlatObject* buffer)
 {
-    (void)buffer;
-    MaterialOf(self).SetBuffer(nameID, 0);
+    MaterialOf(self).SetBuffer(nameID, ComputeBufferHandleOf(buffer));
+}
+
+void ComputeBuffer_InitBuffer(MorlatObject* self, int32_t count, int32_t stride, int32_t type)
+{
+    if (self == nullptr)
+        RaiseNullReferenceExceptionEmpty();
+    ComputeBuffer* buffer = VEMRO_NEW(ComputeBuffer, kMemShader)(count, stride, uint32_t(type));
+    ScriptingObjectSetCachedPtr(self, buffer);
+}
+
+// The managed object keeps its pointer: the managed side clears it.
+void ComputeBuffer_DestroyBuffer(MorlatObject* self)
+{
+    if (self == nullptr)
+        return;
+    ComputeBuffer* buffer = static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(self));
+    if (buffer == nullptr)
+        return;
+    buffer->Release();
+    DeleteWithLabel(buffer, kMemShader);
+}
+
+void ComputeBuffer_InternalSetData(MorlatObject* self, MorlatArray* data, int32_t elementSize)
+{
+    ComputeBuffer* buffer = PointerWrapperToNative<ComputeBuffer>(self);
+    if (data == nullptr)
+        RaiseNullReferenceExceptionEmpty();
+    const uintptr_t length = ScriptingArraySize(data);
+    if (length == 0 || elementSize <= 0)
+        return;
+    buffer->SetData(ScriptingArrayElementAddress(data, uint32_t(elementSize), 0), size_t(elementSize) * length);
+}
+
+void ComputeBuffer_CopyCount(MorlatObject* source, MorlatObject* destination, int32_t destinationOffset)
+{
+    ComputeBuffer* from =
+        source != nullptr ? static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(source)) : nullptr;
+    ComputeBuffer* to =
+        destination != nullptr ? static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(destination)) : nullptr;
+    ComputeBuffer::CopyCount(from, to, uint32_t(destinationOffset));
 }
 
 void Material_Internal_CreateWithShader(MorlatObject* self, MorlatObject* shaderTwin)
@@ -508,6 +555,10 @@ const morlat::InternalCallEntry kGraphicsCalls[] = {
     morlat::InternalCall("VemroEngine.Material::GetFloatImpl", &Material_GetFloatImpl),
     morlat::InternalCall("VemroEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
     morlat::InternalCall("VemroEngine.Material::SetBufferImpl", &Material_SetBufferImpl),
+    morlat::InternalCall("VemroEngine.ComputeBuffer::InitBuffer", &ComputeBuffer_InitBuffer),
+    morlat::InternalCall("VemroEngine.ComputeBuffer::DestroyBuffer", &ComputeBuffer_DestroyBuffer),
+    morlat::InternalCall("VemroEngine.ComputeBuffer::InternalSetData", &ComputeBuffer_InternalSetData),
+    morlat::InternalCall("VemroEngine.ComputeBuffer::CopyCount", &ComputeBuffer_CopyCount),
     morlat::InternalCall("VemroEngine.Material::Internal_CreateWithShader",
                          &Material_Internal_CreateWithShader),
     morlat::InternalCall("VemroEngine.Material::HasProperty", &Material_HasProperty),

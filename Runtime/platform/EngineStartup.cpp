@@ -67,6 +67,7 @@
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
@@ -170,6 +171,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRendererClass();
     RegisterMeshRendererClass();
     RegisterShaderClass();
+    RegisterComputeShaderClass();
     RegisterMaterialClass();
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();

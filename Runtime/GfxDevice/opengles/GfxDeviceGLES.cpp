@@ -169,6 +169,7 @@ GfxDeviceGLES::~GfxDeviceGLES() noexcept
         m_Api.DeleteRenderbuffer(m_MainColorRenderbuffer);
         m_Api.DeleteRenderbuffer(m_MainDepthRenderbuffer);
     }
+    DestroyComputeState();
     if (m_BufferPool != nullptr)
         DeleteWithLabel(m_BufferPool, kMemGfxDevice);
     m_VertexDeclarations.Clear();

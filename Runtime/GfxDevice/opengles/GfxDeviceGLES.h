@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/core/containers/dynamic_array.h"
 
@@ -313,6 +314,63 @@ public:
         m_ProgramParameters = nullptr;
     }
 
+    // Compute (ComputeGLES.cpp). Without compute support the create operations give null handles
+    // and zero identifiers and the others find nothing to work on.
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) noexcept override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) noexcept override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size,
+                              size_t offset) noexcept override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) noexcept override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t offset) noexcept override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) noexcept override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) noexcept override;
+    void ClearRandomWriteTargets() noexcept override;
+    bool HasActiveRandomWriteTarget() const noexcept override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) noexcept override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) noexcept override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ConstantBufferHandle* outBuffers) noexcept override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) noexcept override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) noexcept override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) noexcept override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) noexcept override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
+                                        uint32_t argsOffset) noexcept override;
+    // Sets a loose uniform: more data than the uniform holds warns and is cut, less is an error.
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
+                           const void* data) noexcept override;
+    // Reflects the linked program into the kernel's tables (see ComputeGLES.cpp).
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        dynamic_array<ComputeShaderCB>& constantBuffers,
+                                        dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept override;
+    // Uploads the changed constant buffers (bit i of the mask) and binds each at its bind point.
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) noexcept override;
+    // binding 0x7FFFFFFF: no buffer binding; bit 31 / bit 30: its texture-buffer view sampled / as
+    // image. counterBinding: binding point low, byte offset in the shared counters high.
+    void BindComputeBuffer(ComputeBufferID id, uint32_t binding, uint64_t counterBinding, bool markUsed,
+                           bool markWritten) noexcept;
+    void BindImageForWriting(TextureID texture, int unit) noexcept;
+    // A kernel's resources before its dispatch: sampled textures at their units (sampler modes 0 to
+    // 3 the state cache's samplers, others none), read buffers, then random-write targets (a
+    // negative binding binds the texture as image at binding & 0x7FFFFFFF, else the buffer).
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                const int32_t* samplerModes, unsigned bufferCount, const ComputeBufferID* buffers,
+                                const uint32_t* bufferBindings, const uint64_t* bufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                const TextureID* outputTextures, const int32_t* outputBindings,
+                                const uint64_t* outputCounters) noexcept override;
+    // Barrier bookkeeping: a deferred barrier waits for the next flush, an immediate one is issued
+    // now; both only when the stamp is later than the kind's last barrier.
+    void DeferBarrier(int kind, uint64_t stamp) noexcept;
+    void IssueBarrier(int kind, uint64_t stamp) noexcept;
+    void FlushPendingBarriers() noexcept;
+    ComputeStateGLES& GetComputeState() noexcept;
+    ComputeBufferGLES* FindComputeBuffer(ComputeBufferID buffer) const noexcept;
+    DataBufferGLES* FindComputeConstantBuffer(ConstantBufferHandle handle) const noexcept;
+
     // Binds a texture at a unit for a draw with a sampler kind: 0 point and 1 bilinear filtering with
     // clamping, 2 and 3 the same with repeating (objects made on first use), any other value the
     // texture's own sampling state.
@@ -386,6 +444,8 @@ private:
     // State cache.
     bool m_ProgramChanged;
     GlslGpuProgramGLES* m_Program;
+    ComputeStateGLES* m_Compute = nullptr; // made on first use
+    void DestroyComputeState() noexcept;
     const GpuProgramParameters* m_ProgramParameters;
     const DeviceDepthStateGLES* m_CurrentDepth;
     const DeviceStencilStateGLES* m_CurrentStencil;

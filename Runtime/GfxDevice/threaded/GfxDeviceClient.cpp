@@ -2259,6 +2259,51 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
     Real().UpdateComputeConstantBuffers(count, reals.data());
 }
 
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                     dynamic_array<ComputeShaderCB>& constantBuffers,
+                                                     dynamic_array<ComputeUniformDesc>& resolved,
+                                                     bool refresh) noexcept
+{
+    if (!m_Serialize)
+        Real().ResolveComputeProgramResources(RealOf(program), kernel, constantBuffers, resolved, refresh);
+}
+
+void GfxDeviceClient::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform,
+                                        size_t byteSize, const void* data) noexcept
+{
+    if (!m_Serialize)
+        Real().SetComputeUniform(RealOf(program), uniform, byteSize, data);
+}
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                                   uint32_t changedMask, const uint8_t* data,
+                                                   const uint32_t* sizes, const uint32_t* offsets,
+                                                   const int32_t* bindPoints) noexcept
+{
+    if (m_Serialize || count == 0)
+        return;
+    dynamic_array<ConstantBufferHandle> reals(kMemTempAlloc);
+    reals.resize_initialized(count, nullptr);
+    for (unsigned i = 0; i < count; ++i)
+        if (buffers[i] != nullptr)
+            reals[i] = FromHandle(buffers[i])->real;
+    Real().UpdateComputeConstantBuffers(count, reals.data(), changedMask, data, sizes, offsets, bindPoints);
+}
+
+void GfxDeviceClient::UpdateComputeResources(unsigned textureCount, const TextureID* textures,
+                                             const int32_t* textureUnits, const int32_t* samplerModes,
+                                             unsigned bufferCount, const ComputeBufferID* buffers,
+                                             const uint32_t* bufferBindings, const uint64_t* bufferCounters,
+                                             unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                             const TextureID* outputTextures, const int32_t* outputBindings,
+                                             const uint64_t* outputCounters) noexcept
+{
+    if (!m_Serialize)
+        Real().UpdateComputeResources(textureCount, textures, textureUnits, samplerModes, bufferCount, buffers,
+                                      bufferBindings, bufferCounters, outputCount, outputBuffers, outputTextures,
+                                      outputBindings, outputCounters);
+}
+
 void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) noexcept
 {
     if (m_Serialize)

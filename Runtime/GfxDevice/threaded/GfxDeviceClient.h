@@ -320,6 +320,25 @@ public:
                                 unsigned z) noexcept override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                         uint32_t argsOffset) noexcept override;
+    // The forms with a kernel's tables reach the real device only when commands are not serialized:
+    // the command stream has no records for them.
+    using GfxDevice::ResolveComputeProgramResources;
+    using GfxDevice::SetComputeUniform;
+    using GfxDevice::UpdateComputeConstantBuffers;
+    using GfxDevice::UpdateComputeResources;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        dynamic_array<ComputeShaderCB>& constantBuffers,
+                                        dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
+                           const void* data) noexcept override;
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) noexcept override;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                const int32_t* samplerModes, unsigned bufferCount, const ComputeBufferID* buffers,
+                                const uint32_t* bufferBindings, const uint64_t* bufferCounters, unsigned outputCount,
+                                const ComputeBufferID* outputBuffers, const TextureID* outputTextures,
+                                const int32_t* outputBindings, const uint64_t* outputCounters) noexcept override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
                                   uint32_t argsOffset) noexcept override;

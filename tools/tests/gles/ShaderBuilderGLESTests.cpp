@@ -9,11 +9,13 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/GLESDrawHarness.h"
 #include "tools/shaderbuild/BuiltinShaders.h"
+#include "tools/shaderbuild/ComputeShaderBuilder.h"
 
 namespace
 {
@@ -130,3 +132,43 @@ TEST(ShaderBuilderGLES, ClearShaderDrawsItsColourOnBothPlatforms)
     }
 }
 } // namespace
+
+// The sample compute shader's OpenGL ES kernels compile at both levels they are written for, and
+// the level-4 one fills its storage buffer as its source says.
+TEST(ShaderBuilderGLES, SampleComputeKernelsRunAtTheLevelsTheyAreWrittenFor)
+{
+    dynamic_array<ComputeShaderVariant> variants(kMemTempAlloc);
+    BuildComputeShaderVariantList(MakeSampleComputeShaderDescription(), variants);
+    ASSERT_EQ(variants.size(), 3u);
+    EXPECT_EQ(variants[2].targetRenderer, kGfxRendererMetal);
+    EXPECT_NE(std::string(variants[2].kernels[0].code.begin(), variants[2].kernels[0].code.end()).find("kernel void"),
+              std::string::npos);
+    for (int index : {0, 1})
+    {
+        const ComputeShaderVariant& variant = variants[size_t(index)];
+        ASSERT_EQ(variant.targetRenderer, kGfxRendererOpenGLES3x);
+        GfxDeviceGLES* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+        ASSERT_TRUE(device->InitAtLevel(variant.targetLevel));
+        const ComputeShaderKernel& kernel = variant.kernels[0];
+        EXPECT_EQ(kernel.threadGroupSize[0], 4u);
+        ComputeProgramHandle program = device->CreateComputeProgram(kernel.code.data(), kernel.code.size());
+        ASSERT_NE(program, nullptr) << variant.targetLevel;
+        const ComputeBufferID buffer = device->GenerateComputeBufferID();
+        device->CreateComputeBuffer(buffer, 64, 4, 0);
+        const TextureID image(9100 + index);
+        std::vector<uint8_t> black(8 * 8 * 4, 0);
+        device->UploadTexture2D(image, kTexDim2D, black.data(), black.size(), 8, 8, kTexFormatRGBA32, 1, 0);
+        device->BindComputeBuffer(buffer, 0, ~uint64_t(0), true, true);
+        device->BindImageForWriting(image, 0);
+        device->DispatchComputeProgram(program, 2, 2, 1);
+        std::vector<uint32_t> values(64, 0);
+        device->GetComputeBufferData(buffer, values.data(), values.size() * 4, 0);
+        for (uint32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(values[i], i) << variant.targetLevel;
+        device->DestroyComputeBuffer(buffer);
+        device->DeleteTexture(image);
+        device->DestroyComputeProgram(program);
+        EXPECT_TRUE(device->GetApi().CheckError("built compute kernel", "", 0));
+        DeleteWithLabel(device, kMemGfxDevice);
+    }
+}

@@ -172,3 +172,35 @@ TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBefore
         << "the chunk just filled";
 }
 } // namespace
+
+// The forms with a kernel's tables reach the real device, with its own handles, when commands run
+// directly; a serializing client has no records for them and drops them.
+TEST(ThreadedClientRules, ComputeTableCallsRunDirectlyWithTheRealHandles)
+{
+    for (bool serialize : {false, true})
+    {
+        ClientUnderTest under(serialize);
+        ASSERT_NE(under.client, nullptr);
+        GfxDeviceClient& client = *under.client;
+        const uint32_t sizes[2] = {16, 32};
+        ConstantBufferHandle handles[2] = {};
+        client.CreateComputeConstantBuffers(2, sizes, handles);
+        const uint8_t data[48] = {};
+        const uint32_t offsets[2] = {0, 16};
+        const int32_t bindPoints[2] = {0, -1};
+        client.UpdateComputeConstantBuffers(2, handles, 1u, data, sizes, offsets, bindPoints);
+        client.FinishCommands();
+        const auto calls = under.real->CallsNamed("UpdateComputeConstantBufferTables");
+        if (serialize)
+        {
+            EXPECT_TRUE(calls.empty());
+        }
+        else
+        {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0]->args, (std::vector<int64_t>{1, 0x1000, 0x1001}));
+        }
+        client.DestroyComputeConstantBuffers(2, handles);
+        client.FinishCommands();
+    }
+}

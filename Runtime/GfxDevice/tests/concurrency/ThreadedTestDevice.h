@@ -179,6 +179,22 @@ public:
     {
         Trace("SetComputeBufferData", {buffer.m_ID, int64_t(size), int64_t(offset)}, data, size);
     }
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ConstantBufferHandle* outBuffers) noexcept override
+    {
+        for (unsigned i = 0; i < count; ++i)
+            outBuffers[i] = reinterpret_cast<ConstantBufferHandle>(uintptr_t(0x1000 + i));
+    }
+    using RecordingGfxDevice::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) noexcept override
+    {
+        std::vector<int64_t> args{changedMask};
+        for (unsigned i = 0; i < count; ++i)
+            args.push_back(int64_t(reinterpret_cast<uintptr_t>(buffers[i])));
+        Trace("UpdateComputeConstantBufferTables", args);
+    }
     void BeginFrame() noexcept override
     {
         Trace("BeginFrame", {});

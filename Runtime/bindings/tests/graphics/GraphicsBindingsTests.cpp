@@ -28,12 +28,14 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/shaders/ComputeBuffer.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/tests/MaterialTestShader.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingGfxDevice.h"
 
 namespace VemroEngine
 {
@@ -497,17 +499,43 @@ TEST_F(MaterialBindings, ADeadMaterialTwinRaisesNullReference)
               0u);
 }
 
-TEST_F(MaterialBindings, BuffersSetNoDeviceHandleWhileNoNativeBufferExists)
+// A managed buffer sets its device buffer's handle; null and released buffers set 0.
+TEST_F(MaterialBindings, BuffersSetTheirDeviceHandle)
 {
-    const int32_t buffer = PropID("_PitchBuffer");
+    vemro_test::RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const int32_t name = PropID("_PitchBuffer");
     auto setBuffer = MaterialCall<void (*)(MorlatObject*, int32_t, MorlatObject*)>("SetBufferImpl");
-    setBuffer(m_MaterialTwin, buffer, nullptr);
-    const ShaderPropertySheet& sheet = *m_Material->GetSharedMaterialDataIfAny()->properties;
-    const int index = sheet.FindPropertyIndex(buffer, kShaderPropBuffer);
-    ASSERT_GE(index, 0);
-    int32_t handle = -1;
-    std::memcpy(&handle, sheet.GetValueAt(index), sizeof(handle));
-    EXPECT_EQ(handle, 0);
+    auto handle = [&]
+    {
+        const ShaderPropertySheet& sheet = *m_Material->GetSharedMaterialDataIfAny()->properties;
+        const int index = sheet.FindPropertyIndex(name, kShaderPropBuffer);
+        int32_t value = -1;
+        if (index >= 0)
+            std::memcpy(&value, sheet.GetValueAt(index), sizeof(value));
+        return value;
+    };
+    MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(buffer, 8, 4, 0);
+    const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->GetBufferHandle().m_ID, 0);
+    setBuffer(m_MaterialTwin, name, buffer);
+    EXPECT_EQ(handle(), native->GetBufferHandle().m_ID);
+    setBuffer(m_MaterialTwin, name, nullptr);
+    EXPECT_EQ(handle(), 0);
+
+    Call<void (*)(MorlatObject*)>("VemroEngine.ComputeBuffer::DestroyBuffer")(buffer);
+    ScriptingObjectSetCachedPtr(buffer, nullptr); // what the managed side does next
+    EXPECT_EQ(Raised(
+                  [&]
+                  {
+                      Call<void (*)(MorlatObject*, MorlatArray*, int32_t)>(
+                          "VemroEngine.ComputeBuffer::InternalSetData")(buffer, nullptr, 4);
+                  }),
+              "NullReferenceException: GetRef");
+    Call<void (*)(MorlatObject*)>("VemroEngine.ComputeBuffer::DestroyBuffer")(buffer); // again: nothing
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(MaterialBindings, CreateWithShaderNamesTheMaterialAfterItsShader)
