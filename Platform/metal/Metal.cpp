@@ -1,7 +1,14 @@
 #include "Platform/metal/Metal.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace mtl
 {
@@ -21,9 +28,10 @@ void* CreateSystemDefaultDeviceEntry()
     return &MetalSystemDevice();
 }
 
-// What `new` of the descriptor class gives.
-struct TextureDescriptorObject : host::HostObject
+// What `new` of the texture-descriptor class gives.
+struct TextureDescriptorObject : DescriptorObject
 {
+    TextureDescriptorObject() : DescriptorObject("MTLTextureDescriptor") {}
     TextureDescriptor descriptor;
 };
 
@@ -31,7 +39,165 @@ std::unique_ptr<host::HostObject> CreateTextureDescriptorObject()
 {
     return std::make_unique<TextureDescriptorObject>();
 }
+
+template <size_t Index>
+std::unique_ptr<host::HostObject> CreateDescriptorObject()
+{
+    return std::make_unique<DescriptorObject>(kMetalDescriptorClassNames[Index]);
+}
+
+template <size_t... Index>
+constexpr std::array<host::ClassFactory, sizeof...(Index)> DescriptorFactories(std::index_sequence<Index...>)
+{
+    return {&CreateDescriptorObject<Index>...};
+}
+
+std::array<std::atomic<size_t>, ObjectKindCount> s_LiveObjects{};
+
+thread_local AutoreleasePool* t_InnermostPool = nullptr;
 } // namespace
+
+// The GPU: committed buffers complete in the order they were enqueued, each running its handlers on
+// this one thread.
+struct GpuTimeline
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<CommandBuffer>> pending; // enqueued, in order
+    bool held = false;
+    uint32_t allowed = 0;
+    bool stopping = false;
+    std::thread thread;
+
+    static GpuTimeline& Get()
+    {
+        static GpuTimeline timeline;
+        return timeline;
+    }
+
+    ~GpuTimeline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool FrontReady() const
+    {
+        return !pending.empty() && pending.front()->m_Status == CommandBufferStatusCommitted &&
+               (!held || allowed > 0);
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            changed.wait(lock, [this] { return stopping || FrontReady(); });
+            if (stopping)
+                return;
+            // The buffer stays at the front until its handlers ran, so waiting for idle covers them.
+            std::shared_ptr<CommandBuffer> buffer = pending.front();
+            if (held)
+                --allowed;
+            std::vector<CommandBuffer::CompletedHandler> handlers = std::move(buffer->m_Handlers);
+            lock.unlock();
+            for (CommandBuffer::CompletedHandler& handler : handlers)
+                handler(*buffer);
+            lock.lock();
+            buffer->m_Status = CommandBufferStatusCompleted;
+            pending.pop_front();
+            changed.notify_all();
+        }
+    }
+
+    // Caller holds the lock.
+    bool Idle() const
+    {
+        return std::none_of(pending.begin(), pending.end(), [](const std::shared_ptr<CommandBuffer>& buffer) {
+            return buffer->m_Status == CommandBufferStatusCommitted;
+        });
+    }
+
+    // Caller holds the lock.
+    void Enqueue(const std::shared_ptr<CommandBuffer>& buffer)
+    {
+        if (buffer->m_Status != CommandBufferStatusNotEnqueued)
+            return;
+        buffer->m_Status = CommandBufferStatusEnqueued;
+        pending.push_back(buffer);
+        if (!thread.joinable())
+            thread = std::thread([this] { Run(); });
+    }
+};
+
+const char* const kMetalDescriptorClassNames[16] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLComputePipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+    "MTLCompileOptions",
+};
+
+Object::Object(ObjectKind kind) noexcept : m_Kind(kind)
+{
+    s_LiveObjects[kind].fetch_add(1, std::memory_order_relaxed);
+}
+
+Object::~Object()
+{
+    s_LiveObjects[m_Kind].fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t LiveObjectCount(ObjectKind kind) noexcept
+{
+    return kind < ObjectKindCount ? s_LiveObjects[kind].load(std::memory_order_relaxed) : 0;
+}
+
+AutoreleasePool::AutoreleasePool() : m_Outer(t_InnermostPool)
+{
+    t_InnermostPool = this;
+}
+
+AutoreleasePool::~AutoreleasePool()
+{
+    drain();
+    t_InnermostPool = m_Outer;
+}
+
+void AutoreleasePool::drain() noexcept
+{
+    // Releasing may run destructors that autorelease again: those land in this pool and go too.
+    while (!m_Objects.empty())
+    {
+        std::vector<ObjectPtr> objects;
+        objects.swap(m_Objects);
+    }
+}
+
+void* Autorelease(const ObjectPtr& object)
+{
+    if (!object)
+        return nullptr;
+    if (t_InnermostPool != nullptr)
+        t_InnermostPool->m_Objects.push_back(object);
+    return object.get();
+}
 
 const char* const kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
 
@@ -65,12 +231,19 @@ std::unique_ptr<TextureDescriptor> TextureDescriptor::Texture2D(uint32_t pixelFo
     return descriptor;
 }
 
-Texture::Texture(const TextureDescriptor& descriptor) : m_Descriptor(descriptor)
+Texture::Texture(const TextureDescriptor& descriptor) : Object(ObjectKindTexture), m_Descriptor(descriptor)
 {
     m_Descriptor.width = std::max(1u, m_Descriptor.width);
     m_Descriptor.height = std::max(1u, m_Descriptor.height);
     m_Bytes.assign(size_t(m_Descriptor.width) * m_Descriptor.height * BytesPerPixel(m_Descriptor.pixelFormat),
                    0);
+}
+
+void CommandBuffer::enqueue()
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    gpu.Enqueue(shared_from_this());
 }
 
 void CommandBuffer::presentDrawable(const DrawablePtr& drawable)
@@ -79,26 +252,115 @@ void CommandBuffer::presentDrawable(const DrawablePtr& drawable)
         m_Presented.push_back(drawable);
 }
 
+void CommandBuffer::addCompletedHandler(CompletedHandler handler)
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    if (handler && m_Status < CommandBufferStatusCommitted)
+        m_Handlers.push_back(std::move(handler));
+}
+
 void CommandBuffer::commit()
 {
-    if (m_Committed)
-        return;
-    m_Committed = true;
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        if (m_Status >= CommandBufferStatusCommitted)
+            return;
+        gpu.Enqueue(shared_from_this());
+        m_Status = CommandBufferStatusCommitted;
+    }
+    gpu.changed.notify_all();
     for (const DrawablePtr& drawable : m_Presented)
         drawable->markPresented();
 }
 
+void CommandBuffer::waitUntilCompleted()
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::unique_lock<std::mutex> lock(gpu.mutex);
+    if (m_Status < CommandBufferStatusCommitted)
+        return;
+    gpu.changed.wait(lock, [this] { return m_Status == CommandBufferStatusCompleted; });
+}
+
+CommandBufferStatus CommandBuffer::status() const noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    return m_Status;
+}
+
+bool CommandBuffer::committed() const noexcept
+{
+    return status() >= CommandBufferStatusCommitted;
+}
+
+RenderCommandEncoderPtr CommandBuffer::renderCommandEncoder(const RenderPassDescriptorPtr& descriptor)
+{
+    if (committed())
+        return nullptr;
+    return std::make_shared<RenderCommandEncoder>(descriptor);
+}
+
+ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
+{
+    if (committed())
+        return nullptr;
+    return std::make_shared<ComputeCommandEncoder>();
+}
+
 CommandBufferPtr CommandQueue::commandBuffer()
 {
-    // Buffers complete in the order they were made: an earlier one still open completes first.
     auto buffer = std::make_shared<CommandBuffer>();
     m_Buffers.push_back(buffer);
     return buffer;
 }
 
+void HoldCompletions() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    gpu.held = true;
+    gpu.allowed = 0;
+}
+
+void AllowCompletions(uint32_t count) noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        gpu.allowed += count;
+    }
+    gpu.changed.notify_all();
+}
+
+void ResumeCompletions() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        gpu.held = false;
+        gpu.allowed = 0;
+    }
+    gpu.changed.notify_all();
+}
+
+void WaitForIdle() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::unique_lock<std::mutex> lock(gpu.mutex);
+    gpu.changed.wait(lock, [&gpu] { return gpu.Idle(); });
+}
+
 bool Device::supportsTextureSampleCount(uint32_t count) const noexcept
 {
     return std::find(m_SampleCounts.begin(), m_SampleCounts.end(), count) != m_SampleCounts.end();
+}
+
+bool Device::supportsFeatureSet(uint32_t featureSet) const noexcept
+{
+    return std::find(m_FeatureSets.begin(), m_FeatureSets.end(), featureSet) != m_FeatureSets.end();
 }
 
 void Device::setSupportedSampleCounts(std::vector<uint32_t> counts, bool answers)
@@ -123,8 +385,13 @@ void InstallMetalFramework(bool descriptorHasUsage)
     s_DescriptorHasUsage = descriptorHasUsage;
     host::FrameworkDescription framework;
     framework.path = kMetalFrameworkPath;
-    framework.classes.push_back(
-        host::ClassDescription{"MTLTextureDescriptor", &CreateTextureDescriptorObject, nullptr});
+    constexpr auto factories = DescriptorFactories(std::make_index_sequence<16>());
+    for (size_t i = 0; i < factories.size(); ++i)
+    {
+        const bool texture = std::strcmp(kMetalDescriptorClassNames[i], "MTLTextureDescriptor") == 0;
+        framework.classes.push_back(host::ClassDescription{
+            kMetalDescriptorClassNames[i], texture ? &CreateTextureDescriptorObject : factories[i], nullptr});
+    }
     framework.functions.push_back(host::FunctionDescription{
         "MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&CreateSystemDefaultDeviceEntry)});
     host::InstallFramework(framework);

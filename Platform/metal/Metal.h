@@ -5,8 +5,13 @@
 // descriptors, and a layer that hands out one drawable per frame. Metal is absent by default (the
 // shell then renders with OpenGL ES); InstallMetalFramework makes it present, as tests do.
 //
-// Objects are reference counted with shared pointers. Main thread, or the thread that renders.
+// Objects are reference counted with shared pointers; every object counts itself per kind while
+// alive, so tests can see leaks. Command buffers complete in the order they were enqueued, on the
+// layer's own GPU thread; tests can hold completions back. Everything else runs on the main thread
+// or the thread that renders.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +43,58 @@ enum TextureUsage : uint32_t
     TextureUsageRenderTarget = 4,
 };
 
+enum ObjectKind : uint32_t
+{
+    ObjectKindTexture,
+    ObjectKindCommandBuffer,
+    ObjectKindRenderCommandEncoder,
+    ObjectKindComputeCommandEncoder,
+    ObjectKindRenderPassDescriptor,
+    ObjectKindDescriptor, // the descriptor classes made by name
+    ObjectKindCount,
+};
+
+// Base of the layer's objects: counts the live ones of its kind.
+class Object
+{
+public:
+    explicit Object(ObjectKind kind) noexcept;
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectKind kind() const noexcept { return m_Kind; }
+
+private:
+    ObjectKind m_Kind;
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+size_t LiveObjectCount(ObjectKind kind) noexcept;
+
+// What a caller gets autoreleased stays alive until the innermost pool of its thread drains. With no
+// pool open the reference is dropped at once (the caller never held one).
+class AutoreleasePool
+{
+public:
+    AutoreleasePool();
+    ~AutoreleasePool();
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
+    // Releases what the pool holds; the pool stays open.
+    void drain() noexcept;
+    size_t count() const noexcept { return m_Objects.size(); }
+
+private:
+    friend void* Autorelease(const ObjectPtr& object);
+    std::vector<ObjectPtr> m_Objects;
+    AutoreleasePool* m_Outer;
+};
+
+// Hands the object to the innermost pool and answers its address (null for null).
+void* Autorelease(const ObjectPtr& object);
+
 // Bytes per pixel of a format (0 for an unknown one).
 uint32_t BytesPerPixel(uint32_t pixelFormat) noexcept;
 
@@ -59,12 +116,10 @@ struct TextureDescriptor
     bool usageSet = false; // whether anyone set the usage property
 };
 
-class Texture
+class Texture : public Object
 {
 public:
     explicit Texture(const TextureDescriptor& descriptor);
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
 
     uint32_t textureType() const noexcept { return m_Descriptor.textureType; }
     uint32_t pixelFormat() const noexcept { return m_Descriptor.pixelFormat; }
@@ -100,19 +155,84 @@ private:
 };
 using DrawablePtr = std::shared_ptr<Drawable>;
 
-class CommandBuffer
+class RenderPassDescriptor : public Object
 {
 public:
-    // presentDrawable: the drawable is shown when the buffer completes.
-    void presentDrawable(const DrawablePtr& drawable);
-    // Completes the buffer: its drawables are presented.
-    void commit();
-    bool committed() const noexcept { return m_Committed; }
-    const std::vector<DrawablePtr>& presentedDrawables() const noexcept { return m_Presented; }
+    RenderPassDescriptor() noexcept : Object(ObjectKindRenderPassDescriptor) {}
+};
+using RenderPassDescriptorPtr = std::shared_ptr<RenderPassDescriptor>;
+
+class CommandEncoder : public Object
+{
+public:
+    using Object::Object;
+    void endEncoding() noexcept { m_Ended = true; }
+    bool ended() const noexcept { return m_Ended; }
 
 private:
+    bool m_Ended = false;
+};
+
+class RenderCommandEncoder : public CommandEncoder
+{
+public:
+    explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor) noexcept
+        : CommandEncoder(ObjectKindRenderCommandEncoder), m_Descriptor(std::move(descriptor))
+    {
+    }
+    const RenderPassDescriptorPtr& descriptor() const noexcept { return m_Descriptor; }
+
+private:
+    RenderPassDescriptorPtr m_Descriptor;
+};
+using RenderCommandEncoderPtr = std::shared_ptr<RenderCommandEncoder>;
+
+class ComputeCommandEncoder : public CommandEncoder
+{
+public:
+    ComputeCommandEncoder() noexcept : CommandEncoder(ObjectKindComputeCommandEncoder) {}
+};
+using ComputeCommandEncoderPtr = std::shared_ptr<ComputeCommandEncoder>;
+
+enum CommandBufferStatus : uint32_t
+{
+    CommandBufferStatusNotEnqueued = 0,
+    CommandBufferStatusEnqueued = 1,
+    CommandBufferStatusCommitted = 2,
+    CommandBufferStatusCompleted = 4,
+};
+
+class CommandBuffer : public Object, public std::enable_shared_from_this<CommandBuffer>
+{
+public:
+    using CompletedHandler = std::function<void(CommandBuffer&)>;
+
+    CommandBuffer() noexcept : Object(ObjectKindCommandBuffer) {}
+
+    // Fixes the buffer's place in the completion order.
+    void enqueue();
+    // presentDrawable: the drawable is shown when the buffer is committed.
+    void presentDrawable(const DrawablePtr& drawable);
+    // Runs on the GPU thread once the buffer completed. Ignored after commit.
+    void addCompletedHandler(CompletedHandler handler);
+    // Hands the buffer to the GPU (enqueueing it if that was not done); its drawables are presented.
+    // A second commit does nothing.
+    void commit();
+    // Blocks until the buffer completed; returns at once for a buffer never committed.
+    void waitUntilCompleted();
+    CommandBufferStatus status() const noexcept;
+    bool committed() const noexcept;
+    const std::vector<DrawablePtr>& presentedDrawables() const noexcept { return m_Presented; }
+
+    // renderCommandEncoderWithDescriptor: / computeCommandEncoder; null after commit.
+    RenderCommandEncoderPtr renderCommandEncoder(const RenderPassDescriptorPtr& descriptor);
+    ComputeCommandEncoderPtr computeCommandEncoder();
+
+private:
+    friend struct GpuTimeline;
     std::vector<DrawablePtr> m_Presented;
-    bool m_Committed = false;
+    std::vector<CompletedHandler> m_Handlers;
+    CommandBufferStatus m_Status = CommandBufferStatusNotEnqueued;
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 
@@ -140,6 +260,12 @@ public:
     Device& operator=(const Device&) = delete;
 
     CommandQueuePtr newCommandQueue() { return std::make_shared<CommandQueue>(*this); }
+    const std::string& name() const noexcept { return m_Name; }
+    // supportsFeatureSet: (the feature-set numbers of the phone's families).
+    bool supportsFeatureSet(uint32_t featureSet) const noexcept;
+    // What tests shape: the name, the feature sets supported (none by default).
+    void setName(std::string name) { m_Name = std::move(name); }
+    void setSupportedFeatureSets(std::vector<uint32_t> featureSets) { m_FeatureSets = std::move(featureSets); }
     TexturePtr newTexture(const TextureDescriptor& descriptor)
     {
         return std::make_shared<Texture>(descriptor);
@@ -153,6 +279,8 @@ public:
 private:
     std::vector<uint32_t> m_SampleCounts{1, 4};
     bool m_AnswersSampleCounts = true;
+    std::string m_Name = "Fake Metal Device";
+    std::vector<uint32_t> m_FeatureSets;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture
@@ -185,6 +313,22 @@ void InstallMetalFramework(bool descriptorHasUsage = true);
 void RemoveMetalFramework() noexcept;
 // The system device (null while the framework is absent); one per process.
 Device* GetSystemDefaultDevice() noexcept;
+// The descriptor classes the framework brings, by name; `new` on one gives a DescriptorObject.
+extern const char* const kMetalDescriptorClassNames[16];
+struct DescriptorObject : host::HostObject, Object
+{
+    explicit DescriptorObject(const char* name) : Object(ObjectKindDescriptor), className(name) {}
+    std::string className;
+};
+
+// Tests hold back completions: while held, committed buffers wait; AllowCompletions lets that many
+// more complete (in order) while still holding. ResumeCompletions lets all run again.
+void HoldCompletions() noexcept;
+void AllowCompletions(uint32_t count) noexcept;
+void ResumeCompletions() noexcept;
+// Blocks until every committed buffer completed (do not call while completions are held).
+void WaitForIdle() noexcept;
+
 // Whether the texture-descriptor class has a property of that name.
 bool TextureDescriptorClassHasProperty(const char* name) noexcept;
 
