@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Runtime/GfxDevice/metal/MetalFramework.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
 GpuProgramMetal::GpuProgramMetal(int32_t programType, const CreateGpuProgramOutput& output) noexcept
@@ -22,5 +23,8 @@ GpuProgram* CreateGpuProgramMetal(int32_t programType, const char* source,
 
 GfxDevice* CreateMetalGfxDevice() noexcept
 {
+    // The classes are looked up before any device is made; no Metal device class exists yet, so the
+    // selection goes on to OpenGL ES.
+    MetalLoadClasses();
     return nullptr;
 }
