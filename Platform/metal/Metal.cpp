@@ -57,13 +57,13 @@ std::array<std::atomic<size_t>, ObjectKindCount> s_LiveObjects{};
 thread_local AutoreleasePool* t_InnermostPool = nullptr;
 } // namespace
 
-// The GPU: committed buffers complete in the order they were enqueued, each running its handlers on
-// this one thread.
+// The GPU: committed buffers complete in the order they were enqueued on their queue, each running
+// its handlers on this one thread. A buffer enqueued and then dropped uncommitted gives up its place.
 struct GpuTimeline
 {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::shared_ptr<CommandBuffer>> pending; // enqueued, in order
+    std::deque<std::weak_ptr<CommandBuffer>> pending; // enqueued, in order
     bool held = false;
     uint32_t allowed = 0;
     bool stopping = false;
@@ -86,10 +86,24 @@ struct GpuTimeline
             thread.join();
     }
 
-    bool FrontReady() const
+    // Caller holds the lock. The first committed buffer that no earlier buffer of its queue holds up.
+    std::shared_ptr<CommandBuffer> NextReady()
     {
-        return !pending.empty() && pending.front()->m_Status == CommandBufferStatusCommitted &&
-               (!held || allowed > 0);
+        std::erase_if(pending, [](const std::weak_ptr<CommandBuffer>& buffer) { return buffer.expired(); });
+        if (held && allowed == 0)
+            return nullptr;
+        std::vector<const CommandQueue*> blocked;
+        for (const std::weak_ptr<CommandBuffer>& entry : pending)
+        {
+            std::shared_ptr<CommandBuffer> buffer = entry.lock();
+            if (!buffer)
+                continue;
+            const bool queueBlocked = std::find(blocked.begin(), blocked.end(), buffer->m_Queue) != blocked.end();
+            if (!queueBlocked && buffer->m_Status == CommandBufferStatusCommitted)
+                return buffer;
+            blocked.push_back(buffer->m_Queue);
+        }
+        return nullptr;
     }
 
     void Run()
@@ -97,11 +111,10 @@ struct GpuTimeline
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            changed.wait(lock, [this] { return stopping || FrontReady(); });
+            std::shared_ptr<CommandBuffer> buffer;
+            changed.wait(lock, [this, &buffer] { return stopping || (buffer = NextReady()) != nullptr; });
             if (stopping)
                 return;
-            // The buffer stays at the front until its handlers ran, so waiting for idle covers them.
-            std::shared_ptr<CommandBuffer> buffer = pending.front();
             if (held)
                 --allowed;
             std::vector<CommandBuffer::CompletedHandler> handlers = std::move(buffer->m_Handlers);
@@ -110,16 +123,25 @@ struct GpuTimeline
                 handler(*buffer);
             lock.lock();
             buffer->m_Status = CommandBufferStatusCompleted;
-            pending.pop_front();
+            std::erase_if(pending, [&buffer](const std::weak_ptr<CommandBuffer>& entry) {
+                return entry.expired() || entry.lock() == buffer;
+            });
+            std::shared_ptr<CommandBuffer> self = std::move(buffer->m_Self);
             changed.notify_all();
+            // The GPU's own reference goes last, outside the lock (its destructor may take it).
+            lock.unlock();
+            self.reset();
+            buffer.reset();
+            lock.lock();
         }
     }
 
     // Caller holds the lock.
     bool Idle() const
     {
-        return std::none_of(pending.begin(), pending.end(), [](const std::shared_ptr<CommandBuffer>& buffer) {
-            return buffer->m_Status == CommandBufferStatusCommitted;
+        return std::none_of(pending.begin(), pending.end(), [](const std::weak_ptr<CommandBuffer>& entry) {
+            std::shared_ptr<CommandBuffer> buffer = entry.lock();
+            return buffer && buffer->m_Status == CommandBufferStatusCommitted;
         });
     }
 
@@ -269,6 +291,7 @@ void CommandBuffer::commit()
             return;
         gpu.Enqueue(shared_from_this());
         m_Status = CommandBufferStatusCommitted;
+        m_Self = shared_from_this(); // the GPU holds a committed buffer until it completed
     }
     gpu.changed.notify_all();
     for (const DrawablePtr& drawable : m_Presented)
@@ -313,6 +336,7 @@ ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
 CommandBufferPtr CommandQueue::commandBuffer()
 {
     auto buffer = std::make_shared<CommandBuffer>();
+    buffer->m_Queue = this;
     m_Buffers.push_back(buffer);
     return buffer;
 }

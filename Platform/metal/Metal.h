@@ -6,8 +6,8 @@
 // shell then renders with OpenGL ES); InstallMetalFramework makes it present, as tests do.
 //
 // Objects are reference counted with shared pointers; every object counts itself per kind while
-// alive, so tests can see leaks. Command buffers complete in the order they were enqueued, on the
-// layer's own GPU thread; tests can hold completions back. Everything else runs on the main thread
+// alive, so tests can see leaks. Command buffers complete in the order they were enqueued on their
+// queue, on the layer's own GPU thread; tests can hold completions back. Everything else runs on the main thread
 // or the thread that renders.
 #include <cstddef>
 #include <cstdint>
@@ -202,6 +202,7 @@ enum CommandBufferStatus : uint32_t
     CommandBufferStatusCompleted = 4,
 };
 
+class CommandQueue;
 class CommandBuffer : public Object, public std::enable_shared_from_this<CommandBuffer>
 {
 public:
@@ -230,7 +231,10 @@ public:
 
 private:
     friend struct GpuTimeline;
+    friend class CommandQueue;
     std::vector<DrawablePtr> m_Presented;
+    const CommandQueue* m_Queue = nullptr;
+    std::shared_ptr<CommandBuffer> m_Self;
     std::vector<CompletedHandler> m_Handlers;
     CommandBufferStatus m_Status = CommandBufferStatusNotEnqueued;
 };
@@ -243,12 +247,12 @@ public:
     explicit CommandQueue(Device& device) : m_Device(&device) {}
     CommandBufferPtr commandBuffer();
     Device& device() const noexcept { return *m_Device; }
-    // Command buffers made so far, in order.
-    const std::vector<CommandBufferPtr>& commandBuffers() const noexcept { return m_Buffers; }
+    // Command buffers made so far, in order (the queue does not keep them alive).
+    const std::vector<std::weak_ptr<CommandBuffer>>& commandBuffers() const noexcept { return m_Buffers; }
 
 private:
     Device* m_Device;
-    std::vector<CommandBufferPtr> m_Buffers;
+    std::vector<std::weak_ptr<CommandBuffer>> m_Buffers;
 };
 using CommandQueuePtr = std::shared_ptr<CommandQueue>;
 

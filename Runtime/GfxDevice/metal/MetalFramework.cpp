@@ -108,6 +108,11 @@ void SetMetalDeviceObjects(const MetalDeviceObjects* objects) noexcept
     s_DeviceObjects = objects;
 }
 
+MetalCommandState* GetMetalDeviceCommandState() noexcept
+{
+    return s_DeviceObjects != nullptr ? s_DeviceObjects->commandState : nullptr;
+}
+
 void RegisterMetalPluginInterface() noexcept
 {
     s_PluginInterface = MetalPluginInterface{

@@ -56,6 +56,8 @@ struct MetalDeviceObjects
     void* owner;
 };
 void SetMetalDeviceObjects(const MetalDeviceObjects* objects) noexcept;
+// The running device's command buffer holder; null while no Metal device exists.
+MetalCommandState* GetMetalDeviceCommandState() noexcept;
 
 // The table plug-ins see; positions are fixed.
 struct MetalPluginInterface

@@ -1,0 +1,344 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include <cstring>
+#include <new>
+
+#include "Classes/Vemro/DisplayManager.h"
+#include "Classes/Vemro/MetalHelper.h"
+#include "Classes/VemroAppController.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+
+namespace
+{
+// One Metal device per process: the backend's system device and the frame counters live here.
+mtl::Device* s_MetalDevice = nullptr;
+std::atomic<uint32_t> s_FrameIndex{1};
+std::atomic<uint32_t> s_CompletedFrameIndex{0};
+
+// The display's drawable as the engine sees it; the device's back-buffer pointers point here.
+RenderSurfaceMetal s_BackBufferColor;
+RenderSurfaceMetal s_BackBufferDepth;
+
+VemroDisplaySurfaceMTL* MainDisplaySurface() noexcept
+{
+    if (!DisplayManager::Exists())
+        return nullptr;
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr ? main->surfaceMTL() : nullptr;
+}
+
+void ResetBackBufferRecord(RenderSurfaceMetal& record, bool color) noexcept
+{
+    record = RenderSurfaceMetal();
+    record.samples = 1;
+    record.depth = 1;
+    record.dim = kTexDim2D;
+    record.colorSurface = color;
+    record.backBuffer = true;
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
+GfxDevice* CreateMetalGfxDevice() noexcept
+{
+    MetalLoadClasses();
+    if (DisplayManager::Exists())
+        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+            main->initRendering();
+    mtl::Device* device = static_cast<mtl::Device*>(GetMetalSystemDevice());
+    if (device == nullptr)
+        return nullptr;
+    // The system device lives for the process, so taking it over needs no reference.
+    s_MetalDevice = device;
+    GfxDeviceMetal::InitCaps(*GetGraphicsCaps());
+    return VEMRO_NEW(GfxDeviceMetal, kMemGfxDevice)(kMemGfxDevice);
+}
+
+void GfxDeviceMetal::InitCaps(GraphicsCaps& caps) noexcept
+{
+    if (s_MetalDevice != nullptr)
+        MetalInitCaps(caps, *s_MetalDevice);
+}
+
+uint32_t GfxDeviceMetal::GetFrameIndex() noexcept
+{
+    return s_FrameIndex.load(std::memory_order_acquire);
+}
+
+uint32_t GfxDeviceMetal::GetCompletedFrameIndex() noexcept
+{
+    return s_CompletedFrameIndex.load(std::memory_order_acquire);
+}
+
+GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
+    : GfxThreadableDevice(label), m_Device(s_MetalDevice), m_PluginObjects{&m_CommandState, &EndRenderPassOf, this}
+{
+    SetRenderer(kGfxRendererMetal);
+    SetThreadable(true);
+    SetGlobalDepthBias(0.0f, 0.0f);
+    SetMaxBufferedFrames(kMaxFramesInFlight);
+    m_FrameSemaphore.release(kMaxFramesInFlight);
+    m_BackBufferStamp = -1;
+    SetUserBackfaceModeValue(false);
+    m_WorldWindingFlip = false;
+    ResetBackBufferRecord(s_BackBufferColor, true);
+    ResetBackBufferRecord(s_BackBufferDepth, false);
+    SetBackBufferSurfaces(&s_BackBufferColor, &s_BackBufferDepth);
+    ClearRandomWriteTargets();
+    InvalidateState();
+    ResetFrameStats();
+    SetMetalDeviceObjects(&m_PluginObjects);
+}
+
+GfxDeviceMetal::~GfxDeviceMetal() noexcept
+{
+    SetMetalDeviceObjects(nullptr);
+    EndRenderPass();
+    // The open command buffer goes with the holder uncommitted: nothing of it would be shown.
+    m_CommandState.EndCompute();
+    SetBackBufferSurfaces(nullptr, nullptr);
+    s_BackBufferColor = RenderSurfaceMetal();
+    s_BackBufferDepth = RenderSurfaceMetal();
+    DestroyImmediateModeData();
+    DestroyDefaultVertexStreams();
+}
+
+void GfxDeviceMetal::EndRenderPassOf(void* device)
+{
+    static_cast<GfxDeviceMetal*>(device)->EndRenderPass();
+}
+
+void GfxDeviceMetal::EndRenderPass() noexcept
+{
+    m_CommandState.EndRender();
+}
+
+void GfxDeviceMetal::InvalidateState() noexcept
+{
+    GfxThreadableDevice::InvalidateState();
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+    m_TexturesDirty = true;
+    m_LastPipeline = nullptr;
+    m_LastComputePipeline = nullptr;
+    m_StencilRef = -1;
+}
+
+void GfxDeviceMetal::OpenCommandBuffer() noexcept
+{
+    VemroDisplaySurfaceMTL* surface = MainDisplaySurface();
+    m_Queue = surface != nullptr ? surface->commandQueue.get() : nullptr;
+    if (!m_CommandState.CommandBuffer())
+        m_CommandState.Begin(m_Queue);
+}
+
+void GfxDeviceMetal::BeginFrame() noexcept
+{
+    const uint32_t frame = GetFrameIndex();
+    if (m_BackBufferStamp != int64_t(frame))
+    {
+        if (DisplayManager::Exists())
+            DisplayManager::Instance().startFrameRendering();
+        if (VemroDisplaySurfaceMTL* surface = MainDisplaySurface())
+        {
+            CopyRenderSurfaceDesc(&s_BackBufferColor, GetRealRenderSurface(surface->engineColorBuffer));
+            CopyRenderSurfaceDesc(&s_BackBufferDepth, GetRealRenderSurface(surface->engineDepthBuffer));
+        }
+        m_BackBufferStamp = frame;
+    }
+    OpenCommandBuffer();
+    SetInsideFrame(true);
+}
+
+void GfxDeviceMetal::Commit() noexcept
+{
+    m_FrameSemaphore.acquire();
+    if (const mtl::CommandBufferPtr& buffer = m_CommandState.CommandBuffer())
+    {
+        const uint32_t frame = GetFrameIndex();
+        buffer->addCompletedHandler([this, frame](mtl::CommandBuffer&) {
+            s_CompletedFrameIndex.store(frame, std::memory_order_release);
+            m_FrameSemaphore.release();
+        });
+    }
+    else
+        m_FrameSemaphore.release();
+    m_CommandState.Commit(false);
+}
+
+void GfxDeviceMetal::PresentFrame() noexcept
+{
+    EndRenderPass();
+    // The shell reads nothing of the frame statistics it is handed.
+    NotifyFramePresent(nullptr);
+    InvalidateState();
+    if (DisplayManager::Exists())
+        DisplayManager::Instance().endFrameRendering();
+    Commit();
+    StartNextFrame();
+}
+
+void GfxDeviceMetal::StartNextFrame() noexcept
+{
+    s_FrameIndex.fetch_add(1, std::memory_order_acq_rel);
+    OpenCommandBuffer();
+    VemroDisplaySurfaceMTL* surface = MainDisplaySurface();
+    if (surface != nullptr)
+        SetBackBufferColorDepthSurface(GetRealRenderSurface(surface->engineColorBuffer),
+                                       GetRealRenderSurface(surface->engineDepthBuffer));
+    s_BackBufferColor.loadAction = 1;
+    s_BackBufferDepth.loadAction = 1;
+    if (GetGraphicsCaps()->metal.hasDepthMultisampleResolve)
+    {
+        s_BackBufferColor.flags = 0;
+        s_BackBufferDepth.flags = 0;
+    }
+    RenderTargetSetup setup;
+    setup.color[0] = &s_BackBufferColor;
+    setup.depth = &s_BackBufferDepth;
+    setup.colorCount = 1;
+    ::SetRenderTargets(*this, setup);
+}
+
+void GfxDeviceMetal::SetRenderTargets(const RenderTargetSetup& setup) noexcept
+{
+    m_Targets = setup;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index) const noexcept
+{
+    return index >= 0 && index < m_Targets.colorCount ? m_Targets.color[index] : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceMetal::AllocRenderSurface(bool colorSurface) noexcept
+{
+    return MetalCreateRenderSurface(colorSurface);
+}
+
+void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface) noexcept
+{
+    MetalDestroyRenderSurface(static_cast<RenderSurfaceMetal*>(surface));
+}
+
+void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
+{
+    if (surface == nullptr)
+        return;
+    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
+    metal->texture.reset();
+    metal->resolveTexture.reset();
+    metal->stencilTexture.reset();
+}
+
+void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept
+{
+    // The records hold texture references: copy them as objects, never as bytes.
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    *static_cast<RenderSurfaceMetal*>(destination) = *static_cast<const RenderSurfaceMetal*>(source);
+}
+
+template <typename Device, typename Source>
+const Device* GfxDeviceMetal::FindOrAddState(std::vector<std::unique_ptr<Device>>& states,
+                                             const Source& source) noexcept
+{
+    for (const std::unique_ptr<Device>& state : states)
+        if (SameBytes(state->sourceState, source))
+            return state.get();
+    states.push_back(std::make_unique<Device>());
+    states.back()->sourceState = source;
+    return states.back().get();
+}
+
+const DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state) noexcept
+{
+    return FindOrAddState(m_BlendStates, state);
+}
+
+const DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state) noexcept
+{
+    return FindOrAddState(m_DepthStates, state);
+}
+
+const DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state) noexcept
+{
+    return FindOrAddState(m_StencilStates, state);
+}
+
+const DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state) noexcept
+{
+    return FindOrAddState(m_RasterStates, state);
+}
+
+void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state) noexcept
+{
+    m_RasterDirty |= state != m_CurrentRaster;
+    m_CurrentRaster = state;
+}
+
+void GfxDeviceMetal::SetDepthState(const DeviceDepthState* state) noexcept
+{
+    m_DepthStencilDirty |= state != m_CurrentDepth;
+    m_CurrentDepth = state;
+}
+
+void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept
+{
+    m_DepthStencilDirty |= state != m_CurrentStencil || stencilRef != m_StencilRef;
+    m_CurrentStencil = state;
+    m_StencilRef = stencilRef;
+}
+
+void GfxDeviceMetal::SetUserBackfaceMode(bool enable) noexcept
+{
+    m_RasterDirty |= enable != GetUserBackfaceMode();
+    SetUserBackfaceModeValue(enable);
+}
+
+void GfxDeviceMetal::SetForceCullMode(int mode) noexcept
+{
+    m_RasterDirty |= mode != GetForcedCullMode();
+    SetForcedCullModeValue(mode);
+}
+
+void GfxDeviceMetal::SetWorldWindingFlip(bool flip) noexcept
+{
+    m_RasterDirty |= flip != m_WorldWindingFlip;
+    m_WorldWindingFlip = flip;
+}
+
+void GfxDeviceMetal::SetScissorRect(const RectInt& rect) noexcept
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+}
+
+void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                          const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                          const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept
+{
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        m_Programs[stage] = programs[stage];
+}
+
+void GfxDeviceMetal::SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
+                                          const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                          const ShaderPropertySheet* properties) noexcept
+{
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        m_Programs[stage] = programs[stage];
+}
+
+bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const noexcept
+{
+    return stage >= 0 && stage < kShaderTypeCount && m_Programs[stage] != nullptr;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The Metal device (renderer 16) on the Metal layer. Created only when the platform gives a Metal
+// device; the render thread replays the client's commands into it, or the main thread calls it.
+//
+// What exists so far: creation and destruction, the capability record, the frame (one command
+// buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
+// index), state invalidation, the command buffer holder, the back-buffer records, native access
+// and the operations the device answers trivially. Passes, pipelines, draws, buffers, textures and
+// render surfaces of their own are not built yet: those operations keep what they are given or do
+// nothing, and buffer and surface creation fail.
+//
+// One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
+// only publish the completed frame index and signal the frame semaphore.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <semaphore>
+#include <vector>
+
+#include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalFrameServices.h"
+#include "Runtime/GfxDevice/metal/MetalFramework.h"
+
+struct GraphicsCaps;
+
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    static constexpr int kMaxFramesInFlight = 4;
+
+    explicit GfxDeviceMetal(MemLabelIdentifier label) noexcept;
+    ~GfxDeviceMetal() noexcept override;
+
+    // Fills the global record for Metal from the backend's device.
+    static void InitCaps(GraphicsCaps& caps) noexcept;
+
+    // The frame counters; the completed index is written by completion handlers on the GPU thread.
+    static uint32_t GetFrameIndex() noexcept;
+    static uint32_t GetCompletedFrameIndex() noexcept;
+
+    MetalCommandState& GetCommandState() noexcept { return m_CommandState; }
+    // Ends the open render pass (the encoder and its descriptor).
+    void EndRenderPass() noexcept;
+
+    // GfxThreadableDevice
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept override;
+    bool Init() noexcept override { return false; }
+
+    // GfxDevice
+    void InvalidateState() noexcept override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override {}
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) noexcept override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) noexcept override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) noexcept override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) noexcept override;
+    void SetBlendState(const DeviceBlendState* state) noexcept override { m_CurrentBlend = state; }
+    void SetRasterState(const DeviceRasterState* state) noexcept override;
+    void SetDepthState(const DeviceDepthState* state) noexcept override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept override;
+    void SetSRGBWrite(bool enable) noexcept override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() noexcept override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) noexcept override;
+    void SetForceCullMode(int mode) noexcept override;
+    void SetWireframe(bool wireframe) noexcept override { m_Wireframe = wireframe; }
+    bool GetWireframe() const noexcept override { return m_Wireframe; }
+    void SetWorldWindingFlip(bool flip) noexcept override;
+    void SetViewport(const RectInt& rect) noexcept override { m_Viewport = rect; }
+    RectInt GetViewport() const noexcept override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) noexcept override;
+    void DisableScissor() noexcept override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const noexcept override { return m_Scissor; }
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override {}
+    void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
+                          float mipBias, bool hasMipMap) noexcept override
+    {
+    }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const ShaderPropertySheet* properties) noexcept override;
+    bool IsShaderActive(ShaderType stage) const noexcept override;
+    void DestroySubProgram(SubProgram* subProgram) noexcept override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept override
+    {
+        return nullptr;
+    }
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept override {}
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept override { return nullptr; }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override {}
+    void DeleteBuffer(GfxBuffer* buffer) noexcept override {}
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override {}
+    void DiscardContents(RenderSurfaceHandle& surface) noexcept override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_Targets.depth; }
+    int GetActiveRenderTargetCount() const noexcept override { return m_Targets.colorCount; }
+    size_t GetRenderSurfaceStructSize(bool colorSurface) const noexcept override
+    {
+        return sizeof(RenderSurfaceMetal);
+    }
+    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) noexcept override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) noexcept override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return false; }
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept override;
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
+                         int width, int height, int format, int mipCount, uint32_t uploadFlags) noexcept override
+    {
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format) noexcept override
+    {
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override
+    {
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override
+    {
+    }
+    void DeleteTexture(TextureID texture) noexcept override {}
+    bool HandlesFrameSteps() const noexcept override { return false; }
+    void BeginFrame() noexcept override;
+    void EndFrame() noexcept override { SetInsideFrame(false); }
+    void PresentFrame() noexcept override;
+    bool IsValidState() noexcept override { return true; }
+    void FinishCommands() noexcept override {}
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override
+    {
+        return false;
+    }
+    bool ReadbackImage(const ImageView& image, int left, int bottom, int width, int height, int destX,
+                       int destY) noexcept override
+    {
+        return false;
+    }
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) noexcept override
+    {
+    }
+    void BeforeDrawCall() noexcept override {}
+    void ReloadResources() noexcept override {}
+    void* GetNativeGfxDevice() noexcept override { return m_Device; }
+    bool ReservedQuery() const noexcept override { return true; }
+    int SetActiveDisplay(uint32_t display) noexcept override { return 0; }
+    DynamicVBO* CreateDynamicVBO() noexcept override { return nullptr; }
+    void SetRenderTargets(const RenderTargetSetup& setup) noexcept override;
+
+    // The platform layer's step that starts the next frame's bookkeeping (also run alone when it
+    // recreates the display surface).
+    void StartNextFrame() noexcept;
+
+private:
+    template <typename Device, typename Source>
+    const Device* FindOrAddState(std::vector<std::unique_ptr<Device>>& states, const Source& source) noexcept;
+    void OpenCommandBuffer() noexcept;
+    void Commit() noexcept;
+    static void EndRenderPassOf(void* device);
+
+    mtl::Device* m_Device;
+    mtl::CommandQueue* m_Queue = nullptr;
+    MetalCommandState m_CommandState;
+    MetalDeviceObjects m_PluginObjects;
+    std::counting_semaphore<kMaxFramesInFlight> m_FrameSemaphore{0};
+    int64_t m_BackBufferStamp = -1;
+    int32_t m_DefaultDepthFormat = 2;
+
+    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    int m_StencilRef = -1;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    const void* m_LastPipeline = nullptr;
+    const void* m_LastComputePipeline = nullptr;
+    GpuProgram* m_Programs[kShaderTypeCount] = {};
+
+    RenderTargetSetup m_Targets;
+    RectInt m_Viewport{};
+    RectInt m_Scissor{};
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_WorldWindingFlip = false;
+};
+
+// The render-thread helper the platform layer calls around each replayed command batch: runs
+// (object->*member)(argument) inside an autorelease pool.
+template <typename Object, typename Argument>
+void RunInsideAutoreleasePool(Object* object, void (Object::*member)(Argument), Argument argument)
+{
+    mtl::AutoreleasePool pool;
+    (object->*member)(argument);
+}

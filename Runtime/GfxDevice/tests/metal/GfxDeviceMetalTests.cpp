@@ -1,0 +1,193 @@
+// The Metal device on the fake device behind a Metal main display: creation only when the platform
+// gives a device, one command buffer per frame however often the frame begins, and at most four
+// frames ahead of the GPU.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Classes/Vemro/DisplayManager.h"
+#include "Classes/Vemro/MetalHelper.h"
+#include "Classes/VemroAppController.h"
+#include "Platform/ios/ClassRegistry.h"
+#include "Platform/ios/Screen.h"
+#include "Platform/ios/View.h"
+#include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativePlugins.h"
+#include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "TestSupport/LogCapture.h"
+
+namespace
+{
+struct DeviceDeleter
+{
+    void operator()(GfxDevice* device) const noexcept { DeleteWithLabel(device, kMemGfxDevice); }
+};
+using DevicePtr = std::unique_ptr<GfxDevice, DeviceDeleter>;
+
+class GfxDeviceMetalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mtl::InstallMetalFramework();
+        ASSERT_TRUE(host::Framework::WithPath(mtl::kMetalFrameworkPath)->Load());
+        m_System = mtl::GetSystemDefaultDevice();
+        m_System->setName("Fake Apple GPU");
+        if (!HasNativeTextureRegistry())
+        {
+            CreateNativeTextureRegistry();
+            m_OwnRegistry = true;
+        }
+        OverrideSelectedRenderingApi(apiMetal, m_System);
+        DetectTextureDescriptorUsage();
+        DisplayManager::Initialize();
+        DisplayManager::Instance().mainDisplay()->createWithWindowAndView(
+            nullptr, std::make_shared<host::View>(host::Rect{0, 0, 100, 50}));
+    }
+    void TearDown() override
+    {
+        mtl::ResumeCompletions();
+        mtl::WaitForIdle();
+        m_Device.reset();
+        DisplayManager::Destroy();
+        ResetRenderingState();
+        mtl::RemoveMetalFramework();
+        if (m_OwnRegistry)
+            DestroyNativeTextureRegistry();
+    }
+
+    GfxDeviceMetal& Create()
+    {
+        m_Device.reset(CreateMetalGfxDevice());
+        EXPECT_NE(m_Device, nullptr);
+        // The display's drawable-sized surfaces, as the view builds them once rendering started.
+        DisplayManager::Instance().mainDisplay()->recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+        return static_cast<GfxDeviceMetal&>(*m_Device);
+    }
+    mtl::CommandQueue& Queue() { return *DisplayManager::Instance().mainDisplay()->surfaceMTL()->commandQueue; }
+
+    mtl::Device* m_System = nullptr;
+    DevicePtr m_Device;
+    bool m_OwnRegistry = false;
+};
+
+TEST(GfxDeviceMetalAbsentTest, WithoutAPlatformDeviceNoMetalDeviceIsMade)
+{
+    ResetRenderingState();
+    EXPECT_EQ(CreateMetalGfxDevice(), nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, CreationFillsTheCapsAndSetsUpTheBackBuffer)
+{
+    LogCapture log;
+    GfxDeviceMetal& device = Create();
+    EXPECT_NE(log.Take().find("Initializing Metal device caps: Fake Apple GPU\n"), std::string::npos);
+    EXPECT_TRUE(GetGraphicsCaps()->metal.isApple);
+    EXPECT_EQ(device.GetRenderer(), kGfxRendererMetal);
+    EXPECT_TRUE(device.IsThreadable());
+    EXPECT_EQ(device.GetMaxBufferedFrames(), 4);
+    EXPECT_EQ(device.GetNativeGfxDevice(), m_System);
+    EXPECT_FALSE(device.Init()) << "everything happens in the constructor";
+    EXPECT_TRUE(device.IsValidState());
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    RenderSurfaceHandle depth = device.GetBackBufferDepthSurface();
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(color->colorSurface && color->backBuffer);
+    EXPECT_TRUE(!depth->colorSurface && depth->backBuffer);
+    EXPECT_EQ(color->samples, 1);
+    EXPECT_EQ(device.GetNativeVertexBufferPointer(nullptr), nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, ASecondBeginFrameOpensNoSecondCommandBuffer)
+{
+    GfxDeviceMetal& device = Create();
+    const size_t before = Queue().commandBuffers().size();
+    EXPECT_FALSE(device.GetCommandState().CommandBuffer()) << "nothing before the first frame";
+    device.BeginFrame();
+    const mtl::DrawablePtr drawable = DisplayManager::Instance().mainDisplay()->surfaceMTL()->drawable;
+    const mtl::CommandBufferPtr buffer = device.GetCommandState().CommandBuffer();
+    ASSERT_TRUE(buffer);
+    EXPECT_TRUE(device.IsInsideFrame());
+    device.BeginFrame();
+    EXPECT_EQ(device.GetCommandState().CommandBuffer(), buffer);
+    EXPECT_EQ(Queue().commandBuffers().size(), before + 1);
+    EXPECT_EQ(DisplayManager::Instance().mainDisplay()->surfaceMTL()->drawable, drawable)
+        << "the platform's frame start ran once";
+    device.EndFrame();
+    EXPECT_FALSE(device.IsInsideFrame());
+}
+
+TEST_F(GfxDeviceMetalTest, PresentCommitsTheFrameAndOpensTheNext)
+{
+    GfxDeviceMetal& device = Create();
+    device.BeginFrame();
+    const mtl::CommandBufferPtr buffer = device.GetCommandState().CommandBuffer();
+    const uint32_t frame = GfxDeviceMetal::GetFrameIndex();
+    device.PresentFrame();
+    device.EndFrame();
+    buffer->waitUntilCompleted();
+    EXPECT_EQ(GfxDeviceMetal::GetCompletedFrameIndex(), frame);
+    EXPECT_EQ(GfxDeviceMetal::GetFrameIndex(), frame + 1);
+    EXPECT_EQ(DisplayManager::Instance().mainDisplay()->surfaceMTL()->drawable, nullptr)
+        << "the platform's frame end let the drawable go";
+    EXPECT_NE(device.GetCommandState().CommandBuffer(), nullptr);
+    EXPECT_NE(device.GetCommandState().CommandBuffer(), buffer);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(device.GetBackBufferColorSurface()->loadAction, 1);
+}
+
+TEST_F(GfxDeviceMetalTest, TheFifthPresentWaitsUntilTheOldestFrameCompleted)
+{
+    GfxDeviceMetal& device = Create();
+    mtl::HoldCompletions();
+    const uint32_t first = GfxDeviceMetal::GetFrameIndex();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        device.BeginFrame();
+        device.PresentFrame();
+        device.EndFrame();
+    }
+    std::atomic<bool> presented{false};
+    std::thread renderThread([&] {
+        device.BeginFrame();
+        device.PresentFrame();
+        device.EndFrame();
+        presented = true;
+    });
+    // A blocked present cannot be proven by waiting; a short look only catches one that never waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(presented.load());
+    mtl::AllowCompletions(1);
+    renderThread.join();
+    EXPECT_TRUE(presented.load());
+    EXPECT_EQ(GfxDeviceMetal::GetCompletedFrameIndex(), first);
+}
+
+TEST_F(GfxDeviceMetalTest, PluginsSeeTheFramesCommandBufferAndThePassEncoder)
+{
+    GfxDeviceMetal& device = Create();
+    const auto& table = *static_cast<const MetalPluginInterface*>(
+        GetPluginInterfaceRegistry().GetInterface(kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow));
+    mtl::AutoreleasePool pool;
+    EXPECT_EQ(table.GetCurrentCommandBuffer(), nullptr);
+    EXPECT_EQ(table.GetMetalDevice(), m_System);
+    device.BeginFrame();
+    EXPECT_EQ(table.GetCurrentCommandBuffer(), device.GetCommandState().CommandBuffer().get());
+    EXPECT_EQ(table.GetCurrentRenderEncoder(), nullptr);
+    device.GetCommandState().BeginRender(std::make_shared<mtl::RenderPassDescriptor>());
+    ASSERT_NE(table.GetCurrentRenderEncoder(), nullptr);
+    table.EndCurrentRenderPass();
+    EXPECT_EQ(device.GetCommandState().RenderEncoder(), nullptr);
+    device.PresentFrame();
+    device.EndFrame();
+}
+} // namespace
