@@ -382,6 +382,14 @@ bool Device::supportsTextureSampleCount(uint32_t count) const noexcept
     return std::find(m_SampleCounts.begin(), m_SampleCounts.end(), count) != m_SampleCounts.end();
 }
 
+BufferPtr Device::newBuffer(size_t length, uint32_t options)
+{
+    (void)options; // every buffer is shared CPU memory here
+    if (length == 0 || length > m_MaxBufferLength)
+        return nullptr;
+    return std::make_shared<Buffer>(length);
+}
+
 bool Device::supportsFeatureSet(uint32_t featureSet) const noexcept
 {
     return std::find(m_FeatureSets.begin(), m_FeatureSets.end(), featureSet) != m_FeatureSets.end();

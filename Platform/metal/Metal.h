@@ -51,6 +51,7 @@ enum ObjectKind : uint32_t
     ObjectKindComputeCommandEncoder,
     ObjectKindRenderPassDescriptor,
     ObjectKindDescriptor, // the descriptor classes made by name
+    ObjectKindBuffer,
     ObjectKindCount,
 };
 
@@ -140,6 +141,22 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 using TexturePtr = std::shared_ptr<Texture>;
+
+// A buffer in CPU memory that the GPU reads in place (shared storage).
+class Buffer : public Object
+{
+public:
+    explicit Buffer(size_t length) : Object(ObjectKindBuffer), m_Bytes(length, 0) {}
+    size_t length() const noexcept { return m_Bytes.size(); }
+    uint8_t* contents() noexcept { return m_Bytes.data(); }
+    const std::string& label() const noexcept { return m_Label; }
+    void setLabel(const std::string& label) { m_Label = label; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    std::string m_Label;
+};
+using BufferPtr = std::shared_ptr<Buffer>;
 
 class Drawable
 {
@@ -274,6 +291,10 @@ public:
     {
         return std::make_shared<Texture>(descriptor);
     }
+    // newBufferWithLength:options: (null when the length is above the device's limit).
+    BufferPtr newBuffer(size_t length, uint32_t options);
+    // Tests make buffer creation fail above a length (no limit by default).
+    void setMaxBufferLength(size_t length) noexcept { m_MaxBufferLength = length; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
     bool supportsTextureSampleCount(uint32_t count) const noexcept;
@@ -284,6 +305,7 @@ private:
     std::vector<uint32_t> m_SampleCounts{1, 4};
     bool m_AnswersSampleCounts = true;
     std::string m_Name = "Fake Metal Device";
+    size_t m_MaxBufferLength = SIZE_MAX;
     std::vector<uint32_t> m_FeatureSets;
 };
 

@@ -16,8 +16,6 @@ namespace
 {
 // One Metal device per process: the backend's system device and the frame counters live here.
 mtl::Device* s_MetalDevice = nullptr;
-std::atomic<uint32_t> s_FrameIndex{1};
-std::atomic<uint32_t> s_CompletedFrameIndex{0};
 
 // The display's drawable as the engine sees it; the device's back-buffer pointers point here.
 RenderSurfaceMetal s_BackBufferColor;
@@ -71,16 +69,17 @@ void GfxDeviceMetal::InitCaps(GraphicsCaps& caps) noexcept
 
 uint32_t GfxDeviceMetal::GetFrameIndex() noexcept
 {
-    return s_FrameIndex.load(std::memory_order_acquire);
+    return GetMetalFrameCounters().Frame();
 }
 
 uint32_t GfxDeviceMetal::GetCompletedFrameIndex() noexcept
 {
-    return s_CompletedFrameIndex.load(std::memory_order_acquire);
+    return GetMetalFrameCounters().Completed();
 }
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
-    : GfxThreadableDevice(label), m_Device(s_MetalDevice), m_PluginObjects{&m_CommandState, &EndRenderPassOf, this}
+    : GfxThreadableDevice(label), m_Device(s_MetalDevice), m_Retired(GetMetalFrameCounters()),
+      m_PluginObjects{&m_CommandState, &EndRenderPassOf, this}
 {
     SetRenderer(kGfxRendererMetal);
     SetThreadable(true);
@@ -93,6 +92,10 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
     ResetBackBufferRecord(s_BackBufferColor, true);
     ResetBackBufferRecord(s_BackBufferDepth, false);
     SetBackBufferSurfaces(&s_BackBufferColor, &s_BackBufferDepth);
+    m_Scratch = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
+                                                             kMetalScratchShared, 0x400000, 16, 4);
+    m_CommandState.SetPreCommitHook([](void* scratch) { static_cast<MetalScratchBuffer*>(scratch)->MarkCommitted(); },
+                                    m_Scratch);
     ClearRandomWriteTargets();
     InvalidateState();
     ResetFrameStats();
@@ -105,6 +108,9 @@ GfxDeviceMetal::~GfxDeviceMetal() noexcept
     EndRenderPass();
     // The open command buffer goes with the holder uncommitted: nothing of it would be shown.
     m_CommandState.EndCompute();
+    m_CommandState.SetPreCommitHook(nullptr, nullptr);
+    DeleteWithLabel(m_Scratch, kMemGfxDevice);
+    FreeRetiredChunks(true);
     SetBackBufferSurfaces(nullptr, nullptr);
     s_BackBufferColor = RenderSurfaceMetal();
     s_BackBufferDepth = RenderSurfaceMetal();
@@ -166,7 +172,7 @@ void GfxDeviceMetal::Commit() noexcept
     {
         const uint32_t frame = GetFrameIndex();
         buffer->addCompletedHandler([this, frame](mtl::CommandBuffer&) {
-            s_CompletedFrameIndex.store(frame, std::memory_order_release);
+            GetMetalFrameCounters().completedFrameIndex.store(frame, std::memory_order_release);
             m_FrameSemaphore.release();
         });
     }
@@ -189,7 +195,7 @@ void GfxDeviceMetal::PresentFrame() noexcept
 
 void GfxDeviceMetal::StartNextFrame() noexcept
 {
-    s_FrameIndex.fetch_add(1, std::memory_order_acq_rel);
+    GetMetalFrameCounters().frameIndex.fetch_add(1, std::memory_order_acq_rel);
     OpenCommandBuffer();
     VemroDisplaySurfaceMTL* surface = MainDisplaySurface();
     if (surface != nullptr)
@@ -207,6 +213,61 @@ void GfxDeviceMetal::StartNextFrame() noexcept
     setup.depth = &s_BackBufferDepth;
     setup.colorCount = 1;
     ::SetRenderTargets(*this, setup);
+    m_Scratch->FrameUpdate();
+    FreeRetiredChunks(false);
+}
+
+GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept
+{
+    BufferMetal* buffer = VEMRO_NEW(BufferMetal, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
+                                                                desc, initialData);
+    LinkGfxBuffer(*this, buffer);
+    return buffer;
+}
+
+void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept
+{
+    if (buffer != nullptr)
+        static_cast<BufferMetal*>(buffer)->Update(data, 0);
+}
+
+void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept
+{
+    return buffer != nullptr ? static_cast<BufferMetal*>(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept
+{
+    if (buffer != nullptr)
+        static_cast<BufferMetal*>(buffer)->EndWrite();
+}
+
+void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer) noexcept
+{
+    if (buffer == nullptr)
+        return;
+    UnlinkGfxBuffer(*this, buffer);
+    DeleteWithLabel(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
+}
+
+void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name) noexcept
+{
+    if (buffer != nullptr)
+        static_cast<BufferMetal*>(buffer)->SetName(name);
+}
+
+void* GfxDeviceMetal::GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept
+{
+    if (buffer == nullptr)
+        return nullptr;
+    auto* metal = static_cast<BufferMetal*>(buffer);
+    metal->StampFrame();
+    return metal->Range().buffer.get();
+}
+
+void* GfxDeviceMetal::GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept
+{
+    return GetNativeVertexBufferPointer(buffer);
 }
 
 void GfxDeviceMetal::SetRenderTargets(const RenderTargetSetup& setup) noexcept

@@ -4,10 +4,10 @@
 //
 // What exists so far: creation and destruction, the capability record, the frame (one command
 // buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
-// index), state invalidation, the command buffer holder, the back-buffer records, native access
-// and the operations the device answers trivially. Passes, pipelines, draws, buffers, textures and
-// render surfaces of their own are not built yet: those operations keep what they are given or do
-// nothing, and buffer and surface creation fail.
+// index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
+// buffers with the shared chunk pool, native access and the operations the device answers
+// trivially. Passes, pipelines, draws, textures and render surfaces of their own are not built
+// yet: those operations keep what they are given or do nothing, and surface creation fails.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -19,6 +19,7 @@
 
 #include "Platform/metal/Metal.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/metal/MetalFramework.h"
@@ -41,6 +42,10 @@ public:
     static uint32_t GetCompletedFrameIndex() noexcept;
 
     MetalCommandState& GetCommandState() noexcept { return m_CommandState; }
+    MetalScratchBuffer& GetScratchBuffer() noexcept { return *m_Scratch; }
+    MetalRetiredChunks& GetRetiredChunks() noexcept { return m_Retired; }
+    // Frees retired chunks whose frame completed (every tenth frame), or all of them with `force`.
+    void FreeRetiredChunks(bool force) noexcept { m_Retired.FreeRetiredChunks(force); }
     // Ends the open render pass (the encoder and its descriptor).
     void EndRenderPass() noexcept;
 
@@ -85,14 +90,14 @@ public:
                               const ShaderPropertySheet* properties) noexcept override;
     bool IsShaderActive(ShaderType stage) const noexcept override;
     void DestroySubProgram(SubProgram* subProgram) noexcept override {}
-    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept override
-    {
-        return nullptr;
-    }
-    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept override {}
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept override { return nullptr; }
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override {}
-    void DeleteBuffer(GfxBuffer* buffer) noexcept override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override;
+    void DeleteBuffer(GfxBuffer* buffer) noexcept override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override {}
     void DiscardContents(RenderSurfaceHandle& surface) noexcept override {}
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
@@ -166,6 +171,8 @@ private:
     mtl::Device* m_Device;
     mtl::CommandQueue* m_Queue = nullptr;
     MetalCommandState m_CommandState;
+    MetalRetiredChunks m_Retired;
+    MetalScratchBuffer* m_Scratch = nullptr;
     MetalDeviceObjects m_PluginObjects;
     std::counting_semaphore<kMaxFramesInFlight> m_FrameSemaphore{0};
     int64_t m_BackBufferStamp = -1;

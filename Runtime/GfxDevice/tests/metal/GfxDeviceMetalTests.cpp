@@ -190,4 +190,27 @@ TEST_F(GfxDeviceMetalTest, PluginsSeeTheFramesCommandBufferAndThePassEncoder)
     device.PresentFrame();
     device.EndFrame();
 }
+TEST_F(GfxDeviceMetalTest, BuffersAreLinkedWrittenAndNamedThroughTheDevice)
+{
+    GfxDeviceMetal& device = Create();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = 2;
+    desc.mode = 1;
+    GfxBuffer* buffer = device.CreateBuffer(desc, nullptr);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->IsInList());
+    auto* bytes = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 0, 16));
+    ASSERT_NE(bytes, nullptr);
+    bytes[0] = 42;
+    device.EndBufferWrite(buffer, 16);
+    device.SetBufferName(buffer, "Indices");
+    auto* native = static_cast<mtl::Buffer*>(device.GetNativeIndexBufferPointer(buffer));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->label(), "Indices");
+    const MetalBufferRange& range = static_cast<BufferMetal*>(buffer)->Range();
+    EXPECT_EQ(range.contents[range.offset], 42);
+    EXPECT_EQ(range.frameStamp, GfxDeviceMetal::GetFrameIndex());
+    device.DeleteBuffer(buffer);
+}
 } // namespace
