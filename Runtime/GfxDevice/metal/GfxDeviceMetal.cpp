@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 
 namespace
@@ -215,6 +216,11 @@ void GfxDeviceMetal::StartNextFrame() noexcept
     ::SetRenderTargets(*this, setup);
     m_Scratch->FrameUpdate();
     FreeRetiredChunks(false);
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO() noexcept
+{
+    return VEMRO_NEW(MetalDynamicVBO, kMemGfxDevice)(*this, *m_Scratch, GetMetalFrameCounters());
 }
 
 GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept

@@ -5,7 +5,7 @@
 // What exists so far: creation and destruction, the capability record, the frame (one command
 // buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
-// buffers with the shared chunk pool, native access and the operations the device answers
+// buffers with the shared chunk pool and the dynamic vertex buffer on it, native access and the operations the device answers
 // trivially. Passes, pipelines, draws, textures and render surfaces of their own are not built
 // yet: those operations keep what they are given or do nothing, and surface creation fails.
 //
@@ -154,7 +154,7 @@ public:
     void* GetNativeGfxDevice() noexcept override { return m_Device; }
     bool ReservedQuery() const noexcept override { return true; }
     int SetActiveDisplay(uint32_t display) noexcept override { return 0; }
-    DynamicVBO* CreateDynamicVBO() noexcept override { return nullptr; }
+    DynamicVBO* CreateDynamicVBO() noexcept override;
     void SetRenderTargets(const RenderTargetSetup& setup) noexcept override;
 
     // The platform layer's step that starts the next frame's bookkeeping (also run alone when it

@@ -273,6 +273,12 @@ BufferMetal::BufferMetal(mtl::Device& device, const MetalFrameCounters& counters
     Update(initialData, m_StorageSize);
 }
 
+BufferMetal::BufferMetal(const MetalFrameCounters& counters, const GfxBufferDesc& desc,
+                         const MetalBufferRange& range)
+    : GfxBuffer(desc), m_Counters(counters), m_Range(range), m_StorageSize(range.size), m_Dynamic(false)
+{
+}
+
 BufferMetal::~BufferMetal() noexcept
 {
     DeleteWithLabel(m_Pool, kMemGfxDevice);
@@ -280,6 +286,8 @@ BufferMetal::~BufferMetal() noexcept
 
 uint8_t* BufferMetal::BeginWrite(size_t offset, size_t length)
 {
+    if (m_Pool == nullptr)
+        return nullptr;
     if (length == 0)
         length = offset < m_Pool->MinChunkSize() ? m_Pool->MinChunkSize() - offset : 0;
     // A write past the storage would land outside the range.
@@ -313,7 +321,7 @@ void BufferMetal::EndWrite() noexcept
 
 void BufferMetal::Update(const void* data, size_t length)
 {
-    if (data == nullptr)
+    if (data == nullptr || m_Pool == nullptr)
         return;
     if (length == 0)
         length = m_StorageSize;

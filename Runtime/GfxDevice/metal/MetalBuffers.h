@@ -133,11 +133,13 @@ class BufferMetal : public GfxBuffer
 public:
     BufferMetal(mtl::Device& device, const MetalFrameCounters& counters, MetalRetiredChunks* retired,
                 const GfxBufferDesc& desc, const void* initialData);
+    // A wrapper that only borrows a range of someone else's pool (no storage of its own).
+    BufferMetal(const MetalFrameCounters& counters, const GfxBufferDesc& desc, const MetalBufferRange& range);
     ~BufferMetal() noexcept override;
 
     // Where the caller writes `length` bytes at `offset` (0: to the end of the storage); null when
     // that would pass the end of the storage or no memory could be had.
-    uint8_t* BeginWrite(size_t offset, size_t length);
+    uint8_t* BeginWrite(size_t offset, size_t length);  // null for a wrapper
     // Stamps the range with the current frame and closes the write.
     void EndWrite() noexcept;
     // The GPU uses the range this frame.
