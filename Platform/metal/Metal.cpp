@@ -227,15 +227,103 @@ uint32_t BytesPerPixel(uint32_t pixelFormat) noexcept
 {
     switch (pixelFormat)
     {
-    case PixelFormatBGRA8Unorm:
-    case PixelFormatBGRA8Unorm_sRGB:
-    case PixelFormatDepth32Float:
-        return 4;
+    case 1:
+    case 10:
+    case 11:
     case PixelFormatStencil8:
         return 1;
+    case 20:
+    case 25:
+    case 30:
+    case 31:
+    case 40:
+    case 42:
+    case 240:
+        return 2;
+    case 55:
+    case 65:
+    case 70:
+    case 71:
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+    case 93:
+    case PixelFormatDepth32Float:
+        return 4;
+    case 105:
+    case 115:
+        return 8;
+    case 125:
+        return 16;
     default:
         return 0;
     }
+}
+
+namespace
+{
+struct BlockShape
+{
+    uint32_t width, height, bytes;
+};
+
+// Block-compressed formats: PVRTC, EAC/ETC2 and ASTC.
+BlockShape BlockShapeOf(uint32_t pixelFormat) noexcept
+{
+    switch (pixelFormat)
+    {
+    case 160:
+    case 161:
+    case 164:
+    case 165:
+        return {8, 4, 8};
+    case 162:
+    case 163:
+    case 166:
+    case 167:
+    case 170:
+    case 172:
+    case 180:
+    case 181:
+    case 182:
+    case 183:
+        return {4, 4, 8};
+    case 174:
+    case 176:
+    case 178:
+    case 179:
+    case 186:
+    case 204:
+        return {4, 4, 16};
+    case 188:
+    case 206:
+        return {5, 5, 16};
+    case 190:
+    case 208:
+        return {6, 6, 16};
+    case 194:
+    case 212:
+        return {8, 8, 16};
+    case 198:
+    case 216:
+        return {10, 10, 16};
+    case 200:
+    case 218:
+        return {12, 12, 16};
+    default:
+        return {0, 0, 0};
+    }
+}
+} // namespace
+
+size_t ImageBytes(uint32_t pixelFormat, uint32_t width, uint32_t height) noexcept
+{
+    if (const uint32_t bytes = BytesPerPixel(pixelFormat))
+        return size_t(width) * height * bytes;
+    const BlockShape block = BlockShapeOf(pixelFormat);
+    if (block.bytes == 0)
+        return 0;
+    return size_t((width + block.width - 1) / block.width) * ((height + block.height - 1) / block.height) *
+           block.bytes;
 }
 
 std::unique_ptr<TextureDescriptor> TextureDescriptor::Texture2D(uint32_t pixelFormat, uint32_t width,
@@ -257,8 +345,95 @@ Texture::Texture(const TextureDescriptor& descriptor) : Object(ObjectKindTexture
 {
     m_Descriptor.width = std::max(1u, m_Descriptor.width);
     m_Descriptor.height = std::max(1u, m_Descriptor.height);
-    m_Bytes.assign(size_t(m_Descriptor.width) * m_Descriptor.height * BytesPerPixel(m_Descriptor.pixelFormat),
-                   0);
+    m_Descriptor.depth = std::max(1u, m_Descriptor.depth);
+    m_Descriptor.mipmapLevelCount = std::max(1u, m_Descriptor.mipmapLevelCount);
+    m_Descriptor.arrayLength = std::max(1u, m_Descriptor.arrayLength);
+    m_Images.resize(size_t(sliceCount()) * m_Descriptor.mipmapLevelCount);
+    for (uint32_t slice = 0; slice < sliceCount(); ++slice)
+        for (uint32_t level = 0; level < m_Descriptor.mipmapLevelCount; ++level)
+        {
+            const uint32_t w = std::max(1u, m_Descriptor.width >> level);
+            const uint32_t h = std::max(1u, m_Descriptor.height >> level);
+            const uint32_t d = std::max(1u, m_Descriptor.depth >> level);
+            image(level, slice).assign(ImageBytes(m_Descriptor.pixelFormat, w, h) * d, 0);
+        }
+}
+
+uint32_t Texture::sliceCount() const noexcept
+{
+    return (m_Descriptor.textureType == TextureTypeCube ? 6 : 1) * m_Descriptor.arrayLength;
+}
+
+void Texture::replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level,
+                            uint32_t slice, const void* bytes, size_t bytesPerRow)
+{
+    if (bytes == nullptr || level >= mipmapLevelCount() || slice >= sliceCount())
+        return;
+    const uint32_t levelWidth = std::max(1u, m_Descriptor.width >> level);
+    const uint32_t levelHeight = std::max(1u, m_Descriptor.height >> level);
+    const uint32_t levelDepth = std::max(1u, m_Descriptor.depth >> level);
+    if (x >= levelWidth || y >= levelHeight || z >= levelDepth)
+        return;
+    // Rows of blocks for compressed formats, rows of pixels otherwise.
+    BlockShape block = BlockShapeOf(m_Descriptor.pixelFormat);
+    if (block.bytes == 0)
+        block = {1, 1, BytesPerPixel(m_Descriptor.pixelFormat)};
+    if (block.bytes == 0)
+        return;
+    const auto blocks = [](uint32_t pixels, uint32_t side) { return (pixels + side - 1) / side; };
+    const size_t levelRow = size_t(blocks(levelWidth, block.width)) * block.bytes;
+    const size_t layerBytes = levelRow * blocks(levelHeight, block.height);
+    const uint32_t copyWidth = std::min(w, levelWidth - x);
+    const uint32_t copyHeight = std::min(h, levelHeight - y);
+    const size_t rowBytes = size_t(blocks(copyWidth, block.width)) * block.bytes;
+    const size_t sourceRow = bytesPerRow != 0 ? bytesPerRow : size_t(blocks(w, block.width)) * block.bytes;
+    std::vector<uint8_t>& target = image(level, slice);
+    const auto* source = static_cast<const uint8_t*>(bytes);
+    for (uint32_t row = 0; row < blocks(copyHeight, block.height); ++row)
+    {
+        const size_t at = z * layerBytes + (y / block.height + row) * levelRow + (x / block.width) * block.bytes;
+        std::memcpy(target.data() + at, source + row * sourceRow, rowBytes);
+    }
+}
+
+namespace
+{
+template <typename T>
+void Bind(T (&slots)[EncoderBindings::kSlots], const T& value, uint32_t index) noexcept
+{
+    if (index < EncoderBindings::kSlots)
+        slots[index] = value;
+}
+} // namespace
+
+void RenderCommandEncoder::setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Vertex.textures, texture, index);
+}
+
+void RenderCommandEncoder::setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Vertex.samplers, sampler, index);
+}
+
+void RenderCommandEncoder::setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Fragment.textures, texture, index);
+}
+
+void RenderCommandEncoder::setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Fragment.samplers, sampler, index);
+}
+
+void ComputeCommandEncoder::setTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Bindings.textures, texture, index);
+}
+
+void ComputeCommandEncoder::setSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Bindings.samplers, sampler, index);
 }
 
 void CommandBuffer::enqueue()

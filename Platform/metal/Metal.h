@@ -33,7 +33,10 @@ enum PixelFormat : uint32_t
 enum TextureType : uint32_t
 {
     TextureType2D = 2,
+    TextureType2DArray = 3,
     TextureType2DMultisample = 4,
+    TextureTypeCube = 5,
+    TextureType3D = 7,
 };
 
 enum TextureUsage : uint32_t
@@ -52,6 +55,7 @@ enum ObjectKind : uint32_t
     ObjectKindRenderPassDescriptor,
     ObjectKindDescriptor, // the descriptor classes made by name
     ObjectKindBuffer,
+    ObjectKindSamplerState,
     ObjectKindCount,
 };
 
@@ -96,8 +100,10 @@ private:
 // Hands the object to the innermost pool and answers its address (null for null).
 void* Autorelease(const ObjectPtr& object);
 
-// Bytes per pixel of a format (0 for an unknown one).
+// Bytes per pixel of a format (0 for an unknown one or a block-compressed one).
 uint32_t BytesPerPixel(uint32_t pixelFormat) noexcept;
+// Bytes of a w x h image of the format (block-compressed formats by whole blocks); 0 when unknown.
+size_t ImageBytes(uint32_t pixelFormat, uint32_t width, uint32_t height) noexcept;
 
 struct TextureDescriptor
 {
@@ -126,21 +132,71 @@ public:
     uint32_t pixelFormat() const noexcept { return m_Descriptor.pixelFormat; }
     uint32_t width() const noexcept { return m_Descriptor.width; }
     uint32_t height() const noexcept { return m_Descriptor.height; }
+    uint32_t depth() const noexcept { return m_Descriptor.depth; }
+    uint32_t mipmapLevelCount() const noexcept { return m_Descriptor.mipmapLevelCount; }
+    uint32_t arrayLength() const noexcept { return m_Descriptor.arrayLength; }
+    // Faces times array elements.
+    uint32_t sliceCount() const noexcept;
+    // replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage: for a region at (x, y, z)
+    // of w x h (one layer); rows of a block-compressed format are block rows, and a row byte count
+    // of 0 means tightly packed. Parts outside the level are left out.
+    void replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level, uint32_t slice,
+                       const void* bytes, size_t bytesPerRow);
+    // The image of a level and slice: all its depth layers, tightly packed, top row first.
+    std::vector<uint8_t>& image(uint32_t level, uint32_t slice) { return m_Images[slice * mipmapLevelCount() + level]; }
     uint32_t sampleCount() const noexcept { return m_Descriptor.sampleCount; }
     uint32_t usage() const noexcept { return m_Descriptor.usage; }
     bool usageSet() const noexcept { return m_Descriptor.usageSet; }
     const std::string& label() const noexcept { return m_Label; }
     void setLabel(const std::string& label) { m_Label = label; }
     // Tightly packed rows, top row first; one sample per pixel is kept.
-    std::vector<uint8_t>& bytes() noexcept { return m_Bytes; }
-    const std::vector<uint8_t>& bytes() const noexcept { return m_Bytes; }
+    std::vector<uint8_t>& bytes() noexcept { return m_Images.front(); }
+    const std::vector<uint8_t>& bytes() const noexcept { return m_Images.front(); }
 
 private:
     TextureDescriptor m_Descriptor;
     std::string m_Label;
-    std::vector<uint8_t> m_Bytes;
+    std::vector<std::vector<uint8_t>> m_Images; // by slice, then level
 };
 using TexturePtr = std::shared_ptr<Texture>;
+
+enum SamplerFilter : uint32_t
+{
+    SamplerMinMagFilterNearest = 0,
+    SamplerMinMagFilterLinear = 1,
+    SamplerMipFilterNearest = 1,
+    SamplerMipFilterLinear = 2,
+};
+
+enum SamplerAddressMode : uint32_t
+{
+    SamplerAddressModeClampToEdge = 0,
+    SamplerAddressModeRepeat = 2,
+};
+
+struct SamplerDescriptor
+{
+    uint32_t minFilter = SamplerMinMagFilterNearest;
+    uint32_t magFilter = SamplerMinMagFilterNearest;
+    uint32_t mipFilter = 0; // not mipmapped
+    uint32_t maxAnisotropy = 1;
+    uint32_t sAddressMode = SamplerAddressModeClampToEdge;
+    uint32_t tAddressMode = SamplerAddressModeClampToEdge;
+    uint32_t rAddressMode = SamplerAddressModeClampToEdge;
+    std::string label;
+};
+
+class SamplerState : public Object
+{
+public:
+    explicit SamplerState(const SamplerDescriptor& descriptor) : Object(ObjectKindSamplerState), m_Descriptor(descriptor) {}
+    const SamplerDescriptor& descriptor() const noexcept { return m_Descriptor; }
+    const std::string& label() const noexcept { return m_Descriptor.label; }
+
+private:
+    SamplerDescriptor m_Descriptor;
+};
+using SamplerStatePtr = std::shared_ptr<SamplerState>;
 
 // A buffer in CPU memory that the GPU reads in place (shared storage).
 class Buffer : public Object
@@ -179,6 +235,14 @@ public:
 };
 using RenderPassDescriptorPtr = std::shared_ptr<RenderPassDescriptor>;
 
+// What an encoder has bound per stage (vertex, fragment, or the compute kernel), by slot.
+struct EncoderBindings
+{
+    static constexpr uint32_t kSlots = 32;
+    TexturePtr textures[kSlots];
+    SamplerStatePtr samplers[kSlots];
+};
+
 class CommandEncoder : public Object
 {
 public:
@@ -198,9 +262,18 @@ public:
     {
     }
     const RenderPassDescriptorPtr& descriptor() const noexcept { return m_Descriptor; }
+    // setVertexTexture:atIndex: and the like; an index past the slots is ignored.
+    void setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    void setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    const EncoderBindings& vertexBindings() const noexcept { return m_Vertex; }
+    const EncoderBindings& fragmentBindings() const noexcept { return m_Fragment; }
 
 private:
     RenderPassDescriptorPtr m_Descriptor;
+    EncoderBindings m_Vertex;
+    EncoderBindings m_Fragment;
 };
 using RenderCommandEncoderPtr = std::shared_ptr<RenderCommandEncoder>;
 
@@ -208,6 +281,12 @@ class ComputeCommandEncoder : public CommandEncoder
 {
 public:
     ComputeCommandEncoder() noexcept : CommandEncoder(ObjectKindComputeCommandEncoder) {}
+    void setTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    const EncoderBindings& bindings() const noexcept { return m_Bindings; }
+
+private:
+    EncoderBindings m_Bindings;
 };
 using ComputeCommandEncoderPtr = std::shared_ptr<ComputeCommandEncoder>;
 
@@ -287,9 +366,16 @@ public:
     // What tests shape: the name, the feature sets supported (none by default).
     void setName(std::string name) { m_Name = std::move(name); }
     void setSupportedFeatureSets(std::vector<uint32_t> featureSets) { m_FeatureSets = std::move(featureSets); }
+    // newTextureWithDescriptor: (null for an invalid pixel format).
     TexturePtr newTexture(const TextureDescriptor& descriptor)
     {
+        if (descriptor.pixelFormat == PixelFormatInvalid)
+            return nullptr;
         return std::make_shared<Texture>(descriptor);
+    }
+    SamplerStatePtr newSamplerState(const SamplerDescriptor& descriptor)
+    {
+        return std::make_shared<SamplerState>(descriptor);
     }
     // newBufferWithLength:options: (null when the length is above the device's limit).
     BufferPtr newBuffer(size_t length, uint32_t options);

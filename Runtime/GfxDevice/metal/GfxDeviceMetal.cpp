@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/Image.h"
+#include "Runtime/graphics/TextureDecompression.h"
+#include "Runtime/graphics/TextureFormat.h"
 
 namespace
 {
@@ -112,6 +115,8 @@ GfxDeviceMetal::~GfxDeviceMetal() noexcept
     m_CommandState.SetPreCommitHook(nullptr, nullptr);
     DeleteWithLabel(m_Scratch, kMemGfxDevice);
     FreeRetiredChunks(true);
+    m_Textures.Clear();
+    m_Samplers.Clear();
     SetBackBufferSurfaces(nullptr, nullptr);
     s_BackBufferColor = RenderSurfaceMetal();
     s_BackBufferDepth = RenderSurfaceMetal();
@@ -408,4 +413,273 @@ void GfxDeviceMetal::SetShadersMainThread(GpuProgram* const programs[kShaderType
 bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const noexcept
 {
     return stage >= 0 && stage < kShaderTypeCount && m_Programs[stage] != nullptr;
+}
+
+namespace
+{
+uint32_t TextureTypeOf(TextureDimension dimension) noexcept
+{
+    switch (dimension)
+    {
+    case kTexDim3D: return mtl::TextureType3D;
+    case kTexDimCUBE: return mtl::TextureTypeCube;
+    case kTexDim2DArray: return mtl::TextureType2DArray;
+    default: return mtl::TextureType2D;
+    }
+}
+
+int Log2(int value) noexcept
+{
+    int log = 0;
+    while (value > 1)
+    {
+        value >>= 1;
+        ++log;
+    }
+    return log;
+}
+
+bool IsCompressedForUpload(int32_t format) noexcept
+{
+    return (format >= 10 && format <= 12) || (format >= 24 && format <= 36) || (format >= 41 && format <= 59);
+}
+
+// Converts one w x h image of `format` into `uploadFormat` in `buffer`.
+void ConvertImage(int32_t format, int32_t uploadFormat, int w, int h, const uint8_t* source, uint8_t* buffer) noexcept
+{
+    if (IsCompressedForUpload(format))
+    {
+        DecompressNativeTextureFormat(format, uploadFormat, w, h, source, w, h, buffer);
+        return;
+    }
+    const ImageView from(w, h, GetRowBytesFromWidthAndFormat(w, format), format, const_cast<uint8_t*>(source));
+    const ImageView to(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat), uploadFormat, buffer);
+    to.BlitImage(from);
+}
+
+size_t RowBytesForUpload(int32_t uploadFormat, int w) noexcept
+{
+    return uploadFormat >= 30 && uploadFormat <= 33 ? 0 : size_t(GetRowBytesFromWidthAndFormat(w, uploadFormat));
+}
+} // namespace
+
+void GfxDeviceMetal::UploadTexture(TextureID id, TextureDimension dimension, int format, const uint8_t* data,
+                                   size_t sliceSize, int width, int height, int depth, int mipCount,
+                                   int colorSpace) noexcept
+{
+    if (width <= 0 || height <= 0 || depth <= 0)
+        return;
+    int32_t uploadFormat = format;
+    uint32_t pixelFormat;
+    if (IsCompressedFormatUnsupported(format))
+    {
+        PrintDecompressionWarning(format);
+        uploadFormat = 4;
+        pixelFormat = colorSpace == 1 ? 71 : 70;
+    }
+    else
+        pixelFormat = MetalTextureFormatToPixelFormat(format, colorSpace == 1, &uploadFormat);
+
+    // No level smaller than the format's smallest block is made.
+    const int minimum = MetalMinimumMipSize(uploadFormat, dimension);
+    mipCount = std::max(mipCount - Log2(minimum), 1);
+    mipCount = std::min(mipCount, int(CalculateMipMapCount3D(width, height, depth)));
+
+    const bool array = dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
+    MetalTextureEntry entry = m_Textures.Find(id);
+    if (!entry.texture)
+    {
+        mtl::TextureDescriptor descriptor;
+        descriptor.width = uint32_t(width);
+        descriptor.height = uint32_t(height);
+        descriptor.depth = array ? 1u : uint32_t(depth);
+        descriptor.pixelFormat = pixelFormat;
+        descriptor.arrayLength = array ? uint32_t(depth) : 1u;
+        descriptor.mipmapLevelCount = uint32_t(mipCount);
+        if (GetGraphicsCaps()->metal.hasTextureUsage)
+        {
+            descriptor.usage = 21;
+            descriptor.usageSet = true;
+        }
+        // Cube arrays have no layout here; they are refused below.
+        descriptor.textureType = dimension == kTexDimCubeArray ? mtl::TextureType2DArray : TextureTypeOf(dimension);
+        entry.texture = dimension == kTexDimCubeArray ? nullptr : m_Device->newTexture(descriptor);
+        if (!entry.texture)
+        {
+            DeleteTexture(id);
+            return;
+        }
+        entry.key = MetalSamplerKey();
+        m_Textures.Set(id, entry);
+    }
+    if (data == nullptr)
+        return;
+
+    uint32_t slices = 1;
+    if (dimension == kTexDim2DArray)
+    {
+        slices = uint32_t(depth);
+        depth = 1;
+    }
+    else if (dimension == kTexDimCUBE)
+        slices = 6;
+    const bool convert = uploadFormat != format;
+    const size_t bufferSize = convert ? size_t(CalculateImageSize(width, height, uploadFormat)) : 0;
+    mtl::Texture& texture = *entry.texture;
+    for (uint32_t slice = 0; slice < slices; ++slice)
+    {
+        const uint8_t* source = data + slice * sliceSize;
+        uint8_t* buffer = convert ? static_cast<uint8_t*>(MallocInternal(bufferSize, 16, kMemTempAlloc,
+                                                                       kAllocateOptionReturnNullIfOutOfMemory,
+                                                                       __FILE__, __LINE__))
+                                  : nullptr;
+        if (convert && buffer == nullptr)
+            return;
+        for (int level = 0; level < mipCount; ++level)
+        {
+            const int w = std::max(1, width >> level);
+            const int h = std::max(1, height >> level);
+            const int d = std::max(1, depth >> level);
+            for (int z = 0; z < d; ++z)
+            {
+                const uint8_t* bytes = source;
+                if (convert)
+                {
+                    ConvertImage(format, uploadFormat, w, h, source, buffer);
+                    bytes = buffer;
+                }
+                texture.replaceRegion(0, 0, uint32_t(z), uint32_t(w), uint32_t(h), uint32_t(level), slice, bytes,
+                                      RowBytesForUpload(uploadFormat, w));
+                source += CalculateImageSize(w, h, format);
+            }
+        }
+        if (buffer != nullptr)
+            FreeWithLabel(buffer, kMemTempAlloc);
+    }
+}
+
+void GfxDeviceMetal::UploadTextureSubData(TextureID id, const uint8_t* data, int mipLevel, int x, int y, int width,
+                                          int height, int format, int colorSpace) noexcept
+{
+    const MetalTextureEntry entry = m_Textures.Find(id);
+    if (!entry.texture || data == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || mipLevel < 0)
+        return;
+    int32_t uploadFormat = format;
+    MetalTextureFormatToPixelFormat(format, colorSpace == 1, &uploadFormat);
+    const uint8_t* bytes = data;
+    uint8_t* buffer = nullptr;
+    if (uploadFormat != format)
+    {
+        buffer = static_cast<uint8_t*>(MallocInternal(size_t(CalculateImageSize(width, height, uploadFormat)), 16,
+                                                      kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory,
+                                                      __FILE__, __LINE__));
+        if (buffer == nullptr)
+            return;
+        ConvertImage(format, uploadFormat, width, height, data, buffer);
+        bytes = buffer;
+    }
+    // The rectangle goes into the level it names.
+    entry.texture->replaceRegion(uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), uint32_t(mipLevel),
+                                 0, bytes, RowBytesForUpload(uploadFormat, width));
+    if (buffer != nullptr)
+        FreeWithLabel(buffer, kMemTempAlloc);
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t,
+                                     int width, int height, int format, int mipCount, uint32_t) noexcept
+{
+    UploadTexture(texture, dimension, format, data, 0, width, height, 1, mipCount, 0);
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int mipLevel, int x,
+                                            int y, int width, int height, int format) noexcept
+{
+    UploadTextureSubData(texture, data, mipLevel, x, y, width, height, format, 0);
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceDataSize, int size,
+                                       int format, int mipCount, uint32_t) noexcept
+{
+    UploadTexture(texture, kTexDimCUBE, format, data, faceDataSize, size, size, 1, mipCount, 0);
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth,
+                                     int format, int mipCount, uint32_t) noexcept
+{
+    UploadTexture(texture, kTexDim3D, format, data, 0, width, height, depth, mipCount, 0);
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                          int height, int depth, int format, int mipCount, uint32_t) noexcept
+{
+    UploadTexture(texture, kTexDim2DArray, format, data, elementSize, width, height, depth, mipCount, 0);
+}
+
+void GfxDeviceMetal::DeleteTexture(TextureID texture) noexcept
+{
+    m_Textures.Remove(texture);
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension) noexcept
+{
+    // An outside texture is handed over as the layer's texture object; the entry shares it.
+    auto* object = reinterpret_cast<mtl::Texture*>(nativeTexture);
+    MetalTextureEntry entry = m_Textures.Find(texture);
+    entry.texture = object != nullptr ? std::shared_ptr<mtl::Texture>(std::shared_ptr<mtl::Texture>(), object) : nullptr;
+    if (!entry.texture)
+    {
+        m_Textures.Remove(texture);
+        return;
+    }
+    m_Textures.Set(texture, entry);
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture) noexcept
+{
+    m_Textures.Remove(texture);
+}
+
+intptr_t GfxDeviceMetal::GetNativeTexturePointer(TextureID texture) noexcept
+{
+    return reinterpret_cast<intptr_t>(mtl::Autorelease(m_Textures.Find(texture).texture));
+}
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name) noexcept
+{
+    const MetalTextureEntry entry = m_Textures.Find(texture);
+    if (entry.texture && name != nullptr)
+        entry.texture->setLabel(name);
+}
+
+void GfxDeviceMetal::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap, int anisoLevel,
+                                      float, bool hasMipMap) noexcept
+{
+    MetalTextureEntry entry = m_Textures.Find(texture);
+    if (!entry.texture)
+        return;
+    entry.key.filter = uint8_t(filter);
+    entry.key.wrap = uint8_t(wrap);
+    entry.key.anisotropy = uint8_t(std::clamp(anisoLevel, 0, 255));
+    entry.key.flags = uint8_t((entry.key.flags & ~1u) | (hasMipMap ? 1u : 0u));
+    m_Textures.SetKey(texture, entry.key);
+}
+
+void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept
+{
+    if (stage < 0 || stage >= kShaderTypeCount || textures == nullptr)
+        return;
+    mtl::RenderCommandEncoder* render = m_CommandState.RenderEncoder().get();
+    mtl::ComputeCommandEncoder* compute = m_CommandState.ComputeEncoderObject().get();
+    for (int i = 0; i < count; ++i)
+    {
+        const GfxTextureParam& binding = textures[i];
+        if (binding.bindIndex < 0 || binding.bindIndex >= int(mtl::EncoderBindings::kSlots))
+            continue;
+        TextureID& bound = m_BoundTextures[stage][binding.bindIndex];
+        if (!m_TexturesDirty && bound.m_ID == binding.textureID.m_ID)
+            continue;
+        if (MetalBindTexture(m_Textures, m_Samplers, *m_Device, stage, binding.bindIndex, binding.samplerIndex,
+                             binding.textureID, render, compute))
+            bound = binding.textureID;
+    }
 }

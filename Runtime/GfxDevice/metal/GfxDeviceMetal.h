@@ -6,8 +6,9 @@
 // buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
 // buffers with the shared chunk pool and the dynamic vertex buffer on it, native access and the operations the device answers
-// trivially. Passes, pipelines, draws, textures and render surfaces of their own are not built
-// yet: those operations keep what they are given or do nothing, and surface creation fails.
+// trivially, textures with their sampling parameters, shared samplers and binding. Passes,
+// pipelines, draws, texture copies and render surfaces of their own are not built yet: those
+// operations keep what they are given or do nothing, and surface creation fails.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -23,6 +24,7 @@
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/metal/MetalFramework.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 struct GraphicsCaps;
 
@@ -79,11 +81,9 @@ public:
     void DisableScissor() noexcept override { m_ScissorEnabled = false; }
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
-    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override {}
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
-                          float mipBias, bool hasMipMap) noexcept override
-    {
-    }
+                          float mipBias, bool hasMipMap) noexcept override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
@@ -114,22 +114,31 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
-                         int width, int height, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
+                         int width, int height, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
-                                int y, int width, int height, int format) noexcept override
-    {
-    }
+                                int y, int width, int height, int format) noexcept override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
-                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
+                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override
-    {
-    }
-    void DeleteTexture(TextureID texture) noexcept override {}
+                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void DeleteTexture(TextureID texture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension = kTexDim2D) noexcept override;
+    void UnregisterNativeTexture(TextureID texture) noexcept override;
+    intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
+    void SetTextureName(TextureID texture, const char* name) noexcept override;
+
+    // The upload every dimension goes through; colour space 1 picks the sRGB pixel formats (the
+    // device interface passes no colour space, so its operations upload linear).
+    void UploadTexture(TextureID texture, TextureDimension dimension, int format, const uint8_t* data,
+                       size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace) noexcept;
+    void UploadTextureSubData(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                              int height, int format, int colorSpace) noexcept;
+    const MetalTextureTable& GetTextureTable() const noexcept { return m_Textures; }
+    MetalSamplerCache& GetSamplerCache() noexcept { return m_Samplers; }
+
     bool HandlesFrameSteps() const noexcept override { return false; }
     void BeginFrame() noexcept override;
     void EndFrame() noexcept override { SetInsideFrame(false); }
@@ -172,6 +181,9 @@ private:
     mtl::CommandQueue* m_Queue = nullptr;
     MetalCommandState m_CommandState;
     MetalRetiredChunks m_Retired;
+    MetalTextureTable m_Textures;
+    MetalSamplerCache m_Samplers;
+    TextureID m_BoundTextures[kShaderTypeCount][mtl::EncoderBindings::kSlots] = {};
     MetalScratchBuffer* m_Scratch = nullptr;
     MetalDeviceObjects m_PluginObjects;
     std::counting_semaphore<kMaxFramesInFlight> m_FrameSemaphore{0};
