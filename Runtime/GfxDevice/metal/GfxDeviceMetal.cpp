@@ -301,16 +301,6 @@ void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface) noexcept
     MetalDestroyRenderSurface(static_cast<RenderSurfaceMetal*>(surface));
 }
 
-void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept
-{
-    if (surface == nullptr)
-        return;
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    metal->texture.reset();
-    metal->resolveTexture.reset();
-    metal->stencilTexture.reset();
-}
-
 void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept
 {
     // The records hold texture references: copy them as objects, never as bytes.

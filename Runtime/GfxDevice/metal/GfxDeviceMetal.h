@@ -5,10 +5,10 @@
 // What exists so far: creation and destruction, the capability record, the frame (one command
 // buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
-// buffers with the shared chunk pool and the dynamic vertex buffer on it, native access and the operations the device answers
-// trivially, textures with their sampling parameters, shared samplers and binding. Passes,
-// pipelines, draws, texture copies and render surfaces of their own are not built yet: those
-// operations keep what they are given or do nothing, and surface creation fails.
+// buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
+// sampling parameters, shared samplers and binding, render-surface textures, native access and
+// the operations the device answers trivially. Passes, pipelines, draws, texture copies, compute
+// and read-back are not built yet: those operations keep what they are given or do nothing.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -109,8 +109,8 @@ public:
     }
     RenderSurfaceBase* AllocRenderSurface(bool colorSurface) noexcept override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) noexcept override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return false; }
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override { return false; }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
