@@ -398,6 +398,107 @@ void Texture::replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint
 
 namespace
 {
+uint8_t UnitToByte(double value) noexcept
+{
+    return uint8_t(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5);
+}
+
+// One pixel of the clear value in the texture's format; empty for a format the layer cannot fill.
+std::vector<uint8_t> ClearPixel(const RenderPassAttachment& attachment, uint32_t pixelFormat, bool stencil)
+{
+    const double* c = attachment.clearColor;
+    switch (pixelFormat)
+    {
+    case 70:
+    case 71: return {UnitToByte(c[0]), UnitToByte(c[1]), UnitToByte(c[2]), UnitToByte(c[3])};
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB: return {UnitToByte(c[2]), UnitToByte(c[1]), UnitToByte(c[0]), UnitToByte(c[3])};
+    case 125:
+    {
+        std::vector<uint8_t> pixel(16);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float value = float(c[i]);
+            std::memcpy(pixel.data() + 4 * i, &value, 4);
+        }
+        return pixel;
+    }
+    case PixelFormatDepth32Float:
+    {
+        std::vector<uint8_t> pixel(4);
+        const float depth = float(attachment.clearDepth);
+        std::memcpy(pixel.data(), &depth, 4);
+        return pixel;
+    }
+    case PixelFormatStencil8: return {uint8_t(stencil ? attachment.clearStencil : 0)};
+    default: return {};
+    }
+}
+
+void ApplyLoad(const RenderPassAttachment& attachment, bool stencil)
+{
+    if (!attachment.texture || attachment.loadAction == LoadActionLoad)
+        return;
+    Texture& texture = *attachment.texture;
+    if (attachment.level >= texture.mipmapLevelCount() || attachment.slice >= texture.sliceCount())
+        return;
+    std::vector<uint8_t>& image = texture.image(attachment.level, attachment.slice);
+    if (attachment.loadAction == LoadActionDontCare)
+    {
+        std::fill(image.begin(), image.end(), kPoisonByte);
+        return;
+    }
+    const std::vector<uint8_t> pixel = ClearPixel(attachment, texture.pixelFormat(), stencil);
+    if (pixel.empty())
+        return;
+    for (size_t at = 0; at + pixel.size() <= image.size(); at += pixel.size())
+        std::memcpy(image.data() + at, pixel.data(), pixel.size());
+}
+
+void ApplyStore(const RenderPassAttachment& attachment)
+{
+    if (!attachment.texture)
+        return;
+    Texture& texture = *attachment.texture;
+    if (attachment.level >= texture.mipmapLevelCount() || attachment.slice >= texture.sliceCount())
+        return;
+    std::vector<uint8_t>& image = texture.image(attachment.level, attachment.slice);
+    const bool resolve = attachment.storeAction == StoreActionMultisampleResolve ||
+                         attachment.storeAction == StoreActionStoreAndMultisampleResolve;
+    // One sample per pixel is kept, so resolving copies it.
+    if (resolve && attachment.resolveTexture && attachment.resolveTexture->bytes().size() == image.size())
+        attachment.resolveTexture->bytes() = image;
+    if (attachment.storeAction == StoreActionDontCare || attachment.storeAction == StoreActionMultisampleResolve)
+        std::fill(image.begin(), image.end(), kPoisonByte);
+}
+} // namespace
+
+RenderCommandEncoder::RenderCommandEncoder(RenderPassDescriptorPtr descriptor)
+    : CommandEncoder(ObjectKindRenderCommandEncoder), m_Descriptor(std::move(descriptor))
+{
+    if (!m_Descriptor)
+        return;
+    for (const RenderPassAttachment& attachment : m_Descriptor->colorAttachments)
+        ApplyLoad(attachment, false);
+    ApplyLoad(m_Descriptor->depthAttachment, false);
+    ApplyLoad(m_Descriptor->stencilAttachment, true);
+}
+
+void RenderCommandEncoder::endEncoding()
+{
+    if (ended())
+        return;
+    CommandEncoder::endEncoding();
+    if (!m_Descriptor)
+        return;
+    for (const RenderPassAttachment& attachment : m_Descriptor->colorAttachments)
+        ApplyStore(attachment);
+    ApplyStore(m_Descriptor->depthAttachment);
+    ApplyStore(m_Descriptor->stencilAttachment);
+}
+
+namespace
+{
 template <typename T>
 void Bind(T (&slots)[EncoderBindings::kSlots], const T& value, uint32_t index) noexcept
 {

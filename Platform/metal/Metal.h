@@ -142,6 +142,9 @@ public:
     // of 0 means tightly packed. Parts outside the level are left out.
     void replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level, uint32_t slice,
                        const void* bytes, size_t bytesPerRow);
+    // generateMipmapsForTexture: (counted; the levels are not filtered here).
+    void generateMipmaps() noexcept { ++m_MipmapGenerations; }
+    int mipmapGenerations() const noexcept { return m_MipmapGenerations; }
     // The image of a level and slice: all its depth layers, tightly packed, top row first.
     std::vector<uint8_t>& image(uint32_t level, uint32_t slice) { return m_Images[slice * mipmapLevelCount() + level]; }
     uint32_t sampleCount() const noexcept { return m_Descriptor.sampleCount; }
@@ -157,6 +160,7 @@ private:
     TextureDescriptor m_Descriptor;
     std::string m_Label;
     std::vector<std::vector<uint8_t>> m_Images; // by slice, then level
+    int m_MipmapGenerations = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -228,10 +232,47 @@ private:
 };
 using DrawablePtr = std::shared_ptr<Drawable>;
 
+enum LoadAction : uint32_t
+{
+    LoadActionDontCare = 0,
+    LoadActionLoad = 1,
+    LoadActionClear = 2,
+};
+
+enum StoreAction : uint32_t
+{
+    StoreActionDontCare = 0,
+    StoreActionStore = 1,
+    StoreActionMultisampleResolve = 2,
+    StoreActionStoreAndMultisampleResolve = 3,
+};
+
+// What don't-care leaves in memory, so that reading it shows.
+constexpr uint8_t kPoisonByte = 0xCD;
+
+struct RenderPassAttachment
+{
+    TexturePtr texture;
+    TexturePtr resolveTexture;
+    uint32_t level = 0;
+    uint32_t slice = 0;
+    uint32_t depthPlane = 0;
+    uint32_t loadAction = LoadActionDontCare;
+    uint32_t storeAction = StoreActionDontCare;
+    double clearColor[4] = {0, 0, 0, 1};
+    double clearDepth = 1.0;
+    uint32_t clearStencil = 0;
+};
+
 class RenderPassDescriptor : public Object
 {
 public:
+    static constexpr uint32_t kColorAttachments = 8;
     RenderPassDescriptor() noexcept : Object(ObjectKindRenderPassDescriptor) {}
+
+    RenderPassAttachment colorAttachments[kColorAttachments];
+    RenderPassAttachment depthAttachment;
+    RenderPassAttachment stencilAttachment;
 };
 using RenderPassDescriptorPtr = std::shared_ptr<RenderPassDescriptor>;
 
@@ -254,13 +295,27 @@ private:
     bool m_Ended = false;
 };
 
+struct Viewport
+{
+    double originX = 0, originY = 0, width = 0, height = 0, znear = 0, zfar = 1;
+};
+
+struct ScissorRect
+{
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Opening the encoder carries out the attachments' load actions; endEncoding their store actions.
 class RenderCommandEncoder : public CommandEncoder
 {
 public:
-    explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor) noexcept
-        : CommandEncoder(ObjectKindRenderCommandEncoder), m_Descriptor(std::move(descriptor))
-    {
-    }
+    explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor);
+    void endEncoding();
+    void setViewport(const Viewport& viewport) noexcept { m_Viewport = viewport; ++m_ViewportCalls; }
+    void setScissorRect(const ScissorRect& rect) noexcept { m_Scissor = rect; ++m_ScissorCalls; }
+    const Viewport& viewport() const noexcept { return m_Viewport; }
+    const ScissorRect& scissorRect() const noexcept { return m_Scissor; }
+    int scissorCalls() const noexcept { return m_ScissorCalls; }
     const RenderPassDescriptorPtr& descriptor() const noexcept { return m_Descriptor; }
     // setVertexTexture:atIndex: and the like; an index past the slots is ignored.
     void setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept;
@@ -272,6 +327,10 @@ public:
 
 private:
     RenderPassDescriptorPtr m_Descriptor;
+    Viewport m_Viewport;
+    ScissorRect m_Scissor;
+    int m_ViewportCalls = 0;
+    int m_ScissorCalls = 0;
     EncoderBindings m_Vertex;
     EncoderBindings m_Fragment;
 };

@@ -129,10 +129,6 @@ void GfxDeviceMetal::EndRenderPassOf(void* device)
     static_cast<GfxDeviceMetal*>(device)->EndRenderPass();
 }
 
-void GfxDeviceMetal::EndRenderPass() noexcept
-{
-    m_CommandState.EndRender();
-}
 
 void GfxDeviceMetal::InvalidateState() noexcept
 {
@@ -281,10 +277,6 @@ void* GfxDeviceMetal::GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept
     return GetNativeVertexBufferPointer(buffer);
 }
 
-void GfxDeviceMetal::SetRenderTargets(const RenderTargetSetup& setup) noexcept
-{
-    m_Targets = setup;
-}
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index) const noexcept
 {
@@ -378,11 +370,6 @@ void GfxDeviceMetal::SetWorldWindingFlip(bool flip) noexcept
     m_WorldWindingFlip = flip;
 }
 
-void GfxDeviceMetal::SetScissorRect(const RectInt& rect) noexcept
-{
-    m_Scissor = rect;
-    m_ScissorEnabled = true;
-}
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                           const GpuProgramParameters* const parameters[kShaderTypeCount],

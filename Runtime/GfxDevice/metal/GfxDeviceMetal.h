@@ -7,8 +7,8 @@
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
 // buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
 // sampling parameters, shared samplers and binding, render-surface textures, native access and
-// the operations the device answers trivially. Passes, pipelines, draws, texture copies, compute
-// and read-back are not built yet: those operations keep what they are given or do nothing.
+// the operations the device answers trivially, and render passes. Pipelines, draws, texture copies,
+// compute and read-back are not built yet: those operations keep what they are given or do nothing.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -48,8 +48,14 @@ public:
     MetalRetiredChunks& GetRetiredChunks() noexcept { return m_Retired; }
     // Frees retired chunks whose frame completed (every tenth frame), or all of them with `force`.
     void FreeRetiredChunks(bool force) noexcept { m_Retired.FreeRetiredChunks(force); }
-    // Ends the open render pass (the encoder and its descriptor).
+    // Ends the open render pass: the encoder, automatic mips, and the target back to the back buffer.
     void EndRenderPass() noexcept;
+    // Opens a pass on the current targets unless one is open (attachments follow their load actions).
+    void EnsureRenderPass() noexcept;
+    bool IsRenderPassOpen() const noexcept { return m_PassOpen; }
+    // The rectangles as applied to the encoder (flipped on the back buffer).
+    const RectInt& GetAppliedViewport() const noexcept { return m_AppliedViewport; }
+    const RectInt& GetAppliedScissor() const noexcept { return m_AppliedScissor; }
 
     // GfxThreadableDevice
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -59,7 +65,8 @@ public:
 
     // GfxDevice
     void InvalidateState() noexcept override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override {}
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override;
+    void SetInvertProjectionMatrix(bool invert) noexcept override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) noexcept override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) noexcept override;
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) noexcept override;
@@ -75,10 +82,10 @@ public:
     void SetWireframe(bool wireframe) noexcept override { m_Wireframe = wireframe; }
     bool GetWireframe() const noexcept override { return m_Wireframe; }
     void SetWorldWindingFlip(bool flip) noexcept override;
-    void SetViewport(const RectInt& rect) noexcept override { m_Viewport = rect; }
+    void SetViewport(const RectInt& rect) noexcept override;
     RectInt GetViewport() const noexcept override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) noexcept override;
-    void DisableScissor() noexcept override { m_ScissorEnabled = false; }
+    void DisableScissor() noexcept override;
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
@@ -98,8 +105,10 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
     void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
     void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override {}
-    void DiscardContents(RenderSurfaceHandle& surface) noexcept override {}
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override;
+    void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) noexcept override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_Targets.depth; }
     int GetActiveRenderTargetCount() const noexcept override { return m_Targets.colorCount; }
@@ -174,6 +183,9 @@ private:
     template <typename Device, typename Source>
     const Device* FindOrAddState(std::vector<std::unique_ptr<Device>>& states, const Source& source) noexcept;
     void OpenCommandBuffer() noexcept;
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept;
+    void ApplyViewportAndScissor() noexcept;
+    RectInt ForTarget(const RectInt& rect) noexcept;
     void Commit() noexcept;
     static void EndRenderPassOf(void* device);
 
@@ -208,6 +220,9 @@ private:
 
     RenderTargetSetup m_Targets;
     RectInt m_Viewport{};
+    RectInt m_AppliedViewport{};
+    RectInt m_AppliedScissor{};
+    bool m_PassOpen = false;
     RectInt m_Scissor{};
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;

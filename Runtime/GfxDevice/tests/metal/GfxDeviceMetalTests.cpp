@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "TestSupport/LogCapture.h"
 
@@ -212,5 +213,197 @@ TEST_F(GfxDeviceMetalTest, BuffersAreLinkedWrittenAndNamedThroughTheDevice)
     EXPECT_EQ(range.contents[range.offset], 42);
     EXPECT_EQ(range.frameStamp, GfxDeviceMetal::GetFrameIndex());
     device.DeleteBuffer(buffer);
+}
+
+class MetalRenderPassTest : public GfxDeviceMetalTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device)
+        {
+            GfxDeviceMetal& device = static_cast<GfxDeviceMetal&>(*m_Device);
+            device.EndRenderPass();
+            for (RenderSurfaceBase* surface : m_Surfaces)
+            {
+                device.DestroyRenderSurfacePlatform(surface);
+                device.DeallocRenderSurface(surface);
+            }
+        }
+        GetGraphicsCaps()->metal.hasStoreAndMultisampleResolve = false;
+        GfxDeviceMetalTest::TearDown();
+    }
+    GfxDeviceMetal& Begin()
+    {
+        GfxDeviceMetal& device = Create();
+        device.BeginFrame();
+        return device;
+    }
+    RenderSurfaceMetal& Color(GfxDeviceMetal& device, TextureDimension dim, int samples, uint32_t flags = 0,
+                              int depth = 1)
+    {
+        auto* surface = static_cast<RenderSurfaceMetal*>(device.AllocRenderSurface(true));
+        surface->width = 8;
+        surface->height = 8;
+        surface->depth = depth;
+        surface->samples = samples;
+        surface->dim = dim;
+        surface->flags = flags;
+        device.CreateColorSurfacePlatform(surface, 7);
+        m_Surfaces.push_back(surface);
+        return *surface;
+    }
+    static RenderTargetSetup Targets(RenderSurfaceBase* color, int mip = 0, int face = -1, int slice = 0)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.mipLevel = mip;
+        setup.cubemapFace = face;
+        setup.depthSlice = slice;
+        return setup;
+    }
+    const mtl::RenderPassAttachment& ColorAttachment(GfxDeviceMetal& device)
+    {
+        return device.GetCommandState().RenderPassDescriptor()->colorAttachments[0];
+    }
+
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+
+TEST_F(MetalRenderPassTest, AClearAfterSettingTargetsBecomesTheLoadActionOfOnePass)
+{
+    GfxDeviceMetal& device = Begin();
+    RenderSurfaceMetal& target = Color(device, kTexDim2D, 1);
+    device.SetRenderTargets(Targets(&target));
+    EXPECT_FALSE(device.IsRenderPassOpen());
+    device.Clear(kGfxClearColor, ColorRGBAf(1.f, 0.f, 0.f, 1.f), 1.f, 0);
+    ASSERT_TRUE(device.IsRenderPassOpen());
+    const mtl::RenderCommandEncoderPtr encoder = device.GetCommandState().RenderEncoder();
+    ASSERT_TRUE(encoder);
+    const mtl::RenderPassAttachment& attachment = ColorAttachment(device);
+    EXPECT_EQ(attachment.loadAction, uint32_t(mtl::LoadActionClear));
+    EXPECT_EQ(attachment.clearColor[0], 1.0);
+    EXPECT_EQ(attachment.texture, target.texture);
+    EXPECT_EQ(std::vector<uint8_t>(target.texture->bytes().begin(), target.texture->bytes().begin() + 4),
+              (std::vector<uint8_t>{255, 0, 0, 255}));
+
+    device.SetRenderTargets(Targets(&target));
+    EXPECT_EQ(device.GetCommandState().RenderEncoder(), encoder) << "the same targets keep the pass";
+    device.EnsureRenderPass();
+    EXPECT_EQ(device.GetCommandState().RenderEncoder(), encoder);
+}
+
+TEST_F(MetalRenderPassTest, LevelSliceAndPlaneAreClampedToTheTexture)
+{
+    GfxDeviceMetal& device = Begin();
+    struct Case
+    {
+        const char* what;
+        TextureDimension dim;
+        uint32_t flags;
+        int depth, mip, face, slice;
+        uint32_t level, attachmentSlice, plane;
+    };
+    const Case cases[] = {
+        {"mip 5 of 4", kTexDim2D, kMetalSurfaceCreateMipmaps, 1, 5, -1, 0, 3, 0, 0},
+        {"cube face 7", kTexDimCUBE, 0, 1, 0, 7, 0, 0, 5, 0},
+        {"3D slice -1", kTexDim3D, 0, 4, 0, -1, -1, 0, 0, 0},
+        {"3D slice 2", kTexDim3D, 0, 4, 0, -1, 2, 0, 0, 2},
+        {"array slice 1", kTexDim2DArray, 0, 3, 0, -1, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderSurfaceMetal& target = Color(device, c.dim, 1, c.flags, c.depth);
+        ASSERT_TRUE(target.texture);
+        device.SetRenderTargets(Targets(&target, c.mip, c.face, c.slice));
+        device.EnsureRenderPass();
+        const mtl::RenderPassAttachment& attachment = ColorAttachment(device);
+        EXPECT_EQ(attachment.level, c.level);
+        EXPECT_EQ(attachment.slice, c.attachmentSlice);
+        EXPECT_EQ(attachment.depthPlane, c.plane);
+        device.EndRenderPass();
+    }
+}
+
+TEST_F(MetalRenderPassTest, TheViewportIsFlippedOnTheBackBufferOnly)
+{
+    GfxDeviceMetal& device = Begin();
+    device.EndRenderPass();
+    device.GetBackBufferColorSurface()->width = 300;
+    device.GetBackBufferColorSurface()->height = 200;
+    RenderSurfaceMetal& target = Color(device, kTexDim2D, 1);
+    target.height = 200;
+    struct Case
+    {
+        const char* what;
+        RenderSurfaceBase* surface;
+        int y;
+    };
+    const Case cases[] = {{"back buffer", device.GetBackBufferColorSurface(), 150}, {"render texture", &target, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device.SetRenderTargets(Targets(c.surface));
+        device.SetViewport(RectInt{0, 0, 100, 50});
+        EXPECT_EQ(device.GetAppliedViewport().y, c.y);
+        EXPECT_EQ(device.GetViewport().y, 0) << "the caller's rectangle is kept";
+    }
+}
+
+TEST_F(MetalRenderPassTest, AResolvingColourSurfaceRendersIntoItsResolveTextureWithoutStoreAndResolve)
+{
+    GfxDeviceMetal& device = Begin();
+    for (bool storeAndResolve : {false, true})
+    {
+        SCOPED_TRACE(storeAndResolve);
+        GetGraphicsCaps()->metal.hasStoreAndMultisampleResolve = storeAndResolve;
+        RenderSurfaceMetal& target = Color(device, kTexDim2D, 2);
+        target.surfaceFlags = kSurfaceUseResolvedBuffer;
+        device.SetRenderTargets(Targets(&target));
+        device.EnsureRenderPass();
+        const mtl::RenderPassAttachment& attachment = ColorAttachment(device);
+        if (storeAndResolve)
+        {
+            EXPECT_EQ(attachment.texture, target.texture);
+            EXPECT_EQ(attachment.resolveTexture, target.resolveTexture);
+            EXPECT_EQ(attachment.storeAction, uint32_t(mtl::StoreActionStoreAndMultisampleResolve));
+        }
+        else
+        {
+            EXPECT_EQ(attachment.texture, target.resolveTexture);
+            EXPECT_FALSE(attachment.resolveTexture);
+            EXPECT_EQ(attachment.storeAction, uint32_t(mtl::StoreActionStore));
+        }
+        device.EndRenderPass();
+    }
+}
+
+TEST_F(MetalRenderPassTest, EndingAPassRegeneratesAutomaticMipsOnceAndReturnsToTheBackBuffer)
+{
+    GfxDeviceMetal& device = Begin();
+    RenderSurfaceMetal& target = Color(device, kTexDim2D, 1, kMetalSurfaceCreateMipmaps | 128);
+    device.SetRenderTargets(Targets(&target));
+    device.EnsureRenderPass();
+    device.EndRenderPass();
+    EXPECT_EQ(target.texture->mipmapGenerations(), 1);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
+    device.EndRenderPass();
+    EXPECT_EQ(target.texture->mipmapGenerations(), 1);
+}
+
+TEST_F(MetalRenderPassTest, TheResolvedFlagIsRefusedOnAnAttachedSurfaceWithoutStoreAndResolve)
+{
+    GfxDeviceMetal& device = Begin();
+    RenderSurfaceMetal& target = Color(device, kTexDim2D, 2);
+    device.SetRenderTargets(Targets(&target));
+    LogCapture log;
+    device.SetSurfaceFlags(&target, kSurfaceUseResolvedBuffer, 0);
+    EXPECT_NE(log.Take().find("Metal: Can't set kSurfaceUseResolvedBuffer surface flag"), std::string::npos);
+    EXPECT_EQ(target.surfaceFlags, 0u);
+    RenderSurfaceMetal& other = Color(device, kTexDim2D, 2);
+    device.SetSurfaceFlags(&other, kSurfaceUseResolvedBuffer, 0);
+    EXPECT_EQ(other.surfaceFlags, kSurfaceUseResolvedBuffer) << "not attached";
 }
 } // namespace
