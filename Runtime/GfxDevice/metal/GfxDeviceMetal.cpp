@@ -110,6 +110,9 @@ GfxDeviceMetal::~GfxDeviceMetal() noexcept
 {
     SetMetalDeviceObjects(nullptr);
     EndRenderPass();
+    // Completion handlers of frames in flight signal this device's semaphore: wait them all out.
+    for (int frame = 0; frame < kMaxFramesInFlight; ++frame)
+        m_FrameSemaphore.acquire();
     // The open command buffer goes with the holder uncommitted: nothing of it would be shown.
     m_CommandState.EndCompute();
     m_CommandState.SetPreCommitHook(nullptr, nullptr);

@@ -173,6 +173,26 @@ TEST_F(GfxDeviceMetalTest, TheFifthPresentWaitsUntilTheOldestFrameCompleted)
     EXPECT_EQ(GfxDeviceMetal::GetCompletedFrameIndex(), first);
 }
 
+TEST_F(GfxDeviceMetalTest, DestroyingTheDeviceWaitsForItsFramesInFlight)
+{
+    GfxDeviceMetal& device = Create();
+    mtl::HoldCompletions();
+    device.BeginFrame();
+    device.PresentFrame();
+    device.EndFrame();
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        m_Device.reset();
+        destroyed = true;
+    });
+    // The completion handler still to run signals the device's semaphore: the device must outlive it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load());
+    mtl::AllowCompletions(1);
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+}
+
 TEST_F(GfxDeviceMetalTest, PluginsSeeTheFramesCommandBufferAndThePassEncoder)
 {
     GfxDeviceMetal& device = Create();
