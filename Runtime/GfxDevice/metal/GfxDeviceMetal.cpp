@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/TextureDecompression.h"
@@ -120,6 +121,9 @@ GfxDeviceMetal::~GfxDeviceMetal() noexcept
     FreeRetiredChunks(true);
     m_Textures.Clear();
     m_Samplers.Clear();
+    for (auto& [id, buffer] : m_ComputeBuffers)
+        DeleteWithLabel(buffer, kMemGfxDevice);
+    m_ComputeBuffers.clear();
     SetBackBufferSurfaces(nullptr, nullptr);
     s_BackBufferColor = RenderSurfaceMetal();
     s_BackBufferDepth = RenderSurfaceMetal();
@@ -662,4 +666,78 @@ void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTexturePa
                              binding.textureID, render, compute))
             bound = binding.textureID;
     }
+}
+
+ComputeBufferMetal* GfxDeviceMetal::FindComputeBuffer(ComputeBufferID id) const noexcept
+{
+    auto it = m_ComputeBuffers.find(id.m_ID);
+    return it != m_ComputeBuffers.end() ? it->second : nullptr;
+}
+
+void GfxDeviceMetal::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) noexcept
+{
+    // The size with the counter in front must fit the 32-bit sizes of the buffer.
+    if (stride != 0 && count > (UINT32_MAX - ComputeBufferMetal::kDataOffset) / stride)
+    {
+        ErrorString("Metal: compute buffer is too large\n");
+        return;
+    }
+    DestroyComputeBuffer(id);
+    m_ComputeBuffers[id.m_ID] = VEMRO_NEW(ComputeBufferMetal, kMemGfxDevice)(
+        *m_Device, GetMetalFrameCounters(), &m_Retired, id, uint32_t(count * stride), (flags & 6) != 0);
+}
+
+void GfxDeviceMetal::DestroyComputeBuffer(ComputeBufferID id) noexcept
+{
+    auto it = m_ComputeBuffers.find(id.m_ID);
+    if (it == m_ComputeBuffers.end())
+        return;
+    DeleteWithLabel(it->second, kMemGfxDevice);
+    m_ComputeBuffers.erase(it);
+}
+
+void* GfxDeviceMetal::GetNativeComputeBufferPointer(ComputeBufferID id) noexcept
+{
+    ComputeBufferMetal* buffer = FindComputeBuffer(id);
+    if (buffer == nullptr)
+        return nullptr;
+    buffer->StampFrame();
+    return buffer->Range().buffer.get();
+}
+
+void GfxDeviceMetal::WaitForGpuAccess(ComputeBufferMetal& buffer, mtl::CommandBufferPtr& slot) noexcept
+{
+    if (slot)
+    {
+        const mtl::CommandBufferStatus status = slot->status();
+        if (status < mtl::CommandBufferStatusCommitted)
+        {
+            // Still recording: it is the device's own; hand it to the GPU and go on with a new one.
+            EndRenderPass();
+            buffer.pendingWrite = false;
+            m_CommandState.Commit(false);
+            OpenCommandBuffer();
+        }
+        if (slot->status() < mtl::CommandBufferStatusCompleted)
+            slot->waitUntilCompleted();
+    }
+    if (buffer.pendingWrite)
+    {
+        EndRenderPass();
+        m_CommandState.Commit(true);
+        OpenCommandBuffer();
+        buffer.pendingWrite = false;
+    }
+    slot.reset();
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* base, const char* name) noexcept
+{
+    auto* surface = static_cast<RenderSurfaceMetal*>(base);
+    if (surface == nullptr || name == nullptr)
+        return;
+    for (mtl::TexturePtr* texture : {&surface->texture, &surface->resolveTexture, &surface->stencilTexture,
+                                     &surface->resolvedDepthTexture, &surface->resolvedStencilTexture})
+        if (*texture)
+            (*texture)->setLabel(name);
 }

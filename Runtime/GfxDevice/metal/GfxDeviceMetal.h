@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <semaphore>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/metal/Metal.h"
@@ -45,6 +46,12 @@ public:
 
     MetalCommandState& GetCommandState() noexcept { return m_CommandState; }
     MetalScratchBuffer& GetScratchBuffer() noexcept { return *m_Scratch; }
+    // Null when no compute buffer has the ID.
+    ComputeBufferMetal* FindComputeBuffer(ComputeBufferID id) const noexcept;
+    // Waits until the command buffer in the slot (the data writer or the counter user) finished with
+    // the buffer: the device's current one is committed first and a new one begun. The slot is
+    // emptied.
+    void WaitForGpuAccess(ComputeBufferMetal& buffer, mtl::CommandBufferPtr& slot) noexcept;
     MetalRetiredChunks& GetRetiredChunks() noexcept { return m_Retired; }
     // Frees retired chunks whose frame completed (every tenth frame), or all of them with `force`.
     void FreeRetiredChunks(bool force) noexcept { m_Retired.FreeRetiredChunks(force); }
@@ -104,6 +111,10 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) noexcept override;
     void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
     void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) noexcept override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) noexcept override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) noexcept override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept override;
     void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override;
     void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
@@ -194,6 +205,7 @@ private:
     MetalCommandState m_CommandState;
     MetalRetiredChunks m_Retired;
     MetalTextureTable m_Textures;
+    std::unordered_map<int32_t, ComputeBufferMetal*> m_ComputeBuffers;
     MetalSamplerCache m_Samplers;
     TextureID m_BoundTextures[kShaderTypeCount][mtl::EncoderBindings::kSlots] = {};
     MetalScratchBuffer* m_Scratch = nullptr;

@@ -256,7 +256,7 @@ void MetalScratchBuffer::Reset()
 }
 
 BufferMetal::BufferMetal(mtl::Device& device, const MetalFrameCounters& counters, MetalRetiredChunks* retired,
-                         const GfxBufferDesc& desc, const void* initialData)
+                         const GfxBufferDesc& desc, const void* initialData, bool compute)
     : GfxBuffer(desc), m_Counters(counters), m_StorageSize(desc.size), m_Dynamic(desc.mode != 0)
 {
     if (m_StorageSize == 0)
@@ -264,9 +264,12 @@ BufferMetal::BufferMetal(mtl::Device& device, const MetalFrameCounters& counters
         PrintfConsole("Metal: buffer with 0 size was requested\n");
         m_StorageSize = 1;
     }
+    if (compute)
+        m_StorageSize += ComputeBufferMetal::kDataOffset;
     const uint32_t maxChunks = m_Dynamic ? 16 : 1;
     const uint32_t minChunks = m_Dynamic ? 4 : 1;
-    m_Pool = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(device, counters, retired, kMetalScratchBuffer,
+    m_Pool = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(device, counters, retired,
+                                                          compute ? kMetalScratchCompute : kMetalScratchBuffer,
                                                           m_StorageSize, maxChunks, minChunks);
     if (initialData == nullptr || !m_Dynamic)
         m_Pool->Allocate(m_StorageSize, &m_Range, 1);
@@ -340,4 +343,15 @@ void BufferMetal::SetLabel()
 {
     if (m_Range.buffer)
         m_Range.buffer->setLabel(m_Name != nullptr ? m_Name : "");
+}
+
+ComputeBufferMetal::ComputeBufferMetal(mtl::Device& device, const MetalFrameCounters& counters,
+                                       MetalRetiredChunks* retired, ComputeBufferID id, uint32_t dataSize,
+                                       bool hasCounter)
+    : BufferMetal(device, counters, retired, GfxBufferDesc{dataSize, 0, 1, 0}, nullptr, true), m_HasCounter(hasCounter)
+{
+    std::snprintf(m_Label, sizeof(m_Label), "Compute_%d", int(id.m_ID));
+    SetName(m_Label);
+    if (Range().buffer)
+        std::memset(Range().contents + Range().offset, 0, Range().size);
 }

@@ -131,8 +131,9 @@ private:
 class BufferMetal : public GfxBuffer
 {
 public:
+    // A compute buffer keeps a 4-byte counter in front of its data.
     BufferMetal(mtl::Device& device, const MetalFrameCounters& counters, MetalRetiredChunks* retired,
-                const GfxBufferDesc& desc, const void* initialData);
+                const GfxBufferDesc& desc, const void* initialData, bool compute = false);
     // A wrapper that only borrows a range of someone else's pool (no storage of its own).
     BufferMetal(const MetalFrameCounters& counters, const GfxBufferDesc& desc, const MetalBufferRange& range);
     ~BufferMetal() noexcept override;
@@ -152,7 +153,7 @@ public:
     bool IsDynamic() const noexcept { return m_Dynamic; }
     uint32_t StorageSize() const noexcept { return m_StorageSize; }
 
-private:
+protected:
     void SetLabel();
 
     const MetalFrameCounters& m_Counters;
@@ -163,4 +164,25 @@ private:
     const char* m_Name = nullptr;
     uint32_t m_StorageSize;
     bool m_Dynamic;
+};
+
+// A compute buffer: bytes 0 to 3 of its range hold the counter, the data follows. The command
+// buffers that last wrote the data and last used the counter are kept so that the CPU can wait
+// for them before it reads or overwrites.
+class ComputeBufferMetal : public BufferMetal
+{
+public:
+    static constexpr uint32_t kDataOffset = 4;
+
+    ComputeBufferMetal(mtl::Device& device, const MetalFrameCounters& counters, MetalRetiredChunks* retired,
+                       ComputeBufferID id, uint32_t dataSize, bool hasCounter);
+
+    mtl::CommandBufferPtr dataWriter;
+    mtl::CommandBufferPtr counterUser;
+    bool pendingWrite = false;
+    bool HasCounter() const noexcept { return m_HasCounter; }
+
+private:
+    char m_Label[24];
+    bool m_HasCounter;
 };

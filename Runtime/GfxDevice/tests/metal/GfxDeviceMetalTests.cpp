@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/MetalHelper.h"
@@ -425,5 +426,54 @@ TEST_F(MetalRenderPassTest, TheResolvedFlagIsRefusedOnAnAttachedSurfaceWithoutSt
     RenderSurfaceMetal& other = Color(device, kTexDim2D, 2);
     device.SetSurfaceFlags(&other, kSurfaceUseResolvedBuffer, 0);
     EXPECT_EQ(other.surfaceFlags, kSurfaceUseResolvedBuffer) << "not attached";
+}
+
+TEST_F(GfxDeviceMetalTest, AComputeBufferStartsZeroWithItsCounterInFront)
+{
+    GfxDeviceMetal& device = Create();
+    LogCapture log;
+    for (auto [count, stride, dataSize] : {std::tuple{4u, 4u, 16u}, std::tuple{0u, 4u, 1u}})
+    {
+        SCOPED_TRACE(dataSize);
+        const ComputeBufferID id{int32_t(10 + count)};
+        device.CreateComputeBuffer(id, count, stride, 2);
+        ComputeBufferMetal* buffer = device.FindComputeBuffer(id);
+        ASSERT_NE(buffer, nullptr);
+        const MetalBufferRange& range = buffer->Range();
+        ASSERT_EQ(range.size, dataSize + 4);
+        EXPECT_EQ(std::vector<uint8_t>(range.contents + range.offset, range.contents + range.offset + range.size),
+                  std::vector<uint8_t>(range.size, 0));
+        EXPECT_TRUE(buffer->HasCounter());
+        auto* native = static_cast<mtl::Buffer*>(device.GetNativeComputeBufferPointer(id));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->label(), "Compute_" + std::to_string(id.m_ID));
+    }
+    EXPECT_NE(log.Take().find("Metal: buffer with 0 size was requested"), std::string::npos);
+    device.CreateComputeBuffer(ComputeBufferID{20}, size_t(1) << 31, 4, 0);
+    EXPECT_EQ(device.FindComputeBuffer(ComputeBufferID{20}), nullptr) << "a size past 32 bits is refused";
+    device.DestroyComputeBuffer(ComputeBufferID{14});
+    device.DestroyComputeBuffer(ComputeBufferID{14});
+    EXPECT_EQ(device.GetNativeComputeBufferPointer(ComputeBufferID{14}), nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, ReadingAComputeBufferWaitsForItsGpuWriterFirst)
+{
+    GfxDeviceMetal& device = Create();
+    device.BeginFrame();
+    device.CreateComputeBuffer(ComputeBufferID{30}, 4, 4, 0);
+    ComputeBufferMetal& buffer = *device.FindComputeBuffer(ComputeBufferID{30});
+    // A dispatch recorded into the current command buffer writes the data.
+    const mtl::CommandBufferPtr writer = device.GetCommandState().CommandBuffer();
+    ASSERT_TRUE(writer);
+    buffer.dataWriter = writer;
+    buffer.pendingWrite = true;
+    device.WaitForGpuAccess(buffer, buffer.dataWriter);
+    EXPECT_EQ(writer->status(), mtl::CommandBufferStatusCompleted);
+    EXPECT_FALSE(buffer.dataWriter);
+    EXPECT_FALSE(buffer.pendingWrite);
+    ASSERT_TRUE(device.GetCommandState().CommandBuffer());
+    EXPECT_NE(device.GetCommandState().CommandBuffer(), writer) << "the frame goes on in a new command buffer";
+    device.PresentFrame();
+    device.EndFrame();
 }
 } // namespace
