@@ -741,3 +741,28 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* base, const char* n
         if (*texture)
             (*texture)->setLabel(name);
 }
+
+TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder, mtl::Texture* texture) noexcept
+{
+    TextureID id = holder != nullptr ? *holder : TextureID();
+    if (id.m_ID == 0 && texture != nullptr)
+    {
+        id = device.GenerateTextureID();
+        if (holder != nullptr)
+            *holder = id;
+    }
+    if (id.m_ID != 0)
+        device.RegisterNativeTexture(id, reinterpret_cast<intptr_t>(texture));
+    return id;
+}
+
+void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept
+{
+    // Made once and kept for the process, shared by every camera texture still waiting.
+    static const mtl::TexturePtr s_Placeholder = [] {
+        const auto descriptor = mtl::TextureDescriptor::Texture2D(70, 4, 4, false);
+        return std::make_shared<mtl::Texture>(*descriptor);
+    }();
+    device.RegisterNativeTexture(id, reinterpret_cast<intptr_t>(s_Placeholder.get()));
+    device.SetTextureParams(id, kTexDim2D, 1, 1, 1, 0.f, false);
+}

@@ -250,3 +250,9 @@ void RunInsideAutoreleasePool(Object* object, void (Object::*member)(Argument), 
     mtl::AutoreleasePool pool;
     (object->*member)(argument);
 }
+
+// For the platform layer and render surfaces: registers an outside texture under the holder's ID,
+// taking a new ID from the device when the holder has none (or there is no holder); answers the ID.
+TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder, mtl::Texture* texture) noexcept;
+// A camera texture before its first frame: a shared 4 x 4 RGBA8 texture, bilinear and clamped.
+void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept;

@@ -172,4 +172,28 @@ TEST_F(MetalTexturesTest, IdsWithoutAnEntryAreLeftAlone)
     m_Device->UploadTexture(TextureID{702}, kTexDim2D, 60, nullptr, 0, 4, 4, 1, 1, 0);
     EXPECT_FALSE(m_Device->GetTextureTable().Contains(TextureID{702})) << "no pixel format";
 }
+
+TEST_F(MetalTexturesTest, OutsideTexturesGetAnIdAndCameraTexturesAPlaceholder)
+{
+    auto outside = std::make_shared<mtl::Texture>(*mtl::TextureDescriptor::Texture2D(80, 2, 2, false));
+    TextureID holder;
+    const TextureID id = MetalRegisterExternalTexture(*m_Device, &holder, outside.get());
+    EXPECT_NE(id.m_ID, 0);
+    EXPECT_EQ(holder.m_ID, id.m_ID);
+    EXPECT_EQ(TextureOf(id.m_ID).get(), outside.get());
+    EXPECT_EQ(MetalRegisterExternalTexture(*m_Device, nullptr, nullptr).m_ID, 0) << "nothing to register";
+
+    MetalSetPlaceholderTexture(*m_Device, TextureID{800});
+    const MetalTextureEntry entry = m_Device->GetTextureTable().Find(TextureID{800});
+    ASSERT_TRUE(entry.texture);
+    EXPECT_EQ(entry.texture->pixelFormat(), 70u);
+    EXPECT_EQ(entry.texture->width(), 4u);
+    EXPECT_EQ(entry.key.filter, 1);
+    EXPECT_EQ(entry.key.wrap, 1);
+    EXPECT_EQ(entry.key.anisotropy, 1);
+    EXPECT_EQ(entry.key.flags, 0);
+    MetalSetPlaceholderTexture(*m_Device, TextureID{801});
+    EXPECT_EQ(TextureOf(801), entry.texture) << "one placeholder for all";
+    m_Device->DeleteTexture(id);
+}
 } // namespace
