@@ -98,7 +98,8 @@ struct GpuTimeline
             std::shared_ptr<CommandBuffer> buffer = entry.lock();
             if (!buffer)
                 continue;
-            const bool queueBlocked = std::find(blocked.begin(), blocked.end(), buffer->m_Queue) != blocked.end();
+            const bool queueBlocked =
+                std::find(blocked.begin(), blocked.end(), buffer->m_Queue) != blocked.end();
             if (!queueBlocked && buffer->m_Status == CommandBufferStatusCommitted)
                 return buffer;
             blocked.push_back(buffer->m_Queue);
@@ -123,9 +124,8 @@ struct GpuTimeline
                 handler(*buffer);
             lock.lock();
             buffer->m_Status = CommandBufferStatusCompleted;
-            std::erase_if(pending, [&buffer](const std::weak_ptr<CommandBuffer>& entry) {
-                return entry.expired() || entry.lock() == buffer;
-            });
+            std::erase_if(pending, [&buffer](const std::weak_ptr<CommandBuffer>& entry)
+                          { return entry.expired() || entry.lock() == buffer; });
             std::shared_ptr<CommandBuffer> self = std::move(buffer->m_Self);
             changed.notify_all();
             // The GPU's own reference goes last, outside the lock (its destructor may take it).
@@ -139,10 +139,12 @@ struct GpuTimeline
     // Caller holds the lock.
     bool Idle() const
     {
-        return std::none_of(pending.begin(), pending.end(), [](const std::weak_ptr<CommandBuffer>& entry) {
-            std::shared_ptr<CommandBuffer> buffer = entry.lock();
-            return buffer && buffer->m_Status == CommandBufferStatusCommitted;
-        });
+        return std::none_of(pending.begin(), pending.end(),
+                            [](const std::weak_ptr<CommandBuffer>& entry)
+                            {
+                                std::shared_ptr<CommandBuffer> buffer = entry.lock();
+                                return buffer && buffer->m_Status == CommandBufferStatusCommitted;
+                            });
     }
 
     // Caller holds the lock.
@@ -391,7 +393,8 @@ void Texture::replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint
     const auto* source = static_cast<const uint8_t*>(bytes);
     for (uint32_t row = 0; row < blocks(copyHeight, block.height); ++row)
     {
-        const size_t at = z * layerBytes + (y / block.height + row) * levelRow + (x / block.width) * block.bytes;
+        const size_t at =
+            z * layerBytes + (y / block.height + row) * levelRow + (x / block.width) * block.bytes;
         std::memcpy(target.data() + at, source + row * sourceRow, rowBytes);
     }
 }
@@ -410,9 +413,11 @@ std::vector<uint8_t> ClearPixel(const RenderPassAttachment& attachment, uint32_t
     switch (pixelFormat)
     {
     case 70:
-    case 71: return {UnitToByte(c[0]), UnitToByte(c[1]), UnitToByte(c[2]), UnitToByte(c[3])};
+    case 71:
+        return {UnitToByte(c[0]), UnitToByte(c[1]), UnitToByte(c[2]), UnitToByte(c[3])};
     case PixelFormatBGRA8Unorm:
-    case PixelFormatBGRA8Unorm_sRGB: return {UnitToByte(c[2]), UnitToByte(c[1]), UnitToByte(c[0]), UnitToByte(c[3])};
+    case PixelFormatBGRA8Unorm_sRGB:
+        return {UnitToByte(c[2]), UnitToByte(c[1]), UnitToByte(c[0]), UnitToByte(c[3])};
     case 125:
     {
         std::vector<uint8_t> pixel(16);
@@ -430,8 +435,10 @@ std::vector<uint8_t> ClearPixel(const RenderPassAttachment& attachment, uint32_t
         std::memcpy(pixel.data(), &depth, 4);
         return pixel;
     }
-    case PixelFormatStencil8: return {uint8_t(stencil ? attachment.clearStencil : 0)};
-    default: return {};
+    case PixelFormatStencil8:
+        return {uint8_t(stencil ? attachment.clearStencil : 0)};
+    default:
+        return {};
     }
 }
 
@@ -468,7 +475,8 @@ void ApplyStore(const RenderPassAttachment& attachment)
     // One sample per pixel is kept, so resolving copies it.
     if (resolve && attachment.resolveTexture && attachment.resolveTexture->bytes().size() == image.size())
         attachment.resolveTexture->bytes() = image;
-    if (attachment.storeAction == StoreActionDontCare || attachment.storeAction == StoreActionMultisampleResolve)
+    if (attachment.storeAction == StoreActionDontCare ||
+        attachment.storeAction == StoreActionMultisampleResolve)
         std::fill(image.begin(), image.end(), kPoisonByte);
 }
 } // namespace

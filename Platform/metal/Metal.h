@@ -7,8 +7,8 @@
 //
 // Objects are reference counted with shared pointers; every object counts itself per kind while
 // alive, so tests can see leaks. Command buffers complete in the order they were enqueued on their
-// queue, on the layer's own GPU thread; tests can hold completions back. Everything else runs on the main thread
-// or the thread that renders.
+// queue, on the layer's own GPU thread; tests can hold completions back. Everything else runs on the main
+// thread or the thread that renders.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -140,13 +140,16 @@ public:
     // replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage: for a region at (x, y, z)
     // of w x h (one layer); rows of a block-compressed format are block rows, and a row byte count
     // of 0 means tightly packed. Parts outside the level are left out.
-    void replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level, uint32_t slice,
-                       const void* bytes, size_t bytesPerRow);
+    void replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level,
+                       uint32_t slice, const void* bytes, size_t bytesPerRow);
     // generateMipmapsForTexture: (counted; the levels are not filtered here).
     void generateMipmaps() noexcept { ++m_MipmapGenerations; }
     int mipmapGenerations() const noexcept { return m_MipmapGenerations; }
     // The image of a level and slice: all its depth layers, tightly packed, top row first.
-    std::vector<uint8_t>& image(uint32_t level, uint32_t slice) { return m_Images[slice * mipmapLevelCount() + level]; }
+    std::vector<uint8_t>& image(uint32_t level, uint32_t slice)
+    {
+        return m_Images[slice * mipmapLevelCount() + level];
+    }
     uint32_t sampleCount() const noexcept { return m_Descriptor.sampleCount; }
     uint32_t usage() const noexcept { return m_Descriptor.usage; }
     bool usageSet() const noexcept { return m_Descriptor.usageSet; }
@@ -193,7 +196,10 @@ struct SamplerDescriptor
 class SamplerState : public Object
 {
 public:
-    explicit SamplerState(const SamplerDescriptor& descriptor) : Object(ObjectKindSamplerState), m_Descriptor(descriptor) {}
+    explicit SamplerState(const SamplerDescriptor& descriptor)
+        : Object(ObjectKindSamplerState), m_Descriptor(descriptor)
+    {
+    }
     const SamplerDescriptor& descriptor() const noexcept { return m_Descriptor; }
     const std::string& label() const noexcept { return m_Descriptor.label; }
 
@@ -311,8 +317,16 @@ class RenderCommandEncoder : public CommandEncoder
 public:
     explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor);
     void endEncoding();
-    void setViewport(const Viewport& viewport) noexcept { m_Viewport = viewport; ++m_ViewportCalls; }
-    void setScissorRect(const ScissorRect& rect) noexcept { m_Scissor = rect; ++m_ScissorCalls; }
+    void setViewport(const Viewport& viewport) noexcept
+    {
+        m_Viewport = viewport;
+        ++m_ViewportCalls;
+    }
+    void setScissorRect(const ScissorRect& rect) noexcept
+    {
+        m_Scissor = rect;
+        ++m_ScissorCalls;
+    }
     const Viewport& viewport() const noexcept { return m_Viewport; }
     const ScissorRect& scissorRect() const noexcept { return m_Scissor; }
     int scissorCalls() const noexcept { return m_ScissorCalls; }
@@ -424,7 +438,10 @@ public:
     bool supportsFeatureSet(uint32_t featureSet) const noexcept;
     // What tests shape: the name, the feature sets supported (none by default).
     void setName(std::string name) { m_Name = std::move(name); }
-    void setSupportedFeatureSets(std::vector<uint32_t> featureSets) { m_FeatureSets = std::move(featureSets); }
+    void setSupportedFeatureSets(std::vector<uint32_t> featureSets)
+    {
+        m_FeatureSets = std::move(featureSets);
+    }
     // newTextureWithDescriptor: (null for an invalid pixel format).
     TexturePtr newTexture(const TextureDescriptor& descriptor)
     {

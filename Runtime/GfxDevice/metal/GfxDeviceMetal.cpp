@@ -83,8 +83,8 @@ uint32_t GfxDeviceMetal::GetCompletedFrameIndex() noexcept
 }
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
-    : GfxThreadableDevice(label), m_Device(s_MetalDevice), m_Retired(GetMetalFrameCounters()),
-      m_PluginObjects{&m_CommandState, &EndRenderPassOf, this}
+    : GfxThreadableDevice(label), m_Device(s_MetalDevice),
+      m_Retired(GetMetalFrameCounters()), m_PluginObjects{&m_CommandState, &EndRenderPassOf, this}
 {
     SetRenderer(kGfxRendererMetal);
     SetThreadable(true);
@@ -99,8 +99,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
     SetBackBufferSurfaces(&s_BackBufferColor, &s_BackBufferDepth);
     m_Scratch = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
                                                              kMetalScratchShared, 0x400000, 16, 4);
-    m_CommandState.SetPreCommitHook([](void* scratch) { static_cast<MetalScratchBuffer*>(scratch)->MarkCommitted(); },
-                                    m_Scratch);
+    m_CommandState.SetPreCommitHook(
+        [](void* scratch) { static_cast<MetalScratchBuffer*>(scratch)->MarkCommitted(); }, m_Scratch);
     ClearRandomWriteTargets();
     InvalidateState();
     ResetFrameStats();
@@ -135,7 +135,6 @@ void GfxDeviceMetal::EndRenderPassOf(void* device)
 {
     static_cast<GfxDeviceMetal*>(device)->EndRenderPass();
 }
-
 
 void GfxDeviceMetal::InvalidateState() noexcept
 {
@@ -180,10 +179,12 @@ void GfxDeviceMetal::Commit() noexcept
     if (const mtl::CommandBufferPtr& buffer = m_CommandState.CommandBuffer())
     {
         const uint32_t frame = GetFrameIndex();
-        buffer->addCompletedHandler([this, frame](mtl::CommandBuffer&) {
-            GetMetalFrameCounters().completedFrameIndex.store(frame, std::memory_order_release);
-            m_FrameSemaphore.release();
-        });
+        buffer->addCompletedHandler(
+            [this, frame](mtl::CommandBuffer&)
+            {
+                GetMetalFrameCounters().completedFrameIndex.store(frame, std::memory_order_release);
+                m_FrameSemaphore.release();
+            });
     }
     else
         m_FrameSemaphore.release();
@@ -233,8 +234,8 @@ DynamicVBO* GfxDeviceMetal::CreateDynamicVBO() noexcept
 
 GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept
 {
-    BufferMetal* buffer = VEMRO_NEW(BufferMetal, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
-                                                                desc, initialData);
+    BufferMetal* buffer = VEMRO_NEW(BufferMetal, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(),
+                                                                &m_Retired, desc, initialData);
     LinkGfxBuffer(*this, buffer);
     return buffer;
 }
@@ -284,7 +285,6 @@ void* GfxDeviceMetal::GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept
     return GetNativeVertexBufferPointer(buffer);
 }
 
-
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index) const noexcept
 {
     return index >= 0 && index < m_Targets.colorCount ? m_Targets.color[index] : nullptr;
@@ -300,7 +300,8 @@ void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface) noexcept
     MetalDestroyRenderSurface(static_cast<RenderSurfaceMetal*>(surface));
 }
 
-void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept
+void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination,
+                                           const RenderSurfaceBase* source) noexcept
 {
     // The records hold texture references: copy them as objects, never as bytes.
     if (destination == nullptr || source == nullptr || destination == source)
@@ -377,7 +378,6 @@ void GfxDeviceMetal::SetWorldWindingFlip(bool flip) noexcept
     m_WorldWindingFlip = flip;
 }
 
-
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                           const GpuProgramParameters* const parameters[kShaderTypeCount],
                                           const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept
@@ -405,10 +405,14 @@ uint32_t TextureTypeOf(TextureDimension dimension) noexcept
 {
     switch (dimension)
     {
-    case kTexDim3D: return mtl::TextureType3D;
-    case kTexDimCUBE: return mtl::TextureTypeCube;
-    case kTexDim2DArray: return mtl::TextureType2DArray;
-    default: return mtl::TextureType2D;
+    case kTexDim3D:
+        return mtl::TextureType3D;
+    case kTexDimCUBE:
+        return mtl::TextureTypeCube;
+    case kTexDim2DArray:
+        return mtl::TextureType2DArray;
+    default:
+        return mtl::TextureType2D;
     }
 }
 
@@ -429,21 +433,24 @@ bool IsCompressedForUpload(int32_t format) noexcept
 }
 
 // Converts one w x h image of `format` into `uploadFormat` in `buffer`.
-void ConvertImage(int32_t format, int32_t uploadFormat, int w, int h, const uint8_t* source, uint8_t* buffer) noexcept
+void ConvertImage(int32_t format, int32_t uploadFormat, int w, int h, const uint8_t* source,
+                  uint8_t* buffer) noexcept
 {
     if (IsCompressedForUpload(format))
     {
         DecompressNativeTextureFormat(format, uploadFormat, w, h, source, w, h, buffer);
         return;
     }
-    const ImageView from(w, h, GetRowBytesFromWidthAndFormat(w, format), format, const_cast<uint8_t*>(source));
+    const ImageView from(w, h, GetRowBytesFromWidthAndFormat(w, format), format,
+                         const_cast<uint8_t*>(source));
     const ImageView to(w, h, GetRowBytesFromWidthAndFormat(w, uploadFormat), uploadFormat, buffer);
     to.BlitImage(from);
 }
 
 size_t RowBytesForUpload(int32_t uploadFormat, int w) noexcept
 {
-    return uploadFormat >= 30 && uploadFormat <= 33 ? 0 : size_t(GetRowBytesFromWidthAndFormat(w, uploadFormat));
+    return uploadFormat >= 30 && uploadFormat <= 33 ? 0
+                                                    : size_t(GetRowBytesFromWidthAndFormat(w, uploadFormat));
 }
 } // namespace
 
@@ -486,7 +493,8 @@ void GfxDeviceMetal::UploadTexture(TextureID id, TextureDimension dimension, int
             descriptor.usageSet = true;
         }
         // Cube arrays have no layout here; they are refused below.
-        descriptor.textureType = dimension == kTexDimCubeArray ? mtl::TextureType2DArray : TextureTypeOf(dimension);
+        descriptor.textureType =
+            dimension == kTexDimCubeArray ? mtl::TextureType2DArray : TextureTypeOf(dimension);
         entry.texture = dimension == kTexDimCubeArray ? nullptr : m_Device->newTexture(descriptor);
         if (!entry.texture)
         {
@@ -513,10 +521,11 @@ void GfxDeviceMetal::UploadTexture(TextureID id, TextureDimension dimension, int
     for (uint32_t slice = 0; slice < slices; ++slice)
     {
         const uint8_t* source = data + slice * sliceSize;
-        uint8_t* buffer = convert ? static_cast<uint8_t*>(MallocInternal(bufferSize, 16, kMemTempAlloc,
-                                                                       kAllocateOptionReturnNullIfOutOfMemory,
-                                                                       __FILE__, __LINE__))
-                                  : nullptr;
+        uint8_t* buffer = convert
+                              ? static_cast<uint8_t*>(MallocInternal(bufferSize, 16, kMemTempAlloc,
+                                                                     kAllocateOptionReturnNullIfOutOfMemory,
+                                                                     __FILE__, __LINE__))
+                              : nullptr;
         if (convert && buffer == nullptr)
             return;
         for (int level = 0; level < mipCount; ++level)
@@ -532,8 +541,8 @@ void GfxDeviceMetal::UploadTexture(TextureID id, TextureDimension dimension, int
                     ConvertImage(format, uploadFormat, w, h, source, buffer);
                     bytes = buffer;
                 }
-                texture.replaceRegion(0, 0, uint32_t(z), uint32_t(w), uint32_t(h), uint32_t(level), slice, bytes,
-                                      RowBytesForUpload(uploadFormat, w));
+                texture.replaceRegion(0, 0, uint32_t(z), uint32_t(w), uint32_t(h), uint32_t(level), slice,
+                                      bytes, RowBytesForUpload(uploadFormat, w));
                 source += CalculateImageSize(w, h, format);
             }
         }
@@ -542,8 +551,8 @@ void GfxDeviceMetal::UploadTexture(TextureID id, TextureDimension dimension, int
     }
 }
 
-void GfxDeviceMetal::UploadTextureSubData(TextureID id, const uint8_t* data, int mipLevel, int x, int y, int width,
-                                          int height, int format, int colorSpace) noexcept
+void GfxDeviceMetal::UploadTextureSubData(TextureID id, const uint8_t* data, int mipLevel, int x, int y,
+                                          int width, int height, int format, int colorSpace) noexcept
 {
     const MetalTextureEntry entry = m_Textures.Find(id);
     if (!entry.texture || data == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || mipLevel < 0)
@@ -554,47 +563,49 @@ void GfxDeviceMetal::UploadTextureSubData(TextureID id, const uint8_t* data, int
     uint8_t* buffer = nullptr;
     if (uploadFormat != format)
     {
-        buffer = static_cast<uint8_t*>(MallocInternal(size_t(CalculateImageSize(width, height, uploadFormat)), 16,
-                                                      kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory,
-                                                      __FILE__, __LINE__));
+        buffer = static_cast<uint8_t*>(
+            MallocInternal(size_t(CalculateImageSize(width, height, uploadFormat)), 16, kMemTempAlloc,
+                           kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (buffer == nullptr)
             return;
         ConvertImage(format, uploadFormat, width, height, data, buffer);
         bytes = buffer;
     }
     // The rectangle goes into the level it names.
-    entry.texture->replaceRegion(uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), uint32_t(mipLevel),
-                                 0, bytes, RowBytesForUpload(uploadFormat, width));
+    entry.texture->replaceRegion(uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height),
+                                 uint32_t(mipLevel), 0, bytes, RowBytesForUpload(uploadFormat, width));
     if (buffer != nullptr)
         FreeWithLabel(buffer, kMemTempAlloc);
 }
 
-void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t,
-                                     int width, int height, int format, int mipCount, uint32_t) noexcept
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data,
+                                     size_t, int width, int height, int format, int mipCount,
+                                     uint32_t) noexcept
 {
     UploadTexture(texture, dimension, format, data, 0, width, height, 1, mipCount, 0);
 }
 
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int mipLevel, int x,
-                                            int y, int width, int height, int format) noexcept
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int mipLevel,
+                                            int x, int y, int width, int height, int format) noexcept
 {
     UploadTextureSubData(texture, data, mipLevel, x, y, width, height, format, 0);
 }
 
-void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceDataSize, int size,
-                                       int format, int mipCount, uint32_t) noexcept
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceDataSize,
+                                       int size, int format, int mipCount, uint32_t) noexcept
 {
     UploadTexture(texture, kTexDimCUBE, format, data, faceDataSize, size, size, 1, mipCount, 0);
 }
 
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth,
-                                     int format, int mipCount, uint32_t) noexcept
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height,
+                                     int depth, int format, int mipCount, uint32_t) noexcept
 {
     UploadTexture(texture, kTexDim3D, format, data, 0, width, height, depth, mipCount, 0);
 }
 
-void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
-                                          int height, int depth, int format, int mipCount, uint32_t) noexcept
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                          int width, int height, int depth, int format, int mipCount,
+                                          uint32_t) noexcept
 {
     UploadTexture(texture, kTexDim2DArray, format, data, elementSize, width, height, depth, mipCount, 0);
 }
@@ -604,12 +615,14 @@ void GfxDeviceMetal::DeleteTexture(TextureID texture) noexcept
     m_Textures.Remove(texture);
 }
 
-void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension) noexcept
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                                           TextureDimension) noexcept
 {
     // An outside texture is handed over as the layer's texture object; the entry shares it.
     auto* object = reinterpret_cast<mtl::Texture*>(nativeTexture);
     MetalTextureEntry entry = m_Textures.Find(texture);
-    entry.texture = object != nullptr ? std::shared_ptr<mtl::Texture>(std::shared_ptr<mtl::Texture>(), object) : nullptr;
+    entry.texture =
+        object != nullptr ? std::shared_ptr<mtl::Texture>(std::shared_ptr<mtl::Texture>(), object) : nullptr;
     if (!entry.texture)
     {
         m_Textures.Remove(texture);
@@ -635,8 +648,8 @@ void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name) noexcep
         entry.texture->setLabel(name);
 }
 
-void GfxDeviceMetal::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap, int anisoLevel,
-                                      float, bool hasMipMap) noexcept
+void GfxDeviceMetal::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap,
+                                      int anisoLevel, float, bool hasMipMap) noexcept
 {
     MetalTextureEntry entry = m_Textures.Find(texture);
     if (!entry.texture)
@@ -662,8 +675,8 @@ void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTexturePa
         TextureID& bound = m_BoundTextures[stage][binding.bindIndex];
         if (!m_TexturesDirty && bound.m_ID == binding.textureID.m_ID)
             continue;
-        if (MetalBindTexture(m_Textures, m_Samplers, *m_Device, stage, binding.bindIndex, binding.samplerIndex,
-                             binding.textureID, render, compute))
+        if (MetalBindTexture(m_Textures, m_Samplers, *m_Device, stage, binding.bindIndex,
+                             binding.samplerIndex, binding.textureID, render, compute))
             bound = binding.textureID;
     }
 }
@@ -674,7 +687,8 @@ ComputeBufferMetal* GfxDeviceMetal::FindComputeBuffer(ComputeBufferID id) const 
     return it != m_ComputeBuffers.end() ? it->second : nullptr;
 }
 
-void GfxDeviceMetal::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) noexcept
+void GfxDeviceMetal::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride,
+                                         uint32_t flags) noexcept
 {
     // The size with the counter in front must fit the 32-bit sizes of the buffer.
     if (stride != 0 && count > (UINT32_MAX - ComputeBufferMetal::kDataOffset) / stride)
@@ -742,7 +756,8 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* base, const char* n
             (*texture)->setLabel(name);
 }
 
-TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder, mtl::Texture* texture) noexcept
+TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder,
+                                       mtl::Texture* texture) noexcept
 {
     TextureID id = holder != nullptr ? *holder : TextureID();
     if (id.m_ID == 0 && texture != nullptr)
@@ -759,7 +774,8 @@ TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder
 void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept
 {
     // Made once and kept for the process, shared by every camera texture still waiting.
-    static const mtl::TexturePtr s_Placeholder = [] {
+    static const mtl::TexturePtr s_Placeholder = []
+    {
         const auto descriptor = mtl::TextureDescriptor::Texture2D(70, 4, 4, false);
         return std::make_shared<mtl::Texture>(*descriptor);
     }();

@@ -112,7 +112,8 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
     void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
     void* GetNativeComputeBufferPointer(ComputeBufferID buffer) noexcept override;
-    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) noexcept override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride,
+                             uint32_t flags) noexcept override;
     void DestroyComputeBuffer(ComputeBufferID buffer) noexcept override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept override;
     void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
@@ -132,17 +133,20 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
-    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) noexcept override;
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination,
+                               const RenderSurfaceBase* source) noexcept override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
-                         int width, int height, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+                         int width, int height, int format, int mipCount,
+                         uint32_t uploadFlags) noexcept override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
                                 int y, int width, int height, int format) noexcept override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
                            int size, int format, int mipCount, uint32_t uploadFlags) noexcept override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
                          int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
-                              int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount,
+                              uint32_t uploadFlags) noexcept override;
     void DeleteTexture(TextureID texture) noexcept override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
                                TextureDimension dimension = kTexDim2D) noexcept override;
@@ -153,7 +157,8 @@ public:
     // The upload every dimension goes through; colour space 1 picks the sRGB pixel formats (the
     // device interface passes no colour space, so its operations upload linear).
     void UploadTexture(TextureID texture, TextureDimension dimension, int format, const uint8_t* data,
-                       size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace) noexcept;
+                       size_t sliceSize, int width, int height, int depth, int mipCount,
+                       int colorSpace) noexcept;
     void UploadTextureSubData(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                               int height, int format, int colorSpace) noexcept;
     const MetalTextureTable& GetTextureTable() const noexcept { return m_Textures; }
@@ -194,7 +199,8 @@ private:
     template <typename Device, typename Source>
     const Device* FindOrAddState(std::vector<std::unique_ptr<Device>>& states, const Source& source) noexcept;
     void OpenCommandBuffer() noexcept;
-    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept;
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                         uint32_t stencil) noexcept;
     void ApplyViewportAndScissor() noexcept;
     RectInt ForTarget(const RectInt& rect) noexcept;
     void Commit() noexcept;
@@ -253,6 +259,7 @@ void RunInsideAutoreleasePool(Object* object, void (Object::*member)(Argument), 
 
 // For the platform layer and render surfaces: registers an outside texture under the holder's ID,
 // taking a new ID from the device when the holder has none (or there is no holder); answers the ID.
-TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder, mtl::Texture* texture) noexcept;
+TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder,
+                                       mtl::Texture* texture) noexcept;
 // A camera texture before its first frame: a shared 4 x 4 RGBA8 texture, bilinear and clamped.
 void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept;

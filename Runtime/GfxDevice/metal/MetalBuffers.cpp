@@ -52,12 +52,14 @@ void MetalRetiredChunks::FreeRetiredChunks(bool force) noexcept
         return;
     const uint32_t completed = m_Counters.Completed();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    std::erase_if(m_Chunks, [force, completed](ScratchChunk* chunk) {
-        if (!force && chunk->frameStamp >= completed)
-            return false;
-        DeleteChunk(chunk);
-        return true;
-    });
+    std::erase_if(m_Chunks,
+                  [force, completed](ScratchChunk* chunk)
+                  {
+                      if (!force && chunk->frameStamp >= completed)
+                          return false;
+                      DeleteChunk(chunk);
+                      return true;
+                  });
 }
 
 size_t MetalRetiredChunks::Count() const
@@ -70,7 +72,8 @@ MetalScratchBuffer::MetalScratchBuffer(mtl::Device& device, const MetalFrameCoun
                                        MetalRetiredChunks* retired, uint32_t kind, uint32_t minChunkSize,
                                        uint32_t maxChunks, uint32_t minChunks)
     : m_Device(device), m_Counters(counters), m_Retired(retired), m_Kind(kind), m_MinChunkSize(minChunkSize),
-      m_MaxChunks(maxChunks), m_MinChunks(minChunks), m_WindowStart(GetTimeSinceStartup()), m_TrimBound(maxChunks)
+      m_MaxChunks(maxChunks), m_MinChunks(minChunks), m_WindowStart(GetTimeSinceStartup()),
+      m_TrimBound(maxChunks)
 {
     Reset();
 }
@@ -154,7 +157,8 @@ void MetalScratchBuffer::NewChunk(uint32_t size)
 uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalBufferRange* outRange, uint32_t alignment)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const auto startIn = [alignment](const ScratchChunk* chunk) -> uint64_t {
+    const auto startIn = [alignment](const ScratchChunk* chunk) -> uint64_t
+    {
         const uint64_t offset = chunk != nullptr ? chunk->writeOffset : 0;
         return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset;
     };
@@ -268,9 +272,9 @@ BufferMetal::BufferMetal(mtl::Device& device, const MetalFrameCounters& counters
         m_StorageSize += ComputeBufferMetal::kDataOffset;
     const uint32_t maxChunks = m_Dynamic ? 16 : 1;
     const uint32_t minChunks = m_Dynamic ? 4 : 1;
-    m_Pool = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(device, counters, retired,
-                                                          compute ? kMetalScratchCompute : kMetalScratchBuffer,
-                                                          m_StorageSize, maxChunks, minChunks);
+    m_Pool = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(
+        device, counters, retired, compute ? kMetalScratchCompute : kMetalScratchBuffer, m_StorageSize,
+        maxChunks, minChunks);
     if (initialData == nullptr || !m_Dynamic)
         m_Pool->Allocate(m_StorageSize, &m_Range, 1);
     Update(initialData, m_StorageSize);
@@ -348,7 +352,8 @@ void BufferMetal::SetLabel()
 ComputeBufferMetal::ComputeBufferMetal(mtl::Device& device, const MetalFrameCounters& counters,
                                        MetalRetiredChunks* retired, ComputeBufferID id, uint32_t dataSize,
                                        bool hasCounter)
-    : BufferMetal(device, counters, retired, GfxBufferDesc{dataSize, 0, 1, 0}, nullptr, true), m_HasCounter(hasCounter)
+    : BufferMetal(device, counters, retired, GfxBufferDesc{dataSize, 0, 1, 0}, nullptr, true),
+      m_HasCounter(hasCounter)
 {
     std::snprintf(m_Label, sizeof(m_Label), "Compute_%d", int(id.m_ID));
     SetName(m_Label);

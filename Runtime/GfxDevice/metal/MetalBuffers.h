@@ -140,7 +140,7 @@ public:
 
     // Where the caller writes `length` bytes at `offset` (0: to the end of the storage); null when
     // that would pass the end of the storage or no memory could be had.
-    uint8_t* BeginWrite(size_t offset, size_t length);  // null for a wrapper
+    uint8_t* BeginWrite(size_t offset, size_t length); // null for a wrapper
     // Stamps the range with the current frame and closes the write.
     void EndWrite() noexcept;
     // The GPU uses the range this frame.

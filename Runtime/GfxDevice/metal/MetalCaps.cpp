@@ -36,9 +36,8 @@ void MetalInitCaps(GraphicsCaps& caps, const mtl::Device& device) noexcept
     const bool family3 = device.supportsFeatureSet(kMetalFeatureSetGPUFamily3_v1);
     const bool family3b = device.supportsFeatureSet(kMetalFeatureSetGPUFamily3_v2);
     const char* const systemVersion = host::Device::Current().SystemVersion().c_str();
-    const auto atLeast = [systemVersion](const char* version) {
-        return host::IsSystemVersionAtLeast(systemVersion, version);
-    };
+    const auto atLeast = [systemVersion](const char* version)
+    { return host::IsSystemVersionAtLeast(systemVersion, version); };
 
     caps.rendererString = device.name().c_str();
     caps.vendorString = "Apple";
@@ -88,7 +87,8 @@ void MetalInitCaps(GraphicsCaps& caps, const mtl::Device& device) noexcept
     for (uint32_t count : {2u, 4u, 8u})
         if (!device.respondsToSupportsTextureSampleCount() || device.supportsTextureSampleCount(count))
             sampleMask |= 1u << count;
-    std::fill(std::begin(caps.renderTextureSampleCounts), std::end(caps.renderTextureSampleCounts), sampleMask);
+    std::fill(std::begin(caps.renderTextureSampleCounts), std::end(caps.renderTextureSampleCounts),
+              sampleMask);
 
     caps.has3DTextures = true;
     caps.has2DArrayTextures = true;

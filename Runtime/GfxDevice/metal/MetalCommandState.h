@@ -40,7 +40,10 @@ public:
     const mtl::CommandBufferPtr& CommandBuffer() const noexcept { return m_CommandBuffer; }
     const mtl::RenderCommandEncoderPtr& RenderEncoder() const noexcept { return m_RenderEncoder; }
     const mtl::ComputeCommandEncoderPtr& ComputeEncoderObject() const noexcept { return m_ComputeEncoder; }
-    const mtl::RenderPassDescriptorPtr& RenderPassDescriptor() const noexcept { return m_RenderPassDescriptor; }
+    const mtl::RenderPassDescriptorPtr& RenderPassDescriptor() const noexcept
+    {
+        return m_RenderPassDescriptor;
+    }
 
 private:
     mtl::CommandBufferPtr m_CommandBuffer;

@@ -20,9 +20,9 @@ uint32_t VerticesIn(uint32_t bytes, uint32_t stride) noexcept
 MetalDynamicVBO::MetalDynamicVBO(GfxDevice& device, MetalScratchBuffer& pool,
                                  const MetalFrameCounters& counters) noexcept
     // Handles take their frame from StartFrame, as the device core calls it for this VBO.
-    : DynamicVBO(true), m_Device(device), m_Pool(pool), m_Counters(counters),
-      m_Lists{dynamic_array<Record>(kMemRenderer), dynamic_array<Record>(kMemRenderer),
-              dynamic_array<Record>(kMemRenderer)}
+    : DynamicVBO(true), m_Device(device), m_Pool(pool),
+      m_Counters(counters), m_Lists{dynamic_array<Record>(kMemRenderer), dynamic_array<Record>(kMemRenderer),
+                                    dynamic_array<Record>(kMemRenderer)}
 {
     for (dynamic_array<Record>& list : m_Lists)
         list.reserve(kReservedRecords);
@@ -33,7 +33,8 @@ dynamic_array<MetalDynamicVBO::Record>& MetalDynamicVBO::ListOf(const DynamicChu
     return m_Lists[(handle.frameTag & kRenderSideHandleBit) != 0 ? 2 : (handle.frameTag & 1)];
 }
 
-const dynamic_array<MetalDynamicVBO::Record>& MetalDynamicVBO::ListOf(const DynamicChunkRef& handle) const noexcept
+const dynamic_array<MetalDynamicVBO::Record>&
+MetalDynamicVBO::ListOf(const DynamicChunkRef& handle) const noexcept
 {
     return m_Lists[(handle.frameTag & kRenderSideHandleBit) != 0 ? 2 : (handle.frameTag & 1)];
 }
@@ -59,7 +60,8 @@ bool MetalDynamicVBO::HasChunkRecord(const DynamicChunkRef& handle) const noexce
 const MetalDynamicVBO::Record* MetalDynamicVBO::FindRecord(const DynamicChunkRef& handle) const noexcept
 {
     const dynamic_array<Record>& list = ListOf(handle);
-    return handle.chunkId < list.size() && list[handle.chunkId].topology != -1 ? &list[handle.chunkId] : nullptr;
+    return handle.chunkId < list.size() && list[handle.chunkId].topology != -1 ? &list[handle.chunkId]
+                                                                               : nullptr;
 }
 
 void* MetalDynamicVBO::AllocateInto(MetalBufferRange& range, uint32_t size, uint32_t alignment) noexcept

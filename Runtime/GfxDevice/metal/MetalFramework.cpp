@@ -88,14 +88,15 @@ void RegisterMetalPluginInterfaceAtInitialize(void*)
 }
 
 RuntimeInitializeAndCleanup s_MetalPluginInterfaceRegistration(&RegisterMetalPluginInterfaceAtInitialize,
-                                                                nullptr);
+                                                               nullptr);
 } // namespace
 
 void MetalLoadClasses() noexcept
 {
     const host::Framework* bundle = PluginGetMetalBundle();
     for (uint32_t i = 0; i < kMetalClassCount; ++i)
-        s_MetalClasses[i] = bundle != nullptr ? bundle->ClassNamed(mtl::kMetalDescriptorClassNames[i]) : nullptr;
+        s_MetalClasses[i] =
+            bundle != nullptr ? bundle->ClassNamed(mtl::kMetalDescriptorClassNames[i]) : nullptr;
 }
 
 const host::HostClass* MetalClass(MetalClassIndex index) noexcept

@@ -28,16 +28,23 @@ void PlaceAttachment(mtl::RenderPassAttachment& attachment, const RenderSurfaceB
 {
     attachment.level = 0;
     if (attachment.texture)
-        attachment.level = uint32_t(std::clamp<int64_t>(targets.mipLevel, 0,
-                                                        int64_t(attachment.texture->mipmapLevelCount()) - 1));
+        attachment.level = uint32_t(
+            std::clamp<int64_t>(targets.mipLevel, 0, int64_t(attachment.texture->mipmapLevelCount()) - 1));
     attachment.slice = 0;
     attachment.depthPlane = 0;
     switch (surface.dim)
     {
-    case kTexDim3D: attachment.depthPlane = uint32_t(std::max(targets.depthSlice, 0)); break;
-    case kTexDim2DArray: attachment.slice = uint32_t(std::max(targets.depthSlice, 0)); break;
-    case kTexDimCUBE: attachment.slice = uint32_t(std::clamp(targets.cubemapFace, 0, 5)); break;
-    default: break;
+    case kTexDim3D:
+        attachment.depthPlane = uint32_t(std::max(targets.depthSlice, 0));
+        break;
+    case kTexDim2DArray:
+        attachment.slice = uint32_t(std::max(targets.depthSlice, 0));
+        break;
+    case kTexDimCUBE:
+        attachment.slice = uint32_t(std::clamp(targets.cubemapFace, 0, 5));
+        break;
+    default:
+        break;
     }
 }
 
@@ -71,7 +78,8 @@ void GfxDeviceMetal::SetRenderTargets(const RenderTargetSetup& setup) noexcept
         for (int i = 0; i < m_Targets.colorCount && i < kMaxSupportedRenderTargets; ++i)
         {
             RenderSurfaceMetal* surface = MetalSurface(m_Targets.color[i]);
-            if (surface != nullptr && surface->samples > 1 && (i >= setup.colorCount || setup.color[i] != surface))
+            if (surface != nullptr && surface->samples > 1 &&
+                (i >= setup.colorCount || setup.color[i] != surface))
                 surface->surfaceFlags = 0;
         }
         RenderSurfaceMetal* depth = MetalSurface(m_Targets.depth);
@@ -122,16 +130,16 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& colo
     if (RenderSurfaceMetal* surface = MetalSurface(m_Targets.depth))
     {
         if (surface->samples > 1 && UseResolved(*surface) && !surface->resolvedDepthTexture)
-            MetalCreateResolvedBuffers(*this, *surface,
-                                       surface->depthFormat != 0 ? surface->depthFormat : m_DefaultDepthFormat);
+            MetalCreateResolvedBuffers(
+                *this, *surface, surface->depthFormat != 0 ? surface->depthFormat : m_DefaultDepthFormat);
         // Multisampled depth is never stored.
         const bool storeDepth = surface->samples <= 1;
         const bool resolved = UseResolved(*surface);
         if (surface->texture)
         {
             mtl::RenderPassAttachment& attachment = descriptor->depthAttachment;
-            attachment.texture = resolved && surface->resolvedDepthTexture ? surface->resolvedDepthTexture
-                                                                           : surface->texture;
+            attachment.texture =
+                resolved && surface->resolvedDepthTexture ? surface->resolvedDepthTexture : surface->texture;
             PlaceAttachment(attachment, *surface, m_Targets);
             attachment.clearDepth = 1.0 - depth; // the depth runs reversed
             attachment.loadAction = LoadActionFor((clearFlags & kGfxClearDepth) != 0, surface->loadAction);
@@ -197,7 +205,8 @@ void GfxDeviceMetal::EndRenderPass() noexcept
     m_PassOpen = false;
 }
 
-void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                           uint32_t stencil) noexcept
 {
     // An open pass would take the clear as a drawn quad; until that shader exists the pass is
     // restarted on the same targets with the clear as its load actions, which gives the same result.
@@ -226,10 +235,9 @@ void GfxDeviceMetal::ApplyViewportAndScissor() noexcept
                                        double(m_AppliedViewport.width), double(m_AppliedViewport.height), 0.0,
                                        1.0});
     if (m_ScissorEnabled)
-        encoder->setScissorRect(mtl::ScissorRect{uint32_t(std::max(0, m_AppliedScissor.x)),
-                                                 uint32_t(std::max(0, m_AppliedScissor.y)),
-                                                 uint32_t(std::max(0, m_AppliedScissor.width)),
-                                                 uint32_t(std::max(0, m_AppliedScissor.height))});
+        encoder->setScissorRect(mtl::ScissorRect{
+            uint32_t(std::max(0, m_AppliedScissor.x)), uint32_t(std::max(0, m_AppliedScissor.y)),
+            uint32_t(std::max(0, m_AppliedScissor.width)), uint32_t(std::max(0, m_AppliedScissor.height))});
 }
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect) noexcept
@@ -239,8 +247,8 @@ void GfxDeviceMetal::SetViewport(const RectInt& rect) noexcept
     if (m_PassOpen)
         if (mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get())
             encoder->setViewport(mtl::Viewport{double(m_AppliedViewport.x), double(m_AppliedViewport.y),
-                                               double(m_AppliedViewport.width), double(m_AppliedViewport.height),
-                                               0.0, 1.0});
+                                               double(m_AppliedViewport.width),
+                                               double(m_AppliedViewport.height), 0.0, 1.0});
 }
 
 void GfxDeviceMetal::SetScissorRect(const RectInt& rect) noexcept
@@ -255,7 +263,8 @@ void GfxDeviceMetal::SetScissorRect(const RectInt& rect) noexcept
 void GfxDeviceMetal::DisableScissor() noexcept
 {
     const RenderSurfaceBase* first = m_Targets.colorCount > 0 ? m_Targets.color[0] : nullptr;
-    m_AppliedScissor = RectInt{0, 0, first != nullptr ? first->width : 0, first != nullptr ? first->height : 0};
+    m_AppliedScissor =
+        RectInt{0, 0, first != nullptr ? first->width : 0, first != nullptr ? first->height : 0};
     m_ScissorEnabled = true;
     if (m_PassOpen)
         ApplyViewportAndScissor();
@@ -284,8 +293,9 @@ void GfxDeviceMetal::SetSurfaceFlags(RenderSurfaceHandle handle, uint32_t flags,
             attached |= m_Targets.color[i] == surface;
         if (attached)
         {
-            ErrorString("Metal: Can't set kSurfaceUseResolvedBuffer surface flag after it has been set as an encoder "
-                        "attachment if MTLStoreActionStoreAndMultisampleResolve is unsupported\n");
+            ErrorString(
+                "Metal: Can't set kSurfaceUseResolvedBuffer surface flag after it has been set as an encoder "
+                "attachment if MTLStoreActionStoreAndMultisampleResolve is unsupported\n");
             value &= ~kSurfaceUseResolvedBuffer;
         }
     }
@@ -310,7 +320,8 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfa
         RegisterNativeTexture(to->textureID, reinterpret_cast<intptr_t>(to->texture.get()));
 }
 
-void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept
+void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color,
+                                                    RenderSurfaceBase* depth) noexcept
 {
     GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
     EndRenderPass();

@@ -19,19 +19,24 @@ uint32_t DepthPixelFormat(int depthFormat) noexcept
 
 uint32_t MetalRenderTextureFormatToPixelFormat(int format, bool sRGB) noexcept
 {
-    static const uint32_t kLinear[26] = {80, 0,  115, 0,  40, 42, 41, 70, 90, 92,  110, 125, 105,
-                                         65, 55, 25,  10, 123, 103, 53, 80, 0, 92,  60,  113, 30};
+    static const uint32_t kLinear[26] = {80, 0,  115, 0,  40,  42,  41, 70, 90, 92, 110, 125, 105,
+                                         65, 55, 25,  10, 123, 103, 53, 80, 0,  92, 60,  113, 30};
     if (format < 0 || format >= 26)
         return 0;
     if (sRGB)
         switch (format)
         {
         case 0:
-        case 20: return 81;
-        case 7: return 71;
-        case 16: return 11;
-        case 25: return 31;
-        default: break;
+        case 20:
+            return 81;
+        case 7:
+            return 71;
+        case 16:
+            return 11;
+        case 25:
+            return 31;
+        default:
+            break;
         }
     return kLinear[format];
 }
@@ -79,7 +84,8 @@ mtl::TextureDescriptor MetalSurfaceTextureDescriptor(GfxDeviceMetal& device, Ren
     {
         surface.texture = static_cast<mtl::Device*>(device.GetNativeGfxDevice())->newTexture(descriptor);
         if (surface.texture && surface.textureID.m_ID != 0)
-            device.RegisterNativeTexture(surface.textureID, reinterpret_cast<intptr_t>(surface.texture.get()));
+            device.RegisterNativeTexture(surface.textureID,
+                                         reinterpret_cast<intptr_t>(surface.texture.get()));
     }
     return descriptor;
 }
@@ -99,10 +105,12 @@ mtl::TexturePtr MetalCreateResolveTexture(mtl::Device& device, const RenderSurfa
 void MetalCreateResolvedBuffers(GfxDeviceMetal& device, RenderSurfaceMetal& surface, int depthFormat)
 {
     surface.depthFormat = depthFormat;
-    if ((surface.flags & kMetalSurfaceCreateNoTexture) != 0 || (surface.surfaceFlags & kSurfaceUseResolvedBuffer) == 0)
+    if ((surface.flags & kMetalSurfaceCreateNoTexture) != 0 ||
+        (surface.surfaceFlags & kSurfaceUseResolvedBuffer) == 0)
         return;
     mtl::Device& metal = *static_cast<mtl::Device*>(device.GetNativeGfxDevice());
-    mtl::TextureDescriptor descriptor = MetalSurfaceTextureDescriptor(device, surface, DepthPixelFormat(depthFormat));
+    mtl::TextureDescriptor descriptor =
+        MetalSurfaceTextureDescriptor(device, surface, DepthPixelFormat(depthFormat));
     surface.resolvedDepthTexture = metal.newTexture(descriptor);
     if (surface.resolvedDepthTexture && surface.texture && !surface.texture->label().empty())
         surface.resolvedDepthTexture->setLabel(surface.texture->label());
@@ -110,7 +118,8 @@ void MetalCreateResolvedBuffers(GfxDeviceMetal& device, RenderSurfaceMetal& surf
     {
         descriptor.pixelFormat = kStencil8;
         surface.resolvedStencilTexture = metal.newTexture(descriptor);
-        if (surface.resolvedStencilTexture && surface.stencilTexture && !surface.stencilTexture->label().empty())
+        if (surface.resolvedStencilTexture && surface.stencilTexture &&
+            !surface.stencilTexture->label().empty())
             surface.resolvedStencilTexture->setLabel(surface.stencilTexture->label());
     }
 }
@@ -154,7 +163,8 @@ bool GfxDeviceMetal::CreateDepthSurfacePlatform(RenderSurfaceBase* base, int for
     const bool depthResolve = GetGraphicsCaps()->metal.hasDepthMultisampleResolve;
     if (!MetalSurfaceHasNoTexture(surface))
     {
-        mtl::TextureDescriptor descriptor = MetalSurfaceTextureDescriptor(*this, surface, DepthPixelFormat(format));
+        mtl::TextureDescriptor descriptor =
+            MetalSurfaceTextureDescriptor(*this, surface, DepthPixelFormat(format));
         surface.stencilTexture.reset();
         surface.resolvedDepthTexture.reset();
         surface.resolvedStencilTexture.reset();

@@ -18,51 +18,87 @@ FormatRow FormatRowOf(int32_t format) noexcept
 {
     switch (format)
     {
-    case 1: return {1, 1, 0};
-    case 2: return {42, 42, 13};
+    case 1:
+        return {1, 1, 0};
+    case 2:
+        return {42, 42, 13};
     case 3:
     case 5:
-    case 8: return {70, 71, 4};
-    case 4: return {70, 71, 0};
+    case 8:
+        return {70, 71, 4};
+    case 4:
+        return {70, 71, 0};
     case 6:
-    case 20: return {125, 125, 0};
-    case 7: return {40, 40, 0};
-    case 9: return {20, 20, 0};
-    case 13: return {42, 42, 0};
-    case 14: return {80, 81, 0};
-    case 15: return {25, 25, 0};
-    case 16: return {65, 65, 0};
-    case 17: return {115, 115, 0};
-    case 18: return {55, 55, 0};
-    case 19: return {105, 105, 0};
-    case 21: return {240, 240, 0};
-    case 22: return {93, 93, 0};
-    case 30: return {160, 161, 0};
-    case 31: return {164, 165, 0};
-    case 32: return {162, 163, 0};
-    case 33: return {166, 167, 0};
-    case 41: return {170, 170, 0};
-    case 42: return {172, 172, 0};
-    case 43: return {174, 174, 0};
-    case 44: return {176, 176, 0};
-    case 45: return {180, 181, 0};
-    case 46: return {182, 183, 0};
-    case 47: return {178, 179, 0};
+    case 20:
+        return {125, 125, 0};
+    case 7:
+        return {40, 40, 0};
+    case 9:
+        return {20, 20, 0};
+    case 13:
+        return {42, 42, 0};
+    case 14:
+        return {80, 81, 0};
+    case 15:
+        return {25, 25, 0};
+    case 16:
+        return {65, 65, 0};
+    case 17:
+        return {115, 115, 0};
+    case 18:
+        return {55, 55, 0};
+    case 19:
+        return {105, 105, 0};
+    case 21:
+        return {240, 240, 0};
+    case 22:
+        return {93, 93, 0};
+    case 30:
+        return {160, 161, 0};
+    case 31:
+        return {164, 165, 0};
+    case 32:
+        return {162, 163, 0};
+    case 33:
+        return {166, 167, 0};
+    case 41:
+        return {170, 170, 0};
+    case 42:
+        return {172, 172, 0};
+    case 43:
+        return {174, 174, 0};
+    case 44:
+        return {176, 176, 0};
+    case 45:
+        return {180, 181, 0};
+    case 46:
+        return {182, 183, 0};
+    case 47:
+        return {178, 179, 0};
     case 48:
-    case 54: return {204, 186, 0};
+    case 54:
+        return {204, 186, 0};
     case 49:
-    case 55: return {206, 188, 0};
+    case 55:
+        return {206, 188, 0};
     case 50:
-    case 56: return {208, 190, 0};
+    case 56:
+        return {208, 190, 0};
     case 51:
-    case 57: return {212, 194, 0};
+    case 57:
+        return {212, 194, 0};
     case 52:
-    case 58: return {216, 198, 0};
+    case 58:
+        return {216, 198, 0};
     case 53:
-    case 59: return {218, 200, 0};
-    case 62: return {30, 31, 0};
-    case 63: return {10, 11, 0};
-    default: return {0, 0, 0};
+    case 59:
+        return {218, 200, 0};
+    case 62:
+        return {30, 31, 0};
+    case 63:
+        return {10, 11, 0};
+    default:
+        return {0, 0, 0};
     }
 }
 } // namespace
@@ -138,7 +174,8 @@ const mtl::SamplerStatePtr& MetalSamplerCache::GetSampler(mtl::Device& device, c
     if (key.anisotropy != 0)
         descriptor.maxAnisotropy = std::min<uint32_t>(key.anisotropy, 16);
     // Wrap modes past clamp have no address mode of their own: they clamp.
-    const uint32_t address = key.wrap == 0 ? mtl::SamplerAddressModeRepeat : mtl::SamplerAddressModeClampToEdge;
+    const uint32_t address =
+        key.wrap == 0 ? mtl::SamplerAddressModeRepeat : mtl::SamplerAddressModeClampToEdge;
     descriptor.rAddressMode = descriptor.tAddressMode = descriptor.sAddressMode = address;
     char label[40];
     std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i", int(key.filter), int(key.wrap));
@@ -160,10 +197,14 @@ int32_t MetalReadbackFormat(uint32_t pixelFormat) noexcept
     switch (pixelFormat)
     {
     case 70:
-    case 71: return 4;
-    case 115: return 17;
-    case 125: return 20;
-    default: return 14;
+    case 71:
+        return 4;
+    case 115:
+        return 17;
+    case 125:
+        return 20;
+    default:
+        return 14;
     }
 }
 
@@ -175,11 +216,13 @@ int32_t MetalMinimumMipSize(int32_t uploadFormat, TextureDimension dimension) no
     switch (uploadFormat)
     {
     case 30:
-    case 31: return 16;
+    case 31:
+        return 16;
     case 32:
     case 33:
     case 60:
-    case 61: return 8;
+    case 61:
+        return 8;
     case 10:
     case 11:
     case 12:
@@ -196,8 +239,10 @@ int32_t MetalMinimumMipSize(int32_t uploadFormat, TextureDimension dimension) no
     case 44:
     case 45:
     case 46:
-    case 47: return 4;
-    default: return 1;
+    case 47:
+        return 4;
+    default:
+        return 1;
     }
 }
 

@@ -74,7 +74,10 @@ protected:
         DisplayManager::Instance().mainDisplay()->recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
         return static_cast<GfxDeviceMetal&>(*m_Device);
     }
-    mtl::CommandQueue& Queue() { return *DisplayManager::Instance().mainDisplay()->surfaceMTL()->commandQueue; }
+    mtl::CommandQueue& Queue()
+    {
+        return *DisplayManager::Instance().mainDisplay()->surfaceMTL()->commandQueue;
+    }
 
     mtl::Device* m_System = nullptr;
     DevicePtr m_Device;
@@ -159,12 +162,14 @@ TEST_F(GfxDeviceMetalTest, TheFifthPresentWaitsUntilTheOldestFrameCompleted)
         device.EndFrame();
     }
     std::atomic<bool> presented{false};
-    std::thread renderThread([&] {
-        device.BeginFrame();
-        device.PresentFrame();
-        device.EndFrame();
-        presented = true;
-    });
+    std::thread renderThread(
+        [&]
+        {
+            device.BeginFrame();
+            device.PresentFrame();
+            device.EndFrame();
+            presented = true;
+        });
     // A blocked present cannot be proven by waiting; a short look only catches one that never waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(presented.load());
@@ -182,10 +187,12 @@ TEST_F(GfxDeviceMetalTest, DestroyingTheDeviceWaitsForItsFramesInFlight)
     device.PresentFrame();
     device.EndFrame();
     std::atomic<bool> destroyed{false};
-    std::thread destroyer([&] {
-        m_Device.reset();
-        destroyed = true;
-    });
+    std::thread destroyer(
+        [&]
+        {
+            m_Device.reset();
+            destroyed = true;
+        });
     // The completion handler still to run signals the device's semaphore: the device must outlive it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(destroyed.load());
@@ -362,7 +369,8 @@ TEST_F(MetalRenderPassTest, TheViewportIsFlippedOnTheBackBufferOnly)
         RenderSurfaceBase* surface;
         int y;
     };
-    const Case cases[] = {{"back buffer", device.GetBackBufferColorSurface(), 150}, {"render texture", &target, 0}};
+    const Case cases[] = {{"back buffer", device.GetBackBufferColorSurface(), 150},
+                          {"render texture", &target, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -441,8 +449,9 @@ TEST_F(GfxDeviceMetalTest, AComputeBufferStartsZeroWithItsCounterInFront)
         ASSERT_NE(buffer, nullptr);
         const MetalBufferRange& range = buffer->Range();
         ASSERT_EQ(range.size, dataSize + 4);
-        EXPECT_EQ(std::vector<uint8_t>(range.contents + range.offset, range.contents + range.offset + range.size),
-                  std::vector<uint8_t>(range.size, 0));
+        EXPECT_EQ(
+            std::vector<uint8_t>(range.contents + range.offset, range.contents + range.offset + range.size),
+            std::vector<uint8_t>(range.size, 0));
         EXPECT_TRUE(buffer->HasCounter());
         auto* native = static_cast<mtl::Buffer*>(device.GetNativeComputeBufferPointer(id));
         ASSERT_NE(native, nullptr);
@@ -472,7 +481,8 @@ TEST_F(GfxDeviceMetalTest, ReadingAComputeBufferWaitsForItsGpuWriterFirst)
     EXPECT_FALSE(buffer.dataWriter);
     EXPECT_FALSE(buffer.pendingWrite);
     ASSERT_TRUE(device.GetCommandState().CommandBuffer());
-    EXPECT_NE(device.GetCommandState().CommandBuffer(), writer) << "the frame goes on in a new command buffer";
+    EXPECT_NE(device.GetCommandState().CommandBuffer(), writer)
+        << "the frame goes on in a new command buffer";
     device.PresentFrame();
     device.EndFrame();
 }

@@ -34,7 +34,10 @@ TEST_F(MetalScratchTest, ChunkLengthIsTheMinimumOrTheNextPowerOfTwo)
         uint32_t request;
         uint32_t length;
     };
-    const Case cases[] = {{16, 4 * kMiB}, {4 * kMiB, 4 * kMiB}, {5 * kMiB, 8 * kMiB}, {8 * kMiB, 8 * kMiB},
+    const Case cases[] = {{16, 4 * kMiB},
+                          {4 * kMiB, 4 * kMiB},
+                          {5 * kMiB, 8 * kMiB},
+                          {8 * kMiB, 8 * kMiB},
                           {8 * kMiB + 1, 16 * kMiB}};
     for (const Case& c : cases)
     {
@@ -116,7 +119,8 @@ TEST_F(MetalScratchTest, TrimFreesAtMostAThirdAndKeepsTheMinimum)
     EXPECT_EQ(pool.TargetChunkCount(), 3u) << "one switch a frame";
     CompleteUpTo(1000);
 
-    const auto updateUntilTrim = [&] {
+    const auto updateUntilTrim = [&]
+    {
         for (; updates < 60; ++updates)
         {
             pool.FrameUpdate();
@@ -228,7 +232,8 @@ TEST_F(BufferMetalTest, WritesPastTheStorageAreRefused)
         size_t offset, length;
         bool accepted;
     };
-    const Case cases[] = {{0, 8, true}, {0, 0, true}, {4, 4, true}, {4, 5, false}, {9, 0, false}, {8, 0, true}};
+    const Case cases[] = {{0, 8, true},  {0, 0, true},  {4, 4, true},
+                          {4, 5, false}, {9, 0, false}, {8, 0, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);

@@ -64,7 +64,13 @@ TEST_F(MetalCapsTest, GpuFamiliesGateTheirFeatures)
     const FamilyCase cases[] = {
         {"no family", {}, 4, false, false, true, false},
         {"family 2", {kMetalFeatureSetGPUFamily2_v1}, 8, true, false, true, false},
-        {"family 3", {kMetalFeatureSetGPUFamily2_v1, kMetalFeatureSetGPUFamily3_v1}, 8, true, false, false, true},
+        {"family 3",
+         {kMetalFeatureSetGPUFamily2_v1, kMetalFeatureSetGPUFamily3_v1},
+         8,
+         true,
+         false,
+         false,
+         true},
         {"family 3b", {kMetalFeatureSetGPUFamily3_v2}, 4, false, true, false, false},
     };
     for (const FamilyCase& c : cases)
@@ -92,12 +98,9 @@ TEST_F(MetalCapsTest, VendorWordsInTheNameAreFoundInAnyCase)
         bool amd, apple, intel, nvidia;
     };
     const Case cases[] = {
-        {"APPLE A8 GPU", false, true, false, false},
-        {"Apple A9", false, true, false, false},
-        {"AMD Radeon Pro", true, false, false, false},
-        {"Intel Iris", false, false, true, false},
-        {"NVIDIA GeForce", false, false, false, true},
-        {"PowerVR", false, false, false, false},
+        {"APPLE A8 GPU", false, true, false, false},   {"Apple A9", false, true, false, false},
+        {"AMD Radeon Pro", true, false, false, false}, {"Intel Iris", false, false, true, false},
+        {"NVIDIA GeForce", false, false, false, true}, {"PowerVR", false, false, false, false},
     };
     for (const Case& c : cases)
     {
@@ -120,10 +123,8 @@ TEST_F(MetalCapsTest, SystemVersionGates)
         bool bufferOffset, swapStencil, at8, at9, at10;
     };
     const Case cases[] = {
-        {"8.0", false, true, true, false, false},
-        {"8.1.3", false, false, true, false, false},
-        {"8.3", true, false, true, false, false},
-        {"9.2", true, false, true, true, false},
+        {"8.0", false, true, true, false, false}, {"8.1.3", false, false, true, false, false},
+        {"8.3", true, false, true, false, false}, {"9.2", true, false, true, true, false},
         {"10.0", true, false, true, true, true},
     };
     for (const Case& c : cases)

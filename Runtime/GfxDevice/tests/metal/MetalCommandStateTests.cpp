@@ -93,10 +93,12 @@ TEST_F(MetalCommandStateTest, BuffersCompleteInTheOrderTheyWereBegunEvenWhenComm
     first.Begin(m_Queue.get());
     second.Begin(m_Queue.get());
     for (auto [state, tag] : {std::pair{&first, 1}, std::pair{&second, 2}})
-        state->CommandBuffer()->addCompletedHandler([&mutex, &completed, tag](mtl::CommandBuffer&) {
-            std::lock_guard<std::mutex> lock(mutex);
-            completed.push_back(tag);
-        });
+        state->CommandBuffer()->addCompletedHandler(
+            [&mutex, &completed, tag](mtl::CommandBuffer&)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                completed.push_back(tag);
+            });
     const mtl::CommandBufferPtr firstBuffer = first.CommandBuffer();
     const mtl::CommandBufferPtr secondBuffer = second.CommandBuffer();
     second.Commit(false);

@@ -23,10 +23,12 @@ class DrawCapturingDevice : public vemro_test::RecordingGfxDevice
 {
 public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*, uint32_t) noexcept override
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*,
+                     uint32_t) noexcept override
     {
         auto* vertices = streamCount > 0 ? static_cast<BufferMetal*>(streams[0].buffer) : nullptr;
-        draws.push_back(DrawCall{indexBuffer != nullptr, std::vector<DrawBuffersRange>(ranges, ranges + rangeCount),
+        draws.push_back(DrawCall{indexBuffer != nullptr,
+                                 std::vector<DrawBuffersRange>(ranges, ranges + rangeCount),
                                  vertices != nullptr ? vertices->Range().buffer.get() : nullptr});
     }
     std::vector<DrawCall> draws;

@@ -18,7 +18,8 @@ namespace
 {
 const MetalPluginInterface& Interface()
 {
-    void* found = GetPluginInterfaceRegistry().GetInterface(kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow);
+    void* found =
+        GetPluginInterfaceRegistry().GetInterface(kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow);
     EXPECT_NE(found, nullptr);
     return *static_cast<const MetalPluginInterface*>(found);
 }
@@ -99,7 +100,8 @@ TEST(MetalFrameworkTest, CommandBufferAndEncoderAreNilUntilTheyExistAndLiveThrou
         int* ended;
     } owner{&state, &endedPasses};
     const MetalDeviceObjects objects{&state,
-                                     [](void* data) {
+                                     [](void* data)
+                                     {
                                          auto* o = static_cast<Owner*>(data);
                                          o->state->EndRender();
                                          ++*o->ended;

@@ -126,7 +126,8 @@ TEST_F(MetalSurfacesTest, AResolvingSurfaceMakesSingleSampleTextures)
     m_Device->CreateDepthSurfacePlatform(&surface, 2);
     ASSERT_TRUE(surface.texture);
     EXPECT_EQ(surface.texture->sampleCount(), 1u);
-    ASSERT_TRUE(surface.resolvedDepthTexture) << "no depth resolve on this device: resolved buffers at creation";
+    ASSERT_TRUE(surface.resolvedDepthTexture)
+        << "no depth resolve on this device: resolved buffers at creation";
     ASSERT_TRUE(surface.resolvedStencilTexture);
     EXPECT_EQ(surface.resolvedStencilTexture->pixelFormat(), 253u);
     EXPECT_EQ(surface.depthFormat, 2);

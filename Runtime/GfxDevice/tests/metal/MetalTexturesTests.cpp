@@ -50,10 +50,8 @@ TEST_F(MetalTexturesTest, NoMipIsSmallerThanTheFormatsBlock)
         int levels;
     };
     const Case cases[] = {
-        {"ETC2 RGB", 45, kTexDim2D, 7},
-        {"PVRTC 2 bpp", 30, kTexDim2D, 5},
-        {"PVRTC 4 bpp", 32, kTexDim2D, 6},
-        {"PVRTC 4 bpp cube", 32, kTexDimCUBE, 5},
+        {"ETC2 RGB", 45, kTexDim2D, 7},    {"PVRTC 2 bpp", 30, kTexDim2D, 5},
+        {"PVRTC 4 bpp", 32, kTexDim2D, 6}, {"PVRTC 4 bpp cube", 32, kTexDimCUBE, 5},
         {"RGBA32", 4, kTexDim2D, 9},
     };
     int32_t id = 100;
@@ -117,9 +115,8 @@ TEST_F(MetalTexturesTest, TexturesWithEqualParametersShareOneSampler)
     }
     MetalSamplerCache& cache = m_Device->GetSamplerCache();
     mtl::Device& system = *mtl::GetSystemDefaultDevice();
-    const auto samplerOf = [&](int32_t id) {
-        return cache.GetSampler(system, m_Device->GetTextureTable().Find(TextureID{id}).key);
-    };
+    const auto samplerOf = [&](int32_t id)
+    { return cache.GetSampler(system, m_Device->GetTextureTable().Find(TextureID{id}).key); };
     EXPECT_EQ(samplerOf(500), samplerOf(501));
     m_Device->SetTextureParams(TextureID{501}, kTexDim2D, 2, 0, 32, 0.f, true);
     const mtl::SamplerStatePtr a = samplerOf(500);
@@ -147,16 +144,20 @@ TEST_F(MetalTexturesTest, BindingPutsTheTextureAndSamplerOnTheStagesEncoder)
     const MetalTextureTable& table = m_Device->GetTextureTable();
     MetalSamplerCache& samplers = m_Device->GetSamplerCache();
 
-    EXPECT_TRUE(MetalBindTexture(table, samplers, system, kShaderFragment, 3, 5, TextureID{600}, render.get(), &compute));
+    EXPECT_TRUE(MetalBindTexture(table, samplers, system, kShaderFragment, 3, 5, TextureID{600}, render.get(),
+                                 &compute));
     EXPECT_EQ(render->fragmentBindings().textures[3], TextureOf(600));
     EXPECT_TRUE(render->fragmentBindings().samplers[5]);
-    EXPECT_TRUE(MetalBindTexture(table, samplers, system, kShaderVertex, 1, -1, TextureID{600}, render.get(), &compute));
+    EXPECT_TRUE(MetalBindTexture(table, samplers, system, kShaderVertex, 1, -1, TextureID{600}, render.get(),
+                                 &compute));
     EXPECT_EQ(render->vertexBindings().textures[1], TextureOf(600));
     EXPECT_FALSE(render->vertexBindings().samplers[1]) << "no sampler slot";
-    EXPECT_TRUE(MetalBindTexture(table, samplers, system, kShaderNone, 2, 7, TextureID{600}, render.get(), &compute));
+    EXPECT_TRUE(
+        MetalBindTexture(table, samplers, system, kShaderNone, 2, 7, TextureID{600}, render.get(), &compute));
     EXPECT_TRUE(compute.bindings().samplers[2]) << "a compute sampler sits at the texture's slot";
     EXPECT_FALSE(compute.bindings().samplers[7]);
-    EXPECT_FALSE(MetalBindTexture(table, samplers, system, kShaderFragment, 0, 0, TextureID{601}, render.get(), &compute));
+    EXPECT_FALSE(MetalBindTexture(table, samplers, system, kShaderFragment, 0, 0, TextureID{601},
+                                  render.get(), &compute));
 }
 
 TEST_F(MetalTexturesTest, IdsWithoutAnEntryAreLeftAlone)
