@@ -121,6 +121,8 @@ public:
     void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) noexcept override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) noexcept override;
+    void GenerateMips(TextureID texture) noexcept override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_Targets.depth; }
     int GetActiveRenderTargetCount() const noexcept override { return m_Targets.colorCount; }

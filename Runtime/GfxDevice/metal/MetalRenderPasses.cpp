@@ -326,3 +326,28 @@ void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color,
     GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
     EndRenderPass();
 }
+
+void GfxDeviceMetal::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth) noexcept
+{
+    // Blit work ends only the encoder: the next draw re-opens a pass on the same targets.
+    m_CommandState.EndRender();
+    m_PassOpen = false;
+    RenderSurfaceMetal* from = MetalSurface(m_Targets.depth);
+    RenderSurfaceMetal* to = MetalSurface(depth);
+    if (from == nullptr || to == nullptr || !from->texture || !to->texture)
+        return;
+    std::vector<uint8_t>& source = from->texture->image(0, 0);
+    std::vector<uint8_t>& destination = to->texture->image(0, 0);
+    if (from->texture->pixelFormat() == to->texture->pixelFormat() && source.size() == destination.size())
+        destination = source;
+}
+
+void GfxDeviceMetal::GenerateMips(TextureID texture) noexcept
+{
+    const MetalTextureEntry entry = m_Textures.Find(texture);
+    if (!entry.texture || entry.texture->mipmapLevelCount() < 2)
+        return;
+    m_CommandState.EndRender();
+    m_PassOpen = false;
+    entry.texture->generateMipmaps();
+}

@@ -486,4 +486,54 @@ TEST_F(GfxDeviceMetalTest, ReadingAComputeBufferWaitsForItsGpuWriterFirst)
     device.PresentFrame();
     device.EndFrame();
 }
+
+TEST_F(MetalRenderPassTest, BlitWorkEndsOnlyTheEncoderAndTheNextPassKeepsTheTargets)
+{
+    GfxDeviceMetal& device = Begin();
+    RenderSurfaceMetal& target = Color(device, kTexDim2D, 1, kMetalSurfaceCreateMipmaps, 1);
+    target.textureID.m_ID = 950;
+    device.RegisterNativeTexture(target.textureID, reinterpret_cast<intptr_t>(target.texture.get()));
+    device.SetRenderTargets(Targets(&target));
+    device.EnsureRenderPass();
+    device.GenerateMips(TextureID{950});
+    EXPECT_FALSE(device.IsRenderPassOpen());
+    EXPECT_EQ(target.texture->mipmapGenerations(), 1);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), &target) << "blits keep the targets";
+    device.EnsureRenderPass();
+    EXPECT_EQ(ColorAttachment(device).texture, target.texture);
+    device.UnregisterNativeTexture(TextureID{950});
+}
+
+TEST_F(MetalRenderPassTest, DepthResolvesIntoATextureOfTheSameFormatOnly)
+{
+    GfxDeviceMetal& device = Begin();
+    const auto depthSurface = [&](int format) -> RenderSurfaceMetal&
+    {
+        auto* surface = static_cast<RenderSurfaceMetal*>(device.AllocRenderSurface(false));
+        surface->width = 4;
+        surface->height = 4;
+        surface->samples = 1;
+        surface->dim = kTexDim2D;
+        device.CreateDepthSurfacePlatform(surface, format);
+        m_Surfaces.push_back(surface);
+        return *surface;
+    };
+    RenderSurfaceMetal& source = depthSurface(1);
+    RenderSurfaceMetal& destination = depthSurface(1);
+    RenderSurfaceMetal& color = Color(device, kTexDim2D, 1);
+    ASSERT_TRUE(source.texture && destination.texture);
+    RenderTargetSetup setup = Targets(&color);
+    setup.depth = &source;
+    device.SetRenderTargets(setup);
+    device.EnsureRenderPass();
+    std::fill(source.texture->bytes().begin(), source.texture->bytes().end(), 0x3F);
+    device.ResolveDepthIntoTexture(nullptr, &destination);
+    EXPECT_FALSE(device.IsRenderPassOpen());
+    EXPECT_EQ(destination.texture->bytes(), source.texture->bytes());
+
+    RenderSurfaceMetal& other = Color(device, kTexDim2D, 1);
+    const std::vector<uint8_t> before = other.texture->bytes();
+    device.ResolveDepthIntoTexture(nullptr, &other);
+    EXPECT_EQ(other.texture->bytes(), before) << "a colour texture does not take depth";
+}
 } // namespace
