@@ -87,6 +87,21 @@ TEST_F(MetalScratchTest, ChunksComeBackOnlyAfterTheirFrameCompleted)
     EXPECT_NE(range.buffer, frameTwo) << "frame 2 has not completed";
 }
 
+TEST_F(MetalScratchTest, AFreeChunkTooSmallForTheRequestIsFreedNotLost)
+{
+    MetalScratchBuffer pool(m_Device, m_Counters, &m_Retired, kMetalScratchShared, 1024, 16, 4);
+    pool.Allocate(16, nullptr, 0);
+    NextFrame();
+    CompleteUpTo(2);
+    const size_t liveBefore = mtl::LiveObjectCount(mtl::ObjectKindBuffer);
+    MetalBufferRange range;
+    ASSERT_NE(pool.Allocate(4096, &range, 0), nullptr);
+    EXPECT_EQ(range.buffer->length(), 4096u);
+    EXPECT_EQ(pool.FreeChunkCount(), 0u);
+    EXPECT_EQ(mtl::LiveObjectCount(mtl::ObjectKindBuffer), liveBefore)
+        << "the small chunk went, the big one came";
+}
+
 TEST_F(MetalScratchTest, AtTheMaximumTheOldestChunkGetsAFreshBuffer)
 {
     MetalScratchBuffer pool(m_Device, m_Counters, &m_Retired, kMetalScratchShared, 1024, 2, 1);

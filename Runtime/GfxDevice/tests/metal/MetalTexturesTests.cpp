@@ -133,6 +133,9 @@ TEST_F(MetalTexturesTest, TexturesWithEqualParametersShareOneSampler)
     EXPECT_EQ(point->descriptor().maxAnisotropy, 1u) << "anisotropy 0 keeps the default";
     EXPECT_EQ(point->descriptor().minFilter, uint32_t(mtl::SamplerMinMagFilterNearest));
     EXPECT_EQ(point->descriptor().tAddressMode, uint32_t(mtl::SamplerAddressModeClampToEdge));
+    m_Device->SetTextureParams(TextureID{501}, kTexDim2D, 0, 2, 0, 0.f, false);
+    EXPECT_EQ(samplerOf(501)->descriptor().sAddressMode, uint32_t(mtl::SamplerAddressModeClampToEdge))
+        << "wrap modes past clamp clamp";
 }
 
 TEST_F(MetalTexturesTest, BindingPutsTheTextureAndSamplerOnTheStagesEncoder)
