@@ -120,6 +120,16 @@ void Framework::Unload() noexcept
     m_Loaded = false;
 }
 
+const HostClass* Framework::ClassNamed(const char* name) const noexcept
+{
+    if (!m_Loaded || name == nullptr)
+        return nullptr;
+    for (const std::unique_ptr<HostClass>& cls : m_Classes)
+        if (cls->Name() == name)
+            return cls.get();
+    return nullptr;
+}
+
 bool RegisterClass(const ClassDescription& description) noexcept
 {
     if (!description.name || !*description.name)

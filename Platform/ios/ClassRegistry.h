@@ -110,6 +110,8 @@ public:
     void Unload() noexcept;
     bool IsLoaded() const noexcept { return m_Loaded; }
     bool IsPresent() const noexcept { return m_Present; }
+    // classNamed: the framework's own class of that name; null while unloaded or when it has none.
+    const HostClass* ClassNamed(const char* name) const noexcept;
 
 private:
     friend struct FrameworkRegistry;

@@ -1,7 +1,14 @@
 #include "Platform/metal/Metal.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace mtl
 {
@@ -21,9 +28,10 @@ void* CreateSystemDefaultDeviceEntry()
     return &MetalSystemDevice();
 }
 
-// What `new` of the descriptor class gives.
-struct TextureDescriptorObject : host::HostObject
+// What `new` of the texture-descriptor class gives.
+struct TextureDescriptorObject : DescriptorObject
 {
+    TextureDescriptorObject() : DescriptorObject("MTLTextureDescriptor") {}
     TextureDescriptor descriptor;
 };
 
@@ -31,7 +39,189 @@ std::unique_ptr<host::HostObject> CreateTextureDescriptorObject()
 {
     return std::make_unique<TextureDescriptorObject>();
 }
+
+template <size_t Index>
+std::unique_ptr<host::HostObject> CreateDescriptorObject()
+{
+    return std::make_unique<DescriptorObject>(kMetalDescriptorClassNames[Index]);
+}
+
+template <size_t... Index>
+constexpr std::array<host::ClassFactory, sizeof...(Index)> DescriptorFactories(std::index_sequence<Index...>)
+{
+    return {&CreateDescriptorObject<Index>...};
+}
+
+std::array<std::atomic<size_t>, ObjectKindCount> s_LiveObjects{};
+
+thread_local AutoreleasePool* t_InnermostPool = nullptr;
 } // namespace
+
+// The GPU: committed buffers complete in the order they were enqueued on their queue, each running
+// its handlers on this one thread. A buffer enqueued and then dropped uncommitted gives up its place.
+struct GpuTimeline
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::weak_ptr<CommandBuffer>> pending; // enqueued, in order
+    bool held = false;
+    uint32_t allowed = 0;
+    bool stopping = false;
+    std::thread thread;
+
+    static GpuTimeline& Get()
+    {
+        static GpuTimeline timeline;
+        return timeline;
+    }
+
+    ~GpuTimeline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Caller holds the lock. The first committed buffer that no earlier buffer of its queue holds up.
+    std::shared_ptr<CommandBuffer> NextReady()
+    {
+        std::erase_if(pending, [](const std::weak_ptr<CommandBuffer>& buffer) { return buffer.expired(); });
+        if (held && allowed == 0)
+            return nullptr;
+        std::vector<const CommandQueue*> blocked;
+        for (const std::weak_ptr<CommandBuffer>& entry : pending)
+        {
+            std::shared_ptr<CommandBuffer> buffer = entry.lock();
+            if (!buffer)
+                continue;
+            const bool queueBlocked =
+                std::find(blocked.begin(), blocked.end(), buffer->m_Queue) != blocked.end();
+            if (!queueBlocked && buffer->m_Status == CommandBufferStatusCommitted)
+                return buffer;
+            blocked.push_back(buffer->m_Queue);
+        }
+        return nullptr;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            std::shared_ptr<CommandBuffer> buffer;
+            changed.wait(lock, [this, &buffer] { return stopping || (buffer = NextReady()) != nullptr; });
+            if (stopping)
+                return;
+            if (held)
+                --allowed;
+            std::vector<CommandBuffer::CompletedHandler> handlers = std::move(buffer->m_Handlers);
+            lock.unlock();
+            for (CommandBuffer::CompletedHandler& handler : handlers)
+                handler(*buffer);
+            lock.lock();
+            buffer->m_Status = CommandBufferStatusCompleted;
+            std::erase_if(pending, [&buffer](const std::weak_ptr<CommandBuffer>& entry)
+                          { return entry.expired() || entry.lock() == buffer; });
+            std::shared_ptr<CommandBuffer> self = std::move(buffer->m_Self);
+            changed.notify_all();
+            // The GPU's own reference goes last, outside the lock (its destructor may take it).
+            lock.unlock();
+            self.reset();
+            buffer.reset();
+            lock.lock();
+        }
+    }
+
+    // Caller holds the lock.
+    bool Idle() const
+    {
+        return std::none_of(pending.begin(), pending.end(),
+                            [](const std::weak_ptr<CommandBuffer>& entry)
+                            {
+                                std::shared_ptr<CommandBuffer> buffer = entry.lock();
+                                return buffer && buffer->m_Status == CommandBufferStatusCommitted;
+                            });
+    }
+
+    // Caller holds the lock.
+    void Enqueue(const std::shared_ptr<CommandBuffer>& buffer)
+    {
+        if (buffer->m_Status != CommandBufferStatusNotEnqueued)
+            return;
+        buffer->m_Status = CommandBufferStatusEnqueued;
+        pending.push_back(buffer);
+        if (!thread.joinable())
+            thread = std::thread([this] { Run(); });
+    }
+};
+
+const char* const kMetalDescriptorClassNames[16] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLComputePipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+    "MTLCompileOptions",
+};
+
+Object::Object(ObjectKind kind) noexcept : m_Kind(kind)
+{
+    s_LiveObjects[kind].fetch_add(1, std::memory_order_relaxed);
+}
+
+Object::~Object()
+{
+    s_LiveObjects[m_Kind].fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t LiveObjectCount(ObjectKind kind) noexcept
+{
+    return kind < ObjectKindCount ? s_LiveObjects[kind].load(std::memory_order_relaxed) : 0;
+}
+
+AutoreleasePool::AutoreleasePool() : m_Outer(t_InnermostPool)
+{
+    t_InnermostPool = this;
+}
+
+AutoreleasePool::~AutoreleasePool()
+{
+    drain();
+    t_InnermostPool = m_Outer;
+}
+
+void AutoreleasePool::drain() noexcept
+{
+    // Releasing may run destructors that autorelease again: those land in this pool and go too.
+    while (!m_Objects.empty())
+    {
+        std::vector<ObjectPtr> objects;
+        objects.swap(m_Objects);
+    }
+}
+
+void* Autorelease(const ObjectPtr& object)
+{
+    if (!object)
+        return nullptr;
+    if (t_InnermostPool != nullptr)
+        t_InnermostPool->m_Objects.push_back(object);
+    return object.get();
+}
 
 const char* const kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
 
@@ -39,15 +229,103 @@ uint32_t BytesPerPixel(uint32_t pixelFormat) noexcept
 {
     switch (pixelFormat)
     {
-    case PixelFormatBGRA8Unorm:
-    case PixelFormatBGRA8Unorm_sRGB:
-    case PixelFormatDepth32Float:
-        return 4;
+    case 1:
+    case 10:
+    case 11:
     case PixelFormatStencil8:
         return 1;
+    case 20:
+    case 25:
+    case 30:
+    case 31:
+    case 40:
+    case 42:
+    case 240:
+        return 2;
+    case 55:
+    case 65:
+    case 70:
+    case 71:
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+    case 93:
+    case PixelFormatDepth32Float:
+        return 4;
+    case 105:
+    case 115:
+        return 8;
+    case 125:
+        return 16;
     default:
         return 0;
     }
+}
+
+namespace
+{
+struct BlockShape
+{
+    uint32_t width, height, bytes;
+};
+
+// Block-compressed formats: PVRTC, EAC/ETC2 and ASTC.
+BlockShape BlockShapeOf(uint32_t pixelFormat) noexcept
+{
+    switch (pixelFormat)
+    {
+    case 160:
+    case 161:
+    case 164:
+    case 165:
+        return {8, 4, 8};
+    case 162:
+    case 163:
+    case 166:
+    case 167:
+    case 170:
+    case 172:
+    case 180:
+    case 181:
+    case 182:
+    case 183:
+        return {4, 4, 8};
+    case 174:
+    case 176:
+    case 178:
+    case 179:
+    case 186:
+    case 204:
+        return {4, 4, 16};
+    case 188:
+    case 206:
+        return {5, 5, 16};
+    case 190:
+    case 208:
+        return {6, 6, 16};
+    case 194:
+    case 212:
+        return {8, 8, 16};
+    case 198:
+    case 216:
+        return {10, 10, 16};
+    case 200:
+    case 218:
+        return {12, 12, 16};
+    default:
+        return {0, 0, 0};
+    }
+}
+} // namespace
+
+size_t ImageBytes(uint32_t pixelFormat, uint32_t width, uint32_t height) noexcept
+{
+    if (const uint32_t bytes = BytesPerPixel(pixelFormat))
+        return size_t(width) * height * bytes;
+    const BlockShape block = BlockShapeOf(pixelFormat);
+    if (block.bytes == 0)
+        return 0;
+    return size_t((width + block.width - 1) / block.width) * ((height + block.height - 1) / block.height) *
+           block.bytes;
 }
 
 std::unique_ptr<TextureDescriptor> TextureDescriptor::Texture2D(uint32_t pixelFormat, uint32_t width,
@@ -65,12 +343,213 @@ std::unique_ptr<TextureDescriptor> TextureDescriptor::Texture2D(uint32_t pixelFo
     return descriptor;
 }
 
-Texture::Texture(const TextureDescriptor& descriptor) : m_Descriptor(descriptor)
+Texture::Texture(const TextureDescriptor& descriptor) : Object(ObjectKindTexture), m_Descriptor(descriptor)
 {
     m_Descriptor.width = std::max(1u, m_Descriptor.width);
     m_Descriptor.height = std::max(1u, m_Descriptor.height);
-    m_Bytes.assign(size_t(m_Descriptor.width) * m_Descriptor.height * BytesPerPixel(m_Descriptor.pixelFormat),
-                   0);
+    m_Descriptor.depth = std::max(1u, m_Descriptor.depth);
+    m_Descriptor.mipmapLevelCount = std::max(1u, m_Descriptor.mipmapLevelCount);
+    m_Descriptor.arrayLength = std::max(1u, m_Descriptor.arrayLength);
+    m_Images.resize(size_t(sliceCount()) * m_Descriptor.mipmapLevelCount);
+    for (uint32_t slice = 0; slice < sliceCount(); ++slice)
+        for (uint32_t level = 0; level < m_Descriptor.mipmapLevelCount; ++level)
+        {
+            const uint32_t w = std::max(1u, m_Descriptor.width >> level);
+            const uint32_t h = std::max(1u, m_Descriptor.height >> level);
+            const uint32_t d = std::max(1u, m_Descriptor.depth >> level);
+            image(level, slice).assign(ImageBytes(m_Descriptor.pixelFormat, w, h) * d, 0);
+        }
+}
+
+uint32_t Texture::sliceCount() const noexcept
+{
+    return (m_Descriptor.textureType == TextureTypeCube ? 6 : 1) * m_Descriptor.arrayLength;
+}
+
+void Texture::replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level,
+                            uint32_t slice, const void* bytes, size_t bytesPerRow)
+{
+    if (bytes == nullptr || level >= mipmapLevelCount() || slice >= sliceCount())
+        return;
+    const uint32_t levelWidth = std::max(1u, m_Descriptor.width >> level);
+    const uint32_t levelHeight = std::max(1u, m_Descriptor.height >> level);
+    const uint32_t levelDepth = std::max(1u, m_Descriptor.depth >> level);
+    if (x >= levelWidth || y >= levelHeight || z >= levelDepth)
+        return;
+    // Rows of blocks for compressed formats, rows of pixels otherwise.
+    BlockShape block = BlockShapeOf(m_Descriptor.pixelFormat);
+    if (block.bytes == 0)
+        block = {1, 1, BytesPerPixel(m_Descriptor.pixelFormat)};
+    if (block.bytes == 0)
+        return;
+    const auto blocks = [](uint32_t pixels, uint32_t side) { return (pixels + side - 1) / side; };
+    const size_t levelRow = size_t(blocks(levelWidth, block.width)) * block.bytes;
+    const size_t layerBytes = levelRow * blocks(levelHeight, block.height);
+    const uint32_t copyWidth = std::min(w, levelWidth - x);
+    const uint32_t copyHeight = std::min(h, levelHeight - y);
+    const size_t rowBytes = size_t(blocks(copyWidth, block.width)) * block.bytes;
+    const size_t sourceRow = bytesPerRow != 0 ? bytesPerRow : size_t(blocks(w, block.width)) * block.bytes;
+    std::vector<uint8_t>& target = image(level, slice);
+    const auto* source = static_cast<const uint8_t*>(bytes);
+    for (uint32_t row = 0; row < blocks(copyHeight, block.height); ++row)
+    {
+        const size_t at =
+            z * layerBytes + (y / block.height + row) * levelRow + (x / block.width) * block.bytes;
+        std::memcpy(target.data() + at, source + row * sourceRow, rowBytes);
+    }
+}
+
+namespace
+{
+uint8_t UnitToByte(double value) noexcept
+{
+    return uint8_t(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5);
+}
+
+// One pixel of the clear value in the texture's format; empty for a format the layer cannot fill.
+std::vector<uint8_t> ClearPixel(const RenderPassAttachment& attachment, uint32_t pixelFormat, bool stencil)
+{
+    const double* c = attachment.clearColor;
+    switch (pixelFormat)
+    {
+    case 70:
+    case 71:
+        return {UnitToByte(c[0]), UnitToByte(c[1]), UnitToByte(c[2]), UnitToByte(c[3])};
+    case PixelFormatBGRA8Unorm:
+    case PixelFormatBGRA8Unorm_sRGB:
+        return {UnitToByte(c[2]), UnitToByte(c[1]), UnitToByte(c[0]), UnitToByte(c[3])};
+    case 125:
+    {
+        std::vector<uint8_t> pixel(16);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float value = float(c[i]);
+            std::memcpy(pixel.data() + 4 * i, &value, 4);
+        }
+        return pixel;
+    }
+    case PixelFormatDepth32Float:
+    {
+        std::vector<uint8_t> pixel(4);
+        const float depth = float(attachment.clearDepth);
+        std::memcpy(pixel.data(), &depth, 4);
+        return pixel;
+    }
+    case PixelFormatStencil8:
+        return {uint8_t(stencil ? attachment.clearStencil : 0)};
+    default:
+        return {};
+    }
+}
+
+void ApplyLoad(const RenderPassAttachment& attachment, bool stencil)
+{
+    if (!attachment.texture || attachment.loadAction == LoadActionLoad)
+        return;
+    Texture& texture = *attachment.texture;
+    if (attachment.level >= texture.mipmapLevelCount() || attachment.slice >= texture.sliceCount())
+        return;
+    std::vector<uint8_t>& image = texture.image(attachment.level, attachment.slice);
+    if (attachment.loadAction == LoadActionDontCare)
+    {
+        std::fill(image.begin(), image.end(), kPoisonByte);
+        return;
+    }
+    const std::vector<uint8_t> pixel = ClearPixel(attachment, texture.pixelFormat(), stencil);
+    if (pixel.empty())
+        return;
+    for (size_t at = 0; at + pixel.size() <= image.size(); at += pixel.size())
+        std::memcpy(image.data() + at, pixel.data(), pixel.size());
+}
+
+void ApplyStore(const RenderPassAttachment& attachment)
+{
+    if (!attachment.texture)
+        return;
+    Texture& texture = *attachment.texture;
+    if (attachment.level >= texture.mipmapLevelCount() || attachment.slice >= texture.sliceCount())
+        return;
+    std::vector<uint8_t>& image = texture.image(attachment.level, attachment.slice);
+    const bool resolve = attachment.storeAction == StoreActionMultisampleResolve ||
+                         attachment.storeAction == StoreActionStoreAndMultisampleResolve;
+    // One sample per pixel is kept, so resolving copies it.
+    if (resolve && attachment.resolveTexture && attachment.resolveTexture->bytes().size() == image.size())
+        attachment.resolveTexture->bytes() = image;
+    if (attachment.storeAction == StoreActionDontCare ||
+        attachment.storeAction == StoreActionMultisampleResolve)
+        std::fill(image.begin(), image.end(), kPoisonByte);
+}
+} // namespace
+
+RenderCommandEncoder::RenderCommandEncoder(RenderPassDescriptorPtr descriptor)
+    : CommandEncoder(ObjectKindRenderCommandEncoder), m_Descriptor(std::move(descriptor))
+{
+    if (!m_Descriptor)
+        return;
+    for (const RenderPassAttachment& attachment : m_Descriptor->colorAttachments)
+        ApplyLoad(attachment, false);
+    ApplyLoad(m_Descriptor->depthAttachment, false);
+    ApplyLoad(m_Descriptor->stencilAttachment, true);
+}
+
+void RenderCommandEncoder::endEncoding()
+{
+    if (ended())
+        return;
+    CommandEncoder::endEncoding();
+    if (!m_Descriptor)
+        return;
+    for (const RenderPassAttachment& attachment : m_Descriptor->colorAttachments)
+        ApplyStore(attachment);
+    ApplyStore(m_Descriptor->depthAttachment);
+    ApplyStore(m_Descriptor->stencilAttachment);
+}
+
+namespace
+{
+template <typename T>
+void Bind(T (&slots)[EncoderBindings::kSlots], const T& value, uint32_t index) noexcept
+{
+    if (index < EncoderBindings::kSlots)
+        slots[index] = value;
+}
+} // namespace
+
+void RenderCommandEncoder::setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Vertex.textures, texture, index);
+}
+
+void RenderCommandEncoder::setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Vertex.samplers, sampler, index);
+}
+
+void RenderCommandEncoder::setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Fragment.textures, texture, index);
+}
+
+void RenderCommandEncoder::setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Fragment.samplers, sampler, index);
+}
+
+void ComputeCommandEncoder::setTexture(const TexturePtr& texture, uint32_t index) noexcept
+{
+    Bind(m_Bindings.textures, texture, index);
+}
+
+void ComputeCommandEncoder::setSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
+{
+    Bind(m_Bindings.samplers, sampler, index);
+}
+
+void CommandBuffer::enqueue()
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    gpu.Enqueue(shared_from_this());
 }
 
 void CommandBuffer::presentDrawable(const DrawablePtr& drawable)
@@ -79,26 +558,125 @@ void CommandBuffer::presentDrawable(const DrawablePtr& drawable)
         m_Presented.push_back(drawable);
 }
 
+void CommandBuffer::addCompletedHandler(CompletedHandler handler)
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    if (handler && m_Status < CommandBufferStatusCommitted)
+        m_Handlers.push_back(std::move(handler));
+}
+
 void CommandBuffer::commit()
 {
-    if (m_Committed)
-        return;
-    m_Committed = true;
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        if (m_Status >= CommandBufferStatusCommitted)
+            return;
+        gpu.Enqueue(shared_from_this());
+        m_Status = CommandBufferStatusCommitted;
+        m_Self = shared_from_this(); // the GPU holds a committed buffer until it completed
+    }
+    gpu.changed.notify_all();
     for (const DrawablePtr& drawable : m_Presented)
         drawable->markPresented();
 }
 
+void CommandBuffer::waitUntilCompleted()
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::unique_lock<std::mutex> lock(gpu.mutex);
+    if (m_Status < CommandBufferStatusCommitted)
+        return;
+    gpu.changed.wait(lock, [this] { return m_Status == CommandBufferStatusCompleted; });
+}
+
+CommandBufferStatus CommandBuffer::status() const noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    return m_Status;
+}
+
+bool CommandBuffer::committed() const noexcept
+{
+    return status() >= CommandBufferStatusCommitted;
+}
+
+RenderCommandEncoderPtr CommandBuffer::renderCommandEncoder(const RenderPassDescriptorPtr& descriptor)
+{
+    if (committed())
+        return nullptr;
+    return std::make_shared<RenderCommandEncoder>(descriptor);
+}
+
+ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
+{
+    if (committed())
+        return nullptr;
+    return std::make_shared<ComputeCommandEncoder>();
+}
+
 CommandBufferPtr CommandQueue::commandBuffer()
 {
-    // Buffers complete in the order they were made: an earlier one still open completes first.
     auto buffer = std::make_shared<CommandBuffer>();
+    buffer->m_Queue = this;
     m_Buffers.push_back(buffer);
     return buffer;
+}
+
+void HoldCompletions() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::lock_guard<std::mutex> lock(gpu.mutex);
+    gpu.held = true;
+    gpu.allowed = 0;
+}
+
+void AllowCompletions(uint32_t count) noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        gpu.allowed += count;
+    }
+    gpu.changed.notify_all();
+}
+
+void ResumeCompletions() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    {
+        std::lock_guard<std::mutex> lock(gpu.mutex);
+        gpu.held = false;
+        gpu.allowed = 0;
+    }
+    gpu.changed.notify_all();
+}
+
+void WaitForIdle() noexcept
+{
+    GpuTimeline& gpu = GpuTimeline::Get();
+    std::unique_lock<std::mutex> lock(gpu.mutex);
+    gpu.changed.wait(lock, [&gpu] { return gpu.Idle(); });
 }
 
 bool Device::supportsTextureSampleCount(uint32_t count) const noexcept
 {
     return std::find(m_SampleCounts.begin(), m_SampleCounts.end(), count) != m_SampleCounts.end();
+}
+
+BufferPtr Device::newBuffer(size_t length, uint32_t options)
+{
+    (void)options; // every buffer is shared CPU memory here
+    if (length == 0 || length > m_MaxBufferLength)
+        return nullptr;
+    return std::make_shared<Buffer>(length);
+}
+
+bool Device::supportsFeatureSet(uint32_t featureSet) const noexcept
+{
+    return std::find(m_FeatureSets.begin(), m_FeatureSets.end(), featureSet) != m_FeatureSets.end();
 }
 
 void Device::setSupportedSampleCounts(std::vector<uint32_t> counts, bool answers)
@@ -123,8 +701,13 @@ void InstallMetalFramework(bool descriptorHasUsage)
     s_DescriptorHasUsage = descriptorHasUsage;
     host::FrameworkDescription framework;
     framework.path = kMetalFrameworkPath;
-    framework.classes.push_back(
-        host::ClassDescription{"MTLTextureDescriptor", &CreateTextureDescriptorObject, nullptr});
+    constexpr auto factories = DescriptorFactories(std::make_index_sequence<16>());
+    for (size_t i = 0; i < factories.size(); ++i)
+    {
+        const bool texture = std::strcmp(kMetalDescriptorClassNames[i], "MTLTextureDescriptor") == 0;
+        framework.classes.push_back(host::ClassDescription{
+            kMetalDescriptorClassNames[i], texture ? &CreateTextureDescriptorObject : factories[i], nullptr});
+    }
     framework.functions.push_back(host::FunctionDescription{
         "MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&CreateSystemDefaultDeviceEntry)});
     host::InstallFramework(framework);

@@ -5,8 +5,13 @@
 // descriptors, and a layer that hands out one drawable per frame. Metal is absent by default (the
 // shell then renders with OpenGL ES); InstallMetalFramework makes it present, as tests do.
 //
-// Objects are reference counted with shared pointers. Main thread, or the thread that renders.
+// Objects are reference counted with shared pointers; every object counts itself per kind while
+// alive, so tests can see leaks. Command buffers complete in the order they were enqueued on their
+// queue, on the layer's own GPU thread; tests can hold completions back. Everything else runs on the main
+// thread or the thread that renders.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +33,10 @@ enum PixelFormat : uint32_t
 enum TextureType : uint32_t
 {
     TextureType2D = 2,
+    TextureType2DArray = 3,
     TextureType2DMultisample = 4,
+    TextureTypeCube = 5,
+    TextureType3D = 7,
 };
 
 enum TextureUsage : uint32_t
@@ -38,8 +46,64 @@ enum TextureUsage : uint32_t
     TextureUsageRenderTarget = 4,
 };
 
-// Bytes per pixel of a format (0 for an unknown one).
+enum ObjectKind : uint32_t
+{
+    ObjectKindTexture,
+    ObjectKindCommandBuffer,
+    ObjectKindRenderCommandEncoder,
+    ObjectKindComputeCommandEncoder,
+    ObjectKindRenderPassDescriptor,
+    ObjectKindDescriptor, // the descriptor classes made by name
+    ObjectKindBuffer,
+    ObjectKindSamplerState,
+    ObjectKindCount,
+};
+
+// Base of the layer's objects: counts the live ones of its kind.
+class Object
+{
+public:
+    explicit Object(ObjectKind kind) noexcept;
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectKind kind() const noexcept { return m_Kind; }
+
+private:
+    ObjectKind m_Kind;
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+size_t LiveObjectCount(ObjectKind kind) noexcept;
+
+// What a caller gets autoreleased stays alive until the innermost pool of its thread drains. With no
+// pool open the reference is dropped at once (the caller never held one).
+class AutoreleasePool
+{
+public:
+    AutoreleasePool();
+    ~AutoreleasePool();
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
+    // Releases what the pool holds; the pool stays open.
+    void drain() noexcept;
+    size_t count() const noexcept { return m_Objects.size(); }
+
+private:
+    friend void* Autorelease(const ObjectPtr& object);
+    std::vector<ObjectPtr> m_Objects;
+    AutoreleasePool* m_Outer;
+};
+
+// Hands the object to the innermost pool and answers its address (null for null).
+void* Autorelease(const ObjectPtr& object);
+
+// Bytes per pixel of a format (0 for an unknown one or a block-compressed one).
 uint32_t BytesPerPixel(uint32_t pixelFormat) noexcept;
+// Bytes of a w x h image of the format (block-compressed formats by whole blocks); 0 when unknown.
+size_t ImageBytes(uint32_t pixelFormat, uint32_t width, uint32_t height) noexcept;
 
 struct TextureDescriptor
 {
@@ -59,32 +123,106 @@ struct TextureDescriptor
     bool usageSet = false; // whether anyone set the usage property
 };
 
-class Texture
+class Texture : public Object
 {
 public:
     explicit Texture(const TextureDescriptor& descriptor);
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
 
     uint32_t textureType() const noexcept { return m_Descriptor.textureType; }
     uint32_t pixelFormat() const noexcept { return m_Descriptor.pixelFormat; }
     uint32_t width() const noexcept { return m_Descriptor.width; }
     uint32_t height() const noexcept { return m_Descriptor.height; }
+    uint32_t depth() const noexcept { return m_Descriptor.depth; }
+    uint32_t mipmapLevelCount() const noexcept { return m_Descriptor.mipmapLevelCount; }
+    uint32_t arrayLength() const noexcept { return m_Descriptor.arrayLength; }
+    // Faces times array elements.
+    uint32_t sliceCount() const noexcept;
+    // replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage: for a region at (x, y, z)
+    // of w x h (one layer); rows of a block-compressed format are block rows, and a row byte count
+    // of 0 means tightly packed. Parts outside the level are left out.
+    void replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint32_t h, uint32_t level,
+                       uint32_t slice, const void* bytes, size_t bytesPerRow);
+    // generateMipmapsForTexture: (counted; the levels are not filtered here).
+    void generateMipmaps() noexcept { ++m_MipmapGenerations; }
+    int mipmapGenerations() const noexcept { return m_MipmapGenerations; }
+    // The image of a level and slice: all its depth layers, tightly packed, top row first.
+    std::vector<uint8_t>& image(uint32_t level, uint32_t slice)
+    {
+        return m_Images[slice * mipmapLevelCount() + level];
+    }
     uint32_t sampleCount() const noexcept { return m_Descriptor.sampleCount; }
     uint32_t usage() const noexcept { return m_Descriptor.usage; }
     bool usageSet() const noexcept { return m_Descriptor.usageSet; }
     const std::string& label() const noexcept { return m_Label; }
     void setLabel(const std::string& label) { m_Label = label; }
     // Tightly packed rows, top row first; one sample per pixel is kept.
-    std::vector<uint8_t>& bytes() noexcept { return m_Bytes; }
-    const std::vector<uint8_t>& bytes() const noexcept { return m_Bytes; }
+    std::vector<uint8_t>& bytes() noexcept { return m_Images.front(); }
+    const std::vector<uint8_t>& bytes() const noexcept { return m_Images.front(); }
 
 private:
     TextureDescriptor m_Descriptor;
     std::string m_Label;
-    std::vector<uint8_t> m_Bytes;
+    std::vector<std::vector<uint8_t>> m_Images; // by slice, then level
+    int m_MipmapGenerations = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
+
+enum SamplerFilter : uint32_t
+{
+    SamplerMinMagFilterNearest = 0,
+    SamplerMinMagFilterLinear = 1,
+    SamplerMipFilterNearest = 1,
+    SamplerMipFilterLinear = 2,
+};
+
+enum SamplerAddressMode : uint32_t
+{
+    SamplerAddressModeClampToEdge = 0,
+    SamplerAddressModeRepeat = 2,
+};
+
+struct SamplerDescriptor
+{
+    uint32_t minFilter = SamplerMinMagFilterNearest;
+    uint32_t magFilter = SamplerMinMagFilterNearest;
+    uint32_t mipFilter = 0; // not mipmapped
+    uint32_t maxAnisotropy = 1;
+    uint32_t sAddressMode = SamplerAddressModeClampToEdge;
+    uint32_t tAddressMode = SamplerAddressModeClampToEdge;
+    uint32_t rAddressMode = SamplerAddressModeClampToEdge;
+    std::string label;
+};
+
+class SamplerState : public Object
+{
+public:
+    explicit SamplerState(const SamplerDescriptor& descriptor)
+        : Object(ObjectKindSamplerState), m_Descriptor(descriptor)
+    {
+    }
+    const SamplerDescriptor& descriptor() const noexcept { return m_Descriptor; }
+    const std::string& label() const noexcept { return m_Descriptor.label; }
+
+private:
+    SamplerDescriptor m_Descriptor;
+};
+using SamplerStatePtr = std::shared_ptr<SamplerState>;
+
+// A buffer in CPU memory that the GPU reads in place (shared storage).
+class Buffer : public Object
+{
+public:
+    explicit Buffer(size_t length) : Object(ObjectKindBuffer), m_Bytes(length, 0) {}
+    size_t length() const noexcept { return m_Bytes.size(); }
+    uint8_t* contents() noexcept { return m_Bytes.data(); }
+    const std::string& label() const noexcept { return m_Label; }
+    void setLabel(const std::string& label) { m_Label = label; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    std::string m_Label;
+};
+using BufferPtr = std::shared_ptr<Buffer>;
 
 class Drawable
 {
@@ -100,19 +238,174 @@ private:
 };
 using DrawablePtr = std::shared_ptr<Drawable>;
 
-class CommandBuffer
+enum LoadAction : uint32_t
+{
+    LoadActionDontCare = 0,
+    LoadActionLoad = 1,
+    LoadActionClear = 2,
+};
+
+enum StoreAction : uint32_t
+{
+    StoreActionDontCare = 0,
+    StoreActionStore = 1,
+    StoreActionMultisampleResolve = 2,
+    StoreActionStoreAndMultisampleResolve = 3,
+};
+
+// What don't-care leaves in memory, so that reading it shows.
+constexpr uint8_t kPoisonByte = 0xCD;
+
+struct RenderPassAttachment
+{
+    TexturePtr texture;
+    TexturePtr resolveTexture;
+    uint32_t level = 0;
+    uint32_t slice = 0;
+    uint32_t depthPlane = 0;
+    uint32_t loadAction = LoadActionDontCare;
+    uint32_t storeAction = StoreActionDontCare;
+    double clearColor[4] = {0, 0, 0, 1};
+    double clearDepth = 1.0;
+    uint32_t clearStencil = 0;
+};
+
+class RenderPassDescriptor : public Object
 {
 public:
-    // presentDrawable: the drawable is shown when the buffer completes.
-    void presentDrawable(const DrawablePtr& drawable);
-    // Completes the buffer: its drawables are presented.
-    void commit();
-    bool committed() const noexcept { return m_Committed; }
-    const std::vector<DrawablePtr>& presentedDrawables() const noexcept { return m_Presented; }
+    static constexpr uint32_t kColorAttachments = 8;
+    RenderPassDescriptor() noexcept : Object(ObjectKindRenderPassDescriptor) {}
+
+    RenderPassAttachment colorAttachments[kColorAttachments];
+    RenderPassAttachment depthAttachment;
+    RenderPassAttachment stencilAttachment;
+};
+using RenderPassDescriptorPtr = std::shared_ptr<RenderPassDescriptor>;
+
+// What an encoder has bound per stage (vertex, fragment, or the compute kernel), by slot.
+struct EncoderBindings
+{
+    static constexpr uint32_t kSlots = 32;
+    TexturePtr textures[kSlots];
+    SamplerStatePtr samplers[kSlots];
+};
+
+class CommandEncoder : public Object
+{
+public:
+    using Object::Object;
+    void endEncoding() noexcept { m_Ended = true; }
+    bool ended() const noexcept { return m_Ended; }
 
 private:
+    bool m_Ended = false;
+};
+
+struct Viewport
+{
+    double originX = 0, originY = 0, width = 0, height = 0, znear = 0, zfar = 1;
+};
+
+struct ScissorRect
+{
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Opening the encoder carries out the attachments' load actions; endEncoding their store actions.
+class RenderCommandEncoder : public CommandEncoder
+{
+public:
+    explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor);
+    void endEncoding();
+    void setViewport(const Viewport& viewport) noexcept
+    {
+        m_Viewport = viewport;
+        ++m_ViewportCalls;
+    }
+    void setScissorRect(const ScissorRect& rect) noexcept
+    {
+        m_Scissor = rect;
+        ++m_ScissorCalls;
+    }
+    const Viewport& viewport() const noexcept { return m_Viewport; }
+    const ScissorRect& scissorRect() const noexcept { return m_Scissor; }
+    int scissorCalls() const noexcept { return m_ScissorCalls; }
+    const RenderPassDescriptorPtr& descriptor() const noexcept { return m_Descriptor; }
+    // setVertexTexture:atIndex: and the like; an index past the slots is ignored.
+    void setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    void setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    const EncoderBindings& vertexBindings() const noexcept { return m_Vertex; }
+    const EncoderBindings& fragmentBindings() const noexcept { return m_Fragment; }
+
+private:
+    RenderPassDescriptorPtr m_Descriptor;
+    Viewport m_Viewport;
+    ScissorRect m_Scissor;
+    int m_ViewportCalls = 0;
+    int m_ScissorCalls = 0;
+    EncoderBindings m_Vertex;
+    EncoderBindings m_Fragment;
+};
+using RenderCommandEncoderPtr = std::shared_ptr<RenderCommandEncoder>;
+
+class ComputeCommandEncoder : public CommandEncoder
+{
+public:
+    ComputeCommandEncoder() noexcept : CommandEncoder(ObjectKindComputeCommandEncoder) {}
+    void setTexture(const TexturePtr& texture, uint32_t index) noexcept;
+    void setSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    const EncoderBindings& bindings() const noexcept { return m_Bindings; }
+
+private:
+    EncoderBindings m_Bindings;
+};
+using ComputeCommandEncoderPtr = std::shared_ptr<ComputeCommandEncoder>;
+
+enum CommandBufferStatus : uint32_t
+{
+    CommandBufferStatusNotEnqueued = 0,
+    CommandBufferStatusEnqueued = 1,
+    CommandBufferStatusCommitted = 2,
+    CommandBufferStatusCompleted = 4,
+};
+
+class CommandQueue;
+class CommandBuffer : public Object, public std::enable_shared_from_this<CommandBuffer>
+{
+public:
+    using CompletedHandler = std::function<void(CommandBuffer&)>;
+
+    CommandBuffer() noexcept : Object(ObjectKindCommandBuffer) {}
+
+    // Fixes the buffer's place in the completion order.
+    void enqueue();
+    // presentDrawable: the drawable is shown when the buffer is committed.
+    void presentDrawable(const DrawablePtr& drawable);
+    // Runs on the GPU thread once the buffer completed. Ignored after commit.
+    void addCompletedHandler(CompletedHandler handler);
+    // Hands the buffer to the GPU (enqueueing it if that was not done); its drawables are presented.
+    // A second commit does nothing.
+    void commit();
+    // Blocks until the buffer completed; returns at once for a buffer never committed.
+    void waitUntilCompleted();
+    CommandBufferStatus status() const noexcept;
+    bool committed() const noexcept;
+    const std::vector<DrawablePtr>& presentedDrawables() const noexcept { return m_Presented; }
+
+    // renderCommandEncoderWithDescriptor: / computeCommandEncoder; null after commit.
+    RenderCommandEncoderPtr renderCommandEncoder(const RenderPassDescriptorPtr& descriptor);
+    ComputeCommandEncoderPtr computeCommandEncoder();
+
+private:
+    friend struct GpuTimeline;
+    friend class CommandQueue;
     std::vector<DrawablePtr> m_Presented;
-    bool m_Committed = false;
+    const CommandQueue* m_Queue = nullptr;
+    std::shared_ptr<CommandBuffer> m_Self;
+    std::vector<CompletedHandler> m_Handlers;
+    CommandBufferStatus m_Status = CommandBufferStatusNotEnqueued;
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 
@@ -123,12 +416,12 @@ public:
     explicit CommandQueue(Device& device) : m_Device(&device) {}
     CommandBufferPtr commandBuffer();
     Device& device() const noexcept { return *m_Device; }
-    // Command buffers made so far, in order.
-    const std::vector<CommandBufferPtr>& commandBuffers() const noexcept { return m_Buffers; }
+    // Command buffers made so far, in order (the queue does not keep them alive).
+    const std::vector<std::weak_ptr<CommandBuffer>>& commandBuffers() const noexcept { return m_Buffers; }
 
 private:
     Device* m_Device;
-    std::vector<CommandBufferPtr> m_Buffers;
+    std::vector<std::weak_ptr<CommandBuffer>> m_Buffers;
 };
 using CommandQueuePtr = std::shared_ptr<CommandQueue>;
 
@@ -140,10 +433,30 @@ public:
     Device& operator=(const Device&) = delete;
 
     CommandQueuePtr newCommandQueue() { return std::make_shared<CommandQueue>(*this); }
+    const std::string& name() const noexcept { return m_Name; }
+    // supportsFeatureSet: (the feature-set numbers of the phone's families).
+    bool supportsFeatureSet(uint32_t featureSet) const noexcept;
+    // What tests shape: the name, the feature sets supported (none by default).
+    void setName(std::string name) { m_Name = std::move(name); }
+    void setSupportedFeatureSets(std::vector<uint32_t> featureSets)
+    {
+        m_FeatureSets = std::move(featureSets);
+    }
+    // newTextureWithDescriptor: (null for an invalid pixel format).
     TexturePtr newTexture(const TextureDescriptor& descriptor)
     {
+        if (descriptor.pixelFormat == PixelFormatInvalid)
+            return nullptr;
         return std::make_shared<Texture>(descriptor);
     }
+    SamplerStatePtr newSamplerState(const SamplerDescriptor& descriptor)
+    {
+        return std::make_shared<SamplerState>(descriptor);
+    }
+    // newBufferWithLength:options: (null when the length is above the device's limit).
+    BufferPtr newBuffer(size_t length, uint32_t options);
+    // Tests make buffer creation fail above a length (no limit by default).
+    void setMaxBufferLength(size_t length) noexcept { m_MaxBufferLength = length; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
     bool supportsTextureSampleCount(uint32_t count) const noexcept;
@@ -153,6 +466,9 @@ public:
 private:
     std::vector<uint32_t> m_SampleCounts{1, 4};
     bool m_AnswersSampleCounts = true;
+    std::string m_Name = "Fake Metal Device";
+    size_t m_MaxBufferLength = SIZE_MAX;
+    std::vector<uint32_t> m_FeatureSets;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture
@@ -185,6 +501,22 @@ void InstallMetalFramework(bool descriptorHasUsage = true);
 void RemoveMetalFramework() noexcept;
 // The system device (null while the framework is absent); one per process.
 Device* GetSystemDefaultDevice() noexcept;
+// The descriptor classes the framework brings, by name; `new` on one gives a DescriptorObject.
+extern const char* const kMetalDescriptorClassNames[16];
+struct DescriptorObject : host::HostObject, Object
+{
+    explicit DescriptorObject(const char* name) : Object(ObjectKindDescriptor), className(name) {}
+    std::string className;
+};
+
+// Tests hold back completions: while held, committed buffers wait; AllowCompletions lets that many
+// more complete (in order) while still holding. ResumeCompletions lets all run again.
+void HoldCompletions() noexcept;
+void AllowCompletions(uint32_t count) noexcept;
+void ResumeCompletions() noexcept;
+// Blocks until every committed buffer completed (do not call while completions are held).
+void WaitForIdle() noexcept;
+
 // Whether the texture-descriptor class has a property of that name.
 bool TextureDescriptorClassHasProperty(const char* name) noexcept;
 

@@ -251,10 +251,10 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags) noexc
 {
     (void)flags;
     GfxDevice* device = MakeRealGfxDevice(renderer);
-    // Native plug-ins hear of every back-end device once it works; neither back end hands them a
-    // native device here (the Metal layer would give its system device).
+    // Native plug-ins hear of every back-end device once it works, with its native device (the
+    // Metal device's system device; none on OpenGL ES).
     if (device != nullptr)
-        PluginsSetGraphicsDevice(nullptr, renderer, kGfxDeviceEventInitialize);
+        PluginsSetGraphicsDevice(device->GetNativeGfxDevice(), renderer, kGfxDeviceEventInitialize);
     return device;
 }
 

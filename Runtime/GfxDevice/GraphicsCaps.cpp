@@ -27,7 +27,7 @@ GraphicsCaps::GraphicsCaps() noexcept
       npotRenderTextureSupport(0), hasSRGBReadWrite(false), hasRenderTo3DTextures(false), hasShadows(true),
       hasDepthTextures(false), hasStencilInDepthTexture(false), hasShadowCompareSampling(true),
       hasHalfVertexAttributes(false), hasPrePassRenderLoop(false), hasDeferredRenderLoop(false),
-      hasSparseTextures(0), copyTextureSupport(0), isGLES2(false), gles()
+      hasSparseTextures(0), copyTextureSupport(0), isGLES2(false), gles(), metal()
 {
     renderTextureFormatSupport[7] = true;
     renderTextureFormatSupport[9] = true;

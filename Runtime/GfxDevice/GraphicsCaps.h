@@ -71,6 +71,27 @@ struct GraphicsCapsGLES
     int32_t majorVersion, minorVersion;
 };
 
+// The Metal part, all false until the Metal device fills it.
+struct GraphicsCapsMetal
+{
+    bool hasStoreAndMultisampleResolve;
+    bool hasDeferredStoreActions;
+    bool clearResolvedFlagsOnTargetChange;
+    bool hasDepthMultisampleResolve;
+    bool hasIndirectDrawAndDispatch;
+    bool hasSetBufferOffset;
+    bool swapStencilFacesWhenFlipped;
+    bool hasTextureUsage;
+    bool isAMD;
+    bool isApple;
+    bool isIntel;
+    bool isNVIDIA;
+    bool atLeastIOS8_0;
+    bool atLeastIOS9_0;
+    bool atLeastIOS10_0;
+    bool keepComputePipelinesOnDestroy;
+};
+
 struct GraphicsCaps
 {
     GraphicsCaps() noexcept;
@@ -157,6 +178,7 @@ struct GraphicsCaps
     int32_t copyTextureSupport;
     bool isGLES2;
     GraphicsCapsGLES gles;
+    GraphicsCapsMetal metal;
 
     bool IsFormatSupported(int32_t format) const noexcept
     {

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/NativePlugins.h"
 
+#include <mutex>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/core/containers/dynamic_array.h"
 
@@ -12,7 +14,48 @@ dynamic_array<NativePluginEntry>& PluginList() noexcept
     static dynamic_array<NativePluginEntry> plugins(kMemManager);
     return plugins;
 }
+struct PluginInterfaceEntry
+{
+    uint64_t high;
+    uint64_t low;
+    void* anInterface;
+};
+
+std::mutex gPluginInterfaceMutex;
+
+dynamic_array<PluginInterfaceEntry>& PluginInterfaces() noexcept
+{
+    static dynamic_array<PluginInterfaceEntry> interfaces(kMemManager);
+    return interfaces;
+}
+
+void* GetPluginInterface(uint64_t high, uint64_t low)
+{
+    std::lock_guard<std::mutex> lock(gPluginInterfaceMutex);
+    for (const PluginInterfaceEntry& entry : PluginInterfaces())
+        if (entry.high == high && entry.low == low)
+            return entry.anInterface;
+    return nullptr;
+}
+
+void RegisterPluginInterface(uint64_t high, uint64_t low, void* anInterface)
+{
+    std::lock_guard<std::mutex> lock(gPluginInterfaceMutex);
+    for (PluginInterfaceEntry& entry : PluginInterfaces())
+        if (entry.high == high && entry.low == low)
+        {
+            entry.anInterface = anInterface;
+            return;
+        }
+    PluginInterfaces().push_back(PluginInterfaceEntry{high, low, anInterface});
+}
 } // namespace
+
+PluginInterfaceRegistry& GetPluginInterfaceRegistry() noexcept
+{
+    static PluginInterfaceRegistry registry{&GetPluginInterface, &RegisterPluginInterface};
+    return registry;
+}
 
 size_t RegisterNativePlugin(const NativePluginEntry& entry) noexcept
 {

@@ -41,3 +41,14 @@ int32_t GetCurrentPluginDeviceType() noexcept;
 size_t GetPluginCount() noexcept;
 // 0 for an index out of range or a plug-in without audio effects.
 int32_t GetPluginAudioEffectDefinitions(size_t index, void*** definitions) noexcept;
+
+// The registry of interfaces the engine offers plug-ins, each under a 128-bit identifier given as
+// two 64-bit words. Registration happens at engine initialisation; look-ups may come from any thread.
+struct PluginInterfaceRegistry
+{
+    // Null when nothing is registered under the identifier.
+    void* (*GetInterface)(uint64_t high, uint64_t low);
+    // Stores the interface (replacing an earlier one under the same identifier).
+    void (*RegisterInterface)(uint64_t high, uint64_t low, void* anInterface);
+};
+PluginInterfaceRegistry& GetPluginInterfaceRegistry() noexcept;

@@ -19,8 +19,3 @@ GpuProgram* CreateGpuProgramMetal(int32_t programType, const char* source,
         return nullptr;
     return VEMRO_NEW(GpuProgramMetal, kMemGfxDevice)(programType, output);
 }
-
-GfxDevice* CreateMetalGfxDevice() noexcept
-{
-    return nullptr;
-}

@@ -23,5 +23,5 @@ private:
 GpuProgram* CreateGpuProgramMetal(int32_t programType, const char* source,
                                   CreateGpuProgramOutput& output) noexcept;
 
-// A new Metal device, or null when the system has no default Metal device (always, here).
+// A new Metal device, or null when the platform gave no Metal device (Metal is absent by default).
 GfxDevice* CreateMetalGfxDevice() noexcept;

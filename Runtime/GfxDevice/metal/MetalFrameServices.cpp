@@ -3,6 +3,8 @@
 #include <new>
 
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalFramework.h"
 #include "Runtime/core/memory/MemoryManager.h"
 
 namespace
@@ -13,6 +15,9 @@ mtl::CommandQueue* s_FrameQueue = nullptr;
 
 mtl::CommandBufferPtr GetCurrentCommandBufferMetal(mtl::CommandQueue* queue)
 {
+    // With a Metal device running, its command buffer is the frame's.
+    if (const MetalCommandState* state = GetMetalDeviceCommandState())
+        return state->CommandBuffer();
     if (queue == nullptr)
         return nullptr;
     if (!s_FrameCommandBuffer || s_FrameQueue != queue)

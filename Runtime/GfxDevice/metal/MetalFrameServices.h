@@ -25,12 +25,19 @@ void CommitCurrentCommandBufferMetal();
 // The system's texture-descriptor class as the back end loaded it; null while Metal is absent.
 const host::HostClass* GetMetalTextureDescriptorClass() noexcept;
 
+// The surface flag that makes a depth surface resolve into single-sample textures.
+constexpr uint32_t kSurfaceUseResolvedBuffer = 4;
+
 // An engine record of a Metal texture: the core's fields, then the textures it keeps.
 struct RenderSurfaceMetal : RenderSurfaceBase
 {
     mtl::TexturePtr texture;
+    uint32_t surfaceFlags = 0;
     mtl::TexturePtr resolveTexture; // colour: what a multisampled texture resolves into
     mtl::TexturePtr stencilTexture; // depth: its stencil
+    int32_t depthFormat = 0;        // depth: 0 none, 1 16-bit, 2 24-bit with stencil
+    mtl::TexturePtr resolvedDepthTexture;
+    mtl::TexturePtr resolvedStencilTexture;
 };
 
 // A new empty record (colour or depth), or null when memory runs out.

@@ -1,0 +1,267 @@
+#pragma once
+// The Metal device (renderer 16) on the Metal layer. Created only when the platform gives a Metal
+// device; the render thread replays the client's commands into it, or the main thread calls it.
+//
+// What exists so far: creation and destruction, the capability record, the frame (one command
+// buffer per frame, at most four frames ahead of the GPU, the back buffer refreshed once per frame
+// index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
+// buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
+// sampling parameters, shared samplers and binding, render-surface textures, native access and
+// the operations the device answers trivially, and render passes. Pipelines, draws, texture copies,
+// compute and read-back are not built yet: those operations keep what they are given or do nothing.
+//
+// One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
+// only publish the completed frame index and signal the frame semaphore.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <semaphore>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalFrameServices.h"
+#include "Runtime/GfxDevice/metal/MetalFramework.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+
+struct GraphicsCaps;
+
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    static constexpr int kMaxFramesInFlight = 4;
+
+    explicit GfxDeviceMetal(MemLabelIdentifier label) noexcept;
+    ~GfxDeviceMetal() noexcept override;
+
+    // Fills the global record for Metal from the backend's device.
+    static void InitCaps(GraphicsCaps& caps) noexcept;
+
+    // The frame counters; the completed index is written by completion handlers on the GPU thread.
+    static uint32_t GetFrameIndex() noexcept;
+    static uint32_t GetCompletedFrameIndex() noexcept;
+
+    MetalCommandState& GetCommandState() noexcept { return m_CommandState; }
+    MetalScratchBuffer& GetScratchBuffer() noexcept { return *m_Scratch; }
+    // Null when no compute buffer has the ID.
+    ComputeBufferMetal* FindComputeBuffer(ComputeBufferID id) const noexcept;
+    // Waits until the command buffer in the slot (the data writer or the counter user) finished with
+    // the buffer: the device's current one is committed first and a new one begun. The slot is
+    // emptied.
+    void WaitForGpuAccess(ComputeBufferMetal& buffer, mtl::CommandBufferPtr& slot) noexcept;
+    MetalRetiredChunks& GetRetiredChunks() noexcept { return m_Retired; }
+    // Frees retired chunks whose frame completed (every tenth frame), or all of them with `force`.
+    void FreeRetiredChunks(bool force) noexcept { m_Retired.FreeRetiredChunks(force); }
+    // Ends the open render pass: the encoder, automatic mips, and the target back to the back buffer.
+    void EndRenderPass() noexcept;
+    // Opens a pass on the current targets unless one is open (attachments follow their load actions).
+    void EnsureRenderPass() noexcept;
+    bool IsRenderPassOpen() const noexcept { return m_PassOpen; }
+    // The rectangles as applied to the encoder (flipped on the back buffer).
+    const RectInt& GetAppliedViewport() const noexcept { return m_AppliedViewport; }
+    const RectInt& GetAppliedScissor() const noexcept { return m_AppliedScissor; }
+
+    // GfxThreadableDevice
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept override;
+    bool Init() noexcept override { return false; }
+
+    // GfxDevice
+    void InvalidateState() noexcept override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) noexcept override;
+    void SetInvertProjectionMatrix(bool invert) noexcept override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) noexcept override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) noexcept override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) noexcept override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) noexcept override;
+    void SetBlendState(const DeviceBlendState* state) noexcept override { m_CurrentBlend = state; }
+    void SetRasterState(const DeviceRasterState* state) noexcept override;
+    void SetDepthState(const DeviceDepthState* state) noexcept override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) noexcept override;
+    void SetSRGBWrite(bool enable) noexcept override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() noexcept override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) noexcept override;
+    void SetForceCullMode(int mode) noexcept override;
+    void SetWireframe(bool wireframe) noexcept override { m_Wireframe = wireframe; }
+    bool GetWireframe() const noexcept override { return m_Wireframe; }
+    void SetWorldWindingFlip(bool flip) noexcept override;
+    void SetViewport(const RectInt& rect) noexcept override;
+    RectInt GetViewport() const noexcept override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) noexcept override;
+    void DisableScissor() noexcept override;
+    bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const noexcept override { return m_Scissor; }
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
+                          float mipBias, bool hasMipMap) noexcept override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const ShaderPropertySheet* properties) noexcept override;
+    bool IsShaderActive(ShaderType stage) const noexcept override;
+    void DestroySubProgram(SubProgram* subProgram) noexcept override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) noexcept override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) noexcept override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) noexcept override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) noexcept override;
+    void DeleteBuffer(GfxBuffer* buffer) noexcept override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) noexcept override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) noexcept override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride,
+                             uint32_t flags) noexcept override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) noexcept override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) noexcept override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) noexcept override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) noexcept override;
+    void DiscardContents(RenderSurfaceHandle& surface) noexcept override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) noexcept override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) noexcept override;
+    void GenerateMips(TextureID texture) noexcept override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const noexcept override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const noexcept override { return m_Targets.depth; }
+    int GetActiveRenderTargetCount() const noexcept override { return m_Targets.colorCount; }
+    size_t GetRenderSurfaceStructSize(bool colorSurface) const noexcept override
+    {
+        return sizeof(RenderSurfaceMetal);
+    }
+    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) noexcept override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) noexcept override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int format) noexcept override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) noexcept override;
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination,
+                               const RenderSurfaceBase* source) noexcept override;
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
+                         int width, int height, int format, int mipCount,
+                         uint32_t uploadFlags) noexcept override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format) noexcept override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                           int size, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) noexcept override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount,
+                              uint32_t uploadFlags) noexcept override;
+    void DeleteTexture(TextureID texture) noexcept override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture,
+                               TextureDimension dimension = kTexDim2D) noexcept override;
+    void UnregisterNativeTexture(TextureID texture) noexcept override;
+    intptr_t GetNativeTexturePointer(TextureID texture) noexcept override;
+    void SetTextureName(TextureID texture, const char* name) noexcept override;
+
+    // The upload every dimension goes through; colour space 1 picks the sRGB pixel formats (the
+    // device interface passes no colour space, so its operations upload linear).
+    void UploadTexture(TextureID texture, TextureDimension dimension, int format, const uint8_t* data,
+                       size_t sliceSize, int width, int height, int depth, int mipCount,
+                       int colorSpace) noexcept;
+    void UploadTextureSubData(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                              int height, int format, int colorSpace) noexcept;
+    const MetalTextureTable& GetTextureTable() const noexcept { return m_Textures; }
+    MetalSamplerCache& GetSamplerCache() noexcept { return m_Samplers; }
+
+    bool HandlesFrameSteps() const noexcept override { return false; }
+    void BeginFrame() noexcept override;
+    void EndFrame() noexcept override { SetInsideFrame(false); }
+    void PresentFrame() noexcept override;
+    bool IsValidState() noexcept override { return true; }
+    void FinishCommands() noexcept override {}
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override
+    {
+        return false;
+    }
+    bool ReadbackImage(const ImageView& image, int left, int bottom, int width, int height, int destX,
+                       int destY) noexcept override
+    {
+        return false;
+    }
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) noexcept override
+    {
+    }
+    void BeforeDrawCall() noexcept override {}
+    void ReloadResources() noexcept override {}
+    void* GetNativeGfxDevice() noexcept override { return m_Device; }
+    bool ReservedQuery() const noexcept override { return true; }
+    int SetActiveDisplay(uint32_t display) noexcept override { return 0; }
+    DynamicVBO* CreateDynamicVBO() noexcept override;
+    void SetRenderTargets(const RenderTargetSetup& setup) noexcept override;
+
+    // The platform layer's step that starts the next frame's bookkeeping (also run alone when it
+    // recreates the display surface).
+    void StartNextFrame() noexcept;
+
+private:
+    template <typename Device, typename Source>
+    const Device* FindOrAddState(std::vector<std::unique_ptr<Device>>& states, const Source& source) noexcept;
+    void OpenCommandBuffer() noexcept;
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth,
+                         uint32_t stencil) noexcept;
+    void ApplyViewportAndScissor() noexcept;
+    RectInt ForTarget(const RectInt& rect) noexcept;
+    void Commit() noexcept;
+    static void EndRenderPassOf(void* device);
+
+    mtl::Device* m_Device;
+    mtl::CommandQueue* m_Queue = nullptr;
+    MetalCommandState m_CommandState;
+    MetalRetiredChunks m_Retired;
+    MetalTextureTable m_Textures;
+    std::unordered_map<int32_t, ComputeBufferMetal*> m_ComputeBuffers;
+    MetalSamplerCache m_Samplers;
+    TextureID m_BoundTextures[kShaderTypeCount][mtl::EncoderBindings::kSlots] = {};
+    MetalScratchBuffer* m_Scratch = nullptr;
+    MetalDeviceObjects m_PluginObjects;
+    std::counting_semaphore<kMaxFramesInFlight> m_FrameSemaphore{0};
+    int64_t m_BackBufferStamp = -1;
+    int32_t m_DefaultDepthFormat = 2;
+
+    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    int m_StencilRef = -1;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    const void* m_LastPipeline = nullptr;
+    const void* m_LastComputePipeline = nullptr;
+    GpuProgram* m_Programs[kShaderTypeCount] = {};
+
+    RenderTargetSetup m_Targets;
+    RectInt m_Viewport{};
+    RectInt m_AppliedViewport{};
+    RectInt m_AppliedScissor{};
+    bool m_PassOpen = false;
+    RectInt m_Scissor{};
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_WorldWindingFlip = false;
+};
+
+// The render-thread helper the platform layer calls around each replayed command batch: runs
+// (object->*member)(argument) inside an autorelease pool.
+template <typename Object, typename Argument>
+void RunInsideAutoreleasePool(Object* object, void (Object::*member)(Argument), Argument argument)
+{
+    mtl::AutoreleasePool pool;
+    (object->*member)(argument);
+}
+
+// For the platform layer and render surfaces: registers an outside texture under the holder's ID,
+// taking a new ID from the device when the holder has none (or there is no holder); answers the ID.
+TextureID MetalRegisterExternalTexture(GfxDeviceMetal& device, TextureID* holder,
+                                       mtl::Texture* texture) noexcept;
+// A camera texture before its first frame: a shared 4 x 4 RGBA8 texture, bilinear and clamped.
+void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept;
