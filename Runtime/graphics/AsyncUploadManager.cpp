@@ -1,19 +1,19 @@
 #include "Runtime/graphics/AsyncUploadManager.h"
-#include <algorithm>
-#include <chrono>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include <algorithm>
+#include <chrono>
 
 namespace
 {
 uint64_t SteadyClockNs() noexcept
 {
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
 }
 
 // Sizes no ring can hold: the block could never be read, so the command fails like a read.
@@ -26,7 +26,8 @@ bool IsPowerOfTwo(int v) noexcept
 } // namespace
 
 AsyncUploadRing::AsyncUploadRing(uint32_t capacity) noexcept
-    : m_Data(new uint8_t[capacity]), m_Capacity(capacity), m_Release(0), m_Write(0), m_WrapCount(0), m_EndMark(0)
+    : m_Data(new uint8_t[capacity]), m_Capacity(capacity), m_Release(0), m_Write(0), m_WrapCount(0),
+      m_EndMark(0)
 {
 }
 
@@ -90,8 +91,9 @@ void AsyncUploadRing::Release(uint32_t n) noexcept
 uint32_t AsyncUploadCommand::Pack(int mipCount, int aniso, int dimension, int usage, int filter, int wrap,
                                   int colorSpace, bool convert, bool second, bool hasMips) noexcept
 {
-    return (uint32_t(mipCount) & 0xFFu) | (uint32_t(aniso) & 0x3Fu) << 8 | (uint32_t(dimension) & 0xFu) << 14 |
-           (uint32_t(usage) & 0xFu) << 18 | (uint32_t(filter) & 0x7u) << 22 | (uint32_t(wrap) & 0x3u) << 25 |
+    return (uint32_t(mipCount) & 0xFFu) | (uint32_t(aniso) & 0x3Fu) << 8 |
+           (uint32_t(dimension) & 0xFu) << 14 | (uint32_t(usage) & 0xFu) << 18 |
+           (uint32_t(filter) & 0x7u) << 22 | (uint32_t(wrap) & 0x3u) << 25 |
            (uint32_t(colorSpace) & 0x3u) << 27 | uint32_t(convert) << 29 | uint32_t(second) << 30 |
            uint32_t(hasMips) << 31;
 }
@@ -336,64 +338,64 @@ void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadCommand& command) 
     bool ok = true;
     switch (command.Dimension())
     {
-        case kTexDim2D:
+    case kTexDim2D:
+    {
+        const bool npot = !IsPowerOfTwo(command.width) || !IsPowerOfTwo(command.height);
+        device.DeleteTexture(id);
+        device.UploadTexture2D(id, kTexDim2D, data, dataSize, command.width, command.height, command.format,
+                               command.MipCount(), command.uploadFlags);
+        Texture::ApplyTextureSettings(settings, device, id, kTexDim2D, command.HasMipMaps(),
+                                      command.ColorSpace(), 0, npot);
+        if (command.SecondUpload())
         {
-            const bool npot = !IsPowerOfTwo(command.width) || !IsPowerOfTwo(command.height);
-            device.DeleteTexture(id);
-            device.UploadTexture2D(id, kTexDim2D, data, dataSize, command.width, command.height, command.format,
-                                   command.MipCount(), command.uploadFlags);
-            Texture::ApplyTextureSettings(settings, device, id, kTexDim2D, command.HasMipMaps(),
+            const TextureID second(int32_t(command.secondTextureID));
+            device.DeleteTexture(second);
+            device.UploadTexture2D(second, kTexDim2D, data, dataSize, command.width, command.height,
+                                   command.format, command.MipCount(), command.uploadFlags);
+            Texture::ApplyTextureSettings(settings, device, second, kTexDim2D, command.HasMipMaps(),
                                           command.ColorSpace(), 0, npot);
-            if (command.SecondUpload())
-            {
-                const TextureID second(int32_t(command.secondTextureID));
-                device.DeleteTexture(second);
-                device.UploadTexture2D(second, kTexDim2D, data, dataSize, command.width, command.height,
-                                       command.format, command.MipCount(), command.uploadFlags);
-                Texture::ApplyTextureSettings(settings, device, second, kTexDim2D, command.HasMipMaps(),
-                                              command.ColorSpace(), 0, npot);
-            }
-            break;
         }
-        case kTexDimCUBE:
-            device.DeleteTexture(id);
-            device.UploadTextureCube(id, data, dataSize, size_t(command.faceSize), command.width, command.format,
-                                     command.MipCount(), command.uploadFlags);
-            Texture::ApplyTextureSettings(settings, device, id, kTexDimCUBE, command.HasMipMaps(),
+        break;
+    }
+    case kTexDimCUBE:
+        device.DeleteTexture(id);
+        device.UploadTextureCube(id, data, dataSize, size_t(command.faceSize), command.width, command.format,
+                                 command.MipCount(), command.uploadFlags);
+        Texture::ApplyTextureSettings(settings, device, id, kTexDimCUBE, command.HasMipMaps(),
+                                      command.ColorSpace(), 0, false);
+        break;
+    case kTexDim3D:
+        if (caps != nullptr && caps->has3DTextures)
+        {
+            device.UploadTexture3D(id, command.staging, dataSize, command.width, command.height,
+                                   command.depth, command.format, command.MipCount(), command.uploadFlags);
+            Texture::ApplyTextureSettings(settings, device, id, kTexDim3D, command.HasMipMaps(),
                                           command.ColorSpace(), 0, false);
-            break;
-        case kTexDim3D:
-            if (caps != nullptr && caps->has3DTextures)
-            {
-                device.UploadTexture3D(id, command.staging, dataSize, command.width, command.height, command.depth,
-                                       command.format, command.MipCount(), command.uploadFlags);
-                Texture::ApplyTextureSettings(settings, device, id, kTexDim3D, command.HasMipMaps(),
-                                              command.ColorSpace(), 0, false);
-            }
-            break;
-        case kTexDim2DArray:
-            if (caps != nullptr && caps->has2DArrayTextures)
-            {
-                device.UploadTexture2DArray(id, command.staging, size_t(command.sliceSize), command.width,
-                                            command.height, command.depth, command.format, command.MipCount(),
-                                            command.uploadFlags);
-                Texture::ApplyTextureSettings(settings, device, id, kTexDim2DArray, command.HasMipMaps(),
-                                              command.ColorSpace(), 0, false);
-            }
-            break;
-        case kTexDimCubeArray:
-            if (caps != nullptr && caps->hasCubeArrayTextures)
-            {
-                device.UploadTextureCubeArray(id, command.staging, size_t(command.faceSize), command.width,
-                                              command.cubeCount, command.format, command.MipCount(),
-                                              command.uploadFlags);
-                Texture::ApplyTextureSettings(settings, device, id, kTexDimCubeArray, command.HasMipMaps(),
-                                              command.ColorSpace(), 0, false);
-            }
-            break;
-        default:
-            ok = false;
-            break;
+        }
+        break;
+    case kTexDim2DArray:
+        if (caps != nullptr && caps->has2DArrayTextures)
+        {
+            device.UploadTexture2DArray(id, command.staging, size_t(command.sliceSize), command.width,
+                                        command.height, command.depth, command.format, command.MipCount(),
+                                        command.uploadFlags);
+            Texture::ApplyTextureSettings(settings, device, id, kTexDim2DArray, command.HasMipMaps(),
+                                          command.ColorSpace(), 0, false);
+        }
+        break;
+    case kTexDimCubeArray:
+        if (caps != nullptr && caps->hasCubeArrayTextures)
+        {
+            device.UploadTextureCubeArray(id, command.staging, size_t(command.faceSize), command.width,
+                                          command.cubeCount, command.format, command.MipCount(),
+                                          command.uploadFlags);
+            Texture::ApplyTextureSettings(settings, device, id, kTexDimCubeArray, command.HasMipMaps(),
+                                          command.ColorSpace(), 0, false);
+        }
+        break;
+    default:
+        ok = false;
+        break;
     }
     delete[] command.replacementData;
     command.replacementData = nullptr;

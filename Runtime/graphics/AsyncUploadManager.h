@@ -3,14 +3,14 @@
 // command, the file reader fills a block of one staging ring, and work passes create the GPU
 // textures a few at a time within a per-frame time budget. Work passes run on the thread that owns
 // the device; commands are queued from any thread.
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/core/strings/String.h"
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
-#include "Runtime/content/AsyncReadManager.h"
-#include "Runtime/core/strings/String.h"
 
 class GfxDevice;
 class Object;
@@ -93,8 +93,8 @@ struct AsyncUploadCommand
     bool NeedsConversion() const noexcept { return (packed >> 29) & 1u; }
     bool SecondUpload() const noexcept { return (packed >> 30) & 1u; }
     bool HasMipMaps() const noexcept { return (packed >> 31) & 1u; }
-    static uint32_t Pack(int mipCount, int aniso, int dimension, int usage, int filter, int wrap, int colorSpace,
-                         bool convert, bool second, bool hasMips) noexcept;
+    static uint32_t Pack(int mipCount, int aniso, int dimension, int usage, int filter, int wrap,
+                         int colorSpace, bool convert, bool second, bool hasMips) noexcept;
 };
 
 class AsyncUploadManager
@@ -126,7 +126,8 @@ public:
 
     // One work pass: finish reads, upload ready commands within the budget (stopping after the
     // command of untilTextureID), resize the ring, issue reads.
-    void AsyncResourceUpload(GfxDevice& device, int timeSliceMs, int bufferSizeMB, uint32_t untilTextureID) noexcept;
+    void AsyncResourceUpload(GfxDevice& device, int timeSliceMs, int bufferSizeMB,
+                             uint32_t untilTextureID) noexcept;
     // Work passes of 2 ms until the command is done, waiting for the oldest read in between.
     void SyncCommand(GfxDevice& device, uint32_t textureID, AsyncUploadCommand& command, uint32_t fence,
                      int bufferSizeMB) noexcept;

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/content/File.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/content/FileUtilities.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "TestSupport/LogCapture.h"
@@ -29,18 +30,19 @@ public:
     std::vector<StreamUpload> uploads;
     std::vector<std::string> names;
 
-    void UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int, int, int,
-                         int, uint32_t) noexcept override
+    void UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int, int,
+                         int, int, uint32_t) noexcept override
     {
         uploads.push_back(StreamUpload{texture.m_ID, kTexDim2D, std::vector<uint8_t>(data, data + dataSize)});
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t, int, int, int,
                            uint32_t) noexcept override
     {
-        uploads.push_back(StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize)});
+        uploads.push_back(
+            StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize)});
     }
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int, int, int, int,
-                                uint32_t) noexcept override
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int, int, int,
+                                int, uint32_t) noexcept override
     {
         uploads.push_back(
             StreamUpload{texture.m_ID, kTexDimCubeArray, std::vector<uint8_t>(data, data + elementSize)});
@@ -74,6 +76,11 @@ class AsyncUploadTest : public testing::Test
 protected:
     void SetUp() override
     {
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystem();
+            m_CreatedFileSystem = true;
+        }
         if (GetAsyncReadManager() == nullptr)
         {
             CreateAsyncReadManager();
@@ -89,6 +96,8 @@ protected:
             Drain();
         if (m_CreatedReader)
             DestroyAsyncReadManager();
+        if (m_CreatedFileSystem)
+            DestroyFileSystem();
     }
 
     // Writes a stream file holding `count` textures of `bytes` bytes each, back to back.
@@ -98,17 +107,14 @@ protected:
         for (int i = 0; i < count; ++i)
             for (size_t b = 0; b < bytes; ++b)
                 data[size_t(i) * bytes + b] = PixelByte(i, b);
-        const std::string path = TestTempDir() + name;
-        File file;
-        EXPECT_TRUE(file.Open(path.c_str(), kFilePermissionWrite));
-        EXPECT_TRUE(file.Write(data.data(), data.size()));
-        file.Close();
+        const std::string path = vemro_test::TestTempDir() + name;
+        EXPECT_TRUE(WriteBytesToFile(data.data(), data.size(), path.c_str()));
         return path;
     }
 
     // A 2D command for texture `index` of a stream of `bytes`-byte Alpha8 textures.
     std::pair<AsyncUploadCommand*, uint32_t> Queue(const std::string& path, int index, size_t bytes,
-                                                  int dimension = kTexDim2D)
+                                                   int dimension = kTexDim2D)
     {
         AsyncUploadCommand* command = manager.GetCommand();
         command->textureID = uint32_t(100 + index);
@@ -157,6 +163,7 @@ protected:
 
 private:
     bool m_CreatedReader = false;
+    bool m_CreatedFileSystem = false;
 };
 } // namespace
 
@@ -171,11 +178,11 @@ TEST(AsyncUploadRing, BlocksWrapAndComeBackInTheOrderTheyWereTaken)
         uint32_t release, write;
     };
     const Step steps[] = {
-        {'a', 6, 0, 0, 6},   {'a', 6, 6, 0, 12},  {'a', 6, -1, 0, 12}, // 4 bytes left at the end, none before
-        {'r', 6, 0, 6, 12},  {'a', 6, 0, 6, 6},                        // wraps to the start
-        {'a', 1, -1, 6, 6},                                             // the writer may not reach the reader
-        {'r', 6, 0, 12, 6},  {'r', 6, 0, 6, 6},                         // the reader follows the wrap
-        {'a', 12, 0, 6, 12},                                            // empty ring: the whole capacity
+        {'a', 6, 0, 0, 6},   {'a', 6, 6, 0, 12}, {'a', 6, -1, 0, 12}, // 4 bytes left at the end, none before
+        {'r', 6, 0, 6, 12},  {'a', 6, 0, 6, 6},                       // wraps to the start
+        {'a', 1, -1, 6, 6},                                           // the writer may not reach the reader
+        {'r', 6, 0, 12, 6},  {'r', 6, 0, 6, 6},                       // the reader follows the wrap
+        {'a', 12, 0, 6, 12},                                          // empty ring: the whole capacity
     };
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
     {
@@ -283,7 +290,7 @@ TEST_F(AsyncUploadTest, FailedAndUnfittableReadsPrintTheirLineAndLeaveOtherPixel
 {
     const size_t bytes = 300; // not a multiple of 4: blocks carry padding
     const std::string path = WriteStream("failed.stream", 4, bytes);
-    const std::string missing = TestTempDir() + "missing.stream";
+    const std::string missing = vemro_test::TestTempDir() + "missing.stream";
     LogCapture log;
     auto a = Queue(path, 0, bytes);
     auto b = Queue(missing, 1, bytes);
@@ -355,7 +362,9 @@ TEST_F(AsyncUploadTest, DimensionsTheDeviceCannotTakeCompleteAndUnknownOnesRepor
         EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*queued.first, queued.second)) << test.dimension;
         EXPECT_EQ(device.uploads.size(), test.uploads ? 1u : 0u) << test.dimension;
         if (test.uploads)
+        {
             EXPECT_EQ(device.uploads[0].dimension, test.dimension);
+        }
         EXPECT_EQ(log.Take().find("AsyncResourceUpload failed.") != std::string::npos, test.error)
             << test.dimension;
     }
