@@ -1,9 +1,13 @@
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/QualitySettings.h"
 #include <algorithm>
 #include <chrono>
 
@@ -335,8 +339,9 @@ void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadCommand& command) 
     const size_t dataSize = size_t(command.readBlockSize);
     const TextureID id(int32_t(command.textureID));
     const GraphicsCaps* caps = GetGraphicsCaps();
-    bool ok = true;
-    switch (command.Dimension())
+    // Converted layouts are not produced: refuse rather than hand the device bytes of another size.
+    bool ok = !command.NeedsConversion();
+    switch (ok ? command.Dimension() : -1)
     {
     case kTexDim2D:
     {
@@ -433,8 +438,54 @@ void AsyncUploadManager::SyncCommand(GfxDevice& device, uint32_t textureID, Asyn
     }
 }
 
+namespace
+{
+AsyncUploadManager* gAsyncUploadManager = nullptr;
+constexpr size_t kAsyncUploadSettingsStep = 1;
+
+QualitySetting CurrentQualityLevel() noexcept
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality != nullptr && quality->GetCurrentIndex() >= 0 &&
+        size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
+        return quality->GetCurrent();
+    return QualitySetting();
+}
+
+// Once per frame: the budget and ring size of the current quality level.
+void AsyncUploadSettingsStep() noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    const QualitySetting level = CurrentQualityLevel();
+    GetGfxDevice().AsyncResourceUpload(level.asyncUploadTimeSlice,
+                                       uint32_t(std::max(level.asyncUploadBufferSize, 0)), 0);
+}
+
+void CreateAsyncUploadManager(void*) noexcept
+{
+    if (gAsyncUploadManager == nullptr)
+        gAsyncUploadManager = new AsyncUploadManager();
+    if (PlayerLoopCallbacks[kAsyncUploadSettingsStep] == nullptr)
+        PlayerLoopCallbacks[kAsyncUploadSettingsStep] = &AsyncUploadSettingsStep;
+}
+
+void DestroyAsyncUploadManager(void*) noexcept
+{
+    if (PlayerLoopCallbacks[kAsyncUploadSettingsStep] == &AsyncUploadSettingsStep)
+        PlayerLoopCallbacks[kAsyncUploadSettingsStep] = nullptr;
+    delete gAsyncUploadManager;
+    gAsyncUploadManager = nullptr;
+}
+
+RuntimeInitializeAndCleanup gAsyncUploadManagerRegistration(&CreateAsyncUploadManager,
+                                                            &DestroyAsyncUploadManager);
+} // namespace
+
 AsyncUploadManager& GetAsyncUploadManager() noexcept
 {
-    static AsyncUploadManager manager;
-    return manager;
+    // Code that runs outside the initialise pass (tools, some tests) still gets the one manager.
+    if (gAsyncUploadManager == nullptr)
+        CreateAsyncUploadManager(nullptr);
+    return *gAsyncUploadManager;
 }
