@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "TestSupport/TempFolder.h"
@@ -369,4 +375,73 @@ TEST_F(AsyncUploadTest, DimensionsTheDeviceCannotTakeCompleteAndUnknownOnesRepor
             << test.dimension;
     }
     caps.hasCubeArrayTextures = cubeArrays;
+}
+
+namespace
+{
+// A texture whose pixels lie in a resource file: written by the texture's own writer, with the
+// stream record at the end pointing at `path`.
+dynamic_array<uint8_t> WriteStreamedTexture(Texture2D& texture, const std::string& path, uint32_t offset,
+                                            uint32_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    static_cast<Object&>(texture).TransferVirtual(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    // The empty stream record (offset, size, path length) closes the layout: replace it.
+    EXPECT_GE(bytes.size(), 12u);
+    const size_t at = bytes.size() - 12;
+    for (size_t i = at; i < bytes.size(); ++i)
+        EXPECT_EQ(bytes[i], 0) << "the layout no longer ends with the stream record";
+    bytes.resize_uninitialized(at);
+    auto put32 = [&bytes](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    put32(offset);
+    put32(size);
+    put32(uint32_t(path.size()));
+    for (char c : path)
+        bytes.push_back(uint8_t(c));
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+} // namespace
+
+TEST_F(AsyncUploadTest, ALoadedTextureWithAStreamPathUploadsThroughTheManagerWhenItIsWaitedFor)
+{
+    const size_t bytes = 8 * 8 * 4;
+    const std::string path = WriteStream("texture.stream", 2, bytes);
+    TestTexture source(8, 8, kTexFormatRGBA32);
+    source->SetName("streamed");
+    dynamic_array<uint8_t> serialized = WriteStreamedTexture(*source, path, uint32_t(bytes), uint32_t(bytes));
+
+    TestTexture loaded;
+    {
+        MemoryCacheReader reader(serialized);
+        BinaryStreamReader stream(0, reader, 0, serialized.size());
+        static_cast<Object&>(*loaded).TransferVirtual(stream);
+    }
+    loaded->AfterLoadOnLoaderThread();
+    SetGfxDevice(&device);
+    loaded->AfterLoad(0);
+    SetGfxDevice(nullptr);
+
+    const StreamUpload* upload = device.Find(loaded->GetTextureID().m_ID);
+    ASSERT_NE(upload, nullptr);
+    ASSERT_EQ(upload->bytes.size(), bytes);
+    for (size_t b = 0; b < bytes; ++b)
+        ASSERT_EQ(upload->bytes[b], PixelByte(1, b)) << b; // the second texture of the file
+    EXPECT_EQ(device.names, (std::vector<std::string>{"streamed"}));
+}
+
+TEST_F(AsyncUploadTest, ATextureWithoutAStreamPathQueuesNothing)
+{
+    TestTexture texture(4, 4, kTexFormatRGBA32);
+    const int queuedBefore = GetAsyncUploadManager().GetQueuedCount();
+    texture->AfterLoadOnLoaderThread();
+    EXPECT_EQ(GetAsyncUploadManager().GetQueuedCount(), queuedBefore);
 }
