@@ -1,15 +1,20 @@
 #include "Runtime/graphics/AsyncUploadManager.h"
+
+#include <algorithm>
+#include <chrono>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/threads/AtomicQueue.h"
+#include "Runtime/core/threads/AtomicStack.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/QualitySettings.h"
-#include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -102,13 +107,17 @@ uint32_t AsyncUploadCommand::Pack(int mipCount, int aniso, int dimension, int us
            uint32_t(hasMips) << 31;
 }
 
-AsyncUploadManager::AsyncUploadManager() noexcept : m_Clock(&SteadyClockNs)
+AsyncUploadManager::AsyncUploadManager() noexcept
+    : m_Pending(CreateAtomicQueue()), m_Ready(CreateAtomicQueue()), m_PendingNodes(CreateAtomicStack()),
+      m_ReadyNodes(CreateAtomicStack()), m_FreeCommands(CreateAtomicStack()), m_Clock(&SteadyClockNs)
 {
     for (int i = 0; i < kReadSlots; ++i)
     {
+        m_PendingNodes->Push(new (VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16)) AtomicNode());
+        m_ReadyNodes->Push(new (VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16)) AtomicNode());
         auto command = std::make_unique<AsyncUploadCommand>();
         command->id = uint32_t(m_AllCommands.size() + 1);
-        m_FreeCommands.push_back(command.get());
+        FreeCommand(*command);
         m_AllCommands.push_back(std::move(command));
     }
 }
@@ -119,22 +128,68 @@ AsyncUploadManager::~AsyncUploadManager() noexcept
     for (ReadSlot& slot : m_Slots)
         if (slot.read.status.load() == kAsyncReadInProgress)
             AsyncReadSyncRequest(slot.read);
+    while (Dequeue(*m_Pending, *m_PendingNodes) != nullptr)
+    {
+    }
+    while (Dequeue(*m_Ready, *m_ReadyNodes) != nullptr)
+    {
+    }
+    for (AtomicStack* nodes : {m_PendingNodes, m_ReadyNodes})
+        while (AtomicNode* node = nodes->Pop())
+            FreeWithLabel(node, kMemThread);
+    while (m_FreeCommands->Pop() != nullptr)
+    {
+    }
+    DestroyAtomicQueue(m_Pending);
+    DestroyAtomicQueue(m_Ready);
+    DestroyAtomicStack(m_PendingNodes);
+    DestroyAtomicStack(m_ReadyNodes);
+    DestroyAtomicStack(m_FreeCommands);
+}
+
+AtomicNode* AsyncUploadManager::TakeNode(AtomicStack& freeNodes) noexcept
+{
+    AtomicNode* node = freeNodes.Pop();
+    if (node == nullptr)
+        node = new (VEMRO_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16)) AtomicNode();
+    return node;
+}
+
+void AsyncUploadManager::Enqueue(AtomicQueue& queue, AtomicStack& freeNodes,
+                                 AsyncUploadCommand& command) noexcept
+{
+    AtomicNode* node = TakeNode(freeNodes);
+    node->SetData(0, &command);
+    queue.Enqueue(node);
+}
+
+AsyncUploadCommand* AsyncUploadManager::Dequeue(AtomicQueue& queue, AtomicStack& freeNodes) noexcept
+{
+    AtomicNode* node = queue.Dequeue();
+    if (node == nullptr)
+        return nullptr;
+    auto* command = static_cast<AsyncUploadCommand*>(node->GetData(0));
+    freeNodes.Push(node);
+    return command;
+}
+
+void AsyncUploadManager::FreeCommand(AsyncUploadCommand& command) noexcept
+{
+    command.freeNode.SetData(0, &command);
+    m_FreeCommands->Push(&command.freeNode);
 }
 
 AsyncUploadCommand* AsyncUploadManager::GetCommand() noexcept
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    AsyncUploadCommand* command;
-    if (!m_FreeCommands.empty())
-    {
-        command = m_FreeCommands.back();
-        m_FreeCommands.pop_back();
-    }
+    AsyncUploadCommand* command = nullptr;
+    if (AtomicNode* node = m_FreeCommands->Pop())
+        command = static_cast<AsyncUploadCommand*>(node->GetData(0));
     else
     {
         auto created = std::make_unique<AsyncUploadCommand>();
-        created->id = uint32_t(m_AllCommands.size() + 1);
         command = created.get();
+        std::lock_guard<std::mutex> lock(m_CommandsMutex);
+        created->id = uint32_t(m_AllCommands.size() + 1);
         m_AllCommands.push_back(std::move(created));
     }
     if (command->fence.load() == 0)
@@ -145,17 +200,14 @@ AsyncUploadCommand* AsyncUploadManager::GetCommand() noexcept
 uint32_t AsyncUploadManager::QueueCommand(AsyncUploadCommand& command) noexcept
 {
     const uint32_t fence = command.fence.load();
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        m_Pending.push_back(&command);
-    }
+    Enqueue(*m_Pending, *m_PendingNodes, command);
     m_QueuedCount.fetch_add(1);
     return fence;
 }
 
 AsyncUploadCommand* AsyncUploadManager::FindCommand(uint32_t id) noexcept
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    std::lock_guard<std::mutex> lock(m_CommandsMutex);
     if (id == 0 || id > m_AllCommands.size())
         return nullptr;
     return m_AllCommands[id - 1].get();
@@ -165,26 +217,6 @@ bool AsyncUploadManager::IsRequestComplete(AsyncUploadRequest request, uint32_t 
 {
     const AsyncUploadCommand* command = FindCommand(request.id);
     return command == nullptr || IsCommandDone(*command, fence);
-}
-
-AsyncUploadCommand* AsyncUploadManager::PopPending() noexcept
-{
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    if (m_Pending.empty())
-        return nullptr;
-    AsyncUploadCommand* command = m_Pending.front();
-    m_Pending.pop_front();
-    return command;
-}
-
-AsyncUploadCommand* AsyncUploadManager::PopReady() noexcept
-{
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    if (m_Ready.empty())
-        return nullptr;
-    AsyncUploadCommand* command = m_Ready.front();
-    m_Ready.pop_front();
-    return command;
 }
 
 int AsyncUploadManager::GetReadsInProgress() const noexcept
@@ -203,7 +235,7 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int timeSliceMs,
     FinishReads();
     while (double(m_Clock() - start) * 1e-9 < budget)
     {
-        AsyncUploadCommand* command = PopReady();
+        AsyncUploadCommand* command = Dequeue(*m_Ready, *m_ReadyNodes);
         if (command == nullptr)
             break;
         const uint32_t textureID = command->textureID;
@@ -226,10 +258,7 @@ void AsyncUploadManager::FinishReads() noexcept
         // A failed read still goes through the ready queue: its ring bytes must come back in the
         // order the blocks were taken, after the blocks of the commands read before it.
         slot.command->readFailed = status == kAsyncReadFailed;
-        {
-            std::lock_guard<std::mutex> lock(m_QueueMutex);
-            m_Ready.push_back(slot.command);
-        }
+        Enqueue(*m_Ready, *m_ReadyNodes, *slot.command);
         slot.command = nullptr;
         slot.read.status.store(kAsyncReadNotStarted);
         m_ReadSlot = (m_ReadSlot + 1) % kReadSlots;
@@ -249,7 +278,7 @@ void AsyncUploadManager::IssueReads() noexcept
 {
     if (m_Ring == nullptr)
         return;
-    AsyncUploadCommand* command = m_Held != nullptr ? m_Held : PopPending();
+    AsyncUploadCommand* command = m_Held != nullptr ? m_Held : Dequeue(*m_Pending, *m_PendingNodes);
     m_Held = nullptr;
     while (command != nullptr)
     {
@@ -290,7 +319,7 @@ void AsyncUploadManager::IssueReads() noexcept
         }
         ++m_IssuedCount;
         m_WriteSlot = (m_WriteSlot + 1) % kReadSlots;
-        command = PopPending();
+        command = Dequeue(*m_Pending, *m_PendingNodes);
     }
 }
 
@@ -419,9 +448,10 @@ void AsyncUploadManager::Complete(AsyncUploadCommand& command) noexcept
     command.stagingSize = 0;
     command.staging = nullptr;
     command.readFailed = false;
+    // The fence moves before the command can be taken again, so a new owner never reads the
+    // value of the upload that is finishing.
     command.fence.fetch_add(1);
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_FreeCommands.push_back(&command);
+    FreeCommand(command);
 }
 
 void AsyncUploadManager::SyncCommand(GfxDevice& device, uint32_t textureID, AsyncUploadCommand& command,

@@ -3,15 +3,18 @@
 // command, the file reader fills a block of one staging ring, and work passes create the GPU
 // textures a few at a time within a per-frame time budget. Work passes run on the thread that owns
 // the device; commands are queued from any thread.
-#include "Runtime/content/AsyncReadManager.h"
-#include "Runtime/core/strings/String.h"
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/AtomicNode.h"
+
+class AtomicQueue;
+class AtomicStack;
 class GfxDevice;
 class Object;
 
@@ -81,6 +84,7 @@ struct AsyncUploadCommand
     // go back in the order they were taken.
     bool readFailed = false;
     uint32_t id = 0;
+    AtomicNode freeNode{}; // carries the command on the free list
 
     // Packed word accessors.
     int MipCount() const noexcept { return int(packed & 0xFFu); }
@@ -150,8 +154,10 @@ private:
     void Upload(GfxDevice& device, AsyncUploadCommand& command) noexcept;
     void Complete(AsyncUploadCommand& command) noexcept;
     uint32_t BlockSize(const AsyncUploadCommand& command) const noexcept;
-    AsyncUploadCommand* PopPending() noexcept;
-    AsyncUploadCommand* PopReady() noexcept;
+    AtomicNode* TakeNode(AtomicStack& freeNodes) noexcept;
+    static AsyncUploadCommand* Dequeue(AtomicQueue& queue, AtomicStack& freeNodes) noexcept;
+    void Enqueue(AtomicQueue& queue, AtomicStack& freeNodes, AsyncUploadCommand& command) noexcept;
+    void FreeCommand(AsyncUploadCommand& command) noexcept;
 
     int m_IssuedCount = 0;
     int m_CompletedCount = 0;
@@ -161,9 +167,8 @@ private:
     int m_ReadSlot = 0;
     int m_WriteSlot = 0;
     int m_PeakBufferSize = 0;
-    std::mutex m_QueueMutex; // the two queues and the free list
-    std::deque<AsyncUploadCommand*> m_Pending;
-    std::deque<AsyncUploadCommand*> m_Ready;
+    AtomicQueue* m_Pending;
+    AtomicQueue* m_Ready;
     AsyncUploadCommand* m_Held = nullptr;
     struct ReadSlot
     {
@@ -172,8 +177,11 @@ private:
     };
     ReadSlot m_Slots[kReadSlots];
     std::unique_ptr<AsyncUploadRing> m_Ring;
+    AtomicStack* m_PendingNodes;
+    AtomicStack* m_ReadyNodes;
+    AtomicStack* m_FreeCommands;
+    std::mutex m_CommandsMutex; // growth of the id table, which loading threads and waiters share
     std::vector<std::unique_ptr<AsyncUploadCommand>> m_AllCommands; // index = id - 1
-    std::vector<AsyncUploadCommand*> m_FreeCommands;
     ClockFn m_Clock;
 };
 
