@@ -98,8 +98,7 @@ protected:
     void TearDown() override
     {
         // Every read must be over before the reader goes.
-        for (int i = 0; i < 64 && manager.GetReadsInProgress() != 0; ++i)
-            Drain();
+        WaitForIssuedReads();
         if (m_CreatedReader)
             DestroyAsyncReadManager();
         if (m_CreatedFileSystem)
@@ -141,17 +140,17 @@ protected:
     void Drain(int bufferMB = 1)
     {
         manager.AsyncResourceUpload(device, 0, bufferMB, 0);
-        for (int i = 0; i < AsyncUploadManager::kReadSlots; ++i)
-            for (int s = 0; s < AsyncUploadManager::kReadSlots; ++s)
-                if (manager.GetReadsInProgress() != 0)
-                    AsyncReadSyncRequestAll();
+        if (manager.GetReadsInProgress() != 0)
+            WaitForIssuedReads();
+        EXPECT_EQ(manager.GetReadsInProgress(), 0);
         manager.AsyncResourceUpload(device, 0, bufferMB, 0);
     }
-    void AsyncReadSyncRequestAll()
+    static void WaitForIssuedReads()
     {
-        // A synchronous read of nothing queues behind every read issued before it.
+        // The reader runs commands in submission order: one submitted now finishes after them.
         AsyncReadCommand barrier;
         barrier.kind = kAsyncReadCloseAllCachedFiles;
+        AsyncReadRequest(barrier);
         AsyncReadSyncRequest(barrier);
     }
 
@@ -323,6 +322,30 @@ TEST_F(AsyncUploadTest, FailedAndUnfittableReadsPrintTheirLineAndLeaveOtherPixel
         << text;
     EXPECT_NE(text.find("async texture load: failed to load tex3 from " + path + "\n"), std::string::npos)
         << text;
+}
+
+TEST_F(AsyncUploadTest, AFailedReadGivesItsRingBytesBackOnlyInItsTurn)
+{
+    // Two blocks fill most of a 1 MB ring; the third fits only where the first one lies.
+    const size_t bytes = 400 * 1024;
+    const std::string path = WriteStream("order.stream", 3, bytes);
+    LogCapture log;
+    auto a = Queue(path, 0, bytes);
+    auto b = Queue(vemro_test::TestTempDir() + "absent.stream", 1, bytes);
+    Drain();
+    Drain();
+    EXPECT_TRUE(device.uploads.empty());
+
+    // Were the failed block released now, the third read would land on the first block's bytes
+    // before they reach the device.
+    auto c = Queue(path, 2, bytes);
+    Drain();
+    manager.SyncCommand(device, 102, *c.first, c.second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*a.first, a.second));
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*b.first, b.second));
+    ExpectPixels(0, bytes);
+    ExpectPixels(2, bytes);
+    EXPECT_EQ(device.Find(101), nullptr);
 }
 
 TEST_F(AsyncUploadTest, ARecycledCommandWhoseFenceWrappedStartsAtOne)
