@@ -35,14 +35,14 @@ bool IsPowerOfTwo(int v) noexcept
 } // namespace
 
 AsyncUploadRing::AsyncUploadRing(uint32_t capacity) noexcept
-    : m_Data(new uint8_t[capacity]), m_Capacity(capacity), m_Release(0), m_Write(0), m_WrapCount(0),
-      m_EndMark(0)
+    : m_Data(static_cast<uint8_t*>(VEMRO_MALLOC_ALIGNED(kMemGfxDevice, capacity, 16))), m_Capacity(capacity),
+      m_Release(0), m_Write(0), m_WrapCount(0), m_EndMark(0)
 {
 }
 
 AsyncUploadRing::~AsyncUploadRing() noexcept
 {
-    delete[] m_Data;
+    FreeWithLabel(m_Data, kMemGfxDevice);
 }
 
 uint8_t* AsyncUploadRing::Allocate(uint32_t n) noexcept
@@ -431,7 +431,8 @@ void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadCommand& command) 
         ok = false;
         break;
     }
-    delete[] command.replacementData;
+    if (command.replacementData != nullptr)
+        FreeWithLabel(command.replacementData, kMemTempJobAlloc);
     command.replacementData = nullptr;
     if (!ok)
         ErrorString("AsyncResourceUpload failed.");
