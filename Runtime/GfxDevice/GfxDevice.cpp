@@ -218,18 +218,16 @@ void GfxDevice::SendVRDeviceEvent(int eventCode, intptr_t value) noexcept
 
 void GfxDevice::AsyncResourceUpload(int timeSliceMs, uint32_t bufferSize, int flags) noexcept
 {
-    GetAsyncUploadManager().RunTimeSlice(*this, timeSliceMs, bufferSize, flags);
+    GetAsyncUploadManager().AsyncResourceUpload(*this, timeSliceMs, int(bufferSize), uint32_t(flags));
 }
 
 void GfxDevice::SyncAsyncResourceUpload(int flags, AsyncUploadRequest request, uint32_t fenceValue,
                                         uint32_t bufferSize) noexcept
 {
     AsyncUploadManager& manager = GetAsyncUploadManager();
-    while (!manager.IsRequestComplete(request, fenceValue))
-    {
-        manager.RunTimeSlice(*this, 2, bufferSize, flags);
-        manager.IntegrateCompleted();
-    }
+    AsyncUploadCommand* command = manager.FindCommand(request.id);
+    if (command != nullptr)
+        manager.SyncCommand(*this, uint32_t(flags), *command, fenceValue, int(bufferSize));
 }
 
 void GfxDevice::SaveState(GfxDeviceState& outState) const noexcept

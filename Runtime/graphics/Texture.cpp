@@ -127,8 +127,45 @@ bool Texture::UploadFromStreamedData() noexcept
     if (quality != nullptr && quality->GetCurrentIndex() >= 0 &&
         size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
         bufferSize = uint32_t(quality->GetCurrent().asyncUploadBufferSize);
-    GetGfxDevice().SyncAsyncResourceUpload(0, m_PendingUpload, m_PendingUploadFence, bufferSize);
+    GetGfxDevice().SyncAsyncResourceUpload(int(m_TexID.m_ID), m_PendingUpload, m_PendingUploadFence,
+                                           bufferSize);
     return true;
+}
+
+void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgument) noexcept
+{
+    if (m_StreamData.path.empty())
+        return;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadCommand& command = *manager.GetCommand();
+    // Commands are recycled: start from a cleared command, keeping only its identity and fence.
+    command.secondTextureID = 0;
+    command.readBlockSize = command.faceSize = command.sliceSize = 0;
+    command.blockCount = command.cubeCount = 0;
+    command.depth = 0;
+    command.format = 0;
+    command.staging = nullptr;
+    command.replacementData = nullptr;
+    command.fileOffset = 0;
+    command.filePath.clear();
+    command.stagingSize = 0;
+    command.readFailed = false;
+
+    command.textureID = uint32_t(m_TexID.m_ID);
+    command.name = GetName();
+    command.width = command.dataWidth = GetDataWidth();
+    command.height = command.dataHeight = GetDataHeight();
+    command.uploadFlags = uploadFlags;
+    command.mipBias = m_TextureSettings.m_MipBias;
+    command.texture = this;
+    command.mipArgument = mipArgument;
+    command.packed = AsyncUploadCommand::Pack(GetMipmapCount(), m_TextureSettings.m_Aniso, GetDimension(),
+                                              m_LightmapFormat, m_TextureSettings.m_FilterMode,
+                                              m_TextureSettings.m_WrapMode, GetActiveStoredColorSpace(),
+                                              false, false, false);
+    PrepareAsyncUploadCommand(command);
+    m_PendingUpload.id = command.id;
+    m_PendingUploadFence = manager.QueueCommand(command);
 }
 
 void Texture::ApplySettings() noexcept

@@ -91,6 +91,10 @@ public:
     // For a texture whose pixels live in a resource file: waits for its queued upload and answers
     // true; false when the pixels are the texture's own.
     virtual bool UploadFromStreamedData() noexcept;
+    // Loading thread: queues the upload of pixels that live in a resource file; nothing without a
+    // stream path. The subclass fills its format-specific part in PrepareAsyncUploadCommand.
+    void CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgument) noexcept;
+    virtual void PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept { (void)command; }
     virtual bool IsReadable() const noexcept { return true; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) noexcept = 0;
     virtual void UploadToGfxDevice() noexcept = 0;

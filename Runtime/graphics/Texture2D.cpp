@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/FileSystem.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/ImageOperations.h"
@@ -683,6 +684,54 @@ bool Texture2D::UploadFromStreamedData() noexcept
     Texture::UploadFromStreamedData();
     ReleaseTextureData();
     return true;
+}
+
+void Texture2D::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
+{
+    if (m_Dimension == 1)
+        m_Dimension = kTexDim2D;
+    int32_t mipCount = GetMipmapCount();
+    int32_t width = m_DataWidth;
+    int32_t height = m_DataHeight;
+    uint64_t offset = m_StreamData.offset;
+    if (command.uploadFlags == 1 && m_Dimension != kTexDimCUBE)
+    {
+        // The master limit skips the largest levels in the file, as an upload from memory would.
+        int32_t skip = std::min(GetMasterTextureLimit(), mipCount - 1);
+        while (skip > 0 && !((width >> skip) >= 8 && (height >> skip) >= 8))
+            --skip;
+        for (int32_t i = 0; i < skip; ++i)
+        {
+            offset += uint64_t(CalculateImageSize(width, height, m_Format));
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+        }
+        mipCount -= std::max(skip, 0);
+    }
+    command.format = m_Format;
+    command.filePath =
+        GetFileSystem() != nullptr ? GetFileSystem()->ResolvePathOf(m_StreamData.path) : m_StreamData.path;
+    command.fileOffset = offset;
+    command.width = width;
+    command.height = height;
+    command.readBlockSize = (m_Format == 28 || m_Format == 29)
+                                ? uint64_t(m_StreamData.size)
+                                : uint64_t(CalculateImageMipMapSize(width, height, m_Format, mipCount));
+    command.blockCount = m_ImageCount;
+    command.packed = (command.packed & ~0xFFu) | (uint32_t(mipCount) & 0xFFu);
+    if (mipCount > 1)
+        command.packed |= 1u << 31;
+    const int32_t blockMask = Texture2DIsBlockFormat(m_Format) ? 3 : 0;
+    const bool needsConversion = (m_DataWidth & blockMask) != 0 || (m_DataHeight & blockMask) != 0 ||
+                                 !(m_IsPowerOfTwo || IsNonPowerOfTwoUsable());
+    if (needsConversion)
+        command.packed |= 1u << 29;
+    m_Uploaded = true;
+    if (m_LightmapFormat == 6 || (m_DataWidth == m_GPUWidth && m_DataHeight == m_GPUHeight))
+    {
+        m_TexelSizeX = 1.0f / float(std::max(m_GPUWidth, 1));
+        m_TexelSizeY = 1.0f / float(std::max(m_GPUHeight, 1));
+    }
 }
 
 void Texture2D::UnloadFromGfxDevice(bool forceUnloadAll) noexcept

@@ -88,6 +88,9 @@ public:
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
     // Uploads a loaded or created texture; mode bit 0x20 skips it.
     void AfterLoad(int mode) noexcept override;
+    // Queues the streamed upload when the pixels live in a resource file.
+    void AfterLoadOnLoaderThread() noexcept override { CreateAsyncUploadCommand(1, 0); }
+    void PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept override;
     void PrepareDestroy() noexcept override;
     void Reset() noexcept override;
     // The object itself; the pixel block is counted where it is allocated.

@@ -1,0 +1,470 @@
+// Streamed texture uploads: the staging ring's block order, the per-frame budget, reads held for
+// a free slot or a bigger ring, the idle clean-up and failed reads, against a real data file read by
+// the file reader thread and a device that records the pixels it receives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/FileSystem.h"
+#include "Runtime/content/FileUtilities.h"
+#include "Runtime/graphics/AsyncUploadManager.h"
+#include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingGfxDevice.h"
+#include "TestSupport/TempFolder.h"
+
+namespace
+{
+struct StreamUpload
+{
+    int32_t id, dimension;
+    std::vector<uint8_t> bytes;
+};
+
+class StreamRecordingDevice : public vemro_test::RecordingGfxDevice
+{
+public:
+    std::vector<StreamUpload> uploads;
+    std::vector<std::string> names;
+
+    void UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int, int,
+                         int, int, uint32_t) noexcept override
+    {
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDim2D, std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t, int, int, int,
+                           uint32_t) noexcept override
+    {
+        uploads.push_back(
+            StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int, int, int,
+                                int, uint32_t) noexcept override
+    {
+        uploads.push_back(
+            StreamUpload{texture.m_ID, kTexDimCubeArray, std::vector<uint8_t>(data, data + elementSize)});
+    }
+    void SetTextureName(TextureID, const char* name) noexcept override { names.push_back(name); }
+
+    const StreamUpload* Find(int32_t id) const
+    {
+        for (const StreamUpload& upload : uploads)
+            if (upload.id == id)
+                return &upload;
+        return nullptr;
+    }
+};
+
+// Time stands still unless a test moves it, so a budget above 0 never runs out.
+std::atomic<uint64_t> g_NowNs{0};
+uint64_t TestClock() noexcept
+{
+    return g_NowNs.load();
+}
+
+// The pixels of texture i in the stream file: every byte says which texture it belongs to.
+uint8_t PixelByte(int i, size_t offset)
+{
+    return uint8_t(i * 7 + offset % 5);
+}
+
+class AsyncUploadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystem();
+            m_CreatedFileSystem = true;
+        }
+        if (GetAsyncReadManager() == nullptr)
+        {
+            CreateAsyncReadManager();
+            m_CreatedReader = true;
+        }
+        manager.SetClock(&TestClock);
+        g_NowNs = 0;
+    }
+    void TearDown() override
+    {
+        // Every read must be over before the reader goes.
+        WaitForIssuedReads();
+        if (m_CreatedReader)
+            DestroyAsyncReadManager();
+        if (m_CreatedFileSystem)
+            DestroyFileSystem();
+    }
+
+    // Writes a stream file holding `count` textures of `bytes` bytes each, back to back.
+    std::string WriteStream(const std::string& name, int count, size_t bytes)
+    {
+        std::vector<uint8_t> data(size_t(count) * bytes);
+        for (int i = 0; i < count; ++i)
+            for (size_t b = 0; b < bytes; ++b)
+                data[size_t(i) * bytes + b] = PixelByte(i, b);
+        const std::string path = vemro_test::TestTempDir() + name;
+        EXPECT_TRUE(WriteBytesToFile(data.data(), data.size(), path.c_str()));
+        return path;
+    }
+
+    // A 2D command for texture `index` of a stream of `bytes`-byte Alpha8 textures.
+    std::pair<AsyncUploadCommand*, uint32_t> Queue(const std::string& path, int index, size_t bytes,
+                                                   int dimension = kTexDim2D)
+    {
+        AsyncUploadCommand* command = manager.GetCommand();
+        command->textureID = uint32_t(100 + index);
+        command->readBlockSize = bytes;
+        command->blockCount = 1;
+        command->width = int(bytes);
+        command->height = 1;
+        command->format = kTexFormatAlpha8;
+        command->uploadFlags = 1;
+        command->packed = AsyncUploadCommand::Pack(1, 1, dimension, 0, 1, 0, 0, false, false, false);
+        command->fileOffset = uint64_t(index) * bytes;
+        command->filePath = path.c_str();
+        command->name = ("tex" + std::to_string(index)).c_str();
+        return {command, manager.QueueCommand(*command)};
+    }
+
+    // Budget-0 passes until every issued read has finished and reached the ready queue.
+    void Drain(int bufferMB = 1)
+    {
+        manager.AsyncResourceUpload(device, 0, bufferMB, 0);
+        if (manager.GetReadsInProgress() != 0)
+            WaitForIssuedReads();
+        EXPECT_EQ(manager.GetReadsInProgress(), 0);
+        manager.AsyncResourceUpload(device, 0, bufferMB, 0);
+    }
+    static void WaitForIssuedReads()
+    {
+        // The reader runs commands in submission order: one submitted now finishes after them.
+        AsyncReadCommand barrier;
+        barrier.kind = kAsyncReadCloseAllCachedFiles;
+        AsyncReadRequest(barrier);
+        AsyncReadSyncRequest(barrier);
+    }
+
+    void ExpectPixels(int index, size_t bytes)
+    {
+        const StreamUpload* upload = device.Find(100 + index);
+        ASSERT_NE(upload, nullptr) << "texture " << index;
+        ASSERT_EQ(upload->bytes.size(), bytes);
+        for (size_t b = 0; b < bytes; ++b)
+            ASSERT_EQ(upload->bytes[b], PixelByte(index, b)) << "texture " << index << " byte " << b;
+    }
+
+    StreamRecordingDevice device;
+    AsyncUploadManager manager;
+
+private:
+    bool m_CreatedReader = false;
+    bool m_CreatedFileSystem = false;
+};
+} // namespace
+
+TEST(AsyncUploadRing, BlocksWrapAndComeBackInTheOrderTheyWereTaken)
+{
+    AsyncUploadRing ring(16);
+    struct Step
+    {
+        char op; // 'a' allocate, 'r' release
+        uint32_t n;
+        int expectOffset; // -1: the allocation fails
+        uint32_t release, write;
+    };
+    const Step steps[] = {
+        {'a', 6, 0, 0, 6},   {'a', 6, 6, 0, 12}, {'a', 6, -1, 0, 12}, // 4 bytes left at the end, none before
+        {'r', 6, 0, 6, 12},  {'a', 6, 0, 6, 6},                       // wraps to the start
+        {'a', 1, -1, 6, 6},                                           // the writer may not reach the reader
+        {'r', 6, 0, 12, 6},  {'r', 6, 0, 6, 6},                       // the reader follows the wrap
+        {'a', 12, 0, 6, 12},                                          // empty ring: the whole capacity
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        const Step& step = steps[i];
+        if (step.op == 'a')
+        {
+            uint8_t* block = ring.Allocate(step.n);
+            if (step.expectOffset < 0)
+                EXPECT_EQ(block, nullptr) << "step " << i;
+            else
+                EXPECT_EQ(block, ring.GetData() + step.expectOffset) << "step " << i;
+        }
+        else
+            ring.Release(step.n);
+        EXPECT_EQ(ring.GetReleasePosition(), step.release) << "step " << i;
+        EXPECT_EQ(ring.GetWritePosition(), step.write) << "step " << i;
+    }
+}
+
+TEST_F(AsyncUploadTest, ABudgetOfZeroUploadsNothingButAWaitUploadsUpToItsTexture)
+{
+    const size_t bytes = 256;
+    const std::string path = WriteStream("budget.stream", 3, bytes);
+    std::vector<std::pair<AsyncUploadCommand*, uint32_t>> queued;
+    for (int i = 0; i < 3; ++i)
+        queued.push_back(Queue(path, i, bytes));
+    Drain();
+    Drain();
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_EQ(manager.GetIssuedCount(), 3);
+
+    manager.SyncCommand(device, 101, *queued[1].first, queued[1].second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*queued[1].first, queued[1].second));
+    ASSERT_EQ(device.uploads.size(), 2u); // the ready queue is first in, first out; the wait stops at its own
+    ExpectPixels(0, bytes);
+    ExpectPixels(1, bytes);
+    EXPECT_FALSE(AsyncUploadManager::IsCommandDone(*queued[2].first, queued[2].second));
+    EXPECT_EQ(device.names, (std::vector<std::string>{"tex0", "tex1"}));
+
+    // A budget that never runs out uploads the rest in one pass.
+    manager.AsyncResourceUpload(device, 5, 1, 0);
+    ExpectPixels(2, bytes);
+}
+
+TEST_F(AsyncUploadTest, ACommandBiggerThanTheRingWaitsForTheReadsInFlightThenGetsAPowerOfTwoRing)
+{
+    const size_t small = 1024;
+    const size_t big = 3u << 20;
+    const std::string smallPath = WriteStream("small.stream", 1, small);
+    const std::string bigPath = WriteStream("big.stream", 2, big);
+    auto first = Queue(smallPath, 0, small);
+    auto second = Queue(bigPath, 1, big);
+
+    manager.AsyncResourceUpload(device, 0, 1, 0);
+    ASSERT_NE(manager.GetRing(), nullptr);
+    EXPECT_EQ(manager.GetRing()->GetCapacity(), 1u << 20);
+    EXPECT_EQ(manager.GetIssuedCount(), 1); // the big one is held
+    EXPECT_EQ(manager.GetRequestedSize(), int(big + 4));
+
+    manager.SyncCommand(device, 100, *first.first, first.second, 1);
+    // The small read and upload are over: the next pass makes the bigger ring and reads.
+    manager.AsyncResourceUpload(device, 0, 1, 0);
+    ASSERT_NE(manager.GetRing(), nullptr);
+    EXPECT_EQ(manager.GetRing()->GetCapacity(), 4u << 20);
+    EXPECT_EQ(manager.GetPeakBufferSize(), int(big + 4));
+
+    manager.SyncCommand(device, 101, *second.first, second.second, 1);
+    ExpectPixels(0, small);
+    ExpectPixels(1, big);
+}
+
+TEST_F(AsyncUploadTest, The33rdCommandWaitsForAReadSlotAndIdleFreesTheRing)
+{
+    const size_t bytes = 64;
+    const int count = AsyncUploadManager::kReadSlots + 1;
+    const std::string path = WriteStream("slots.stream", count, bytes);
+    std::vector<std::pair<AsyncUploadCommand*, uint32_t>> queued;
+    for (int i = 0; i < count; ++i)
+        queued.push_back(Queue(path, i, bytes));
+
+    manager.AsyncResourceUpload(device, 0, 1, 0);
+    EXPECT_EQ(manager.GetIssuedCount(), AsyncUploadManager::kReadSlots);
+    EXPECT_EQ(manager.GetQueuedCount(), count);
+
+    manager.SyncCommand(device, 100 + count - 1, *queued.back().first, queued.back().second, 1);
+    for (int i = 0; i < count; ++i)
+        ExpectPixels(i, bytes);
+
+    // Everything queued has completed: the ring goes and the counters start again.
+    manager.AsyncResourceUpload(device, 0, 1, 0);
+    EXPECT_EQ(manager.GetRing(), nullptr);
+    EXPECT_EQ(manager.GetIssuedCount(), 0);
+    EXPECT_EQ(manager.GetCompletedCount(), 0);
+    EXPECT_EQ(manager.GetQueuedCount(), 0);
+    EXPECT_EQ(manager.GetBufferSize(), 0);
+
+    auto again = Queue(path, 0, bytes);
+    manager.AsyncResourceUpload(device, 0, 1, 0);
+    EXPECT_NE(manager.GetRing(), nullptr);
+    manager.SyncCommand(device, 100, *again.first, again.second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*again.first, again.second));
+}
+
+TEST_F(AsyncUploadTest, FailedAndUnfittableReadsPrintTheirLineAndLeaveOtherPixelsIntact)
+{
+    const size_t bytes = 300; // not a multiple of 4: blocks carry padding
+    const std::string path = WriteStream("failed.stream", 4, bytes);
+    const std::string missing = vemro_test::TestTempDir() + "missing.stream";
+    LogCapture log;
+    auto a = Queue(path, 0, bytes);
+    auto b = Queue(missing, 1, bytes);
+    auto c = Queue(path, 2, bytes);
+    auto huge = Queue(path, 3, bytes);
+    huge.first->readBlockSize = 0xFFFFFFFFull; // no ring could ever hold it
+    auto d = Queue(path, 3, bytes);
+    d.first->textureID = 104;
+    d.first->fileOffset = 3 * bytes;
+
+    manager.SyncCommand(device, 104, *d.first, d.second, 1);
+    for (auto* pair : {&a, &b, &c, &huge, &d})
+        EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*pair->first, pair->second));
+    ExpectPixels(0, bytes);
+    ExpectPixels(2, bytes);
+    EXPECT_EQ(device.Find(101), nullptr);
+    EXPECT_EQ(device.Find(103), nullptr);
+    const StreamUpload* last = device.Find(104);
+    ASSERT_NE(last, nullptr);
+    for (size_t i = 0; i < bytes; ++i)
+        ASSERT_EQ(last->bytes[i], PixelByte(3, i));
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("async texture load: failed to load tex1 from " + missing + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("async texture load: failed to load tex3 from " + path + "\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(AsyncUploadTest, AFailedReadGivesItsRingBytesBackOnlyInItsTurn)
+{
+    // Two blocks fill most of a 1 MB ring; the third fits only where the first one lies.
+    const size_t bytes = 400 * 1024;
+    const std::string path = WriteStream("order.stream", 3, bytes);
+    LogCapture log;
+    auto a = Queue(path, 0, bytes);
+    auto b = Queue(vemro_test::TestTempDir() + "absent.stream", 1, bytes);
+    Drain();
+    Drain();
+    EXPECT_TRUE(device.uploads.empty());
+
+    // Were the failed block released now, the third read would land on the first block's bytes
+    // before they reach the device.
+    auto c = Queue(path, 2, bytes);
+    Drain();
+    manager.SyncCommand(device, 102, *c.first, c.second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*a.first, a.second));
+    EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*b.first, b.second));
+    ExpectPixels(0, bytes);
+    ExpectPixels(2, bytes);
+    EXPECT_EQ(device.Find(101), nullptr);
+}
+
+TEST_F(AsyncUploadTest, ARecycledCommandWhoseFenceWrappedStartsAtOne)
+{
+    const std::string path = WriteStream("fence.stream", 1, 16);
+    auto queued = Queue(path, 0, 16);
+    queued.first->fence = 0xFFFFFFFFu;
+    manager.SyncCommand(device, 100, *queued.first, 0xFFFFFFFFu, 1);
+    EXPECT_EQ(queued.first->fence.load(), 0u);
+    AsyncUploadCommand* again = manager.GetCommand();
+    EXPECT_EQ(again, queued.first); // the free list hands back the last command it got
+    EXPECT_EQ(again->fence.load(), 1u);
+    EXPECT_TRUE(manager.IsRequestComplete(AsyncUploadRequest{999}, 1)); // never handed out
+}
+
+TEST_F(AsyncUploadTest, DimensionsTheDeviceCannotTakeCompleteAndUnknownOnesReportAnError)
+{
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool cubeArrays = caps.hasCubeArrayTextures;
+    struct Case
+    {
+        int dimension;
+        bool cubeArraySupport;
+        bool uploads;
+        bool error;
+    };
+    const Case cases[] = {
+        {kTexDimCUBE, false, true, false},
+        {kTexDimCubeArray, false, false, false},
+        {kTexDimCubeArray, true, true, false},
+        {9, false, false, true},
+    };
+    const size_t bytes = 96;
+    const std::string path = WriteStream("dims.stream", 1, bytes);
+    for (const Case& test : cases)
+    {
+        caps.hasCubeArrayTextures = test.cubeArraySupport;
+        device.uploads.clear();
+        LogCapture log;
+        auto queued = Queue(path, 0, bytes, test.dimension);
+        queued.first->faceSize = bytes;
+        manager.SyncCommand(device, 100, *queued.first, queued.second, 1);
+        EXPECT_TRUE(AsyncUploadManager::IsCommandDone(*queued.first, queued.second)) << test.dimension;
+        EXPECT_EQ(device.uploads.size(), test.uploads ? 1u : 0u) << test.dimension;
+        if (test.uploads)
+        {
+            EXPECT_EQ(device.uploads[0].dimension, test.dimension);
+        }
+        EXPECT_EQ(log.Take().find("AsyncResourceUpload failed.") != std::string::npos, test.error)
+            << test.dimension;
+    }
+    caps.hasCubeArrayTextures = cubeArrays;
+}
+
+namespace
+{
+// A texture whose pixels lie in a resource file: written by the texture's own writer, with the
+// stream record at the end pointing at `path`.
+dynamic_array<uint8_t> WriteStreamedTexture(Texture2D& texture, const std::string& path, uint32_t offset,
+                                            uint32_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    BinaryStreamWriter writer(0, sink);
+    static_cast<Object&>(texture).TransferVirtual(writer);
+    EXPECT_TRUE(writer.CompleteWriting());
+    // The empty stream record (offset, size, path length) closes the layout: replace it.
+    EXPECT_GE(bytes.size(), 12u);
+    const size_t at = bytes.size() - 12;
+    for (size_t i = at; i < bytes.size(); ++i)
+        EXPECT_EQ(bytes[i], 0) << "the layout no longer ends with the stream record";
+    bytes.resize_uninitialized(at);
+    auto put32 = [&bytes](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    put32(offset);
+    put32(size);
+    put32(uint32_t(path.size()));
+    for (char c : path)
+        bytes.push_back(uint8_t(c));
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+    return bytes;
+}
+} // namespace
+
+TEST_F(AsyncUploadTest, ALoadedTextureWithAStreamPathUploadsThroughTheManagerWhenItIsWaitedFor)
+{
+    const size_t bytes = 8 * 8 * 4;
+    const std::string path = WriteStream("texture.stream", 2, bytes);
+    TestTexture source(8, 8, kTexFormatRGBA32);
+    source->SetName("streamed");
+    dynamic_array<uint8_t> serialized = WriteStreamedTexture(*source, path, uint32_t(bytes), uint32_t(bytes));
+
+    TestTexture loaded;
+    {
+        MemoryCacheReader reader(serialized);
+        BinaryStreamReader stream(0, reader, 0, serialized.size());
+        static_cast<Object&>(*loaded).TransferVirtual(stream);
+    }
+    loaded->AfterLoadOnLoaderThread();
+    SetGfxDevice(&device);
+    loaded->AfterLoad(0);
+    SetGfxDevice(nullptr);
+
+    const StreamUpload* upload = device.Find(loaded->GetTextureID().m_ID);
+    ASSERT_NE(upload, nullptr);
+    ASSERT_EQ(upload->bytes.size(), bytes);
+    for (size_t b = 0; b < bytes; ++b)
+        ASSERT_EQ(upload->bytes[b], PixelByte(1, b)) << b; // the second texture of the file
+    EXPECT_EQ(device.names, (std::vector<std::string>{"streamed"}));
+}
+
+TEST_F(AsyncUploadTest, ATextureWithoutAStreamPathQueuesNothing)
+{
+    TestTexture texture(4, 4, kTexFormatRGBA32);
+    const int queuedBefore = GetAsyncUploadManager().GetQueuedCount();
+    texture->AfterLoadOnLoaderThread();
+    EXPECT_EQ(GetAsyncUploadManager().GetQueuedCount(), queuedBefore);
+}
