@@ -100,7 +100,7 @@ TEST(Matrices, HashCombinesTheColumnHashes)
                              (m.GetColumn(2).GetHashCode() >> 2) ^ (m.GetColumn(3).GetHashCode() >> 1);
     EXPECT_EQ(m.GetHashCode(), expected);
     EXPECT_EQ(Vector4(1, 2, 3, 4).GetHashCode(),
-              0x3F800000 ^ (0x40000000 << 2) ^ (0x40400000 >> 2) ^ (0x40800000 >> 1));
+              int32_t(0x3F800000u ^ (0x40000000u << 2) ^ (0x40400000u >> 2) ^ (0x40800000u >> 1)));
 }
 
 TEST(Matrices, TextListsTheElementsRowByRow)
