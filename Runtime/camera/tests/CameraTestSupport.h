@@ -9,6 +9,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/objects/GameObject.h"
+#include "TestSupport/StoredForms.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 #include "tools/sfbuild/ValueWriter.h"
 
@@ -27,11 +28,3 @@ protected:
     std::vector<int32_t> m_Roots;
 };
 
-// Reads object bytes laid out along `tree` into `object` as a load does: through the serialized
-// file reader (plain when the tree is the class's own, converting otherwise), then the
-// consistency check the persistent manager runs.
-void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
-                bool bigEndian = false);
-// The class's own type tree in the builder's form.
-sfbuild::TreeNodes GeneratedTree(Object& object);
-std::string DescribeTree(const sfbuild::TreeNodes& nodes);

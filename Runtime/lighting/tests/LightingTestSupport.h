@@ -11,6 +11,7 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/player/PlayerSettings.h"
+#include "TestSupport/StoredForms.h"
 #include "tools/sfbuild/SerializedFileBuilder.h"
 #include "tools/sfbuild/ValueWriter.h"
 
@@ -33,12 +34,5 @@ protected:
     PlayerSettings* m_PlayerSettings = nullptr;
 };
 
-// Reads object bytes laid out along `tree` into `object` through the serialized file reader
-// (plain when the tree is the class's own, converting otherwise), then the consistency check.
-void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
-                bool bigEndian = false);
-// The class's own type tree in the builder's form.
-sfbuild::TreeNodes GeneratedTree(Object& object);
-std::string DescribeTree(const sfbuild::TreeNodes& nodes);
 // Writes the object with the engine's writer and reads it into `target` with the plain reader.
 void CopyThroughStoredForm(Object& source, Object& target);

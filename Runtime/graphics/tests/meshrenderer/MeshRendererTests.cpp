@@ -35,6 +35,7 @@
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
 #include "TestSupport/RecordingGfxDevice.h"
+#include "TestSupport/StoredForms.h"
 #include "tools/sfbuild/MeshComponentTrees.h"
 #include "tools/sfbuild/ValueWriter.h"
 
@@ -560,65 +561,12 @@ TEST(MeshComponentTransfer, TheMeshAndTheAdditionalStreamsTravelAsPointers)
     EXPECT_EQ(rendererRead.GetSharedMeshID(), 0) << "the mesh comes from the filter, not the file";
 }
 // Reads object bytes laid out along `tree` through the serialized file reader, as a load does.
-void LoadStored(Object& object, int32_t classID, const sfbuild::TreeNodes& tree, const sfbuild::Value& value,
-                bool bigEndian)
-{
-    sfbuild::SerializedFileBuilder builder;
-    builder.bigEndian = bigEndian;
-    sfbuild::TypeRecord type;
-    type.classID = classID;
-    type.tree = tree;
-    builder.types = {type};
-    sfbuild::ObjectRecord record;
-    record.pathID = 1;
-    record.type = 0;
-    record.data = sfbuild::WriteValue(tree, value, bigEndian);
-    builder.objects = {record};
-    const std::vector<uint8_t> file = builder.Build();
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_uninitialized(file.size());
-    std::memcpy(bytes.data(), file.data(), file.size());
-    SerializedFile* serialized = VEMRO_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    CacheReaderBase* reader = VEMRO_NEW(MemoryCacheReader, kMemFile)(bytes);
-    ASSERT_EQ(serialized->InitializeRead(reader, nullptr, 0, 0, -1), kSerializedFileOK);
-    serialized->ReadObject(1, 1, true, nullptr, nullptr, object);
-    serialized->Release();
-}
-
-std::string DescribeGeneratedTree(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTree(object, tree, 0);
-    std::string text;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        TypeTreeIterator it(&tree, i);
-        const TypeTreeNode& node = it.GetNode();
-        text += std::string(node.m_Depth * 2u, ' ') + it.Type() + " " + it.Name() + " size " +
-                std::to_string(node.m_ByteSize) + " index " + std::to_string(node.m_Index) + " array " +
-                std::to_string(node.m_IsArray) + " version " + std::to_string(node.m_Version) + " flags " +
-                std::to_string(node.m_MetaFlag) + "\n";
-    }
-    return text;
-}
-
-std::string DescribeTree(const sfbuild::TreeNodes& nodes)
-{
-    std::string text;
-    for (const sfbuild::TreeNode& node : nodes)
-        text += std::string(node.depth * 2u, ' ') + node.type + " " + node.name + " size " +
-                std::to_string(node.byteSize) + " index " + std::to_string(node.index) + " array " +
-                std::to_string(node.isArray) + " version " + std::to_string(node.version) + " flags " +
-                std::to_string(node.metaFlags) + "\n";
-    return text;
-}
-
 TEST(MeshComponentTransfer, TheBuildersTreesMatchTheClassLayouts)
 {
     MeshFilter filter(kMemBaseObject);
     MeshRenderer renderer(kMemRenderer);
-    EXPECT_EQ(DescribeTree(sfbuild::MeshFilterTree()), DescribeGeneratedTree(filter));
-    EXPECT_EQ(DescribeTree(sfbuild::MeshRendererTree()), DescribeGeneratedTree(renderer));
+    EXPECT_EQ(DescribeTree(sfbuild::MeshFilterTree()), DescribeTree(GeneratedTree(filter)));
+    EXPECT_EQ(DescribeTree(sfbuild::MeshRendererTree()), DescribeTree(GeneratedTree(renderer)));
 }
 
 // Without a persistent manager a stored pointer reads as none: a field that was read replaces the
@@ -634,13 +582,13 @@ TEST(MeshComponentTransfer, StoredFiltersAndRenderersLoadInBothByteOrdersAndTheO
         {
             MeshFilter filter(kMemBaseObject);
             filter.SetSharedMesh(555);
-            LoadStored(filter, MeshFilter::kClassID, sfbuild::MeshFilterTree(older),
+            ReadStoredObject(filter, MeshFilter::kClassID, sfbuild::MeshFilterTree(older),
                        Value::Fields({{older ? "m_LodMesh" : "m_Mesh", none}}), bigEndian);
             EXPECT_EQ(filter.GetSharedMeshID(), 0) << (older ? "older name" : "current name");
         }
         MeshRenderer renderer(kMemRenderer);
         renderer.SetAdditionalVertexStreams(555);
-        LoadStored(renderer, MeshRenderer::kClassID, sfbuild::MeshRendererTree(),
+        ReadStoredObject(renderer, MeshRenderer::kClassID, sfbuild::MeshRendererTree(),
                    Value::Fields({{"m_SortingOrder", Value::Int(-4)},
                                   {"m_Materials", Value::List({none, none})},
                                   {"m_AdditionalVertexStreams", none}}),
