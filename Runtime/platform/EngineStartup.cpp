@@ -30,6 +30,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderTexture.h"
@@ -162,6 +163,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
     RegisterRenderTextureClass();
+    RegisterCustomRenderTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();
