@@ -9,6 +9,10 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/CustomRenderTextureManager.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
+#include "Runtime/serialize/TransferRoot.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
@@ -558,6 +562,75 @@ void CustomRenderTexture::UpdatePass(int index) noexcept
         device.DrawNullGeometry(kPrimitiveTriangles, int(count) * 6, 1);
         offset += count;
     }
+}
+
+// ---- stored form ----
+
+template <class TransferFunction>
+void CustomRenderTexture::Transfer(TransferFunction& transfer) noexcept
+{
+    RenderTexture::Transfer(transfer);
+    PPtr<Material> material(m_MaterialID), initMaterial(m_InitMaterialID);
+    PPtr<Texture> initTexture(m_InitTextureID);
+    transfer.Transfer(material, "m_Material");
+    transfer.Transfer(m_InitSource, "m_InitSource");
+    transfer.Transfer(initMaterial, "m_InitMaterial");
+    ColorRGBAfField initColor{m_InitColor};
+    transfer.Transfer(initColor, "m_InitColor");
+    transfer.Transfer(initTexture, "m_InitTexture");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_InitializationMode, "m_InitializationMode");
+    transfer.Transfer(m_UpdateZoneSpace, "m_UpdateZoneSpace");
+    transfer.Transfer(m_CurrentUpdateZoneSpace, "m_CurrentUpdateZoneSpace");
+    transfer.Transfer(m_UpdateZones, "m_UpdateZones");
+    transfer.Align();
+    transfer.Transfer(m_UpdatePeriod, "m_UpdatePeriod");
+    transfer.Align();
+    transfer.Transfer(m_ShaderPass, "m_ShaderPass");
+    transfer.Transfer(m_CubemapFaceMask, "m_CubemapFaceMask");
+    transfer.Transfer(m_DoubleBuffered, "m_DoubleBuffered");
+    transfer.Align();
+    transfer.Transfer(m_WrapUpdateZones, "m_WrapUpdateZones");
+    transfer.Align();
+    m_MaterialID = material.GetInstanceID();
+    m_InitMaterialID = initMaterial.GetInstanceID();
+    m_InitTextureID = initTexture.GetInstanceID();
+    if constexpr (TransferFunction::IsReading())
+        m_ZonesDirty = true;
+}
+
+void CustomRenderTexture::TransferVirtual(BinaryStreamWriter& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void CustomRenderTexture::TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+// The named-object part, then the materials and the initialisation texture.
+void CustomRenderTexture::TransferVirtual(PPtrRemapTransfer& transfer) noexcept
+{
+    RenderTexture::TransferVirtual(transfer);
+    PPtr<Material> material(m_MaterialID), initMaterial(m_InitMaterialID);
+    PPtr<Texture> initTexture(m_InitTextureID);
+    transfer.Transfer(material, "m_Material");
+    transfer.Transfer(initMaterial, "m_InitMaterial");
+    transfer.Transfer(initTexture, "m_InitTexture");
+    m_MaterialID = material.GetInstanceID();
+    m_InitMaterialID = initMaterial.GetInstanceID();
+    m_InitTextureID = initTexture.GetInstanceID();
+}
+void CustomRenderTexture::TransferVirtual(TypeTreeGenerator& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void CustomRenderTexture::TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
+}
+void CustomRenderTexture::TransferVirtual(TypeCheckedReader& transfer) noexcept
+{
+    TransferRoot(*this, transfer);
 }
 
 namespace

@@ -15,6 +15,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/serialize/MathTransfers.h"
 
 class Material;
 
@@ -25,6 +26,18 @@ struct UpdateZoneInfo
     float rotation = 0.f;
     int32_t passIndex = -1; // -1: the texture's shader pass
     bool needSwap = false;
+
+    static const char* GetTypeString() noexcept { return "UpdateZoneInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept
+    {
+        Vector3fField center{updateZoneCenter}, size{updateZoneSize};
+        transfer.Transfer(center, "updateZoneCenter");
+        transfer.Transfer(size, "updateZoneSize");
+        transfer.Transfer(rotation, "rotation");
+        transfer.Transfer(passIndex, "passIndex");
+        transfer.Transfer(needSwap, "needSwap");
+    }
 };
 
 class CustomRenderTexture : public RenderTexture
@@ -128,6 +141,15 @@ public:
 
     static const TypeRTTI* GetTypeStatic() noexcept { return &ms_Type; }
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) noexcept;
+    void TransferVirtual(BinaryStreamWriter& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<false>& transfer) noexcept override;
+    void TransferVirtual(PPtrRemapTransfer& transfer) noexcept override;
+    void TransferVirtual(TypeTreeGenerator& transfer) noexcept override;
+    void TransferVirtual(BinaryStreamReaderT<true>& transfer) noexcept override;
+    void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
 
 private:
     void InitializeOne(int index) noexcept;

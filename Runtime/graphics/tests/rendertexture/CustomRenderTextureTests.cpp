@@ -9,6 +9,11 @@
 #include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/CustomRenderTextureManager.h"
 #include "Runtime/graphics/tests/rendertexture/RenderTextureTestSupport.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/BinaryStreamWriter.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 
@@ -377,5 +382,71 @@ TEST_F(CustomRenderTextureTest, InitialisationClearsWithTheColourOnRequestOnly)
     EXPECT_EQ(m_Device->CallsNamed("Clear")[0]->args[0], kGfxClearColor);
     GetCustomRenderTextureManagerPtr()->UpdateCustomRenderTextures(true);
     EXPECT_EQ(m_Device->CallsNamed("Clear").size(), 1u) << "one-shot list emptied";
+}
+
+TEST_F(CustomRenderTextureTest, StoredFormKeepsEveryFieldInItsOrder)
+{
+    CustomRenderTexture* texture = MakeCustom();
+    CustomRenderTexture* sampled = MakeCustom();
+    texture->SetInitializationSource(1);
+    texture->SetInitializationColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+    texture->SetInitializationTexture(sampled);
+    texture->SetInitializationMode(CustomRenderTexture::kModeRealtime);
+    texture->SetUpdateMode(CustomRenderTexture::kModeOnDemand);
+    texture->SetUpdatePeriod(0.5f);
+    texture->SetShaderPass(3);
+    texture->SetCubemapFaceMask(5);
+    texture->SetDoubleBuffered(true);
+    texture->SetWrapUpdateZones(true);
+    const UpdateZoneInfo zones[] = {Zone(0.25f, 0.75f, 0.5f, 0.5f, 2, true), Zone(0.1f, 0.2f)};
+    texture->SetUpdateZones(zones, 2);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        static_cast<Object&>(*texture).TransferVirtual(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+    CustomRenderTexture* read = MakeCustom();
+    {
+        MemoryCacheReader source(bytes);
+        BinaryStreamReader reader(0, source, 0, bytes.size());
+        static_cast<Object&>(*read).TransferVirtual(reader);
+    }
+    EXPECT_EQ(read->GetMaterial(), texture->GetMaterial());
+    EXPECT_EQ(read->GetInitializationSource(), 1);
+    EXPECT_EQ(read->GetInitializationColor(), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.f));
+    EXPECT_EQ(read->GetInitializationTexture(), sampled);
+    EXPECT_EQ(read->GetInitializationMode(), CustomRenderTexture::kModeRealtime);
+    EXPECT_EQ(read->GetUpdateMode(), CustomRenderTexture::kModeOnDemand);
+    EXPECT_EQ(read->GetUpdatePeriod(), 0.5f);
+    EXPECT_EQ(read->GetShaderPass(), 3u);
+    EXPECT_EQ(read->GetCubemapFaceMask(), 5u);
+    EXPECT_TRUE(read->GetDoubleBuffered());
+    EXPECT_TRUE(read->GetWrapUpdateZones());
+    ASSERT_EQ(read->GetUpdateZones().size(), 2u);
+    EXPECT_EQ(read->GetUpdateZones()[0].updateZoneCenter, Vector3f(0.25f, 0.75f, 0.5f));
+    EXPECT_EQ(read->GetUpdateZones()[0].passIndex, 2);
+    EXPECT_TRUE(read->GetUpdateZones()[0].needSwap);
+    EXPECT_FALSE(read->GetUpdateZones()[1].needSwap);
+
+    TypeTree tree;
+    GenerateTypeTree(*texture, tree, 0);
+    TypeTreeIterator field = tree.Root().FirstChild();
+    while (!field.IsNull() && std::string(field.Name()) != "m_VolumeDepth")
+        field = field.NextSibling();
+    ASSERT_FALSE(field.IsNull());
+    field = field.NextSibling();
+    for (const char* name :
+         {"m_Material", "m_InitSource", "m_InitMaterial", "m_InitColor", "m_InitTexture", "m_UpdateMode",
+          "m_InitializationMode", "m_UpdateZoneSpace", "m_CurrentUpdateZoneSpace", "m_UpdateZones",
+          "m_UpdatePeriod", "m_ShaderPass", "m_CubemapFaceMask", "m_DoubleBuffered", "m_WrapUpdateZones"})
+    {
+        ASSERT_FALSE(field.IsNull()) << name;
+        EXPECT_STREQ(field.Name(), name);
+        field = field.NextSibling();
+    }
+    EXPECT_TRUE(field.IsNull());
 }
 } // namespace
