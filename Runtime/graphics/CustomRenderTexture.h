@@ -76,7 +76,7 @@ public:
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
     void PrepareDestroy() noexcept override;
     void AfterLoad(int mode) noexcept override;
-    void CheckConsistency() noexcept;
+    void CheckConsistency() noexcept override;
 
     Material* GetMaterial() const noexcept;
     void SetMaterial(Material* material) noexcept;

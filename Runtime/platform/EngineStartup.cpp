@@ -68,6 +68,7 @@
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderVariantCollection.h"
 
 namespace
 {
@@ -170,6 +171,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMeshRendererClass();
     RegisterShaderClass();
     RegisterMaterialClass();
+    RegisterShaderVariantCollectionClass();
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
