@@ -35,6 +35,7 @@
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -167,6 +168,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterTexture2DClass();
     RegisterRenderTextureClass();
     RegisterCustomRenderTextureClass();
+    RegisterSparseTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();

@@ -10,6 +10,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
@@ -29,6 +30,7 @@ void RegisterRenderTextureTestClasses() noexcept
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterCustomRenderTextureClass();
+    RegisterSparseTextureClass();
 }
 
 class RenderTextureEnvironment : public testing::Environment
