@@ -491,7 +491,7 @@ void CustomRenderTexture::InitializeOne(int index) noexcept
         return;
     }
     // A full-target quad: the blit shaders place their vertices from the vertex index.
-    device.SetViewport(RectInt(0, 0, GetWidth(), GetHeight()));
+    device.SetViewport(RectInt{0, 0, GetWidth(), GetHeight()});
     blitMaterial->SetPass(0, *GetDefaultPassContext(), 0);
     device.DrawNullGeometry(kPrimitiveTriangles, 6, 1);
 }
@@ -526,7 +526,7 @@ void CustomRenderTexture::UpdatePass(int index) noexcept
     if (material == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetViewport(RectInt(0, 0, GetWidth(), GetHeight()));
+    device.SetViewport(RectInt{0, 0, GetWidth(), GetHeight()});
     const int32_t dimension = GetDimension();
     const float depth = float(std::max(GetVolumeDepth(), 1));
     material->SetVectorNoSave(
