@@ -15,6 +15,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/graphics/CustomRenderTextureManager.h"
 #include "Runtime/graphics/DynamicVBO.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderBufferManager.h"
@@ -182,6 +183,7 @@ GfxDevice* InitializeGfxDevice(uint32_t flags) noexcept
         CreateNativeTextureRegistry();
         CreateRenderTextureRegistry();
         InitializeRenderBufferManager();
+        CreateCustomRenderTextureManager();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         PlayerLoopCallbacks[kGfxDeviceFrameHookStep] = &GfxDeviceFrameHook;
     }
@@ -203,6 +205,7 @@ void DestroyGfxDevice() noexcept
         PlayerLoopCallbacks[kGfxDeviceFrameHookStep] = nullptr;
     // Temporaries hold surfaces of this device.
     CleanupRenderBufferManager();
+    DestroyCustomRenderTextureManager();
     GfxDevice* device = gGfxDevice;
     PluginsSetGraphicsDevice(nullptr, device->GetRenderer(), kGfxDeviceEventShutdown);
     DeleteWithLabel(device, kMemGfxDevice);

@@ -16,6 +16,7 @@
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderVariantCollection.h"
 
 TypeRTTI GraphicsSettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -199,8 +200,13 @@ int32_t GraphicsSettings::GetSpriteDefaultMaterialID(int flag) const noexcept
 
 void GraphicsSettings::WarmUpPreloadedShaders() noexcept
 {
-    for (const PPtr<ShaderVariantCollectionReference>& collection : m_PreloadedShaders)
-        (void)Object::ResolveInstanceID(collection.GetInstanceID());
+    // In list order; entries that do not resolve to a collection are skipped.
+    for (const PPtr<ShaderVariantCollectionReference>& reference : m_PreloadedShaders)
+    {
+        Object* object = Object::ResolveInstanceID(reference.GetInstanceID());
+        if (object != nullptr && object->IsDerivedFrom(ShaderVariantCollection::GetTypeStatic()))
+            static_cast<ShaderVariantCollection*>(object)->WarmUp();
+    }
 }
 
 void GraphicsSettings::RefreshLights() noexcept {}

@@ -18,8 +18,8 @@ class Shader;
 class Material;
 class MonoBehaviour;
 
-// Variant collections have no code in this build; the stored references keep the class's record
-// so that their type name matches stored trees and remaps still visit them.
+// The stored references name the collection class by its record so that their type name matches
+// stored trees and remaps still visit them; the warm-up resolves them to ShaderVariantCollection.
 struct ShaderVariantCollectionReference
 {
     static const TypeRTTI* GetTypeStatic() noexcept { return GetEngineClassTypeStorage(200); }

@@ -7,12 +7,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/Shader.h"
@@ -85,6 +85,25 @@ void ClearWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPropertySheet*
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+}
+
+void DrawFullScreenQuad(GfxDevice& device, uint32_t channels, bool flipV, const Rectf& uvRect) noexcept
+{
+    const float u0 = uvRect.x, u1 = uvRect.x + uvRect.width;
+    float v0 = uvRect.y, v1 = uvRect.y + uvRect.height;
+    if (flipV)
+        std::swap(v0, v1);
+    device.ImmediateBegin(kPrimitiveQuads, channels);
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    device.ImmediateTexCoordAll(u0, v0, 0.0f);
+    device.ImmediateVertex(0.0f, 0.0f, 0.1f);
+    device.ImmediateTexCoordAll(u0, v1, 0.0f);
+    device.ImmediateVertex(0.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(u1, v1, 0.0f);
+    device.ImmediateVertex(1.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(u1, v0, 0.0f);
+    device.ImmediateVertex(1.0f, 0.0f, 0.1f);
+    device.ImmediateEnd();
 }
 
 void DrawMeshNow(Mesh& mesh, int subMesh, const Matrix4x4f& matrix) noexcept
@@ -224,4 +243,26 @@ void SetRenderTargetFromScript(int count, const ScriptingRenderBuffer* colors,
         return;
     }
     SetRenderTargets(GetGfxDevice(), setup);
+}
+
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int count, RenderSurfaceBase* const* colors,
+                                  RenderSurfaceBase* depth, int mipLevel, int face, int depthSlice,
+                                  uint32_t flags) noexcept
+{
+    RenderTargetSetup setup;
+    setup.colorCount = std::clamp(count, 0, int(kMaxSupportedRenderTargets));
+    for (int i = 0; i < setup.colorCount; ++i)
+    {
+        setup.color[i] = colors != nullptr ? colors[i] : nullptr;
+        if (setup.color[i] != nullptr)
+            setup.color[i]->loadAction = 0;
+    }
+    setup.depth = depth;
+    if (depth != nullptr)
+        depth->loadAction = 0;
+    setup.mipLevel = mipLevel;
+    setup.cubemapFace = face;
+    setup.depthSlice = depthSlice;
+    setup.flags = flags;
+    SetRenderTargets(device, setup);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Rect.h"
 
 class GfxDevice;
 class Matrix4x4f;
@@ -27,6 +28,10 @@ void Clear(uint32_t flags, const ColorRGBAf& color, int32_t stencil, ShaderPrope
 // Draws a quad over the viewport with pass (flags & 7) of the built-in clear shader; nothing when
 // the shader is missing or has not eight passes.
 void ClearWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPropertySheet* sheet) noexcept;
+
+// A white quad over 0..1 at depth 0.1 whose texture coordinates span uvRect in every unit (v from the
+// rectangle's bottom to its top, or the other way round when flipV).
+void DrawFullScreenQuad(GfxDevice& device, uint32_t channels, bool flipV, const Rectf& uvRect) noexcept;
 
 // Draws a sub-mesh (-1: every one) with the pass set last by a material, through the matrix and
 // the current camera's view; logs and draws nothing without a successful SetPass.
@@ -53,6 +58,11 @@ struct ScriptingRenderBuffer
 // Null when the buffers can make a render target, else the message the script's exception carries.
 const char* CheckSetRenderTargetArgs(int count, const ScriptingRenderBuffer* colors,
                                      const ScriptingRenderBuffer* depth) noexcept;
+// Binds up to eight colour surfaces and the depth surface as they are (for the device back ends),
+// their pending load actions consumed; null colour surfaces are refused by the binding.
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int count, RenderSurfaceBase* const* colors,
+                                  RenderSurfaceBase* depth, int mipLevel, int face, int depthSlice,
+                                  uint32_t flags) noexcept;
 // Binds the buffers (checked first) with their pending load and store actions consumed.
 void SetRenderTargetFromScript(int count, const ScriptingRenderBuffer* colors,
                                const ScriptingRenderBuffer& depth, int mipLevel, int face,

@@ -1106,6 +1106,13 @@ void RenderTexture::Transfer(TransferFunction& transfer) noexcept
     transfer.Transfer(m_VolumeDepth, "m_VolumeDepth");
 }
 
+// Derived textures store this layout first.
+template void RenderTexture::Transfer(BinaryStreamWriter&) noexcept;
+template void RenderTexture::Transfer(BinaryStreamReaderT<false>&) noexcept;
+template void RenderTexture::Transfer(BinaryStreamReaderT<true>&) noexcept;
+template void RenderTexture::Transfer(TypeTreeGenerator&) noexcept;
+template void RenderTexture::Transfer(TypeCheckedReader&) noexcept;
+
 void RenderTexture::TransferVirtual(BinaryStreamWriter& transfer) noexcept
 {
     TransferRoot(*this, transfer);

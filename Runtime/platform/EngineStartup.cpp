@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/CGProgram.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -30,9 +31,11 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -70,6 +73,7 @@
 #include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
+#include "Runtime/shaders/ShaderVariantCollection.h"
 
 namespace
 {
@@ -161,11 +165,14 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterPreloadDataClass();
     RegisterTextAssetClass();
+    RegisterCGProgramClass();
     RegisterMonoScriptClass();
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
     RegisterRenderTextureClass();
+    RegisterCustomRenderTextureClass();
+    RegisterSparseTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();
@@ -173,6 +180,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterShaderClass();
     RegisterComputeShaderClass();
     RegisterMaterialClass();
+    RegisterShaderVariantCollectionClass();
     RegisterScriptMapperClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();

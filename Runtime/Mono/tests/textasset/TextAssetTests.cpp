@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Mono/CGProgram.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/objects/TypeManager.h"
@@ -15,6 +16,11 @@
 
 namespace
 {
+void RegisterTextAssetTestClasses() noexcept
+{
+    RegisterTextAssetClass();
+    RegisterCGProgramClass();
+}
 
 class TextAssetEnvironment : public testing::Environment
 {
@@ -23,7 +29,7 @@ public:
     {
         InitializeCommonStringTable();
         ObjectModelRuntimeInitialize();
-        SetRegisterModuleClasses(&RegisterTextAssetClass);
+        SetRegisterModuleClasses(&RegisterTextAssetTestClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
     }
@@ -109,4 +115,21 @@ TEST(TextAsset, RegistersUnderItsClassIdentifier)
     EXPECT_STREQ(type->className, "TextAsset");
 }
 
+TEST(CGProgram, IsATextAssetStoredExactlyAsOne)
+{
+    CGProgram program(kMemBaseObject);
+    EXPECT_EQ(program.GetType()->base, TextAsset::GetTypeStatic());
+    EXPECT_EQ(program.GetType()->persistentTypeID, 109);
+    program.SetName("Blend");
+    EXPECT_TRUE(program.SetScriptTextForwarded(core::string("CGPROGRAM")));
+    EXPECT_TRUE(program.GetScriptAttributeText().empty());
+
+    TextAsset plain(kMemBaseObject);
+    plain.SetName("Blend");
+    EXPECT_TRUE(plain.SetScriptTextForwarded(core::string("CGPROGRAM")));
+    const dynamic_array<uint8_t> programBytes = WriteAsset(program);
+    const dynamic_array<uint8_t> plainBytes = WriteAsset(plain);
+    ASSERT_EQ(programBytes.size(), plainBytes.size());
+    EXPECT_EQ(std::memcmp(programBytes.data(), plainBytes.data(), plainBytes.size()), 0);
+}
 } // namespace

@@ -8,8 +8,11 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -25,6 +28,9 @@ void RegisterRenderTextureTestClasses() noexcept
     RegisterCameraClass();
     RegisterMeshClass();
     RegisterShaderClass();
+    RegisterMaterialClass();
+    RegisterCustomRenderTextureClass();
+    RegisterSparseTextureClass();
 }
 
 class RenderTextureEnvironment : public testing::Environment

@@ -12,6 +12,7 @@
 #include "Runtime/serialize/TransferTraits.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderVariantCollection.h"
 #include "Runtime/shaders/tests/serialized/SerializedShaderTestSupport.h"
 
 namespace
@@ -20,6 +21,7 @@ void RegisterMaterialTestClasses() noexcept
 {
     RegisterShaderClass();
     RegisterMaterialClass();
+    RegisterShaderVariantCollectionClass();
 }
 
 class MaterialTransferEnvironment : public testing::Environment
