@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "Platform/morlat/InternalCall.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
@@ -135,6 +137,23 @@ TEST_F(QualityLevels, OnlyAnExpensiveSwitchThatChangesAntiAliasingOrSyncReReques
         EXPECT_EQ(GetScreenManager().GetWidth(), 640) << c.what;
     }
     ReleaseScreenManager();
+}
+
+TEST_F(QualityLevels, ScriptsSwitchTheLevelOfTheLoadedManagerAndNothingBeforeItIsLoaded)
+{
+    RegisterQualitySettingsInternalCalls();
+    using SetLevel = void (*)(int32_t, bool);
+    const auto setLevel = reinterpret_cast<SetLevel>(
+        const_cast<void*>(morlat::ResolveInternalCall("VemroEngine.QualitySettings::SetQualityLevel")));
+    ASSERT_NE(setLevel, nullptr);
+    setLevel(1, false);
+    EXPECT_FALSE(PlayerPrefs::HasKey(kQualityKey));
+    m_Quality->Reset();
+    SetManagerInTable(ManagerContext::kQualitySettings, m_Quality);
+    setLevel(1, false);
+    EXPECT_EQ(m_Quality->GetCurrentIndex(), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(kQualityKey, -1), 1);
+    SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
 }
 
 // Levels as older files stored them. Version 1 had an on/off "syncToVBL" in place of a count.
