@@ -10,7 +10,7 @@ void RegisterAllInternalCalls() noexcept
         GetMonoBehaviourBindingsTable(), GetPlayableBindingsTable(),    GetNetworkViewBindingsTable(),
         GetMathBindingsTable(),          GetResourcesBindingsTable(),   GetWebRequestBindingsTable(),
         GetWWWBindingsTable(),           GetJsonUtilityBindingsTable(), GetCameraBindingsTable(),
-        GetGraphicsBindingsTable(),      GetMeshBindingsTable(),
+        GetGraphicsBindingsTable(),      GetMeshBindingsTable(),        GetTexture3DBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

@@ -46,6 +46,8 @@ InternalCallTable GetCameraBindingsTable() noexcept;
 InternalCallTable GetGraphicsBindingsTable() noexcept;
 // Meshes made and edited from scripts, and the mesh filter's meshes.
 InternalCallTable GetMeshBindingsTable() noexcept;
+// Volume textures made, filled and applied from scripts.
+InternalCallTable GetTexture3DBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

@@ -34,6 +34,8 @@
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/BatchDelete.h"
@@ -160,6 +162,8 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterTexture3DClass();
+    RegisterTexture2DArrayClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();
