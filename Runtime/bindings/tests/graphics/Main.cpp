@@ -8,6 +8,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/shaders/Material.h"
@@ -22,6 +23,7 @@ void RegisterGraphicsBindingClasses() noexcept
 {
     RegisterRendererClass();
     RegisterTexture2DClass();
+    RegisterTexture3DClass();
     RegisterShaderClass();
     RegisterMaterialClass();
 }
