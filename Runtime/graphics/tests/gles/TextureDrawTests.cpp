@@ -28,6 +28,8 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -51,6 +53,8 @@ namespace
 void RegisterTextureDrawClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterTexture3DClass();
+    RegisterTexture2DArrayClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMeshClass(); // the mesh draws share this process
