@@ -34,6 +34,7 @@
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/VertexFormat.h"
@@ -164,6 +165,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterTexture2DClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();

@@ -5,6 +5,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -20,6 +21,7 @@ void RegisterGraphicsTestClasses() noexcept
     RegisterTexture2DClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterMeshClass();
     RegisterMeshUserRecorderClass();
 }

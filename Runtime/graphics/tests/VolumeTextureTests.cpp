@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
@@ -424,5 +425,98 @@ TEST(VolumeTextureClasses, RegisterOverTheirStandInsBelowTheTextureBase)
         EXPECT_EQ(ClassIDToRTTI(type->persistentTypeID), type);
         EXPECT_TRUE(type->IsDerivedFrom(Texture::GetTypeStatic())) << type->className;
     }
+}
+} // namespace
+
+namespace
+{
+TEST(CubemapArrayInit, RefusesWhatTheDeviceCannotHoldWithItsMessage)
+{
+    struct Case
+    {
+        bool supported;
+        int32_t width, height, count, format;
+        bool mips;
+        const char* error;
+    };
+    const Case cases[] = {
+        {false, 4, 4, 1, kTexFormatRGBA32, false, "TextureCubeArray is not supported on this platform/GPU"},
+        {true, 4, 4, 1, 0, false, "Invalid texture format (0) for TextureCubeArray"},
+        {true, 0, 4, 1, kTexFormatRGBA32, false,
+         "TextureCubeArray has out of range width (got 0 max supported 8192)"},
+        {true, 4, 8193, 1, kTexFormatRGBA32, false,
+         "TextureCubeArray has out of range height (got 8193 max supported 8192)"},
+        {true, 4, 4, 0, kTexFormatRGBA32, false,
+         "TextureCubeArray has out of range cubemap count (got 0 max supported 341)"},
+        {true, 4, 4, 342, kTexFormatRGBA32, false,
+         "TextureCubeArray has out of range cubemap count (got 342 max supported 341)"},
+        {true, 4096, 4096, 8, kTexFormatRGBA32, true,
+         "TextureCubeArray is too large; only support up to 2GB sizes"},
+        {true, 4, 2, 341, kTexFormatRGBA32, false, nullptr},
+    };
+    ScopedVolumeCaps caps;
+    caps->maxTextureSize = 8192;
+    caps->maxTextureArraySlices = 2048;
+    const bool cubeArrays = GetGraphicsCaps()->hasCubeArrayTextures;
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps()->hasCubeArrayTextures = c.supported;
+        LogCapture log;
+        Made<CubemapArray> texture;
+        const bool made = texture->InitTexture(c.width, c.height, c.count, c.format, c.mips);
+        const std::string text = log.Take();
+        EXPECT_EQ(made, c.error == nullptr) << text;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        }
+    }
+    GetGraphicsCaps()->hasCubeArrayTextures = cubeArrays;
+}
+
+TEST(CubemapArrayInit, ANewCubeArrayHoldsSquareFacesFilledWith0xFFAndComesBackThroughTheReaders)
+{
+    const bool cubeArrays = GetGraphicsCaps()->hasCubeArrayTextures;
+    GetGraphicsCaps()->hasCubeArrayTextures = true;
+    ScopedVolumeCaps caps;
+    caps->maxTextureArraySlices = 12;
+    Made<CubemapArray> texture;
+    // The height is only checked: the faces are width x width.
+    ASSERT_TRUE(texture->InitTexture(4, 2, 2, kTexFormatAlpha8, true));
+    EXPECT_EQ(texture->GetFaceSize(), uint32_t(16 + 4 + 1));
+    EXPECT_EQ(texture->GetDataSize(), texture->GetFaceSize() * 12);
+    EXPECT_EQ(texture->GetImageCount(), 12);
+    EXPECT_EQ(texture->GetDataHeight(), 4);
+    EXPECT_EQ(texture->GetDimension(), kTexDimCubeArray);
+    for (uint32_t i = 0; i < texture->GetDataSize(); ++i)
+        ASSERT_EQ(texture->GetData()[i], 0xFF) << i;
+    for (uint32_t i = 0; i < texture->GetDataSize(); ++i)
+        texture->GetData()[i] = uint8_t(i);
+
+    dynamic_array<uint8_t> bytes = Write(*texture);
+    TypeTree tree;
+    GenerateTypeTree(*texture, tree, 0);
+    for (bool checked : {false, true})
+    {
+        Made<CubemapArray> read;
+        if (checked)
+            ReadChecked(*read, tree, bytes);
+        else
+            ReadPlain(*read, bytes);
+        ASSERT_EQ(read->GetDataSize(), texture->GetDataSize()) << checked;
+        EXPECT_EQ(read->GetFaceSize(), texture->GetFaceSize());
+        EXPECT_EQ(std::memcmp(read->GetData(), texture->GetData(), texture->GetDataSize()), 0);
+    }
+
+    // A stored data size of 0 leaves no face size, so nothing is uploaded.
+    constexpr size_t kDataSizeAt = 20;
+    const uint32_t zero = 0;
+    std::memcpy(bytes.data() + kDataSizeAt, &zero, 4);
+    Made<CubemapArray> unsized;
+    ReadPlain(*unsized, bytes);
+    EXPECT_EQ(unsized->GetFaceSize(), 0u);
+    unsized->UploadTexture();
+    EXPECT_FALSE(unsized->IsUploaded());
+    GetGraphicsCaps()->hasCubeArrayTextures = cubeArrays;
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -55,6 +56,7 @@ void RegisterTextureDrawClasses() noexcept
     RegisterTexture2DClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMeshClass(); // the mesh draws share this process

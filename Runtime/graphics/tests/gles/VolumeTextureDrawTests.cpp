@@ -32,7 +32,6 @@ const char* const kArrayLayerProgram =
     "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nprecision highp sampler2DArray;\n"
     "uniform sampler2DArray _MainTex;\nin vec2 uv;\n"
     "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, vec3(uv, 1.0)); }\n#endif\n";
-
 class SliceDrawScene
 {
 public:
@@ -137,4 +136,5 @@ TEST(VolumeTextureDraws, TheSampledSliceOfAVolumeAndOfAnArrayReadsBackAsWritten)
     DeleteObjectInternal(volume);
     DeleteObjectInternal(array);
 }
+
 } // namespace
