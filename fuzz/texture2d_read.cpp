@@ -1,11 +1,13 @@
-// Reads arbitrary bytes as a serialized Texture2D, Texture3D and Texture2DArray in both byte orders,
-// then reads their pixels back the ways scripts and uploads do: a description that does not match
-// its bytes must leave no pixels, and nothing may read or write past the bytes that were kept.
+// Reads arbitrary bytes as a serialized Texture2D, Texture3D, Texture2DArray and CubemapArray in both
+// byte orders, then reads their pixels back the ways scripts and uploads do: a description that does
+// not match its bytes must leave no pixels, and nothing may read or write past the bytes kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/ImageOperations.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
@@ -30,6 +32,7 @@ void Texture2DFuzzInitialize()
             RegisterTexture2DClass();
             RegisterTexture3DClass();
             RegisterTexture2DArrayClass();
+            RegisterCubemapArrayClass();
         });
 }
 
@@ -56,11 +59,15 @@ void SlicedFuzzReadPixels(T& texture)
     const int32_t width = std::min(texture.GetDataWidth(), 64);
     const int32_t height = std::min(texture.GetDataHeight(), 64);
     std::vector<ColorRGBA32> colours(size_t(width) * size_t(height));
-    GetImagePixels32(texture.GetData(), texture.GetDataWidth(), texture.GetDataHeight(), texture.GetFormat(), 0,
-                     0, width, height, colours.data());
+    GetImagePixels32(texture.GetData(), texture.GetDataWidth(), texture.GetDataHeight(), texture.GetFormat(),
+                     0, 0, width, height, colours.data());
     Image small(4, 4, kTexFormatRGBA32);
     texture.ExtractImage(small, kImageBlitBilinear, false, 0);
-    if (texture.GetDataSize() <= (1u << 20))
+    if (texture.GetDataSize() > (1u << 20))
+        return;
+    if constexpr (std::is_same_v<T, CubemapArray>)
+        texture.RebuildMipMap();
+    else
         texture.RebuildMipMaps();
 }
 
@@ -101,5 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SlicedFuzzRead<Texture3D, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
     SlicedFuzzRead<Texture2DArray, BinaryStreamReader>(source, size, 0);
     SlicedFuzzRead<Texture2DArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
+    SlicedFuzzRead<CubemapArray, BinaryStreamReader>(source, size, 0);
+    SlicedFuzzRead<CubemapArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
     return 0;
 }
