@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/platform/PlayerPrefs.h"
@@ -29,6 +30,13 @@ const char* const kDefaultLevelNames[kDefaultLevelCount] = {"Fastest", "Fast",  
 Object* QualitySettingsFactory(MemLabelIdentifier label, ObjectCreationMode) noexcept
 {
     return VEMRO_NEW(QualitySettings, label)(label);
+}
+
+// A loaded scene's textures and LOD values follow the current level.
+void ApplyQualityAfterSceneLoad() noexcept
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) noexcept
@@ -323,6 +331,9 @@ void RegisterQualitySettingsClass() noexcept
          int32_t(sizeof(QualitySettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
         ClassTypeStorage<QualitySettings>(),
         {}});
+    CallbackArray& afterLevelLoad = GetGlobalCallbacks().afterLevelLoad;
+    afterLevelLoad.Unregister(&ApplyQualityAfterSceneLoad);
+    afterLevelLoad.Register(&ApplyQualityAfterSceneLoad);
 }
 
 QualitySettings* GetQualitySettingsPtr() noexcept

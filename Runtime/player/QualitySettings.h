@@ -115,7 +115,8 @@ private:
     static TypeRTTI ms_Type;
 };
 
-// Registers QualitySettings (47) with its factory.
+// Registers QualitySettings (47) with its factory, and the current level's application after every
+// scene load.
 void RegisterQualitySettingsClass() noexcept;
 // The manager in table slot 11, or null before the global managers are loaded.
 QualitySettings* GetQualitySettingsPtr() noexcept;

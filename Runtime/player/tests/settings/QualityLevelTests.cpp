@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
@@ -153,6 +154,19 @@ TEST_F(QualityLevels, ScriptsSwitchTheLevelOfTheLoadedManagerAndNothingBeforeItI
     setLevel(1, false);
     EXPECT_EQ(m_Quality->GetCurrentIndex(), 1);
     EXPECT_EQ(PlayerPrefs::GetInt(kQualityKey, -1), 1);
+    SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
+}
+
+TEST_F(QualityLevels, EverySceneLoadAppliesTheCurrentLevelsTextureValues)
+{
+    m_Quality->Reset();
+    m_Quality->SetQualityLevel(0, false);
+    SetManagerInTable(ManagerContext::kQualitySettings, m_Quality);
+    Texture::SetMasterTextureLimit(4, false);
+    Texture::SetAnisotropicFilteringMode(2);
+    GetGlobalCallbacks().afterLevelLoad.Invoke();
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1) << "the lowest level skips one mip level";
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
     SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
 }
 
