@@ -79,6 +79,9 @@ TEST(Texture3DInit, RefusesWhatAVolumeCannotBeWithItsMessage)
         {64, 48, 16, kTexFormatRGBA32, true, 2, nullptr},
         {4096, 1, 1, kTexFormatAlpha8, false, 2,
          "Texture3D has out of range width / height / depth (4096x1x1, max allowed 2048)"},
+        // A missing side would leave nothing to store and a texel size of 1/0.
+        {0, 4, 4, kTexFormatAlpha8, false, 2,
+         "Texture3D has out of range width / height / depth (0x4x4, max allowed 2048)"},
         {4, 4, 4, 0, false, 2, "Invalid texture format (0) for Texture3D"},
         {4, 4, 4, kTexFormatDXT1, false, 2, "Texture3D does not support compressed formats (format 10)"},
         {2048, 2048, 128, kTexFormatRGBA32, false, 2,
