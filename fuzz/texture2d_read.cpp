@@ -1,13 +1,17 @@
-// Reads arbitrary bytes as a serialized Texture2D in both byte orders, then reads its pixels back
-// the ways scripts and uploads do: a description that does not match its bytes must leave no
-// pixels, and nothing may read past the bytes that were kept.
+// Reads arbitrary bytes as a serialized Texture2D, Texture3D, Texture2DArray and CubemapArray in both
+// byte orders, then reads their pixels back the ways scripts and uploads do: a description that does
+// not match its bytes must leave no pixels, and nothing may read or write past the bytes kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/ImageOperations.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
@@ -22,7 +26,14 @@ void Texture2DFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    StartStoredObjectModel(&RegisterTexture2DClass);
+    StartStoredObjectModel(
+        []() noexcept
+        {
+            RegisterTexture2DClass();
+            RegisterTexture3DClass();
+            RegisterTexture2DArrayClass();
+            RegisterCubemapArrayClass();
+        });
 }
 
 void Texture2DFuzzReadPixels(Texture2D& texture)
@@ -37,6 +48,37 @@ void Texture2DFuzzReadPixels(Texture2D& texture)
     Image small(4, 4, kTexFormatRGBA32);
     texture.ExtractImage(small, kImageBlitCopy, false, 0);
     texture.ExtractImage(small, kImageBlitBilinear, true, 0);
+}
+
+// Level 0 of the first slice is read, and the mip chains rebuilt in place from it.
+template <class T>
+void SlicedFuzzReadPixels(T& texture)
+{
+    if (texture.GetData() == nullptr)
+        return;
+    const int32_t width = std::min(texture.GetDataWidth(), 64);
+    const int32_t height = std::min(texture.GetDataHeight(), 64);
+    std::vector<ColorRGBA32> colours(size_t(width) * size_t(height));
+    GetImagePixels32(texture.GetData(), texture.GetDataWidth(), texture.GetDataHeight(), texture.GetFormat(),
+                     0, 0, width, height, colours.data());
+    Image small(4, 4, kTexFormatRGBA32);
+    texture.ExtractImage(small, kImageBlitBilinear, false, 0);
+    if (texture.GetDataSize() > (1u << 20))
+        return;
+    if constexpr (std::is_same_v<T, CubemapArray>)
+        texture.RebuildMipMap();
+    else
+        texture.RebuildMipMaps();
+}
+
+template <class T, class Reader>
+void SlicedFuzzRead(MemoryCacheReader& source, size_t size, uint32_t flags)
+{
+    T texture(kMemTexture);
+    Reader reader(flags, source, 0, size);
+    static_cast<Object&>(texture).TransferVirtual(reader);
+    reader.EndReading();
+    SlicedFuzzReadPixels(texture);
 }
 } // namespace
 
@@ -62,5 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.EndReading();
         Texture2DFuzzReadPixels(texture);
     }
+    SlicedFuzzRead<Texture3D, BinaryStreamReader>(source, size, 0);
+    SlicedFuzzRead<Texture3D, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
+    SlicedFuzzRead<Texture2DArray, BinaryStreamReader>(source, size, 0);
+    SlicedFuzzRead<Texture2DArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
+    SlicedFuzzRead<CubemapArray, BinaryStreamReader>(source, size, 0);
+    SlicedFuzzRead<CubemapArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
     return 0;
 }

@@ -13,6 +13,7 @@ void RegisterAllInternalCalls() noexcept
         GetGraphicsBindingsTable(),      GetMeshBindingsTable(),
         GetRenderTextureBindingsTable(), GetGLBindingsTable(),
         GetLightingBindingsTable(),
+        GetTexture3DBindingsTable(),
     };
     for (const InternalCallTable& table : tables)
         morlat::RegisterInternalCalls(table.entries, table.count);

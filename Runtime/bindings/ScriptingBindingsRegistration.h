@@ -52,6 +52,8 @@ InternalCallTable GetRenderTextureBindingsTable() noexcept;
 InternalCallTable GetGLBindingsTable() noexcept;
 // Light colour, intensity and shadow strength; the render settings' ambient colours and fog.
 InternalCallTable GetLightingBindingsTable() noexcept;
+// Volume textures made, filled and applied from scripts.
+InternalCallTable GetTexture3DBindingsTable() noexcept;
 
 // Registers every table's calls.
 void RegisterAllInternalCalls() noexcept;

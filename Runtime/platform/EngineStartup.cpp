@@ -38,6 +38,9 @@
 #include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/CubemapArray.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/RenderSettings.h"
@@ -173,6 +176,9 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRenderTextureClass();
     RegisterCustomRenderTextureClass();
     RegisterSparseTextureClass();
+    RegisterTexture3DClass();
+    RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();

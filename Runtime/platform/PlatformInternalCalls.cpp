@@ -12,6 +12,7 @@
 #include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/TouchInput.h"
+#include "Runtime/player/QualitySettings.h"
 
 namespace
 {
@@ -73,5 +74,6 @@ void RegisterPlatformInternalCalls() noexcept
     RegisterPlayerPrefsInternalCalls();
     RegisterApplicationIdentityInternalCalls();
     RegisterKeyboardInternalCalls();
+    RegisterQualitySettingsInternalCalls();
     morlat::RegisterInternalCalls(kDeviceQueryCalls, std::size(kDeviceQueryCalls));
 }

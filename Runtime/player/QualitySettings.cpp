@@ -1,10 +1,19 @@
 #include "Runtime/player/QualitySettings.h"
 
+#include <iterator>
+#include <type_traits>
+
+#include "Platform/morlat/InternalCall.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/Texture.h"
+#include "Runtime/platform/PlayerPrefs.h"
+#include "Runtime/platform/ScreenManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/serialize/TransferRoot.h"
+#include "Runtime/serialize/TypeCheckedReader.h"
 
 TypeRTTI QualitySettings::ms_Type = TYPE_RTTI_UNREGISTERED;
 
@@ -14,10 +23,20 @@ constexpr int kDefaultLevelCount = 6;
 constexpr int kGoodLevel = 3;
 constexpr int kFantasticLevel = 5;
 constexpr uint32_t kSoftVegetationMetaFlag = 1;
+constexpr const char* kQualityPreferenceKey = "VemroGraphicsQuality";
+const char* const kDefaultLevelNames[kDefaultLevelCount] = {"Fastest", "Fast",      "Simple",
+                                                            "Good",    "Beautiful", "Fantastic"};
 
 Object* QualitySettingsFactory(MemLabelIdentifier label, ObjectCreationMode) noexcept
 {
     return VEMRO_NEW(QualitySettings, label)(label);
+}
+
+// A loaded scene's textures and LOD values follow the current level.
+void ApplyQualityAfterSceneLoad() noexcept
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) noexcept
@@ -68,7 +87,21 @@ void QualitySetting::Transfer(TransferFunction& transfer) noexcept
     transfer.Transfer(realtimeReflectionProbes, "realtimeReflectionProbes");
     transfer.Transfer(billboardsFaceCameraPosition, "billboardsFaceCameraPosition");
     transfer.Align();
-    transfer.Transfer(vSyncCount, "vSyncCount");
+    bool readOldSync = false;
+    if constexpr (std::is_same_v<TransferFunction, TypeCheckedReader>)
+    {
+        if (transfer.IsVersionAtMost(1))
+        {
+            // Older levels only knew on or off; a level that stored neither keeps its count.
+            bool syncToVBL = false;
+            transfer.Transfer(syncToVBL, "syncToVBL");
+            if (transfer.DidReadLastProperty())
+                vSyncCount = syncToVBL ? 1 : 0;
+            readOldSync = true;
+        }
+    }
+    if (!readOldSync)
+        transfer.Transfer(vSyncCount, "vSyncCount");
     transfer.Transfer(lodBias, "lodBias");
     transfer.Transfer(maximumLODLevel, "maximumLODLevel");
     transfer.Transfer(particleRaycastBudget, "particleRaycastBudget");
@@ -167,8 +200,98 @@ void QualitySettings::Transfer(TransferFunction& transfer) noexcept
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(5);
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality");
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings");
+    if constexpr (std::is_same_v<TransferFunction, TypeCheckedReader>)
+    {
+        if (transfer.IsVersionAtMost(3))
+        {
+            // The levels were six named fields; each missing one stays at its default.
+            dynamic_array<QualitySetting> levels(kMemTempAlloc);
+            for (int i = 0; i < kDefaultLevelCount; ++i)
+                levels.push_back(MakeDefaultLevel(i));
+            for (int i = 0; i < kDefaultLevelCount; ++i)
+                transfer.Transfer(levels[size_t(i)], kDefaultLevelNames[i]);
+            if (transfer.IsVersionAtMost(2))
+                for (QualitySetting& level : levels)
+                    level.shadowProjection = 0;
+            m_QualitySettings.clear();
+            for (const QualitySetting& level : levels)
+                m_QualitySettings.push_back(level);
+        }
+        else
+            transfer.Transfer(m_QualitySettings, "m_QualitySettings");
+        if (transfer.IsVersionAtMost(4))
+        {
+            int32_t standalone = 3, webPlayer = 3, mobile = 2;
+            transfer.Transfer(standalone, "m_DefaultStandaloneQuality");
+            transfer.Transfer(webPlayer, "m_DefaultWebPlayerQuality");
+            transfer.Transfer(mobile, "m_DefaultMobileQuality");
+            transfer.Transfer(m_CurrentQuality, "m_EditorQuality");
+            m_CurrentQuality = mobile;
+            if (m_QualitySettings.size() == size_t(kDefaultLevelCount))
+                for (int i = 0; i < kDefaultLevelCount; ++i)
+                    m_QualitySettings[size_t(i)].name = core::string(kDefaultLevelNames[i]);
+        }
+    }
+    else
+        transfer.Transfer(m_QualitySettings, "m_QualitySettings");
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+}
+
+void QualitySettings::EnsureLevels() noexcept
+{
+    if (m_QualitySettings.empty())
+    {
+        m_QualitySettings.push_back(MakeDefaultLevel(kGoodLevel));
+        m_CurrentQuality = 0;
+    }
+}
+
+void QualitySettings::AfterLoad(int mode) noexcept
+{
+    GlobalGameManager::AfterLoad(mode);
+    EnsureLevels();
+    const int32_t stored = PlayerPrefs::GetInt(core::string(kQualityPreferenceKey), m_CurrentQuality);
+    m_CurrentQuality = Clamp(stored, 0, int32_t(m_QualitySettings.size()) - 1);
+    ApplySettings(-1, false);
+}
+
+void QualitySettings::SetQualityLevel(int32_t index, bool expensiveChanges) noexcept
+{
+    EnsureLevels();
+    const int32_t previous = m_CurrentQuality;
+    m_CurrentQuality = Clamp(index, 0, int32_t(m_QualitySettings.size()) - 1);
+    PlayerPrefs::SetInt(core::string(kQualityPreferenceKey), m_CurrentQuality);
+    ApplySettings(previous, expensiveChanges);
+}
+
+void QualitySettings::ApplySettings(int32_t previousIndex, bool expensiveChanges) noexcept
+{
+    EnsureLevels();
+    m_CurrentQuality = Clamp(m_CurrentQuality, 0, int32_t(m_QualitySettings.size()) - 1);
+    const QualitySetting& current = GetCurrent();
+    Texture::SetAnisotropicFilteringMode(current.anisotropicTextures);
+    Texture::SetMasterTextureLimit(current.textureQuality, true);
+    // The LOD values have no owner in this engine yet: no LOD group manager exists.
+    if (!expensiveChanges || previousIndex < 0 || size_t(previousIndex) >= m_QualitySettings.size())
+        return;
+    const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];
+    if (previous.antiAliasing != current.antiAliasing || previous.vSyncCount != current.vSyncCount)
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestCurrentResolution();
+}
+
+void QualitySettings::SetShadowDistance(float distance) noexcept
+{
+    EnsureLevels();
+    m_QualitySettings[size_t(Clamp(m_CurrentQuality, 0, int32_t(m_QualitySettings.size()) - 1))]
+        .shadowDistance = distance < 0.0f ? 0.0f : distance;
+}
+
+float QualitySettings::GetShadowDistance() noexcept
+{
+    EnsureLevels();
+    return m_QualitySettings[size_t(Clamp(m_CurrentQuality, 0, int32_t(m_QualitySettings.size()) - 1))]
+        .shadowDistance;
 }
 
 void QualitySettings::TransferVirtual(BinaryStreamWriter& transfer) noexcept
@@ -208,9 +331,30 @@ void RegisterQualitySettingsClass() noexcept
          int32_t(sizeof(QualitySettings)), kRuntimeTypeIndexUnassigned, 0, false, false},
         ClassTypeStorage<QualitySettings>(),
         {}});
+    CallbackArray& afterLevelLoad = GetGlobalCallbacks().afterLevelLoad;
+    afterLevelLoad.Unregister(&ApplyQualityAfterSceneLoad);
+    afterLevelLoad.Register(&ApplyQualityAfterSceneLoad);
 }
 
 QualitySettings* GetQualitySettingsPtr() noexcept
 {
     return static_cast<QualitySettings*>(ManagerTableGet(ManagerContext::kQualitySettings));
+}
+
+namespace
+{
+void QualitySettings_SetQualityLevel(int32_t index, bool applyExpensiveChanges)
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->SetQualityLevel(index, applyExpensiveChanges);
+}
+
+const morlat::InternalCallEntry kQualitySettingsCalls[] = {
+    morlat::InternalCall("VemroEngine.QualitySettings::SetQualityLevel", &QualitySettings_SetQualityLevel),
+};
+} // namespace
+
+void RegisterQualitySettingsInternalCalls() noexcept
+{
+    morlat::RegisterInternalCalls(kQualitySettingsCalls, std::size(kQualitySettingsCalls));
 }

@@ -66,6 +66,19 @@ public:
     void Reset() noexcept override;
     // Leaves at least one level, every knob in range and the current index inside the list.
     void CheckConsistency() noexcept override;
+    // The stored preference "VemroGraphicsQuality" overrides the level read from the file; then the
+    // level's values are pushed to their owners.
+    void AfterLoad(int mode) noexcept override;
+
+    // Clamps the index into the list, stores it in the preferences and applies the level. With
+    // expensiveChanges, a change of anti-aliasing or vertical sync also re-requests the screen.
+    void SetQualityLevel(int32_t index, bool expensiveChanges) noexcept;
+    // Pushes the current level's texture values to their owners; previousIndex -1 means
+    // there is no level to compare with.
+    void ApplySettings(int32_t previousIndex, bool expensiveChanges) noexcept;
+    // The shadow code overrides the distance for one rendering; a negative value stores 0.
+    void SetShadowDistance(float distance) noexcept;
+    float GetShadowDistance() noexcept;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) noexcept;
@@ -91,6 +104,10 @@ public:
     static TypeRTTI* GetTypeStorage() noexcept { return &ms_Type; }
 
 private:
+    // A list left empty (a read, a fresh object) gets its one default level before any level is
+    // read through the index.
+    void EnsureLevels() noexcept;
+
     dynamic_array<QualitySetting> m_QualitySettings;
     int32_t m_StrippedMaximumLODLevel;
     int32_t m_CurrentQuality;
@@ -98,7 +115,10 @@ private:
     static TypeRTTI ms_Type;
 };
 
-// Registers QualitySettings (47) with its factory.
+// Registers QualitySettings (47) with its factory, and the current level's application after every
+// scene load.
 void RegisterQualitySettingsClass() noexcept;
 // The manager in table slot 11, or null before the global managers are loaded.
 QualitySettings* GetQualitySettingsPtr() noexcept;
+// The managed QualitySettings.SetQualityLevel call.
+void RegisterQualitySettingsInternalCalls() noexcept;

@@ -122,10 +122,6 @@ const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,VemroEngine.Color[]"
     ",System.Int32)",
     "VemroEngine.Texture2D::get_whiteTexture()",
-    "VemroEngine.Texture3D::Apply(System.Boolean,System.Boolean)",
-    "VemroEngine.Texture3D::Internal_Create(VemroEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
-    "VemroEngine.TextureFormat,System.Boolean)",
-    "VemroEngine.Texture3D::SetPixels(VemroEngine.Color[],System.Int32)",
     "VemroEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(VemroEngine.RectTransform,"
     "VemroEngine.Vector2&,VemroEngine.Camera)",
     "VemroEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(VemroEngine.Vector2&,VemroEngine."

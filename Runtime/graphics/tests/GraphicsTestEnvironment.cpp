@@ -5,7 +5,10 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
@@ -16,6 +19,9 @@ namespace
 void RegisterGraphicsTestClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterTexture3DClass();
+    RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterMeshClass();
     RegisterMeshUserRecorderClass();
 }

@@ -23,6 +23,7 @@
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -424,17 +425,18 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
 
     const int32_t color = PropID("_Color");
     const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(m_MaterialTwin, color,
-                                                                                      &green);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(
+        m_MaterialTwin, color, &green);
     ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin, color, &read);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin,
+                                                                                              color, &read);
     EXPECT_EQ(read, green);
     EXPECT_EQ(Saved().m_Colors.at(color), green);
 
     const int32_t offsets = PropID("_Offsets");
     const Vector4f vector(5.f, 6.f, 7.f, 8.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(m_MaterialTwin, offsets,
-                                                                                     &vector);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(
+        m_MaterialTwin, offsets, &vector);
     EXPECT_EQ(m_Material->GetVector(offsets), vector);
     EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
 
@@ -443,8 +445,8 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
     auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
     EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
     const Matrix4x4f identity = Matrix4x4f::identity;
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(m_MaterialTwin, matrix,
-                                                                                       &identity);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(
+        m_MaterialTwin, matrix, &identity);
     EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
     EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
 }
@@ -464,12 +466,12 @@ TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
     // Each setter keeps the other half of the scale-and-offset vector.
     const Vector2f scale(2.f, 3.f);
     const Vector2f offset(0.5f, 0.25f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(m_MaterialTwin,
-                                                                                           mainTex, &scale);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(m_MaterialTwin,
-                                                                                            mainTex, &offset);
-    auto scaleAndOffset =
-        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(
+        m_MaterialTwin, mainTex, &scale);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(
+        m_MaterialTwin, mainTex, &offset);
+    auto scaleAndOffset = MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>(
+        "INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
     Vector4f read;
     scaleAndOffset(m_MaterialTwin, mainTex, &read);
     EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
@@ -730,4 +732,61 @@ TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
     EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
 }
 
+} // namespace
+
+namespace
+{
+typedef void (*CreateTexture3D)(MorlatObject*, int32_t, int32_t, int32_t, int32_t, bool);
+
+TEST(Texture3DBindings, CreateFillsAVolumeOrRaisesAndKeepsNone)
+{
+    auto create = Call<CreateTexture3D>("VemroEngine.Texture3D::Internal_Create");
+    MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    create(twin, 8, 8, 8, kTexFormatRGBA32, true);
+    Texture3D* texture = static_cast<Texture3D*>(ScriptingObjectGetCachedPtr(twin));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetMipmapCount(), 4);
+    EXPECT_EQ(texture->GetData()[0], 0xCD);
+    EXPECT_EQ(GetLiveManagedTwin(texture), twin);
+    DeleteObjectInternal(texture);
+
+    dynamic_array<Object*> before(kMemTempAlloc);
+    FindObjectsOfTypeInMap(Texture3D::GetTypeStatic(), before, false);
+    MorlatObject* refused = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    LogCapture log;
+    EXPECT_EQ(Raised([&] { create(refused, 4096, 1, 1, kTexFormatAlpha8, false); }),
+              "VemroException: Failed to create texture because of invalid parameters.");
+    EXPECT_NE(log.Take().find("max allowed 2048"), std::string::npos);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(refused), nullptr);
+    dynamic_array<Object*> after(kMemTempAlloc);
+    FindObjectsOfTypeInMap(Texture3D::GetTypeStatic(), after, false);
+    EXPECT_EQ(after.size(), before.size()) << "the refused volume is destroyed";
+}
+
+TEST(Texture3DBindings, PixelsAreWrittenUntilApplyMakesTheVolumeUnreadable)
+{
+    auto create = Call<CreateTexture3D>("VemroEngine.Texture3D::Internal_Create");
+    auto setPixels = Call<void (*)(MorlatObject*, MorlatArray*, int32_t)>("VemroEngine.Texture3D::SetPixels");
+    auto apply = Call<void (*)(MorlatObject*, bool, bool)>("VemroEngine.Texture3D::Apply");
+    MorlatObject* twin = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    create(twin, 2, 2, 2, kTexFormatAlpha8, false);
+    Texture3D* texture = static_cast<Texture3D*>(ScriptingObjectGetCachedPtr(twin));
+    ASSERT_NE(texture, nullptr);
+    texture->SetName("Fog");
+    MorlatArray* colors = ScriptingArrayNew(GetCommonScriptingClasses().byte, sizeof(ColorRGBAf), 8);
+    for (uint32_t i = 0; i < 8; ++i)
+        *static_cast<ColorRGBAf*>(ScriptingArrayElementAddress(colors, sizeof(ColorRGBAf), i)) =
+            ColorRGBAf(0, 0, 0, 1.0f);
+    EXPECT_EQ(Raised([&] { setPixels(twin, colors, 0); }), "");
+    EXPECT_EQ(texture->GetData()[7], 255);
+    EXPECT_EQ(Raised([&] { apply(twin, false, true); }), "");
+    EXPECT_FALSE(texture->IsReadable());
+    const std::string notReadable =
+        "VemroException: Texture 'Fog' is not readable, the texture memory can not be "
+        "accessed from scripts. You can make the texture readable in the Texture "
+        "Import Settings.";
+    EXPECT_EQ(Raised([&] { setPixels(twin, colors, 0); }), notReadable);
+    EXPECT_EQ(Raised([&] { apply(twin, false, false); }), notReadable);
+    DeleteObjectInternal(texture);
+}
 } // namespace

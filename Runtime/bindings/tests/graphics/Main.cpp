@@ -9,6 +9,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/shaders/Material.h"
@@ -24,6 +25,7 @@ void RegisterGraphicsBindingClasses() noexcept
     RegisterRendererClass();
     RegisterTexture2DClass();
     RegisterRenderTextureClass();
+    RegisterTexture3DClass();
     RegisterShaderClass();
     RegisterMaterialClass();
 }

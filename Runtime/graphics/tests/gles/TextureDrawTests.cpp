@@ -27,7 +27,10 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
@@ -51,6 +54,9 @@ namespace
 void RegisterTextureDrawClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterTexture3DClass();
+    RegisterTexture2DArrayClass();
+    RegisterCubemapArrayClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMeshClass(); // the mesh draws share this process

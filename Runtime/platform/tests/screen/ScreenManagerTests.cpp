@@ -263,3 +263,93 @@ TEST_F(Screen, TheScriptsReachTheScreenByTheCallsNames)
           "VemroEngine.Application::get_systemLanguage", "VemroEngine.Handheld::Vibrate"})
         EXPECT_NE(morlat::ResolveInternalCall(name), nullptr) << name;
 }
+
+TEST_F(Screen, ARequestIsRecordedInTheShapeOfTheOrientationItIsMadeIn)
+{
+    struct Case
+    {
+        int32_t orientation;
+        int32_t width, height;
+        int32_t recordedWidth, recordedHeight;
+    };
+    const Case cases[] = {
+        {kPortrait, 1024, 768, 768, 1024},
+        {kPortraitUpsideDown, 1024, 768, 768, 1024},
+        {kLandscapeLeft, 768, 1024, 1024, 768},
+        {kLandscapeRight, 1024, 768, 1024, 768},
+        // Only a size with both sides set is turned.
+        {kPortrait, 1024, -1, 1024, -1},
+    };
+    for (const Case& c : cases)
+    {
+        Record().orientation = c.orientation;
+        GetScreenManager().RequestResolution(c.width, c.height, -1, -1);
+        EXPECT_EQ(Record().requestedWidth, c.recordedWidth) << c.orientation << " " << c.width;
+        EXPECT_EQ(Record().requestedHeight, c.recordedHeight) << c.orientation << " " << c.width;
+    }
+}
+
+namespace
+{
+// The base manager's answers, with a fixed size and the last immediate change recorded.
+struct RecordingScreen : ScreenManager
+{
+    int32_t GetWidth() const noexcept override { return 320; }
+    int32_t GetHeight() const noexcept override { return 200; }
+    Resolution GetCurrentResolutionAndRate() const noexcept override { return Resolution{320, 200, 75}; }
+    bool SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreen,
+                                int32_t refreshRate) noexcept override
+    {
+        applied = Resolution{width, height, refreshRate};
+        appliedFullScreen = fullScreen;
+        ++calls;
+        return false;
+    }
+    Resolution applied;
+    int32_t appliedFullScreen = -2;
+    int calls = 0;
+};
+} // namespace
+
+TEST(ScreenRequests, AMissingPartOfAResolutionRequestIsTakenFromTheCurrentScreen)
+{
+    RecordingScreen screen;
+    EXPECT_FALSE(screen.ApplyRequestedResolution());
+    EXPECT_EQ(screen.calls, 0);
+    screen.RequestResolution(800, -1, -1, -1);
+    EXPECT_TRUE(screen.ApplyRequestedResolution());
+    EXPECT_EQ(screen.calls, 1);
+    EXPECT_EQ(screen.applied.width, 800);
+    EXPECT_EQ(screen.applied.height, 200);
+    EXPECT_EQ(screen.applied.refreshRate, 75);
+    EXPECT_EQ(screen.appliedFullScreen, 0);
+    EXPECT_FALSE(screen.ApplyRequestedResolution()) << "the request is forgotten once applied";
+    EXPECT_EQ(screen.calls, 1);
+}
+
+TEST(ScreenRequests, EachAutoRotationSwitchChangesOnlyItsOwnBit)
+{
+    RegisterPlatformInternalCalls();
+    InitScreenManager();
+    using BoolSetter = void (*)(bool);
+    const struct
+    {
+        const char* name;
+        uint32_t bit;
+    } cases[] = {{"VemroEngine.Screen::set_autorotateToPortrait", 1},
+                 {"VemroEngine.Screen::set_autorotateToPortraitUpsideDown", 2},
+                 {"VemroEngine.Screen::set_autorotateToLandscapeLeft", 4},
+                 {"VemroEngine.Screen::set_autorotateToLandscapeRight", 8}};
+    for (const auto& c : cases)
+    {
+        const auto set = Resolve<BoolSetter>(c.name);
+        ASSERT_NE(set, nullptr) << c.name;
+        GetScreenManager().SetIsOrientationEnabled(15, true);
+        set(false);
+        EXPECT_EQ(GetScreenManager().GetEnabledOrientations(), 15u & ~c.bit) << c.name;
+        GetScreenManager().SetIsOrientationEnabled(15, false);
+        set(true);
+        EXPECT_EQ(GetScreenManager().GetEnabledOrientations(), c.bit) << c.name;
+    }
+    ReleaseScreenManager();
+}
