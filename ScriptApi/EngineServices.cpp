@@ -20,6 +20,7 @@
 #include "ScriptApi/CanvasRenderer.h"
 #include "ScriptApi/Collider.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/CullingGroup.h"
 #include "ScriptApi/Cursor.h"
 #include "ScriptApi/Debug.h"
@@ -56,6 +57,7 @@
 #include "ScriptApi/WWWForm.h"
 #include "ScriptApi/WWWTranscoder.h"
 #include "ScriptApi/WebRequest.h"
+#include "ScriptApi/Vector.h"
 #include "ScriptApi/WebRequestUtils.h"
 #include "ScriptApi/iOSDevice.h"
 
@@ -641,8 +643,19 @@ void RegisterScriptApiClasses() noexcept
     WaitForEndOfFrame::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
-    // Byte arrays the engine makes by element class are then of the C++ type the wrappers see.
+    // Arrays the engine makes by element class are then of the C++ type the wrappers see (an array
+    // made before its C++ type asked for the class keeps the plain array type for good).
     morlat::Array<uint8_t>::StaticClass();
+    morlat::Array<int32_t>::StaticClass();
+    morlat::Array<Vector2>::StaticClass();
+    morlat::Array<Vector3>::StaticClass();
+    morlat::Array<Vector4>::StaticClass();
+    morlat::Array<Color>::StaticClass();
+    morlat::Array<Color32>::StaticClass();
+    morlat::Array<Keyframe>::StaticClass();
+    morlat::Array<morlat::Ref<System::String>>::StaticClass();
+    morlat::Array<morlat::Ref<System::Type>>::StaticClass();
+    morlat::Array<morlat::Ref<Object>>::StaticClass();
     Networking::DownloadHandler::StaticClass();
     Networking::DownloadHandlerBuffer::StaticClass();
     Networking::DownloadHandlerAssetBundle::StaticClass();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/core/math/Vector3.h"
 
 namespace DeviceStandIns
 {
@@ -206,12 +207,11 @@ void CullingGroupFinalizerFailure(System::Object*)
     Record("FinalizerFailure()");
 }
 // Cameras: conversions report whether the result arrived zeroed and double the position.
-void CameraWorldToScreen(System::Object*, const float* position, float* result)
+void CameraWorldToScreen(System::Object*, const Vector3f* position, Vector3f* result)
 {
-    Record(std::string("WorldToScreenPoint(") + Number(position[0]) +
-           (result[0] == 0.f && result[1] == 0.f && result[2] == 0.f ? ",zeroed)" : ",dirty)"));
-    for (int i = 0; i < 3; ++i)
-        result[i] = position[i] * 2.f;
+    Record(std::string("WorldToScreenPoint(") + Number(position->x) +
+           (result->x == 0.f && result->y == 0.f && result->z == 0.f ? ",zeroed)" : ",dirty)"));
+    *result = *position * 2.f;
 }
 void CameraScreenPointToRay(System::Object*, const float* position, float* ray)
 {

@@ -1,11 +1,13 @@
 #include "ScriptApi/tests/ui/UiStandIns.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Rect.h"
 #include "ScriptApi/CharacterInfo.h"
 #include "ScriptApi/UIVertex.h"
@@ -46,15 +48,15 @@ System::String* ObjectText(System::Object*)
     return System::String::FromUtf8("Pixel (VemroEngine.Font)").Get();
 }
 
-void SetRendererColor(System::Object*, const VemroEngine::Color* color)
+void SetRendererColor(System::Object*, const ColorRGBAf* color)
 {
-    gRendererColor = *color;
+    gRendererColor = std::bit_cast<VemroEngine::Color>(*color);
     Record("SetColor");
 }
-void GetRendererColor(System::Object*, VemroEngine::Color* color)
+void GetRendererColor(System::Object*, ColorRGBAf* color)
 {
     Record(Zeroed(color, sizeof(*color)) ? "GetColor(zeroed)" : "GetColor(dirty)");
-    *color = gRendererColor;
+    *color = std::bit_cast<ColorRGBAf>(gRendererColor);
 }
 int32_t MaterialCount(System::Object*)
 {

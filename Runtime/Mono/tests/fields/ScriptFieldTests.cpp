@@ -15,6 +15,7 @@
 #include "Platform/morlat/corlib/Dictionary.h"
 #include "Platform/morlat/corlib/List.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -86,9 +87,15 @@ class GUIStyle final : public System::Object
 {
     MORLAT_CLASS(GUIStyle, System::Object, "VemroEngine.dll", "VemroEngine", "GUIStyle")
     MORLAT_MEMBERS(GUIStyle);
-    GUIStyle() : m_Ptr(new ::GUIStyle()) {}
+    GUIStyle() : m_Ptr(VEMRO_NEW(::GUIStyle, kMemDefault)()) {}
     void InternalOnAfterDeserialize() { ++rebuilds; }
-    ::GUIStyle* m_Ptr; // leaked in these tests: no finalizer
+    void Finalize() override
+    {
+        VEMRO_DELETE(m_Ptr, kMemDefault);
+        m_Ptr = nullptr;
+        System::Object::Finalize();
+    }
+    ::GUIStyle* m_Ptr;
     int32_t rebuilds;
 };
 } // namespace VemroEngine
