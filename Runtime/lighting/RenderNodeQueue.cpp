@@ -196,7 +196,7 @@ void DefaultJobPrepare(RenderNodePrepareContext& context, void*) noexcept
         const SceneNode& node = nodes[source.indices[context.position]];
         if (GetSceneNodeRendererType(node) != type)
             break;
-        if ((node.flags & kSceneNodeNoRenderNode) == 0)
+        if ((node.renderNodeFlags & kSceneNodeNoRenderNode) == 0)
             context.deferred.push_back(DeferredRenderNodeItem{context.list, context.position});
     }
 }

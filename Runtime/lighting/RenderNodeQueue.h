@@ -193,7 +193,6 @@ enum : uint32_t
     kMaxRenderNodePrepareJobs = 16,
     kMinRenderNodesPerJob = 128,
     kPrepareRenderNodesIncludeProjectors = 1,
-    kSceneNodeNoRenderNode = 0x20, // a scene node flag: the renderer makes no node
 };
 
 // One visible list: indices into the scene nodes, offset by nodeOffset (the dynamic lists index
