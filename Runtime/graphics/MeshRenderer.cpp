@@ -115,8 +115,7 @@ float LODFadeOf(const SceneNode&) noexcept
 // Gives back what a node fill took before it gave up, leaving the slot empty.
 void AbandonRenderNode(RenderNode& node) noexcept
 {
-    if (node.data.propertySheet != nullptr)
-        node.data.propertySheet->Release();
+    RenderNode::ReleaseReferences(node);
     node = RenderNode();
 }
 } // namespace

@@ -275,6 +275,9 @@ void Renderer::AddToScene() noexcept
 
 void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
 {
+    // The group index goes into the low bits of the flags word, beside the scene's own bits; the
+    // LOD word keeps the provider (0, the LOD group manager) and the mask apart from it.
+    node.flags &= ~uint32_t(kSceneNodeLODGroupMask);
     if (m_LODGroup == nullptr)
     {
         node.lodIndexAndMask = 0;
@@ -285,7 +288,9 @@ void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
         for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
             if (listed == this)
                 mask |= 1u << level;
-    node.lodIndexAndMask = (uint32_t(m_LODGroup->GetManagerIndex()) & 0x0fffffffu) | mask << 16;
+    const int32_t group = m_LODGroup->GetManagerIndex(); // -1 when unregistered: no group
+    node.flags |= group > 0 ? uint32_t(group) & kSceneNodeLODGroupMask : 0u;
+    node.lodIndexAndMask = mask << 16;
 }
 
 void Renderer::RemoveFromScene() noexcept

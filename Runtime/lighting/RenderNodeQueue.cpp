@@ -10,6 +10,7 @@
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace
@@ -57,6 +58,19 @@ void RenderNode::DisableProbes(RenderNode& node) noexcept
     node.reflectionProbeOverride = -1;
 }
 
+void RenderNode::ReleaseReferences(RenderNode& node) noexcept
+{
+    if (node.data.propertySheet != nullptr)
+        node.data.propertySheet->Release();
+    node.data.propertySheet = nullptr;
+    node.customProperties = nullptr;
+    for (int32_t i = 0; node.materials != nullptr && i < node.materialCount; ++i)
+        if (node.materials[i].sharedMaterialData != nullptr)
+            node.materials[i].sharedMaterialData->Release();
+    node.materials = nullptr;
+    node.materialCount = 0;
+}
+
 uint32_t RenderNodeQueue::AddEmpty(uint32_t count) noexcept
 {
     const uint32_t first = uint32_t(m_Nodes.size());
@@ -72,8 +86,7 @@ void RenderNodeQueue::Clear() noexcept
         RenderNode& node = m_Nodes[i];
         if (node.cleanup != nullptr)
             node.cleanup(*this, i);
-        if (node.data.propertySheet != nullptr)
-            node.data.propertySheet->Release();
+        RenderNode::ReleaseReferences(node);
     }
     m_Nodes.clear();
     m_Scratch.Reset();
@@ -183,7 +196,7 @@ void DefaultJobPrepare(RenderNodePrepareContext& context, void*) noexcept
         const SceneNode& node = nodes[source.indices[context.position]];
         if (GetSceneNodeRendererType(node) != type)
             break;
-        if ((node.flags & kSceneNodeNoRenderNode) == 0)
+        if ((node.renderNodeFlags & kSceneNodeNoRenderNode) == 0)
             context.deferred.push_back(DeferredRenderNodeItem{context.list, context.position});
     }
 }

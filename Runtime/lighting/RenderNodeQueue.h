@@ -3,7 +3,8 @@
 // what drawing it needs (a copy of the renderer's data block, its layer, materials, lighting,
 // renderer-kind data and entry points, instancing keys). The queue owns the nodes and a scratch
 // block for their material arrays and kind data; a node holds one reference to its property sheet
-// until the queue is cleared. Built and read on the thread that issues graphics commands.
+// and one to each material slot's shared data until the queue is cleared. Built and read on the
+// thread that issues graphics commands.
 #include <cstdint>
 
 #include "Runtime/camera/BaseRenderer.h"
@@ -122,6 +123,10 @@ struct RenderNode
 
     // Clears reflection and light probe usage and the proxy volume and first reflection override.
     static void DisableProbes(RenderNode& node) noexcept;
+    // Gives back the references the common fill took (the property sheet and every material
+    // slot's shared data) and forgets them. Until then an edit of one of those materials copies
+    // its shared data, so that the node keeps drawing what it took.
+    static void ReleaseReferences(RenderNode& node) noexcept;
 };
 
 // One item of a draw run: a node and the sub-mesh of it.
@@ -156,7 +161,8 @@ public:
     // Sets the size to count leaving new slots unconstructed, for preparation jobs that construct
     // their own slots in parallel; returns the old size (slots below it stay as they are).
     uint32_t ResizeForPreparation(uint32_t count) noexcept;
-    // Runs the nodes' clean-ups, gives back their sheet references and empties the scratch blocks.
+    // Runs the nodes' clean-ups, gives back their sheet and material references and empties the
+    // scratch blocks.
     void Clear() noexcept;
     RenderNodeScratchBlock& GetScratch() noexcept { return m_Scratch; }
     // A scratch block of the queue's own for one preparation job; lives until Clear.
@@ -187,7 +193,6 @@ enum : uint32_t
     kMaxRenderNodePrepareJobs = 16,
     kMinRenderNodesPerJob = 128,
     kPrepareRenderNodesIncludeProjectors = 1,
-    kSceneNodeNoRenderNode = 0x20, // a scene node flag: the renderer makes no node
 };
 
 // One visible list: indices into the scene nodes, offset by nodeOffset (the dynamic lists index

@@ -23,12 +23,19 @@ enum : SceneHandle
     kInvalidSceneHandle = -1,
 };
 
+// The flags word of a node. The LOD group index fills bits 0-27, so no other flag may live there.
 enum SceneNodeFlags : uint32_t
 {
     kSceneNodeLODGroupMask = 0x0fffffffu,  // bits 0-27, 0 = none
     kSceneNodeWillRenderObject = 1u << 28, // set by the renderer
     kSceneNodeRemovalPending = 1u << 29,
     kSceneNodeShadowShift = 30, // bits 30-31
+};
+
+// Bits of a node's render-node word, apart from the flags word because that one is full.
+enum SceneNodeRenderNodeFlags : uint32_t
+{
+    kSceneNodeNoRenderNode = 0x20, // the default preparation makes no render node for the renderer
 };
 
 // Bits of a node's visibility byte.
@@ -44,8 +51,9 @@ struct SceneNode
     BaseRenderer* renderer = nullptr; // null for an empty static slot
     uint32_t layer = 0;               // the renderer's scene value the node filters test
     int32_t occlusionObjectIndex = -1;
-    uint32_t lodIndexAndMask = 0; // low 16 bits LOD index, high 16 bits LOD mask
-    uint32_t flags = 0;
+    uint32_t lodIndexAndMask = 0; // low 16 bits LOD provider index, high 16 bits LOD mask
+    uint32_t flags = 0;           // SceneNodeFlags
+    uint32_t renderNodeFlags = 0; // SceneNodeRenderNodeFlags
 };
 
 class RendererScene

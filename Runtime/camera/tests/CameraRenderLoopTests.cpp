@@ -78,8 +78,12 @@ protected:
         node.materialCount = int32_t(queues.size());
         node.materials = static_cast<RenderNodeMaterial*>(
             m_Scene->queue.GetScratch().Reserve(sizeof(RenderNodeMaterial) * queues.size()));
+        // Each slot holds a reference of its own, as the fill takes one; the queue gives it back.
         for (size_t i = 0; i < queues.size(); ++i)
+        {
+            m_Materials[i % 2]->AddRef();
             node.materials[i] = RenderNodeMaterial{m_Materials[i % 2], queues[i]};
+        }
         return node;
     }
     void Render(int32_t path, Shader* replacement = nullptr)

@@ -34,6 +34,8 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "TestSupport/StoredForms.h"
 #include "tools/sfbuild/MeshComponentTrees.h"
@@ -490,6 +492,89 @@ TEST_F(MeshRendererPreparationTest, ARendererWhoseMaterialsNeedTheMainThreadIsFi
     EXPECT_EQ(queue.GetNode(1).materials[0].sharedMaterialData,
               fallback != nullptr ? fallback->GetSharedMaterialData() : nullptr);
     EXPECT_NE(queue.GetNode(1).rendererData, nullptr);
+}
+
+// Every way of filling a node takes one reference per material slot, so the node keeps drawing
+// what it took while the material is edited (the edit copies), and the queue's clear gives them
+// all back: afterwards an edit writes in place instead of copying again.
+TEST_F(MeshRendererPreparationTest, NodesHoldTheirMaterialsSnapshotUntilTheQueueIsCleared)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    mesh->UploadToGfxDevice();
+    const int32_t tint = ShaderPropertyName::GetID("_Tint");
+    enum class Fill
+    {
+        Single,     // the renderer's own single-node fill
+        MainThread, // a material not ready for the jobs is left to the main thread
+        Job,        // a ready material is taken in the jobs
+    };
+    for (Fill fill : {Fill::Single, Fill::MainThread, Fill::Job})
+    {
+        SCOPED_TRACE(int(fill));
+        MeshRenderer& renderer = MakeExtraRendered(mesh.operator->());
+        Material* material = Material::CreateObject(kAfterLoadCreated, kMemBaseObject);
+        material->SetFloat(tint, 1.f);
+        if (fill == Fill::Job)
+        {
+            material->CopyPropertiesFromMaterial(*material);
+            material->GetSharedMaterialData()->Release();
+            ASSERT_NE(material->AcquireSharedMaterialDataIfReady(), nullptr);
+            material->GetSharedMaterialDataIfAny()->Release();
+        }
+        renderer.SetMaterialCount(2);
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        renderer.SetMaterial(material->GetInstanceID(), 1);
+
+        RenderNodeQueue queue;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            if (fill == Fill::Single)
+            {
+                RenderNodeBuildContext context;
+                context.renderer = &renderer;
+                context.index = queue.AddEmpty(1);
+                ASSERT_EQ(renderer.AddAsRenderNode(queue, context), 0);
+            }
+            else
+                Prepare(queue, {Entry(renderer)});
+            ASSERT_EQ(queue.GetCount(), 1u);
+            const RenderNode& node = queue.GetNode(0);
+            ASSERT_EQ(node.materialCount, 2);
+            SharedMaterialData* taken = node.materials[0].sharedMaterialData;
+            ASSERT_EQ(taken, material->GetSharedMaterialDataIfAny());
+            EXPECT_EQ(node.materials[1].sharedMaterialData, taken);
+            EXPECT_EQ(taken->GetRefCount(), 3) << "the material's own and one per slot";
+
+            // The edit goes to a copy; the node's snapshot keeps its value.
+            material->SetFloat(tint, 2.f + float(frame));
+            ASSERT_NE(material->GetSharedMaterialDataIfAny(), taken);
+            EXPECT_EQ(taken->GetRefCount(), 2);
+            const int index = taken->properties->FindPropertyIndex(tint, kShaderPropFloat);
+            ASSERT_GE(index, 0);
+            EXPECT_FLOAT_EQ(taken->properties->GetFloat(index), 1.f + float(frame));
+            taken->AddRef();
+            queue.Clear();
+            EXPECT_EQ(taken->GetRefCount(), 1) << "the clear gives back every slot's reference";
+            taken->Release();
+
+            SharedMaterialData* current =
+                const_cast<SharedMaterialData*>(material->GetSharedMaterialDataIfAny());
+            EXPECT_EQ(current->GetRefCount(), 1);
+            material->SetFloat(tint, 1.f + float(frame + 1));
+            EXPECT_EQ(material->GetSharedMaterialDataIfAny(), current) << "nothing else holds it: no copy";
+            if (fill == Fill::Job)
+            {
+                material->GetSharedMaterialData()->Release();
+                ASSERT_NE(material->AcquireSharedMaterialDataIfReady(), nullptr)
+                    << "ready for the next frame";
+                material->GetSharedMaterialDataIfAny()->Release();
+            }
+        }
+        renderer.SetMaterialCount(0);
+        DeleteObjectInternal(material);
+    }
 }
 
 TEST_F(MeshRendererTest, AStaticallyBatchedRendererTakesItsRootsMatrixOrTheIdentity)

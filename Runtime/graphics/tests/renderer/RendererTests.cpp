@@ -242,6 +242,54 @@ TEST_F(RendererTest, ARendererInALodGroupLeavesItWhenDestroyed)
     EXPECT_EQ(group.GetRenderers(0)[0], &other);
     EXPECT_TRUE(group.GetRenderers(1).empty());
 }
+// The group index sits in the flags word's low 28 bits beside the scene's own bits, the LOD mask
+// in the high half of the LOD word: neither reaches into the other, and no index stops the node.
+TEST_F(RendererTest, TheLodGroupIndexAndMaskKeepToTheirOwnBits)
+{
+    TestRenderer& renderer = MakeRenderer();
+    renderer.SetShadowCastingMode(2);
+    LODGroup group;
+    group.SetLODCount(3);
+    group.AddRenderer(0, &renderer);
+    group.AddRenderer(2, &renderer);
+    renderer.SetLODGroup(&group);
+    struct Case
+    {
+        int32_t managerIndex;
+        uint32_t groupIndex;
+    } const cases[] = {{0x25, 0x25}, {0x10025, 0x10025}, {0x0fffffff, 0x0fffffff}, {0, 0}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.managerIndex);
+        group.SetManagerIndex(c.managerIndex);
+        renderer.SetEnabled(false);
+        renderer.SetEnabled(true);
+        SceneNode* node = GetRendererScene().GetNode(renderer.GetSceneHandle());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->flags & kSceneNodeLODGroupMask, c.groupIndex);
+        EXPECT_EQ(node->flags >> kSceneNodeShadowShift, 2u) << "the scene's bits stay as they were";
+        EXPECT_EQ(node->lodIndexAndMask, 5u << 16) << "levels 0 and 2, provider 0";
+        EXPECT_EQ(node->renderNodeFlags, 0u);
+
+        const int32_t visible[] = {renderer.GetSceneHandle()};
+        RenderNodeVisibleList lists[kVisibleListCount] = {};
+        lists[0] = RenderNodeVisibleList{visible, 1, 0};
+        RenderNodeQueue queue;
+        FinishRenderNodeQueue(
+            PrepareRenderNodeQueue(queue, GetRendererScene().GetNodes(), lists, 0, nullptr));
+        ASSERT_EQ(queue.GetCount(), 1u) << "a group index is no reason to skip the renderer";
+        EXPECT_EQ(queue.GetNode(0).renderer, &renderer);
+    }
+    // Leaving the group clears both.
+    renderer.SetLODGroup(nullptr);
+    renderer.SetEnabled(false);
+    renderer.SetEnabled(true);
+    SceneNode* node = GetRendererScene().GetNode(renderer.GetSceneHandle());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->flags & kSceneNodeLODGroupMask, 0u);
+    EXPECT_EQ(node->lodIndexAndMask, 0u);
+}
+
 struct LightmapIndexCase
 {
     int32_t index;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_F(RenderNodeQueueTest, TypesWithoutCallbacksPrepareOnTheMainThreadInListOrd
 {
     AddRenderers(kRendererMeshType, 300, 3);
     AddRenderers(kRendererMeshType, 200, 0);
-    m_Scene.GetNodes()[m_Visible[0][5]].flags |= kSceneNodeNoRenderNode;
+    m_Scene.GetNodes()[m_Visible[0][5]].renderNodeFlags |= kSceneNodeNoRenderNode;
     m_Renderers[7]->givesNode = false; // list 3, position 7
     ASSERT_TRUE(FinishRenderNodeQueue(Prepare()));
 
@@ -111,6 +112,38 @@ TEST_F(RenderNodeQueueTest, TypesWithoutCallbacksPrepareOnTheMainThreadInListOrd
     EXPECT_EQ(m_Queue.GetRendererNodeCount(), expected.size());
     for (uint32_t i = 0; i < m_Queue.GetCount(); ++i)
         ASSERT_EQ(m_Queue.GetNode(i).renderer, expected[i]) << i;
+}
+
+// The flags word's low 28 bits are a LOD group index: any index, bit 5 included, leaves the
+// renderer its node; only the render-node word suppresses it.
+TEST_F(RenderNodeQueueTest, OnlyTheRenderNodeWordSuppressesANodeNotTheLODGroupIndex)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t renderNodeFlags;
+        bool makesNode;
+    } const cases[] = {
+        {0x20u, 0u, true},
+        {0x25u | (2u << kSceneNodeShadowShift), 0u, true},
+        {kSceneNodeLODGroupMask | kSceneNodeWillRenderObject | (3u << kSceneNodeShadowShift), 0u, true},
+        {0u, kSceneNodeNoRenderNode, false},
+        {0x25u, kSceneNodeNoRenderNode, false},
+    };
+    AddRenderers(kRendererMeshType, int(std::size(cases)), 0);
+    std::vector<const BaseRenderer*> expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SceneNode& node = m_Scene.GetNodes()[m_Visible[0][i]];
+        node.flags = cases[i].flags;
+        node.renderNodeFlags = cases[i].renderNodeFlags;
+        if (cases[i].makesNode)
+            expected.push_back(node.renderer);
+    }
+    FinishRenderNodeQueue(Prepare());
+    ASSERT_EQ(m_Queue.GetCount(), expected.size());
+    for (uint32_t i = 0; i < m_Queue.GetCount(); ++i)
+        EXPECT_EQ(m_Queue.GetNode(i).renderer, expected[i]) << i;
 }
 
 // A job type whose odd renderers make no node beside a main-thread type: the nodes end up
