@@ -5,13 +5,18 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/PlayerLoop.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace
 {
 PreloadManager* g_PreloadManager = nullptr;
+std::atomic<TexturePendingCommandQuery> g_TexturePendingCommand{nullptr};
+// The player-loop step that gives the texture upload manager its per-frame pass.
+constexpr size_t kAsyncUploadSettingsStep = 1;
 
 uint64_t PreloadSteadyClock()
 {
@@ -167,8 +172,21 @@ LoadOperation::LoadOperation(MemLabelIdentifier label) noexcept
 void LoadOperation::QueueLoadedObject(Object* object, void* userData)
 {
     LoadObjectQueues& queues = *static_cast<LoadObjectQueues*>(userData);
-    // Texture uploads complete at once here, so no object waits for the graphics device; textures,
-    // meshes and clips are integrated early, everything else with the awaiting set at the end.
+    // A texture whose pixels stream from a resource file waits for its upload; textures, meshes
+    // and clips are integrated early, everything else with the awaiting set at the end.
+    if (TexturePendingCommandQuery query = g_TexturePendingCommand.load())
+    {
+        const std::pair<AsyncUploadCommand*, uint32_t> pending = query(object);
+        if (pending.first != nullptr)
+        {
+            LoadObjectQueues::UploadItem item = {};
+            item.fence[0] = reinterpret_cast<uintptr_t>(pending.first);
+            item.fence[1] = pending.second;
+            item.instanceID = object->GetInstanceID();
+            queues.PushUpload(item);
+            return;
+        }
+    }
     if (IsDerivedFromClassNamed(*object, "AnimationClip") || IsDerivedFromClassNamed(*object, "Texture") ||
         IsDerivedFromClassNamed(*object, "Mesh"))
         queues.PushID(object->GetInstanceID());
@@ -217,11 +235,20 @@ bool LoadOperation::IntegrateWithinTime(int budgetMs) noexcept
         return true;
     const uint64_t start = PreloadManager::Now();
     PersistentManager& manager = GetPersistentManager();
-    // Uploads complete at once on this platform, so the upload queue only needs the lock.
+    // Textures wait for their uploads in queue order. The upload manager gets a pass of its own
+    // here, as in the frame, so loading makes progress while the frame step is not reached. A wait
+    // for everything integrates at once: the texture then waits for its upload itself.
+    const bool waitingForAll = budgetMs == 2147483647;
+    if (m_Queues.PeekUpload() != nullptr && !waitingForAll)
+        if (PlayerLoopStepFunction step = PlayerLoopCallbacks[kAsyncUploadSettingsStep])
+            step();
     while (WholeMilliseconds(PreloadManager::Now() - start) < budgetMs)
     {
         const LoadObjectQueues::UploadItem* item = m_Queues.PeekUpload();
         if (item == nullptr)
+            break;
+        const auto* command = reinterpret_cast<const AsyncUploadCommand*>(uintptr_t(item->fence[0]));
+        if (!waitingForAll && !AsyncUploadManager::IsCommandDone(*command, uint32_t(item->fence[1])))
             break;
         if (!manager.GetIntegrationMutex().TryLock())
             return false;
@@ -488,6 +515,11 @@ void ReleasePreloadManager() noexcept
 {
     if (g_PreloadManager != nullptr)
         VEMRO_DELETE(g_PreloadManager, kMemManager);
+}
+
+void SetTexturePendingCommandQuery(TexturePendingCommandQuery query) noexcept
+{
+    g_TexturePendingCommand.store(query);
 }
 
 void UpdatePreloadIntegration() noexcept

@@ -10,6 +10,7 @@
 // written after a barrier, so IsDone on any thread sees the results first.
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/strings/String.h"
@@ -18,6 +19,8 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/player/AsyncOperation.h"
 
+struct AsyncUploadCommand;
+class Object;
 struct ScriptingThreadAttachment;
 
 class PreloadManagerOperation : public AsyncOperation
@@ -198,3 +201,8 @@ PreloadManager& GetPreloadManager() noexcept;
 void ReleasePreloadManager() noexcept;
 // Player-loop step 19: the per-frame integration, when a manager exists.
 void UpdatePreloadIntegration() noexcept;
+
+// The texture upload a freshly loaded object still waits for: (command, fence), or (null, 0). The
+// graphics module installs it with its upload manager; without it no object waits.
+typedef std::pair<AsyncUploadCommand*, uint32_t> (*TexturePendingCommandQuery)(Object* object);
+void SetTexturePendingCommandQuery(TexturePendingCommandQuery query) noexcept;

@@ -6,12 +6,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/PreloadManager.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/AtomicQueue.h"
 #include "Runtime/core/threads/AtomicStack.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/QualitySettings.h"
@@ -32,7 +35,68 @@ bool IsPowerOfTwo(int v) noexcept
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
+
+// Uncompressed pixels get one spare pixel after them, as the texture's own pixel blocks do.
+uint64_t SlackBytes(int32_t format) noexcept
+{
+    return IsCompressedTextureFormat(format) ? 0 : uint64_t(std::max(GetBytesFromTextureFormat(format), 0));
+}
+
+uint64_t RoundUp4(uint64_t v) noexcept
+{
+    return (v + 3) & ~uint64_t(3);
+}
+
+uint64_t ReadBytes(const AsyncUploadCommand& command) noexcept
+{
+    return command.readBlockSize * uint64_t(std::max(command.blockCount, 0));
+}
+
+void DescribeLayout(SharedTextureData& data, const AsyncUploadLayout& layout) noexcept
+{
+    data.UseExternalData(layout.data, size_t(layout.ByteSize()));
+}
+
+// Worker thread: fills the converted layouts from the read pixels, as an upload from memory
+// converts the texture's own pixels (scaled into B, padded into A).
+void ConvertAsyncUploadCommand(void* userData) noexcept
+{
+    AsyncUploadCommand& command = *static_cast<AsyncUploadCommand*>(userData);
+    if (command.width == 0 || command.height == 0 || command.staging == nullptr)
+        return;
+    SharedTextureData source(kMemTempJobAlloc, command.width, command.height, command.format,
+                             int64_t(command.readBlockSize), command.blockCount, command.MipCount(), 0);
+    source.UseExternalData(command.staging, size_t(ReadBytes(command) + SlackBytes(command.format)));
+    const AsyncUploadLayout& a = command.layoutA;
+    const AsyncUploadLayout& b = command.layoutB;
+    SharedTextureData layoutA(kMemTempJobAlloc, a.width, a.height, a.format, int64_t(a.imageSize),
+                              a.imageCount, a.mipCount, 0);
+    SharedTextureData layoutB(kMemTempJobAlloc, b.width, b.height, b.format, int64_t(b.imageSize),
+                              b.imageCount, b.mipCount, 0);
+    DescribeLayout(layoutA, a);
+    DescribeLayout(layoutB, b);
+    // Levels past the read ones hold the fill an upload from memory would give them, never stale
+    // bytes of an earlier command.
+    const bool produceB = command.UsageMode() != 6;
+    if (produceB && b.data != nullptr)
+        std::memset(b.data, 0xCD, size_t(b.ByteSize()));
+    if (a.data != nullptr)
+        std::memset(a.data, 0xCD, size_t(a.ByteSize()));
+    for (int32_t image = 0; image < command.blockCount; ++image)
+        for (int32_t mip = 0; mip < command.MipCount(); ++mip)
+        {
+            if (produceB && mip < b.mipCount)
+                CopyImageIntoSharedData(source, layoutB, image, mip, false, true);
+            if (mip < a.mipCount)
+                CopyImageIntoSharedData(source, layoutA, image, mip, true, false);
+        }
+}
 } // namespace
+
+uint64_t AsyncUploadLayout::ByteSize() const noexcept
+{
+    return imageSize * uint64_t(std::max(imageCount, 0)) + SlackBytes(format);
+}
 
 AsyncUploadRing::AsyncUploadRing(uint32_t capacity) noexcept
     : m_Data(static_cast<uint8_t*>(VEMRO_MALLOC_ALIGNED(kMemGfxDevice, capacity, 16))), m_Capacity(capacity),
@@ -213,6 +277,18 @@ AsyncUploadCommand* AsyncUploadManager::FindCommand(uint32_t id) noexcept
     return m_AllCommands[id - 1].get();
 }
 
+std::pair<AsyncUploadCommand*, uint32_t> AsyncUploadManager::GetTexturePendingCommand(Object* object) noexcept
+{
+    const TypeRTTI* textureType = Texture::GetTypeStatic();
+    if (object == nullptr || textureType == nullptr || !object->IsDerivedFrom(textureType))
+        return {nullptr, 0};
+    const Texture& texture = static_cast<const Texture&>(*object);
+    AsyncUploadCommand* command = GetAsyncUploadManager().FindCommand(texture.GetPendingUpload().id);
+    if (command == nullptr)
+        return {nullptr, 0};
+    return {command, texture.GetPendingUploadFence()};
+}
+
 bool AsyncUploadManager::IsRequestComplete(AsyncUploadRequest request, uint32_t fence) noexcept
 {
     const AsyncUploadCommand* command = FindCommand(request.id);
@@ -255,6 +331,13 @@ void AsyncUploadManager::FinishReads() noexcept
         const int status = slot.read.status.load();
         if (status == kAsyncReadInProgress || status == kAsyncReadNotStarted)
             return;
+        if (status == kAsyncReadDone && slot.command->NeedsConversion())
+        {
+            ScheduleConversion(*slot.command);
+            // The slot stays done and is looked at again by the next pass.
+            if (!IsFenceDone(slot.command->jobFence))
+                return;
+        }
         // A failed read still goes through the ready queue: its ring bytes must come back in the
         // order the blocks were taken, after the blocks of the commands read before it.
         slot.command->readFailed = status == kAsyncReadFailed;
@@ -265,12 +348,23 @@ void AsyncUploadManager::FinishReads() noexcept
     }
 }
 
+void AsyncUploadManager::ScheduleConversion(AsyncUploadCommand& command) noexcept
+{
+    if (command.jobScheduled)
+        return;
+    command.jobScheduled = true;
+    if (JobQueueExists() && GetJobQueue().GetWorkerThreadCount() > 0)
+        ScheduleJob(command.jobFence, &ConvertAsyncUploadCommand, &command);
+    else
+        ConvertAsyncUploadCommand(&command);
+}
+
 uint32_t AsyncUploadManager::BlockSize(const AsyncUploadCommand& command) const noexcept
 {
-    uint64_t size = command.readBlockSize * uint64_t(std::max(command.blockCount, 0));
-    if (!IsCompressedTextureFormat(command.format))
-        size += uint64_t(std::max(GetBytesFromTextureFormat(command.format), 0));
-    size = (size + 3) & ~uint64_t(3);
+    // Each part starts on a 4-byte boundary so that the converters may read and write whole pixels.
+    uint64_t size = RoundUp4(ReadBytes(command) + SlackBytes(command.format));
+    if (command.NeedsConversion())
+        size += RoundUp4(command.layoutB.ByteSize()) + RoundUp4(command.layoutA.ByteSize());
     return size >= kUnfittableBlock ? uint32_t(kUnfittableBlock) : uint32_t(size);
 }
 
@@ -310,6 +404,11 @@ void AsyncUploadManager::IssueReads() noexcept
             }
             command->stagingSize = size;
             command->staging = block;
+            if (command->NeedsConversion())
+            {
+                command->layoutB.data = block + RoundUp4(ReadBytes(*command) + SlackBytes(command->format));
+                command->layoutA.data = command->layoutB.data + RoundUp4(command->layoutB.ByteSize());
+            }
             slot.command = command;
             slot.read.path = command->filePath;
             slot.read.offset = command->fileOffset;
@@ -352,6 +451,9 @@ void AsyncUploadManager::ResizeRing(int bufferSizeMB) noexcept
 
 void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadCommand& command) noexcept
 {
+    if (command.jobFence.HasGroup())
+        SyncFence(command.jobFence);
+    command.jobScheduled = false;
     if (command.readFailed)
     {
         PrintfConsole("async texture load: failed to load %s from %s\n", command.name.c_str(),
@@ -368,12 +470,32 @@ void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadCommand& command) 
     const size_t dataSize = size_t(command.readBlockSize);
     const TextureID id(int32_t(command.textureID));
     const GraphicsCaps* caps = GetGraphicsCaps();
-    // Converted layouts are not produced: refuse rather than hand the device bytes of another size.
-    bool ok = !command.NeedsConversion();
-    switch (ok ? command.Dimension() : -1)
+    bool ok = true;
+    switch (command.Dimension())
     {
     case kTexDim2D:
     {
+        if (command.NeedsConversion())
+        {
+            auto uploadLayout = [&](TextureID target, const AsyncUploadLayout& layout)
+            {
+                device.DeleteTexture(target);
+                device.UploadTexture2D(target, kTexDim2D, layout.data, size_t(layout.imageSize), layout.width,
+                                       layout.height, layout.format, layout.mipCount, command.uploadFlags);
+                Texture::ApplyTextureSettings(settings, device, target, kTexDim2D, command.HasMipMaps(),
+                                              command.ColorSpace(), 0,
+                                              !IsPowerOfTwo(layout.width) || !IsPowerOfTwo(layout.height));
+            };
+            if (command.UsageMode() == 6)
+                uploadLayout(id, command.layoutA);
+            else
+            {
+                uploadLayout(id, command.layoutB);
+                if (command.SecondUpload())
+                    uploadLayout(TextureID(int32_t(command.secondTextureID)), command.layoutA);
+            }
+            break;
+        }
         const bool npot = !IsPowerOfTwo(command.width) || !IsPowerOfTwo(command.height);
         device.DeleteTexture(id);
         device.UploadTexture2D(id, kTexDim2D, data, dataSize, command.width, command.height, command.format,
@@ -499,12 +621,14 @@ void CreateAsyncUploadManager(void*) noexcept
         gAsyncUploadManager = new AsyncUploadManager();
     if (PlayerLoopCallbacks[kAsyncUploadSettingsStep] == nullptr)
         PlayerLoopCallbacks[kAsyncUploadSettingsStep] = &AsyncUploadSettingsStep;
+    SetTexturePendingCommandQuery(&AsyncUploadManager::GetTexturePendingCommand);
 }
 
 void DestroyAsyncUploadManager(void*) noexcept
 {
     if (PlayerLoopCallbacks[kAsyncUploadSettingsStep] == &AsyncUploadSettingsStep)
         PlayerLoopCallbacks[kAsyncUploadSettingsStep] = nullptr;
+    SetTexturePendingCommandQuery(nullptr);
     delete gAsyncUploadManager;
     gAsyncUploadManager = nullptr;
 }

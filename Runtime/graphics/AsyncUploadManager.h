@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Runtime/content/AsyncReadManager.h"
+#include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/AtomicNode.h"
 
@@ -53,6 +55,20 @@ private:
     std::atomic<uint32_t> m_EndMark;   // where the written part ended when the writer wrapped
 };
 
+// Pixels a conversion job writes into the command's block, at the size the device accepts.
+struct AsyncUploadLayout
+{
+    uint8_t* data = nullptr;
+    uint64_t imageSize = 0; // one image with all its mips
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t imageCount = 0;
+    int32_t format = 0;
+    int32_t mipCount = 0;
+
+    uint64_t ByteSize() const noexcept;
+};
+
 struct AsyncUploadCommand
 {
     uint32_t textureID = 0;
@@ -73,12 +89,16 @@ struct AsyncUploadCommand
     uint32_t packed = 0;
     uint8_t* staging = nullptr;
     uint8_t* replacementData = nullptr; // label TempJobAlloc, freed after the upload
+    AsyncUploadLayout layoutA;          // the read format at the size the device accepts
+    AsyncUploadLayout layoutB;          // uncompressed at that size
     Object* texture = nullptr;
     uint64_t fileOffset = 0;
     core::string filePath;
     std::atomic<uint32_t> fence{1};
     uint32_t stagingSize = 0;
     uint32_t mipArgument = 0;
+    JobFence jobFence;
+    bool jobScheduled = false;
     core::string name;
     // Set when the read failed: the command passes through the ready queue so that its ring bytes
     // go back in the order they were taken.
@@ -125,6 +145,9 @@ public:
     }
     // The command of an id handed out by GetCommand; null for ids never handed out.
     AsyncUploadCommand* FindCommand(uint32_t id) noexcept;
+    // The upload an object derived from Texture still has queued: (command, fence), else (null, 0).
+    // Load operations keep such an object out of integration until the command is done.
+    static std::pair<AsyncUploadCommand*, uint32_t> GetTexturePendingCommand(Object* object) noexcept;
     // A request the manager never handed out has nothing left to do, so it counts as done.
     bool IsRequestComplete(AsyncUploadRequest request, uint32_t fence) noexcept;
 
@@ -153,6 +176,7 @@ private:
     void ResizeRing(int bufferSizeMB) noexcept;
     void Upload(GfxDevice& device, AsyncUploadCommand& command) noexcept;
     void Complete(AsyncUploadCommand& command) noexcept;
+    static void ScheduleConversion(AsyncUploadCommand& command) noexcept;
     uint32_t BlockSize(const AsyncUploadCommand& command) const noexcept;
     AtomicNode* TakeNode(AtomicStack& freeNodes) noexcept;
     static AsyncUploadCommand* Dequeue(AtomicQueue& queue, AtomicStack& freeNodes) noexcept;

@@ -146,6 +146,10 @@ void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgumen
     command.format = 0;
     command.staging = nullptr;
     command.replacementData = nullptr;
+    command.layoutA = AsyncUploadLayout();
+    command.layoutB = AsyncUploadLayout();
+    command.jobFence = JobFence();
+    command.jobScheduled = false;
     command.fileOffset = 0;
     command.filePath.clear();
     command.stagingSize = 0;

@@ -95,6 +95,9 @@ public:
     // stream path. The subclass fills its format-specific part in PrepareAsyncUploadCommand.
     void CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgument) noexcept;
     virtual void PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept { (void)command; }
+    // The upload queued for streamed pixels and its fence; id 0 when none was queued.
+    AsyncUploadRequest GetPendingUpload() const noexcept { return m_PendingUpload; }
+    uint32_t GetPendingUploadFence() const noexcept { return m_PendingUploadFence; }
     virtual bool IsReadable() const noexcept { return true; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) noexcept = 0;
     virtual void UploadToGfxDevice() noexcept = 0;

@@ -725,7 +725,34 @@ void Texture2D::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
     const bool needsConversion = (m_DataWidth & blockMask) != 0 || (m_DataHeight & blockMask) != 0 ||
                                  !(m_IsPowerOfTwo || IsNonPowerOfTwoUsable());
     if (needsConversion)
+    {
         command.packed |= 1u << 29;
+        // The read levels are converted, so the layouts take the device size of what is read.
+        const bool mips = HasMipMap();
+        auto describe = [&](AsyncUploadLayout& layout, int32_t format)
+        {
+            layout.format = format;
+            layout.width = GetGPUSize(width, mips, format);
+            layout.height = GetGPUSize(height, mips, format);
+            layout.mipCount = mips ? CalculateMipMapCount3D(layout.width, layout.height, 1) : 1;
+            layout.imageCount = m_ImageCount;
+            layout.imageSize =
+                uint64_t(CalculateImageMipMapSize(layout.width, layout.height, format, layout.mipCount));
+        };
+        describe(command.layoutA, m_Format);
+        describe(command.layoutB, IsCompressedTextureFormat(m_Format) ? int32_t(kTexFormatRGBA32) : m_Format);
+        if (m_LightmapFormat == 6)
+        {
+            m_GPUWidth = command.layoutA.width;
+            m_GPUHeight = command.layoutA.height;
+        }
+    }
+    if ((m_DataWidth != m_GPUWidth || m_DataHeight != m_GPUHeight) && m_LightmapFormat != 6)
+    {
+        command.packed |= 1u << 30;
+        command.secondTextureID = uint32_t(m_UnscaledTexID.m_ID);
+        m_HasUnscaled = true;
+    }
     m_Uploaded = true;
     if (m_LightmapFormat == 6 || (m_DataWidth == m_GPUWidth && m_DataHeight == m_GPUHeight))
     {

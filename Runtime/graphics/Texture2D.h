@@ -35,6 +35,9 @@ public:
     int32_t GetRefCount() const noexcept { return m_RefCount.load(std::memory_order_acquire); }
     // A new block (one reference) with a copy of the bytes and the description.
     SharedTextureData* Clone() const noexcept;
+    // Describes bytes another owner keeps and frees (a block of the upload staging ring); a block made
+    // without kAllocate only.
+    void UseExternalData(uint8_t* data, size_t size) noexcept { m_Data.assign_external(data, data + size); }
 
     // A view of mip `mip` of image `frame`; false without storage or for compressed formats.
     bool GetImageReference(ImageView& out, int32_t frame, int32_t mip) const noexcept;

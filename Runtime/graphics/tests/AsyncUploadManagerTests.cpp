@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
@@ -467,4 +468,77 @@ TEST_F(AsyncUploadTest, ATextureWithoutAStreamPathQueuesNothing)
     const int queuedBefore = GetAsyncUploadManager().GetQueuedCount();
     texture->AfterLoadOnLoaderThread();
     EXPECT_EQ(GetAsyncUploadManager().GetQueuedCount(), queuedBefore);
+}
+
+TEST_F(AsyncUploadTest, AConvertedStreamedTextureUploadsWhatAnUploadFromMemoryWould)
+{
+    // Sizes the device cannot take as stored: a converting job makes the scaled copy for the main
+    // texture and the padded one for the unscaled texture, as the upload from memory does.
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const int32_t npot = caps.npotTextureSupport;
+    struct Case
+    {
+        const char* name;
+        int32_t width, height, format;
+        bool mips;
+        int32_t npotSupport;
+    };
+    const Case cases[] = {
+        {"rgba npot without npot support", 6, 5, kTexFormatRGBA32, false, 0},
+        {"dxt1 sides not a multiple of 4", 6, 10, kTexFormatDXT1, false, 2},
+        {"dxt1 with mips", 10, 10, kTexFormatDXT1, true, 2},
+    };
+    // Without worker threads the pass converts at once; with them a job does, and the pass that
+    // finds the job unfinished leaves the read for a later pass.
+    for (bool workers : {false, true})
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            SCOPED_TRACE(workers ? "on a worker" : "at once");
+            if (workers && !JobQueueExists())
+                CreateJobQueues();
+            ASSERT_EQ(JobQueueExists() && GetJobQueue().GetWorkerThreadCount() > 0, workers);
+            caps.npotTextureSupport = test.npotSupport;
+            // Both textures take their IDs from the device, so their two IDs differ.
+            SetGfxDevice(&device);
+            TestTexture source(test.width, test.height, test.format, test.mips);
+            source->SetName("converted");
+            uint8_t* pixels = const_cast<uint8_t*>(source->GetRawImageData());
+            const size_t size = source->GetRawImageDataSize();
+            for (size_t b = 0; b < size; ++b)
+                pixels[b] = uint8_t(b * 13 + 5);
+            const std::string path = vemro_test::TestTempDir() + "converted.stream";
+            ASSERT_TRUE(WriteBytesToFile(pixels, size, path.c_str()));
+
+            StreamRecordingDevice fromMemory;
+            SetGfxDevice(&fromMemory);
+            source->UploadTexture();
+            SetGfxDevice(&device);
+            ASSERT_EQ(fromMemory.uploads.size(), 2u) << "the sizes must differ for the test to mean anything";
+
+            dynamic_array<uint8_t> serialized = WriteStreamedTexture(*source, path, 0, uint32_t(size));
+            TestTexture loaded;
+            {
+                MemoryCacheReader reader(serialized);
+                BinaryStreamReader stream(0, reader, 0, serialized.size());
+                static_cast<Object&>(*loaded).TransferVirtual(stream);
+            }
+            loaded->AfterLoadOnLoaderThread();
+            device.uploads.clear();
+            loaded->AfterLoad(0);
+            SetGfxDevice(nullptr);
+
+            const StreamUpload* main = device.Find(loaded->GetTextureID().m_ID);
+            const StreamUpload* unscaled = device.Find(loaded->GetUnscaledTextureID().m_ID);
+            ASSERT_NE(main, nullptr);
+            ASSERT_NE(unscaled, nullptr);
+            EXPECT_NE(main, unscaled);
+            EXPECT_EQ(main->bytes, fromMemory.Find(source->GetTextureID().m_ID)->bytes);
+            EXPECT_EQ(unscaled->bytes, fromMemory.Find(source->GetUnscaledTextureID().m_ID)->bytes);
+            EXPECT_EQ(loaded->GetGPUWidth(), source->GetGPUWidth());
+            SetGfxDevice(&device); // the textures go while their device is set
+        }
+    SetGfxDevice(nullptr);
+    caps.npotTextureSupport = npot;
+    DestroyJobQueues();
 }

@@ -18,6 +18,7 @@
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -27,6 +28,7 @@
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/player/DelayedCallManager.h"
+#include "Runtime/player/PlayerLoop.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 #include "TestSupport/LogCapture.h"
@@ -568,4 +570,74 @@ TEST_F(SceneLoad, ASingleLoadEndsTheCallsThatWaitedForLoadingToComplete)
     EXPECT_EQ(othersEnded, 1);
     SetManagerInTable(ManagerContext::kDelayedCallManager, nullptr);
     DeleteObjectInternal(calls);
+}
+
+namespace
+{
+// The upload every loaded object is said to wait for, and the upload passes the integration ran.
+AsyncUploadCommand* g_WaitingCommand = nullptr;
+uint32_t g_WaitingFence = 0;
+int g_UploadPasses = 0;
+
+std::pair<AsyncUploadCommand*, uint32_t> WaitingUpload(Object*)
+{
+    return {g_WaitingCommand, g_WaitingFence};
+}
+
+void CountUploadPass()
+{
+    ++g_UploadPasses;
+}
+
+class QueueingLoadOperation : public LoadOperation
+{
+public:
+    QueueingLoadOperation() noexcept : LoadOperation(kMemTempAlloc) {}
+    LoadObjectQueues& Queues() { return m_Queues; }
+};
+} // namespace
+
+TEST(LoadOperation, AnObjectWaitingForItsUploadStaysOutOfIntegrationUntilTheUploadIsDone)
+{
+    InitPathNamePersistentManager();
+    const PlayerLoopStepFunction savedStep = PlayerLoopCallbacks[1];
+    PlayerLoopCallbacks[1] = &CountUploadPass;
+    SetTexturePendingCommandQuery(&WaitingUpload);
+    AsyncUploadCommand command;
+    command.fence = 7;
+    g_WaitingCommand = &command;
+    g_WaitingFence = 7;
+    g_UploadPasses = 0;
+    Object* object = Object::Produce(PreloadData::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread);
+    auto* operation =
+        new (VEMRO_MALLOC(kMemTempAlloc, sizeof(QueueingLoadOperation))) QueueingLoadOperation();
+
+    LoadOperation::QueueLoadedObject(object, &operation->Queues());
+    // Each integration step gives the upload manager a pass and keeps the object back.
+    EXPECT_FALSE(operation->IntegrateWithinTime(5));
+    EXPECT_FALSE(operation->IntegrateWithinTime(5));
+    EXPECT_EQ(g_UploadPasses, 2);
+    ASSERT_NE(operation->Queues().PeekUpload(), nullptr);
+    EXPECT_EQ(operation->Queues().PeekUpload()->instanceID, object->GetInstanceID());
+    command.fence.fetch_add(1);
+    EXPECT_TRUE(operation->IntegrateWithinTime(5));
+    EXPECT_TRUE(operation->Queues().Empty());
+
+    // A wait for everything integrates at once: the texture then waits for its upload itself.
+    g_WaitingFence = command.fence.load();
+    g_UploadPasses = 0;
+    LoadOperation::QueueLoadedObject(object, &operation->Queues());
+    EXPECT_TRUE(operation->IntegrateWithinTime(2147483647));
+    EXPECT_EQ(g_UploadPasses, 0);
+
+    // An object without an upload is not held.
+    g_WaitingCommand = nullptr;
+    LoadOperation::QueueLoadedObject(object, &operation->Queues());
+    EXPECT_EQ(operation->Queues().PeekUpload(), nullptr);
+
+    operation->Release();
+    DeleteObjectInternal(object);
+    SetTexturePendingCommandQuery(nullptr);
+    PlayerLoopCallbacks[1] = savedStep;
+    CleanupPersistentManager();
 }
