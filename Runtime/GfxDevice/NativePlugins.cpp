@@ -51,6 +51,12 @@ void RegisterPluginInterface(uint64_t high, uint64_t low, void* anInterface)
 }
 } // namespace
 
+void ForgetPluginInterfaces() noexcept
+{
+    std::lock_guard<std::mutex> lock(gPluginInterfaceMutex);
+    PluginInterfaces().clear_dealloc();
+}
+
 PluginInterfaceRegistry& GetPluginInterfaceRegistry() noexcept
 {
     static PluginInterfaceRegistry registry{&GetPluginInterface, &RegisterPluginInterface};

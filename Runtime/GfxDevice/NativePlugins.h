@@ -52,3 +52,5 @@ struct PluginInterfaceRegistry
     void (*RegisterInterface)(uint64_t high, uint64_t low, void* anInterface);
 };
 PluginInterfaceRegistry& GetPluginInterfaceRegistry() noexcept;
+// Drops every registered interface and frees the registry's storage (engine clean-up).
+void ForgetPluginInterfaces() noexcept;

@@ -22,6 +22,11 @@ bool InitializeScriptingRuntime(const char* folder, int argc, const char* argv[]
 void CleanupScriptingRuntime() noexcept
 {
     SetStackTraceProvider(nullptr);
+    // As a domain unload does: what no one reaches any more is finalized before the runtime goes,
+    // so the native memory managed objects own (curves, gradients, requests) is given back.
+    morlat_gc_collect(0);
+    morlat_gc_wait_for_pending_finalizers();
+    morlat_run_main_thread_posts();
     morlat_shutdown();
 }
 

@@ -31,7 +31,7 @@ struct LegacyShaderName
 };
 
 // Rows whose current name is the old one under "Legacy Shaders/" come first.
-const char* const kLegacyPrefixedNames[] = {
+constexpr const char* kLegacyPrefixedNames[] = {
     "Diffuse",
     "Bumped Specular",
     "Bumped Diffuse",
@@ -119,16 +119,33 @@ static_assert(sizeof(kLegacyPrefixedNames) / sizeof(kLegacyPrefixedNames[0]) +
                   78,
               "78 legacy shader names");
 
-// The "Legacy Shaders/" names of the first rows, built once.
+// The "Legacy Shaders/" names of the first rows, built once into static storage: the player ends
+// without running destructors, so a table on the engine's heap would outlive it as a leak.
+constexpr char kLegacyPrefix[] = "Legacy Shaders/";
+
+constexpr size_t LongestLegacyPrefixedName() noexcept
+{
+    size_t longest = 0;
+    for (const char* name : kLegacyPrefixedNames)
+    {
+        size_t length = 0;
+        while (name[length] != '\0')
+            ++length;
+        longest = length > longest ? length : longest;
+    }
+    return longest;
+}
+
 struct LegacyPrefixedTable
 {
-    core::string names[sizeof(kLegacyPrefixedNames) / sizeof(kLegacyPrefixedNames[0])];
+    static constexpr size_t kNameSize = sizeof(kLegacyPrefix) + LongestLegacyPrefixedName();
+    char names[sizeof(kLegacyPrefixedNames) / sizeof(kLegacyPrefixedNames[0])][kNameSize];
     LegacyPrefixedTable() noexcept
     {
         for (size_t i = 0; i < sizeof(kLegacyPrefixedNames) / sizeof(kLegacyPrefixedNames[0]); ++i)
         {
-            names[i] = "Legacy Shaders/";
-            names[i] += kLegacyPrefixedNames[i];
+            std::memcpy(names[i], kLegacyPrefix, sizeof(kLegacyPrefix) - 1);
+            std::strcpy(names[i] + sizeof(kLegacyPrefix) - 1, kLegacyPrefixedNames[i]);
         }
     }
 };
@@ -300,7 +317,7 @@ const char* LookupLegacyShaderName(const char* name) noexcept
     static const LegacyPrefixedTable prefixed;
     for (size_t i = 0; i < sizeof(kLegacyPrefixedNames) / sizeof(kLegacyPrefixedNames[0]); ++i)
         if (std::strcmp(name, kLegacyPrefixedNames[i]) == 0)
-            return prefixed.names[i].c_str();
+            return prefixed.names[i];
     for (const LegacyShaderName& row : kLegacyRenamedShaders)
         if (std::strcmp(name, row.oldName) == 0)
             return row.currentName;

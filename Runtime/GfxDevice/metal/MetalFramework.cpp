@@ -87,8 +87,14 @@ void RegisterMetalPluginInterfaceAtInitialize(void*)
     RegisterMetalPluginInterface();
 }
 
+// The registry's storage is engine memory: it is given back before the engine's memory goes.
+void ForgetPluginInterfacesAtCleanup(void*)
+{
+    ForgetPluginInterfaces();
+}
+
 RuntimeInitializeAndCleanup s_MetalPluginInterfaceRegistration(&RegisterMetalPluginInterfaceAtInitialize,
-                                                               nullptr);
+                                                               &ForgetPluginInterfacesAtCleanup);
 } // namespace
 
 void MetalLoadClasses() noexcept

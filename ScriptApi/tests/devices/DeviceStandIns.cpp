@@ -6,7 +6,16 @@
 #include <map>
 
 #include "Platform/morlat/InternalCall.h"
+#include "Runtime/core/geometry/Plane.h"
+#include "Runtime/core/math/ColorRGBA.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Rect.h"
+#include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/math/Vector4.h"
+#include "Runtime/networking/NetworkViewID.h"
+#include "Runtime/player/TouchFeed.h"
+#include "ScriptApi/RenderTexture.h"
 
 namespace DeviceStandIns
 {
@@ -26,15 +35,16 @@ int32_t MainGyroIndex()
     Record("mainGyroIndex_Internal()");
     return gGyroIndex;
 }
-void GetTouch(int32_t index, VemroEngine::Touch* touch)
+void GetTouch(int32_t index, ::Touch* touch)
 {
+    static_assert(sizeof(::Touch) == sizeof(VemroEngine::Touch));
     // The record must arrive zeroed: report any byte that is not.
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(touch);
     bool zeroed = true;
     for (size_t i = 0; i < sizeof(*touch); ++i)
         zeroed = zeroed && bytes[i] == 0;
     Record("GetTouch(" + std::to_string(index) + (zeroed ? ",zeroed)" : ",dirty)"));
-    *touch = gTouch;
+    std::memcpy(static_cast<void*>(touch), &gTouch, sizeof(*touch));
 }
 void Vibrate()
 {
@@ -54,21 +64,22 @@ float RandomRange(float min, float max)
     Record("Range(" + Number(min) + "," + Number(max) + ")");
     return max;
 }
-void UnitCircle(float* point)
+void UnitCircle(Vector2f* point)
 {
-    Record(point[0] == 0.f && point[1] == 0.f ? "GetRandomUnitCircle(zeroed)" : "GetRandomUnitCircle(dirty)");
-    point[0] = 0.6f;
-    point[1] = -0.8f;
+    Record(point->x == 0.f && point->y == 0.f ? "GetRandomUnitCircle(zeroed)" : "GetRandomUnitCircle(dirty)");
+    point->x = 0.6f;
+    point->y = -0.8f;
 }
 // Equal when the first words match; records which identifier came first.
-bool ViewIDCompare(const int32_t* lhs, const int32_t* rhs)
+bool ViewIDCompare(::NetworkViewID* lhs, ::NetworkViewID* rhs)
 {
-    Record("Internal_Compare(" + std::to_string(lhs[0]) + "," + std::to_string(rhs[0]) + ")");
-    return lhs[0] == rhs[0];
+    Record("Internal_Compare(" + std::to_string(lhs->m_LevelPrefix) + "," + std::to_string(rhs->m_LevelPrefix) +
+           ")");
+    return lhs->m_LevelPrefix == rhs->m_LevelPrefix;
 }
-System::String* ViewIDText(const int32_t* id)
+System::String* ViewIDText(::NetworkViewID* id)
 {
-    return System::String::FromUtf8(("AllocatedID: " + std::to_string(id[1])).c_str()).Get();
+    return System::String::FromUtf8(("AllocatedID: " + std::to_string(id->m_ID)).c_str()).Get();
 }
 // A store that refuses the key "refused" and otherwise answers every read with its default.
 bool PrefsSetInt(System::String* key, int32_t)
@@ -133,9 +144,9 @@ void TextureApply(System::Object*, bool mipmaps, bool noLongerReadable)
     Record(std::string("Apply(") + (mipmaps ? "true" : "false") + "," +
            (noLongerReadable ? "true" : "false") + ")");
 }
-void TextureReadPixels(System::Object*, const float* rect, int32_t x, int32_t y, bool mipmaps)
+void TextureReadPixels(System::Object*, const Rectf* rect, int32_t x, int32_t y, bool mipmaps)
 {
-    Record("ReadPixels(" + Number(rect[2]) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+    Record("ReadPixels(" + Number(rect->width) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
            (mipmaps ? "true" : "false") + ")");
 }
 // Materials: one store of properties by identifier; identifiers are given out in order of first
@@ -164,23 +175,23 @@ std::array<float, 4>& ScaleAndOffsetOf(int32_t id)
 {
     return gScaleAndOffset.try_emplace(id, std::array<float, 4>{1.f, 1.f, 0.f, 0.f}).first->second;
 }
-void MaterialSetScale(System::Object*, int32_t id, const float* scale)
+void MaterialSetScale(System::Object*, int32_t id, const Vector2f* scale)
 {
-    ScaleAndOffsetOf(id)[0] = scale[0];
-    ScaleAndOffsetOf(id)[1] = scale[1];
+    ScaleAndOffsetOf(id)[0] = scale->x;
+    ScaleAndOffsetOf(id)[1] = scale->y;
 }
-void MaterialSetOffset(System::Object*, int32_t id, const float* offset)
+void MaterialSetOffset(System::Object*, int32_t id, const Vector2f* offset)
 {
-    ScaleAndOffsetOf(id)[2] = offset[0];
-    ScaleAndOffsetOf(id)[3] = offset[1];
+    ScaleAndOffsetOf(id)[2] = offset->x;
+    ScaleAndOffsetOf(id)[3] = offset->y;
 }
-void MaterialGetScaleAndOffset(System::Object*, int32_t id, float* result)
+void MaterialGetScaleAndOffset(System::Object*, int32_t id, Vector4f* result)
 {
-    std::memcpy(result, ScaleAndOffsetOf(id).data(), sizeof(float) * 4);
+    std::memcpy(static_cast<void*>(result), ScaleAndOffsetOf(id).data(), sizeof(float) * 4);
 }
-void MaterialSetColor(System::Object*, int32_t id, const float* color)
+void MaterialSetColor(System::Object*, int32_t id, const ColorRGBAf* color)
 {
-    Record("SetColorImpl(" + std::to_string(id) + "," + Number(color[0]) + ")");
+    Record("SetColorImpl(" + std::to_string(id) + "," + Number(color->r) + ")");
 }
 // Displays: every display is 640 x 480 (rendering) or 1280 x 960 (system).
 void DisplayRenderingExt(void* display, int32_t* width, int32_t* height)
@@ -213,34 +224,37 @@ void CameraWorldToScreen(System::Object*, const Vector3f* position, Vector3f* re
            (result->x == 0.f && result->y == 0.f && result->z == 0.f ? ",zeroed)" : ",dirty)"));
     *result = *position * 2.f;
 }
-void CameraScreenPointToRay(System::Object*, const float* position, float* ray)
+void CameraScreenPointToRay(System::Object*, const Vector3f* position, ::Ray* ray)
 {
-    Record("ScreenPointToRay(" + Number(position[0]) + "," + Number(position[1]) + ")");
-    const float written[6] = {position[0], position[1], -10.f, 0.f, 0.f, 1.f};
-    std::memcpy(ray, written, sizeof(written));
+    Record("ScreenPointToRay(" + Number(position->x) + "," + Number(position->y) + ")");
+    const float written[6] = {position->x, position->y, -10.f, 0.f, 0.f, 1.f};
+    static_assert(sizeof(::Ray) == sizeof(written));
+    std::memcpy(static_cast<void*>(ray), written, sizeof(written));
 }
 // Graphics.
-void ColorBuffer(System::Object*, int32_t* buffer)
+void ColorBuffer(System::Object*, VemroEngine::RenderBuffer* buffer)
 {
-    buffer[0] = 11;
+    buffer->m_RenderTextureInstanceID = 11;
 }
-void DepthBuffer(System::Object*, int32_t* buffer)
+void DepthBuffer(System::Object*, VemroEngine::RenderBuffer* buffer)
 {
-    buffer[0] = 12;
+    buffer->m_RenderTextureInstanceID = 12;
 }
-void SetRTSimple(const int32_t* color, const int32_t* depth, int32_t mip, int32_t face, int32_t slice)
+void SetRTSimple(const VemroEngine::RenderBuffer* color, const VemroEngine::RenderBuffer* depth, int32_t mip,
+                 int32_t face, int32_t slice)
 {
-    Record("SetRTSimple(" + std::to_string(color[0]) + "," + std::to_string(depth[0]) + "," +
+    Record("SetRTSimple(" + std::to_string(color->m_RenderTextureInstanceID) + "," +
+           std::to_string(depth->m_RenderTextureInstanceID) + "," +
            std::to_string(mip) + "," + std::to_string(face) + "," + std::to_string(slice) + ")");
 }
 void SetNullRT()
 {
     Record("SetNullRT()");
 }
-void ClearTarget(bool depth, bool color, const float* background, float depthValue)
+void ClearTarget(bool depth, bool color, const ColorRGBAf* background, float depthValue)
 {
     Record(std::string("Clear(") + (depth ? "true" : "false") + "," + (color ? "true" : "false") + "," +
-           Number(background[0]) + "," + Number(depthValue) + ")");
+           Number(background->r) + "," + Number(depthValue) + ")");
 }
 void BlitMaterial(System::Object*, System::Object*, System::Object*, int32_t pass, bool setTarget)
 {
@@ -251,10 +265,10 @@ void SetRandomWriteTarget(int32_t index, System::Object*, bool preserve)
     Record("SetRandomWriteTargetBuffer(" + std::to_string(index) + "," + (preserve ? "true" : "false") + ")");
 }
 // The matrix arrives column by column: 12 is the x of its translation.
-void DrawMeshNow(System::Object* mesh, int32_t materialIndex, const float* matrix)
+void DrawMeshNow(System::Object* mesh, int32_t materialIndex, const Matrix4x4f* matrix)
 {
     Record(std::string("DrawMeshNow2(") + (mesh == nullptr ? "null" : "mesh") + "," +
-           std::to_string(materialIndex) + "," + Number(matrix[12]) + ")");
+           std::to_string(materialIndex) + "," + Number(matrix->m_Data[12]) + ")");
 }
 int32_t MaxInstanceCount()
 {

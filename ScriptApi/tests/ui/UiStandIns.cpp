@@ -123,12 +123,12 @@ bool FontGetCharacterInfo(System::Object*, char16_t ch, VemroEngine::CharacterIn
     return true;
 }
 
-void LightGetColor(System::Object*, VemroEngine::Color* color)
+void LightGetColor(System::Object*, ColorRGBAf* color)
 {
     Record(Zeroed(color, sizeof(*color)) ? "Light.get_color(zeroed)" : "Light.get_color(dirty)");
-    *color = VemroEngine::Color(0.25f, 0.5f, 0.75f, 1.0f);
+    *color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
 }
-void LightSetColor(System::Object*, const VemroEngine::Color* color)
+void LightSetColor(System::Object*, const ColorRGBAf* color)
 {
     Record("Light.set_color(" + Number(color->r) + "," + Number(color->a) + ")");
 }
@@ -152,7 +152,7 @@ void GeneratorDispose(System::Object*)
     Record("TextGenerator.Dispose_cpp");
 }
 bool GeneratorPopulate(System::Object*, System::String* str, System::Object* font,
-                       const VemroEngine::Color* color, int32_t fontSize, float scaleFactor,
+                       const ColorRGBAf* color, int32_t fontSize, float scaleFactor,
                        float lineSpacing, int32_t style, bool richText, bool bestFit, int32_t minSize,
                        int32_t maxSize, int32_t verticalOverflow, int32_t horizontalOverflow,
                        bool updateBounds, int32_t anchor, float extentsX, float extentsY, float pivotX,
