@@ -9,17 +9,23 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/Blit.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
@@ -36,6 +42,7 @@ void RegisterBlitTestClasses()
     RegisterMaterialClass();
     RegisterRenderTextureClass();
     RegisterTexture2DClass();
+    RegisterScriptMapperClass();
 }
 
 class BlitEnvironment : public testing::Environment
@@ -132,6 +139,11 @@ protected:
     {
         // The recorder runs the OpenGL ES program types the shader builder writes.
         GraphicsCaps& caps = *GetGraphicsCaps();
+        caps.maxRenderTextureSize = 4096;
+        for (int format = 0; format < kGraphicsCapsRenderTextureFormatCount; ++format)
+            caps.renderTextureFormatSupport[format] = true;
+        for (uint32_t& counts : caps.renderTextureSampleCounts)
+            counts = 0x2 | 0x4 | 0x10; // 1, 2 and 4 samples
         caps.gles.programTypeCount = 0;
         for (int32_t type = 2; type <= 8 && caps.gles.programTypeCount < kGraphicsCapsMaxProgramTypes; ++type)
             caps.gles.programTypes[caps.gles.programTypeCount++] = type;
@@ -299,5 +311,176 @@ TEST_F(BlitTest, MissingCopyShadersAreReportedAndGiveNoMaterial)
         EXPECT_EQ(GetBlitCopyMaterial(c.array), nullptr);
         EXPECT_NE(m_Log.Take().find(c.message), std::string::npos);
     }
+}
+// The filters' calls: which filter, what it read and what it wrote.
+struct FilterCall
+{
+    int filter;
+    RenderTexture* source;
+    RenderTexture* destination;
+    int32_t destinationFormat;
+    std::string destinationName;
+};
+std::vector<FilterCall>& FilterCalls()
+{
+    static std::vector<FilterCall> calls;
+    return calls;
+}
+template <int kFilter>
+void RecordFilter(void*, RenderTexture* source, RenderTexture* destination)
+{
+    FilterCalls().push_back(FilterCall{kFilter, source, destination,
+                                       destination ? destination->GetColorFormat() : -1,
+                                       destination ? destination->GetName() : ""});
+}
+
+class ImageFilterTest : public BlitTest
+{
+protected:
+    void SetUp() override
+    {
+        BlitTest::SetUp();
+        InitializeRenderBufferManager();
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ScriptMapper::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        SetManagerInTable(ManagerContext::kScriptMapper, m_Mapper);
+        m_CopyShader = MakeShader("Hidden/BlitCopy", 1, true);
+        m_Mapper->AddShader(m_CopyShader->GetInstanceID(), "Hidden/BlitCopy");
+        m_Context.properties = ShaderPropertySheet::Create(kMemTempAlloc);
+        FilterCalls().clear();
+    }
+    void TearDown() override
+    {
+        m_Context.properties->Release();
+        for (RenderTexture* texture : m_Textures)
+            DestroyObjectHighLevel(texture, true);
+        CleanupRenderBufferManager();
+        // The cached copy material goes with its shader; the next test makes its own.
+        if (Material* copy = GetBlitCopyMaterial(false))
+            DestroyObjectHighLevel(copy, true);
+        SetManagerInTable(ManagerContext::kScriptMapper, nullptr);
+        DestroyObjectHighLevel(m_Mapper, true);
+        DestroyObjectHighLevel(m_CopyShader, true);
+        BlitTest::TearDown();
+    }
+    RenderTexture* MakeTexture(int32_t format)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+        texture->Reset();
+        texture->SetWidth(32);
+        texture->SetHeight(16);
+        texture->SetColorFormat(format);
+        texture->AfterLoad(4);
+        m_Textures.push_back(texture);
+        return texture;
+    }
+
+    ShaderPassContext m_Context;
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_CopyShader = nullptr;
+    std::vector<RenderTexture*> m_Textures;
+};
+
+TEST_F(ImageFilterTest, AFilterWritingItsOwnSourceGoesThroughATemporaryCopiedBack)
+{
+    RenderTexture* target = MakeTexture(0);
+    ImageFilters::FilterList filters(kMemTempAlloc);
+    filters.push_back(ImageFilterEntry{nullptr, &RecordFilter<1>, 0, 0});
+    m_Device.ClearCalls();
+    ImageFilters::DoRender(m_Context, target, target, filters);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].source, target);
+    EXPECT_NE(FilterCalls()[0].destination, target);
+    EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp");
+    EXPECT_EQ(Quads(), 1) << "the temporary is copied back into the target";
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u) << "the temporary goes back to the pool";
+    EXPECT_EQ(m_Log.Take(), "");
+}
+
+TEST_F(ImageFilterTest, ChainsReadThePreviousOutputAndLeaveHighRangeOnlyWhileEveryFilterKeepsIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t firstToLDR;
+        bool intermediateHDR;
+    } cases[] = {
+        {"no filter leaves high range", 0, true},
+        {"the first filter leaves it", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilterCalls().clear();
+        RenderTexture* source = MakeTexture(2); // half-float colour
+        RenderTexture* destination = MakeTexture(0);
+        ImageFilters::FilterList filters(kMemTempAlloc);
+        filters.push_back(ImageFilterEntry{nullptr, &RecordFilter<1>, c.firstToLDR, 0});
+        filters.push_back(ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0});
+        ImageFilters::DoRender(m_Context, source, destination, filters);
+        ASSERT_EQ(FilterCalls().size(), 2u);
+        EXPECT_EQ(FilterCalls()[0].source, source);
+        EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp");
+        EXPECT_EQ(IsHDRRTFormat(FilterCalls()[0].destinationFormat), c.intermediateHDR);
+        EXPECT_EQ(FilterCalls()[1].source, FilterCalls()[0].destination);
+        EXPECT_EQ(FilterCalls()[1].destination, destination);
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    }
+}
+
+TEST_F(ImageFilterTest, AnEmptyListCopiesTheSourceIntoADifferentTarget)
+{
+    RenderTexture* source = MakeTexture(0);
+    RenderTexture* destination = MakeTexture(0);
+    ImageFilters::FilterList none(kMemTempAlloc);
+    m_Device.ClearCalls();
+    ImageFilters::DoRender(m_Context, source, source, none);
+    EXPECT_EQ(Quads(), 0);
+    ImageFilters::DoRender(m_Context, source, destination, none);
+    EXPECT_EQ(Quads(), 1);
+}
+
+TEST_F(ImageFilterTest, FiltersAreOrderedByComponentIndexAndReAddingMovesToTheEndOfItsIndex)
+{
+    GameObject& owner = *static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    owner.Reset();
+    std::vector<Object*> components;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* component = static_cast<Vemro::Component*>(
+            Object::Produce(Transform::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        component->Reset();
+        owner.AddComponentWithoutNotification(component);
+        components.push_back(component);
+    }
+    void* first = components[0];  // index 0
+    void* second = components[1]; // index 1
+    ImageFilters filters;
+    const ImageFilterEntry x{second, &RecordFilter<1>, 0, 0};
+    const ImageFilterEntry y{first, &RecordFilter<2>, 0, 0};
+    const ImageFilterEntry z{second, &RecordFilter<3>, 0, 0};
+    const ImageFilterEntry w{first, &RecordFilter<4>, 0, 0};
+    const ImageFilterEntry opaque{first, &RecordFilter<5>, 0, 1};
+    for (const ImageFilterEntry& entry : {x, y, z, w, opaque})
+        filters.AddImageFilter(entry);
+    auto order = [&]()
+    {
+        std::vector<ImageFilterFunction> callbacks;
+        for (const ImageFilterEntry& entry : filters.GetAfterAllFilters())
+            callbacks.push_back(entry.callback);
+        return callbacks;
+    };
+    EXPECT_EQ(order(), (std::vector<ImageFilterFunction>{y.callback, w.callback, x.callback, z.callback}));
+    filters.AddImageFilter(x);
+    EXPECT_EQ(order(), (std::vector<ImageFilterFunction>{y.callback, w.callback, z.callback, x.callback}));
+    ASSERT_EQ(filters.GetOpaqueFilters().size(), 1u);
+    EXPECT_EQ(filters.GetOpaqueFilters()[0].callback, opaque.callback);
+    // Adding the same component and callback to the other list moves it there.
+    filters.AddImageFilter(ImageFilterEntry{second, &RecordFilter<1>, 0, 1});
+    EXPECT_EQ(order(), (std::vector<ImageFilterFunction>{y.callback, w.callback, z.callback}));
+    EXPECT_EQ(filters.GetOpaqueFilters().size(), 2u);
+    DestroyObjectHighLevel(&owner, true);
 }
 } // namespace
