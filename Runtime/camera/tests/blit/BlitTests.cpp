@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/Blit.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderOperations.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -18,9 +20,11 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
@@ -43,6 +47,7 @@ void RegisterBlitTestClasses()
     RegisterRenderTextureClass();
     RegisterTexture2DClass();
     RegisterScriptMapperClass();
+    RegisterCameraClass();
 }
 
 class BlitEnvironment : public testing::Environment
@@ -56,9 +61,12 @@ public:
         SetRegisterModuleClasses(&RegisterBlitTestClasses);
         RegisterAllClasses();
         GetTypeManager().BuildRuntimeTypeIndices();
+        InitScreenManager();
+        SetScreenSize(64, 32);
     }
     void TearDown() override
     {
+        ReleaseScreenManager();
         ObjectModelRuntimeCleanup();
         ExecuteRuntimeCleanups();
     }
@@ -482,5 +490,140 @@ TEST_F(ImageFilterTest, FiltersAreOrderedByComponentIndexAndReAddingMovesToTheEn
     EXPECT_EQ(order(), (std::vector<ImageFilterFunction>{y.callback, w.callback, z.callback}));
     EXPECT_EQ(filters.GetOpaqueFilters().size(), 2u);
     DestroyObjectHighLevel(&owner, true);
+}
+// What the cube render's culling and drawing saw, per face.
+struct FaceRender
+{
+    Matrix4x4f worldToCamera;
+    float fov;
+    float aspect;
+    int32_t path;
+    int32_t target;
+};
+std::vector<FaceRender>& FaceRenders()
+{
+    static std::vector<FaceRender> renders;
+    return renders;
+}
+void RecordFaceRender(Camera& camera, CullResults&, int flags)
+{
+    EXPECT_EQ(flags, 5);
+    FaceRenders().push_back(FaceRender{camera.GetWorldToCameraMatrix(), camera.GetFov(), camera.GetAspect(),
+                                       camera.GetRenderingPath(), camera.GetTargetTextureID()});
+}
+
+class CubemapRenderTest : public ImageFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        ImageFilterTest::SetUp();
+        m_HadRenderToCubemap = GetGraphicsCaps()->hasRenderToCubemap;
+        GetGraphicsCaps()->hasRenderToCubemap = true;
+        CameraRenderOperations operations;
+        operations.render = &RecordFaceRender;
+        m_Previous = SetCameraRenderOperations(operations);
+        m_Owner = static_cast<GameObject*>(
+            Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+        m_Owner->Reset();
+        Transform* transform =
+            static_cast<Transform*>(AddComponentByType(*m_Owner, Transform::GetTypeStatic()));
+        transform->SetPosition(Vector3f(1, 2, 3));
+        m_Camera = static_cast<Camera*>(AddComponentByType(*m_Owner, Camera::GetTypeStatic()));
+        FaceRenders().clear();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Owner, true);
+        SetCameraRenderOperations(m_Previous);
+        GetGraphicsCaps()->hasRenderToCubemap = m_HadRenderToCubemap;
+        ImageFilterTest::TearDown();
+    }
+    RenderTexture* MakeCube()
+    {
+        RenderTexture* cube = static_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+        cube->Reset();
+        cube->SetWidth(16);
+        cube->SetHeight(16);
+        cube->SetDimension(kTexDimCUBE);
+        cube->AfterLoad(4);
+        m_Textures.push_back(cube);
+        return cube;
+    }
+
+    GameObject* m_Owner = nullptr;
+    Camera* m_Camera = nullptr;
+    CameraRenderOperations m_Previous;
+    bool m_HadRenderToCubemap = false;
+};
+
+TEST_F(CubemapRenderTest, RendersTheMaskedFacesOnlyAndPutsTheCameraBack)
+{
+    RenderTexture* cube = MakeCube();
+    m_Camera->SetFov(45.0f);
+    m_Camera->SetAspect(1.75f);
+    m_Camera->SetRenderingPath(0);
+    struct Case
+    {
+        int mask;
+        std::vector<int> faces;
+    } cases[] = {
+        {0x01, {0}},
+        {0x3F, {0, 1, 2, 3, 4, 5}},
+        {0x24, {2, 5}},
+    };
+    // Where each face looks: its forward axis lands on the camera's -z.
+    const Vector3f forward[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                 Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        FaceRenders().clear();
+        m_Device.ClearCalls();
+        ASSERT_TRUE(m_Camera->RenderToCubemap(cube, c.mask));
+        ASSERT_EQ(FaceRenders().size(), c.faces.size());
+        EXPECT_EQ(Quads(), int(c.faces.size())) << "one copy into each rendered face";
+        for (size_t i = 0; i < c.faces.size(); ++i)
+        {
+            const FaceRender& render = FaceRenders()[i];
+            EXPECT_EQ(render.fov, 90.0f);
+            EXPECT_EQ(render.aspect, 1.0f);
+            EXPECT_EQ(render.path, 1) << "vertex lit renders forward";
+            EXPECT_NE(render.target, cube->GetInstanceID());
+            EXPECT_NE(render.target, 0);
+            const Vector3f ahead =
+                render.worldToCamera.MultiplyPoint3(Vector3f(1, 2, 3) + forward[c.faces[i]]);
+            EXPECT_NEAR(ahead.x, 0.0f, 1e-5f);
+            EXPECT_NEAR(ahead.y, 0.0f, 1e-5f);
+            EXPECT_NEAR(ahead.z, -1.0f, 1e-5f);
+        }
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        EXPECT_EQ(m_Camera->GetAspect(), 1.75f);
+        EXPECT_FALSE(m_Camera->HasImplicitAspect());
+        EXPECT_EQ(m_Camera->GetStoredRenderingPath(), 0);
+        EXPECT_EQ(m_Camera->GetTargetTextureID(), 0);
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    }
+}
+
+TEST_F(CubemapRenderTest, TexturesThatAreNotCubeRenderTexturesAreRefused)
+{
+    RenderTexture* flat = MakeTexture(0);
+    struct Case
+    {
+        Texture* texture;
+        const char* message;
+    } cases[] = {
+        {flat, "Render texture must be a cubemap"},
+        {nullptr, "A valid Cubemap texture or render texture must be provided"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(m_Camera->RenderToCubemap(c.texture, 0x3F));
+        EXPECT_NE(m_Log.Take().find(c.message), std::string::npos) << c.message;
+        EXPECT_TRUE(FaceRenders().empty());
+        EXPECT_EQ(m_Camera->GetFov(), 60.0f);
+    }
 }
 } // namespace
