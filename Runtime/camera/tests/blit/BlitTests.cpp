@@ -11,6 +11,7 @@
 #include "Runtime/camera/Blit.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderOperations.h"
+#include "Runtime/camera/CubemapFilters.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
@@ -624,6 +625,100 @@ TEST_F(CubemapRenderTest, TexturesThatAreNotCubeRenderTexturesAreRefused)
         EXPECT_NE(m_Log.Take().find(c.message), std::string::npos) << c.message;
         EXPECT_TRUE(FaceRenders().empty());
         EXPECT_EQ(m_Camera->GetFov(), 60.0f);
+    }
+}
+class CubemapFilterTest : public CubemapRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CubemapRenderTest::SetUp();
+        for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+            m_Shaders.push_back(MakeShader(name, 1, true));
+    }
+    void TearDown() override
+    {
+        // The filters' cached materials go with their shaders; the next test makes its own.
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        FindObjectsOfTypeInMap(Material::GetTypeStatic(), materials, false);
+        for (Object* object : materials)
+            for (Shader* shader : m_Shaders)
+                if (static_cast<Material*>(object)->GetShaderInstanceID() == shader->GetInstanceID())
+                    DestroyObjectHighLevel(object, true);
+        for (Shader* shader : m_Shaders)
+            DestroyObjectHighLevel(shader, true);
+        CubemapRenderTest::TearDown();
+    }
+    void RegisterShaders()
+    {
+        for (Shader* shader : m_Shaders)
+            m_Mapper->AddShader(shader->GetInstanceID(), shader->GetName());
+    }
+    std::vector<Shader*> m_Shaders;
+};
+
+TEST_F(CubemapFilterTest, MissingCubeShadersSkipTheFilter)
+{
+    RenderTexture* cube = MakeCube();
+    m_Device.ClearCalls();
+    EXPECT_FALSE(CubemapBlend(cube, cube, cube, 0.5f));
+    EXPECT_EQ(CubemapConvolve(cube, MakeCube(), 0, 0x3F, 0, uint32_t(-1), true), -1);
+    EXPECT_EQ(Quads(), 0);
+}
+
+TEST_F(CubemapFilterTest, BlendDrawsEveryFaceWithItsDirectionsAndClampsTheBlend)
+{
+    RegisterShaders();
+    RenderTexture* a = MakeCube();
+    RenderTexture* b = MakeCube();
+    RenderTexture* destination = MakeCube();
+    m_Device.texCoords.clear();
+    m_Device.vertices.clear();
+    ASSERT_TRUE(CubemapBlend(a, b, destination, 1.5f));
+    ASSERT_EQ(m_Device.vertices.size(), 24u) << "six faces of the one level";
+    // Face 4 (+z): corners (0,0), (0,1), (1,1), (1,0) look along these directions.
+    const float face4[4][3] = {{-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const std::vector<float>& t = m_Device.texCoords[16 + corner];
+        EXPECT_EQ(t[1], face4[corner][0]);
+        EXPECT_EQ(t[2], face4[corner][1]);
+        EXPECT_EQ(m_Device.vertices[16 + corner][2], 0.99998474f - 4.0f / 65536.0f);
+    }
+    Material* blend = nullptr;
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindObjectsOfTypeInMap(Material::GetTypeStatic(), materials, false);
+    for (Object* object : materials)
+        if (static_cast<Material*>(object)->GetShader() == m_Shaders[0])
+            blend = static_cast<Material*>(object);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->GetFloat(ShaderPropertyName::GetID("_value")), 1.0f);
+}
+
+TEST_F(CubemapFilterTest, ConvolveBlursEachLevelAndCopiesTheOddOnesBackForTheMaskedFaces)
+{
+    RegisterShaders();
+    struct Case
+    {
+        uint32_t mask;
+        int quads;
+        int result;
+    } cases[] = {
+        // Blur levels 1-3 (sizes 4, 2, 1), then copy levels 1 and 3 back: five levels of faces.
+        {0x3F, 30, 1},
+        {0x01, 5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        RenderTexture* source = MakeCube();
+        source->Release();
+        source->SetWidth(8);
+        source->SetHeight(8);
+        RenderTexture* destination = MakeCube();
+        m_Device.ClearCalls();
+        EXPECT_EQ(CubemapConvolve(source, destination, 0, c.mask, 1, uint32_t(-1), false), c.result);
+        EXPECT_EQ(Quads(), c.quads);
     }
 }
 } // namespace
