@@ -424,17 +424,18 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
 
     const int32_t color = PropID("_Color");
     const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(m_MaterialTwin, color,
-                                                                                      &green);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(
+        m_MaterialTwin, color, &green);
     ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin, color, &read);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin,
+                                                                                              color, &read);
     EXPECT_EQ(read, green);
     EXPECT_EQ(Saved().m_Colors.at(color), green);
 
     const int32_t offsets = PropID("_Offsets");
     const Vector4f vector(5.f, 6.f, 7.f, 8.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(m_MaterialTwin, offsets,
-                                                                                     &vector);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(
+        m_MaterialTwin, offsets, &vector);
     EXPECT_EQ(m_Material->GetVector(offsets), vector);
     EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
 
@@ -443,8 +444,8 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
     auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
     EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
     const Matrix4x4f identity = Matrix4x4f::identity;
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(m_MaterialTwin, matrix,
-                                                                                       &identity);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(
+        m_MaterialTwin, matrix, &identity);
     EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
     EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
 }
@@ -464,12 +465,12 @@ TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
     // Each setter keeps the other half of the scale-and-offset vector.
     const Vector2f scale(2.f, 3.f);
     const Vector2f offset(0.5f, 0.25f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(m_MaterialTwin,
-                                                                                           mainTex, &scale);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(m_MaterialTwin,
-                                                                                            mainTex, &offset);
-    auto scaleAndOffset =
-        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(
+        m_MaterialTwin, mainTex, &scale);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(
+        m_MaterialTwin, mainTex, &offset);
+    auto scaleAndOffset = MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>(
+        "INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
     Vector4f read;
     scaleAndOffset(m_MaterialTwin, mainTex, &read);
     EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
@@ -516,7 +517,8 @@ TEST_F(MaterialBindings, BuffersSetTheirDeviceHandle)
         return value;
     };
     MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
-    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(buffer, 8, 4, 0);
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(
+        buffer, 8, 4, 0);
     const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
     ASSERT_NE(native, nullptr);
     ASSERT_NE(native->GetBufferHandle().m_ID, 0);
@@ -728,6 +730,24 @@ TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
     DeleteObjectInternal(m_Material);
     m_Material = nullptr;
     EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
+}
+
+TEST_F(MaterialBindings, ScriptBlitsRefuseAMissingMaterialAndNameAnInvalidPass)
+{
+    typedef void (*BlitMaterial)(MorlatObject*, MorlatObject*, MorlatObject*, int32_t, bool);
+    typedef void (*BlitMultiTap)(MorlatObject*, MorlatObject*, MorlatObject*, MorlatArray*);
+    auto blit = Call<BlitMaterial>("VemroEngine.Graphics::Internal_BlitMaterial");
+    auto multiTap = Call<BlitMultiTap>("VemroEngine.Graphics::Internal_BlitMultiTap");
+    EXPECT_EQ(Raised([&] { blit(nullptr, nullptr, nullptr, -1, true); }).rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_EQ(
+        Raised([&] { multiTap(nullptr, nullptr, nullptr, nullptr); }).rfind("NullReferenceException", 0), 0u);
+    m_Material->SetName("Scoreboard");
+    LogCapture log;
+    blit(nullptr, nullptr, m_MaterialTwin, 7, true);
+    EXPECT_NE(
+        log.Take().find("Invalid pass number (7) for Graphics.Blit (Material \"Scoreboard\" with 2 passes)"),
+        std::string::npos);
 }
 
 } // namespace
