@@ -128,7 +128,7 @@ void SetBlitTextureScaleOffsets(ShaderPropertySheet& sheet, const ShaderProperty
         {
             const int32_t name = materialSheet->GetNameAt(i);
             Vector4f unused;
-            if (name != ids.mainTex && materialSheet->GetTextureScaleOffset(name, unused))
+            if (materialSheet->GetTextureScaleOffset(name, unused))
                 sheet.SetTextureScaleOffset(name, plainScale.x, plainScale.y, plainOffset.x, plainOffset.y);
         }
     }
@@ -273,7 +273,7 @@ void BlitMultiTap(ShaderPassContext& passContext, Texture* source, RenderTexture
 
     DeviceMVPMatricesState savedMatrices;
     LoadBlitProjection(device);
-    material.BuildProperties();
+    // Built and hashed only when stale: a rebuild would drop values set on the sheet alone.
     SharedMaterialData* data = material.GetSharedMaterialData();
     SetBlitTextureScaleOffsets(*sheet, data != nullptr ? data->properties : nullptr, source, 0,
                                Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));

@@ -296,6 +296,11 @@ TEST_F(BlitTest, MultiTapMovesTheFirstFourUnitsByTheirTapsAndFlipsUpsideDownSour
             }
         EXPECT_EQ(material->GetVector(ShaderPropertyName::GetID("_BlurOffsets")),
                   Vector4f(1, 2, 0, flipped ? 1.0f : 0.0f));
+        const auto sheets = m_Device.CallsNamed("SetShaderPropertiesCopied");
+        ASSERT_FALSE(sheets.empty());
+        Vector4f st;
+        ASSERT_TRUE(sheets.back()->sheet->GetTextureScaleOffset(ShaderPropertyName::GetID("_MainTex"), st));
+        EXPECT_EQ(st, Vector4f(1, 1, 0, 0)) << "the taps move the coordinates, not the scale-offset";
         EXPECT_EQ(material->GetTexture(ShaderPropertyName::GetID("_MainTex")), nullptr)
             << "the material lets go of the source afterwards";
     }
