@@ -613,6 +613,20 @@ TEST_F(CubemapRenderTest, RendersTheMaskedFacesOnlyAndPutsTheCameraBack)
     }
 }
 
+TEST_F(CubemapRenderTest, AnAntiAliasedCubeRendersThroughATemporaryWithItsSampleCount)
+{
+    RenderTexture* cube = MakeCube();
+    cube->Release();
+    cube->SetAntiAliasing(4);
+    ASSERT_TRUE(m_Camera->RenderToCubemap(cube, 0x01));
+    ASSERT_EQ(FaceRenders().size(), 1u);
+    const auto* temporary = static_cast<RenderTexture*>(Object::ResolveInstanceID(FaceRenders()[0].target));
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(temporary->GetAntiAliasing(), 4);
+    EXPECT_EQ(temporary->GetWidth(), 16);
+    EXPECT_EQ(temporary->GetHeight(), 16);
+}
+
 TEST_F(CubemapRenderTest, TexturesThatAreNotCubeRenderTexturesAreRefused)
 {
     RenderTexture* flat = MakeTexture(0);
