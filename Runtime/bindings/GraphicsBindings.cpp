@@ -14,14 +14,16 @@
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/bindings/ShaderPropertyToID.h"
+#include "Runtime/camera/Blit.h"
 #include "Runtime/core/math/ColorRGBA.h"
-#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/ImageLoading.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -30,6 +32,7 @@
 #include "Runtime/shaders/ComputeBuffer.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -328,15 +331,17 @@ void ComputeBuffer_InternalSetData(MorlatObject* self, MorlatArray* data, int32_
     const uintptr_t length = ScriptingArraySize(data);
     if (length == 0 || elementSize <= 0)
         return;
-    buffer->SetData(ScriptingArrayElementAddress(data, uint32_t(elementSize), 0), size_t(elementSize) * length);
+    buffer->SetData(ScriptingArrayElementAddress(data, uint32_t(elementSize), 0),
+                    size_t(elementSize) * length);
 }
 
 void ComputeBuffer_CopyCount(MorlatObject* source, MorlatObject* destination, int32_t destinationOffset)
 {
     ComputeBuffer* from =
         source != nullptr ? static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(source)) : nullptr;
-    ComputeBuffer* to =
-        destination != nullptr ? static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(destination)) : nullptr;
+    ComputeBuffer* to = destination != nullptr
+                            ? static_cast<ComputeBuffer*>(ScriptingObjectGetCachedPtr(destination))
+                            : nullptr;
     ComputeBuffer::CopyCount(from, to, uint32_t(destinationOffset));
 }
 
@@ -524,7 +529,53 @@ int32_t QualitySettings_get_activeColorSpace()
     return GetActiveColorSpace();
 }
 
+template <class T>
+T* NativeOrNull(MorlatObject* object)
+{
+    return object != nullptr ? static_cast<T*>(ScriptingObjectGetCachedPtr(object)) : nullptr;
+}
+
+void Graphics_Blit(MorlatObject* source, MorlatObject* dest)
+{
+    Texture* texture = NativeOrNull<Texture>(source);
+    Material* material = GetBlitCopyMaterial(texture != nullptr && texture->GetDimension() == kTexDim2DArray);
+    ShaderPassContext* context = GetDefaultPassContext();
+    if (material == nullptr || context == nullptr)
+        return;
+    BlitWithMaterial(*context, texture, NativeOrNull<RenderTexture>(dest), 0, *material, -1,
+                     kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+}
+
+void Graphics_Internal_BlitMaterial(MorlatObject* source, MorlatObject* dest, MorlatObject* mat, int32_t pass,
+                                    bool setRT)
+{
+    Material* material = ObjectBindingsTwinToNative<Material>(mat);
+    ShaderPassContext* context = GetDefaultPassContext();
+    if (context == nullptr)
+        return;
+    BlitWithMaterial(*context, NativeOrNull<Texture>(source), NativeOrNull<RenderTexture>(dest), 0, *material,
+                     pass, setRT ? kBlitSetRenderTarget : 0u, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+}
+
+void Graphics_Internal_BlitMultiTap(MorlatObject* source, MorlatObject* dest, MorlatObject* mat,
+                                    MorlatArray* offsets)
+{
+    Material* material = ObjectBindingsTwinToNative<Material>(mat);
+    ShaderPassContext* context = GetDefaultPassContext();
+    if (context == nullptr)
+        return;
+    const uint32_t count = offsets != nullptr ? uint32_t(ScriptingArraySize(offsets)) : 0u;
+    const Vector2f* taps =
+        count != 0 ? static_cast<const Vector2f*>(ScriptingArrayElementAddress(offsets, sizeof(Vector2f), 0))
+                   : nullptr;
+    BlitMultiTap(*context, NativeOrNull<Texture>(source), NativeOrNull<RenderTexture>(dest), 0, *material,
+                 int(count), taps, -1);
+}
+
 const morlat::InternalCallEntry kGraphicsCalls[] = {
+    morlat::InternalCall("VemroEngine.Graphics::Blit", &Graphics_Blit),
+    morlat::InternalCall("VemroEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial),
+    morlat::InternalCall("VemroEngine.Graphics::Internal_BlitMultiTap", &Graphics_Internal_BlitMultiTap),
     morlat::InternalCall("VemroEngine.QualitySettings::get_activeColorSpace",
                          &QualitySettings_get_activeColorSpace),
     morlat::InternalCall("VemroEngine.Shader::PropertyToID",

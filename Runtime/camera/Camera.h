@@ -27,6 +27,7 @@ struct CullResults;
 struct RenderSurfaceBase;
 class CameraShadowCache;
 class RenderTexture;
+class Texture;
 class Transform;
 
 // Render textures are not objects in this build yet; a stored reference keeps the class's record
@@ -244,6 +245,10 @@ public:
     void DefaultPerformRenderFunction(CullResults* results) noexcept;
     // Logs "Camera to copy from must not be null" and copies nothing for null.
     void CopyFrom(const Camera* other) noexcept;
+    // Renders the faces in faceMask (bit f: face f) of a cube render texture from the camera's
+    // position; the camera's settings and target are as before afterwards. False, with the reason
+    // logged, when nothing could be rendered.
+    bool RenderToCubemap(Texture* texture, int faceMask) noexcept;
 
     // Viewport and conversions. Screen space is in pixels of the camera's target with the origin at
     // the lower left; viewport space is 0..1 over the camera's pixel rect; z is the distance in

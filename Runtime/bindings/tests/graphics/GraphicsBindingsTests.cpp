@@ -518,7 +518,8 @@ TEST_F(MaterialBindings, BuffersSetTheirDeviceHandle)
         return value;
     };
     MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
-    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(buffer, 8, 4, 0);
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(
+        buffer, 8, 4, 0);
     const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
     ASSERT_NE(native, nullptr);
     ASSERT_NE(native->GetBufferHandle().m_ID, 0);
@@ -730,6 +731,24 @@ TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
     DeleteObjectInternal(m_Material);
     m_Material = nullptr;
     EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
+}
+
+TEST_F(MaterialBindings, ScriptBlitsRefuseAMissingMaterialAndNameAnInvalidPass)
+{
+    typedef void (*BlitMaterial)(MorlatObject*, MorlatObject*, MorlatObject*, int32_t, bool);
+    typedef void (*BlitMultiTap)(MorlatObject*, MorlatObject*, MorlatObject*, MorlatArray*);
+    auto blit = Call<BlitMaterial>("VemroEngine.Graphics::Internal_BlitMaterial");
+    auto multiTap = Call<BlitMultiTap>("VemroEngine.Graphics::Internal_BlitMultiTap");
+    EXPECT_EQ(Raised([&] { blit(nullptr, nullptr, nullptr, -1, true); }).rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_EQ(
+        Raised([&] { multiTap(nullptr, nullptr, nullptr, nullptr); }).rfind("NullReferenceException", 0), 0u);
+    m_Material->SetName("Scoreboard");
+    LogCapture log;
+    blit(nullptr, nullptr, m_MaterialTwin, 7, true);
+    EXPECT_NE(
+        log.Take().find("Invalid pass number (7) for Graphics.Blit (Material \"Scoreboard\" with 2 passes)"),
+        std::string::npos);
 }
 
 } // namespace
