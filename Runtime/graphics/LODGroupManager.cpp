@@ -11,6 +11,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/lighting/RendererScene.h"
 
 namespace
 {
@@ -423,4 +424,17 @@ float CalculateLODFade(uint8_t rendererMask, uint8_t groupMask, float fade) noex
     const float g = fade <= 0.5f ? std::clamp(fade, 0.001f, 0.499f) : std::clamp(fade, 0.501f, 0.999f);
     const uint8_t finer = uint8_t(groupMask & -groupMask);
     return (rendererMask & finer) != 0 ? g : 1.f - g;
+}
+
+float CalculateSceneNodeLODFade(const SceneNode& node, const LODDataArray* lodData, uint32_t providerCount) noexcept
+{
+    const uint8_t mask = uint8_t(node.lodIndexAndMask >> 16);
+    const uint32_t provider = node.lodIndexAndMask & 0xffffu;
+    const uint32_t group = node.flags & kSceneNodeLODGroupMask;
+    if (mask == 0 || group == 0 || lodData == nullptr || provider >= providerCount)
+        return 0.f;
+    const LODDataArray& data = lodData[provider];
+    if (group >= data.count || data.masks == nullptr)
+        return 0.f;
+    return CalculateLODFade(mask, data.masks[group], data.fades[group]);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
@@ -465,6 +466,39 @@ TEST_F(MeshRendererPreparationTest, VisibleMeshRenderersBecomeNodesWithTheirReco
     queue.Clear();
     EXPECT_EQ(shared.GetRefCount(), held - 2) << "each node's clean-up gives its mesh reference back";
     shared.Release();
+}
+
+TEST_F(MeshRendererPreparationTest, NodesOfACrossFadingGroupCarryTheirLevelsWeight)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& fine = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& coarse = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& loose = MakeExtraRendered(mesh.operator->());
+    for (MeshRenderer* r : {&fine, &coarse, &loose})
+        r->SetMaterialCount(0);
+    // Group record 1 of provider 0 shows levels 0 and 1 with the finer level weighing 0.4.
+    const uint8_t masks[] = {0, 3};
+    const float fades[] = {0.f, 0.4f};
+    LODDataArray lod;
+    lod.masks = masks;
+    lod.fades = fades;
+    lod.count = 2;
+    auto inGroup = [](MeshRenderer& renderer, uint8_t levels) {
+        SceneNode entry = Entry(renderer, 1);
+        entry.lodIndexAndMask = uint32_t(levels) << 16;
+        return entry;
+    };
+    const std::vector<SceneNode> entries = {inGroup(fine, 1), inGroup(coarse, 2), Entry(loose)};
+    std::vector<int32_t> indices = {0, 1, 2};
+    RenderNodeVisibleList lists[kVisibleListCount] = {};
+    lists[0] = RenderNodeVisibleList{indices.data(), 3, 0};
+    RenderNodeQueue queue;
+    FinishRenderNodeQueue(PrepareRenderNodeQueue(queue, entries.data(), lists, 0, nullptr, &lod, 1));
+    ASSERT_EQ(queue.GetCount(), 3u);
+    EXPECT_NEAR(queue.GetNode(0).lodFade, 0.4f, 1e-6f);
+    EXPECT_NEAR(queue.GetNode(1).lodFade, 0.6f, 1e-6f);
+    EXPECT_EQ(queue.GetNode(2).lodFade, 0.f) << "a renderer outside any group does not fade";
 }
 
 TEST_F(MeshRendererPreparationTest, ARendererWhoseMaterialsNeedTheMainThreadIsFilledThereAfterTheJobNodes)
