@@ -8,6 +8,7 @@
 // script set survives every change of the inputs until the script resets it.
 //
 // Main thread only.
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -22,6 +23,7 @@
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/serialize/BitField.h"
 
+struct CameraCullingParameters;
 class CameraRenderLoop;
 struct CullResults;
 struct RenderSurfaceBase;
@@ -239,6 +241,30 @@ public:
     void OnTransformChanged() noexcept;
 
     bool IsValidToRender() const noexcept;
+
+    // Culling (CameraCulling.cpp). Flag bits of a cull.
+    enum CullFlag : uint32_t
+    {
+        kCullFlagForceEvenIfCameraIsNotActive = 1,
+        kCullFlagOcclusionCull = 2,
+        kCullFlagNeedsLighting = 4,
+        kCullFlagStereo = 8,
+    };
+    // Culls with the lighting flag (and occlusion when the camera asks for it) added to extraFlags.
+    void Cull(CullResults& results, uint32_t extraFlags = 0) noexcept;
+    void CullWithParameters(uint32_t flags, CullResults& results) noexcept;
+    // Planes from the culling matrix with the near and far planes along the camera's forward axis
+    // (kept as extracted for an explicit world-to-camera matrix), the LOD values and the per-layer
+    // far cull values.
+    void CalculateCullingParameters(CameraCullingParameters& parameters) const noexcept;
+    bool IsCulling() const noexcept { return m_IsCulling; }
+    const float* GetLayerCullDistances() const noexcept { return m_State.layerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]) noexcept
+    {
+        std::copy(distances, distances + 32, m_State.layerCullDistances);
+    }
+    bool GetLayerCullSpherical() const noexcept { return m_State.layerCullSpherical != 0; }
+    void SetLayerCullSpherical(bool spherical) noexcept { m_State.layerCullSpherical = spherical ? 1 : 0; }
     CameraRenderLoop* GetRenderLoop() const noexcept { return m_RenderLoop; }
     // Draws the cull results through the camera's render loop.
     void DefaultPerformRenderFunction(CullResults* results) noexcept;
@@ -287,6 +313,7 @@ private:
     uint8_t m_PreviousViewProjectionValid;
     CameraRenderLoop* m_RenderLoop;
     CameraShadowCache* m_ShadowCache; // owned
+    bool m_IsCulling = false;
 
     static TypeRTTI ms_Type;
 };

@@ -18,7 +18,8 @@ void WriteNodeLOD(const Renderer& renderer, uint8_t mask, int32_t index) noexcep
     if (node == nullptr)
         return;
     node->lodIndexAndMask = uint32_t(mask) << 16;
-    node->flags = (node->flags & ~uint32_t(kSceneNodeLODGroupMask)) | (uint32_t(index) & kSceneNodeLODGroupMask);
+    node->flags =
+        (node->flags & ~uint32_t(kSceneNodeLODGroupMask)) | (uint32_t(index) & kSceneNodeLODGroupMask);
 }
 
 uint8_t NodeLODMask(const Renderer& renderer) noexcept
@@ -59,7 +60,8 @@ void LODGroup::AddRenderer(int level, Renderer* renderer) noexcept
 
 void LODGroup::RemoveRenderer(const BaseRenderer* renderer) noexcept
 {
-    auto removeFrom = [renderer](std::vector<Renderer*>& list) {
+    auto removeFrom = [renderer](std::vector<Renderer*>& list)
+    {
         for (size_t i = 0; i < list.size();)
         {
             if (static_cast<const BaseRenderer*>(list[i]) != renderer)
@@ -146,7 +148,8 @@ void LODGroup::Unregister() noexcept
     m_ManagerIndex = -1;
 }
 
-void LODGroup::OnTransformChanged(int changeMask, const Vector3f& worldReferencePoint, float worldSize) noexcept
+void LODGroup::OnTransformChanged(int changeMask, const Vector3f& worldReferencePoint,
+                                  float worldSize) noexcept
 {
     if (m_ManagerIndex == -1)
         return;

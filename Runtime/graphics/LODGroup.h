@@ -56,7 +56,10 @@ public:
     // Takes the renderer out of every level and the registered renderers; the last entry of a
     // list moves into its place.
     void RemoveRenderer(const BaseRenderer* renderer) noexcept;
-    const std::vector<Renderer*>& GetRenderers(int level) const noexcept { return m_LODs[size_t(level)].renderers; }
+    const std::vector<Renderer*>& GetRenderers(int level) const noexcept
+    {
+        return m_LODs[size_t(level)].renderers;
+    }
     const std::vector<Renderer*>& GetRegisteredRenderers() const noexcept { return m_RegisteredRenderers; }
 
     // -1 unregistered, 0 registered without a record, else the manager's record index.

@@ -92,7 +92,8 @@ void PrepareLODProviders(const Camera&, dynamic_array<LODGroupManager*>& provide
 }
 
 LODGroupManager::LODGroupManager() noexcept
-    : m_ProviderIdentifier(CreateLODProviderIdentifier() - 1), m_Records(kMemRenderer), m_CameraData(kMemRenderer)
+    : m_ProviderIdentifier(CreateLODProviderIdentifier() - 1), m_Records(kMemRenderer),
+      m_CameraData(kMemRenderer)
 {
     m_Records.push_back(LODGroupRecord());
 }
@@ -104,7 +105,8 @@ LODGroupManager::~LODGroupManager() noexcept
     ReleaseLODProviderIdentifier(m_ProviderIdentifier + 1);
 }
 
-int32_t LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize) noexcept
+int32_t LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint,
+                                     float worldSize) noexcept
 {
     if (m_Records.size() >= kLODGroupIndexLimit)
     {
@@ -140,7 +142,8 @@ void LODGroupManager::UpdateLODGroup(int32_t index, LODGroup& group, const Vecto
     if (count > 0)
     {
         const std::vector<Renderer*>& last = group.GetRenderers(count - 1);
-        billboardTail = last.size() == 1 && last[0] != nullptr && last[0]->GetRendererType() == kRendererBillboard;
+        billboardTail =
+            last.size() == 1 && last[0] != nullptr && last[0]->GetRendererType() == kRendererBillboard;
     }
     int positionCount = 0;
     if (fadeMode == kLODFadeModePosition)
@@ -150,7 +153,8 @@ void LODGroupManager::UpdateLODGroup(int32_t index, LODGroup& group, const Vecto
     if (animate && count == LODGroup::kMaxLODLevels)
     {
         char text[96];
-        std::snprintf(text, sizeof(text), "Animated Cross-fading is disabled for LODGroups with %d LODs.", count);
+        std::snprintf(text, sizeof(text), "Animated Cross-fading is disabled for LODGroups with %d LODs.",
+                      count);
         WarnAbout(text, group);
         animate = false;
     }
@@ -239,10 +243,12 @@ LODDataArray LODGroupManager::CalculateLODs(const LODParameters& parameters, con
     return result;
 }
 
-void LODGroupManager::ComputeLODs(const LODParameters& parameters, PerCameraLODData& data, float deltaTime) noexcept
+void LODGroupManager::ComputeLODs(const LODParameters& parameters, PerCameraLODData& data,
+                                  float deltaTime) noexcept
 {
-    const float t = parameters.orthographic ? parameters.orthoSize
-                                            : std::tan(parameters.fieldOfView / 360.f * 2.f * float(M_PI) * 0.5f);
+    const float t = parameters.orthographic
+                        ? parameters.orthoSize
+                        : std::tan(parameters.fieldOfView / 360.f * 2.f * float(M_PI) * 0.5f);
     const float k = 2.f * t / m_LODBias;
     const int32_t startLevel = m_MaximumLODLevel;
     const uint8_t startMask = uint8_t(1u << std::clamp(m_MaximumLODLevel, 0, 7));
@@ -251,14 +257,15 @@ void LODGroupManager::ComputeLODs(const LODParameters& parameters, PerCameraLODD
     for (size_t i = 1; i < m_Records.size(); ++i)
     {
         const LODGroupRecord& record = m_Records[i];
-        const float d =
-            parameters.orthographic ? k : k * Magnitude(parameters.cameraPosition - record.worldReferencePoint);
+        const float d = parameters.orthographic
+                            ? k
+                            : k * Magnitude(parameters.cameraPosition - record.worldReferencePoint);
         SelectLOD(record, startLevel, startMask, data.masks[i], data.fades[i], d, step);
     }
 }
 
-void LODGroupManager::SelectLOD(const LODGroupRecord& record, int32_t startLevel, uint8_t startMask, uint8_t& mask,
-                                float& fade, float d, float step) noexcept
+void LODGroupManager::SelectLOD(const LODGroupRecord& record, int32_t startLevel, uint8_t startMask,
+                                uint8_t& mask, float& fade, float d, float step) noexcept
 {
     if (record.forcedMask != 0)
     {
@@ -341,7 +348,8 @@ void LODGroupManager::SelectLOD(const LODGroupRecord& record, int32_t startLevel
     fade = 0.f;
 }
 
-bool LODGroupManager::AnimateCrossFade(uint32_t tag, uint8_t a, uint8_t& mask, float& fade, float step) noexcept
+bool LODGroupManager::AnimateCrossFade(uint32_t tag, uint8_t a, uint8_t& mask, float& fade,
+                                       float step) noexcept
 {
     if (!(step > 0.f))
         return false;
@@ -426,7 +434,8 @@ float CalculateLODFade(uint8_t rendererMask, uint8_t groupMask, float fade) noex
     return (rendererMask & finer) != 0 ? g : 1.f - g;
 }
 
-float CalculateSceneNodeLODFade(const SceneNode& node, const LODDataArray* lodData, uint32_t providerCount) noexcept
+float CalculateSceneNodeLODFade(const SceneNode& node, const LODDataArray* lodData,
+                                uint32_t providerCount) noexcept
 {
     const uint8_t mask = uint8_t(node.lodIndexAndMask >> 16);
     const uint32_t provider = node.lodIndexAndMask & 0xffffu;

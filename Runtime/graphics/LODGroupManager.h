@@ -127,7 +127,8 @@ float CalculateLODFade(uint8_t rendererMask, uint8_t groupMask, float fade) noex
 struct SceneNode;
 // The fade of a scene node under a camera's LOD data (one entry per provider); 0 for a node that
 // no group record governs.
-float CalculateSceneNodeLODFade(const SceneNode& node, const LODDataArray* lodData, uint32_t providerCount) noexcept;
+float CalculateSceneNodeLODFade(const SceneNode& node, const LODDataArray* lodData,
+                                uint32_t providerCount) noexcept;
 
 // Process-wide LOD providers: identifiers are handed out from 1; a provider's index is its
 // identifier minus 1.

@@ -281,7 +281,8 @@ void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
         m_LODGroup->GetLODMaskAndIndex(*this, mask, index);
     // Provider 0 (the LOD group manager) in the low half; the group index in the low flag bits.
     node.lodIndexAndMask = uint32_t(mask) << 16;
-    node.flags = (node.flags & ~uint32_t(kSceneNodeLODGroupMask)) | (uint32_t(index < 0 ? 0 : index) & kSceneNodeLODGroupMask);
+    node.flags = (node.flags & ~uint32_t(kSceneNodeLODGroupMask)) |
+                 (uint32_t(index < 0 ? 0 : index) & kSceneNodeLODGroupMask);
 }
 
 void Renderer::RemoveFromScene() noexcept

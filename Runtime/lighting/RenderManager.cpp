@@ -7,6 +7,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/lighting/CameraCulling.h"
 #include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 
@@ -46,6 +47,7 @@ RenderManager::RenderManager() noexcept
       m_OffscreenCameras(kMemRenderer), m_Rendering(false), m_CamerasToAdd(kMemRenderer),
       m_CamerasToRemove(kMemRenderer)
 {
+    InstallCameraCulling();
 }
 
 void RenderManager::AddCamera(Camera* camera) noexcept

@@ -298,7 +298,8 @@ void CombineRenderNodeBlocks(void* userData)
 
 RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const SceneNode* sceneNodes,
                                                    const RenderNodeVisibleList* visibleLists, uint32_t flags,
-                                                   JobBatchDispatcher* dispatcher, const LODDataArray* lodData,
+                                                   JobBatchDispatcher* dispatcher,
+                                                   const LODDataArray* lodData,
                                                    uint32_t lodDataCount) noexcept
 {
     uint64_t total = 0;

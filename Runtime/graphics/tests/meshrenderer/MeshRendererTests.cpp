@@ -12,10 +12,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
-#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
@@ -484,7 +484,8 @@ TEST_F(MeshRendererPreparationTest, NodesOfACrossFadingGroupCarryTheirLevelsWeig
     lod.masks = masks;
     lod.fades = fades;
     lod.count = 2;
-    auto inGroup = [](MeshRenderer& renderer, uint8_t levels) {
+    auto inGroup = [](MeshRenderer& renderer, uint8_t levels)
+    {
         SceneNode entry = Entry(renderer, 1);
         entry.lodIndexAndMask = uint32_t(levels) << 16;
         return entry;

@@ -58,7 +58,8 @@ protected:
     }
     std::pair<uint8_t, float> Select(LODGroup& group, float cameraDistance, int camera = 0, double time = 1.0)
     {
-        const LODDataArray data = Manager().CalculateLODs(PerspectiveAt(cameraDistance), FakeCamera(camera), time, 0.f);
+        const LODDataArray data =
+            Manager().CalculateLODs(PerspectiveAt(cameraDistance), FakeCamera(camera), time, 0.f);
         const int32_t index = group.GetManagerIndex();
         EXPECT_LT(uint32_t(index), data.count);
         return {data.masks[index], data.fades[index]};
@@ -167,7 +168,8 @@ TEST_F(LODGroupManagerTest, AnimatedCrossFadingOnEightLevelsWarnsAndFadesByBand)
     group->SetFadeMode(kLODFadeModeCrossFade);
     group->SetAnimateCrossFading(true);
     group->Register(Vector3f(0.f, 0.f, 0.f), 1.f);
-    EXPECT_NE(log.Take().find("Animated Cross-fading is disabled for LODGroups with 8 LODs."), std::string::npos);
+    EXPECT_NE(log.Take().find("Animated Cross-fading is disabled for LODGroups with 8 LODs."),
+              std::string::npos);
     const LODGroupRecord& record = Manager().GetRecord(group->GetManagerIndex());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(record.fadeParameters[i], 0u) << "no tag and no band on level " << i;
@@ -181,8 +183,10 @@ TEST_F(LODGroupManagerTest, AnimatedFadesAdvanceOncePerUpdateAndNotTwiceWithinAM
     const int32_t index = group.GetManagerIndex();
     EXPECT_EQ(Manager().GetRecord(index).fadeParameters[0], kLODFadeAnimate);
     EXPECT_EQ(Manager().GetRecord(index).fadeParameters[1], kLODFadeAnimateBeyond);
-    auto select = [&](float distance, double time, float delta) {
-        const LODDataArray data = Manager().CalculateLODs(PerspectiveAt(distance), FakeCamera(1), time, delta);
+    auto select = [&](float distance, double time, float delta)
+    {
+        const LODDataArray data =
+            Manager().CalculateLODs(PerspectiveAt(distance), FakeCamera(1), time, delta);
         return std::pair<uint8_t, float>(data.masks[index], data.fades[index]);
     };
     EXPECT_EQ(select(1.f, 1.0, 0.1f).first, 1) << "first selection snaps to level 0";

@@ -264,8 +264,9 @@ TEST_F(RendererTest, ALodGroupClaimsItsRenderersOnceAndWritesTheirLevelsIntoThei
     other.SetLODCount(1);
     other.AddRenderer(0, &renderer);
     other.Register(Vector3f(0.f, 0.f, 0.f), 1.f);
-    EXPECT_NE(log.Take().find("Renderer 'Rendered' is registered with more than one LODGroup ('Far' and 'Near')."),
-              std::string::npos);
+    EXPECT_NE(
+        log.Take().find("Renderer 'Rendered' is registered with more than one LODGroup ('Far' and 'Near')."),
+        std::string::npos);
     EXPECT_EQ(renderer.GetLODGroup(), &group) << "the first group keeps it";
     EXPECT_TRUE(other.GetRegisteredRenderers().empty());
 

@@ -1,0 +1,204 @@
+// A camera's cull over the renderer scene: frustum, culling mask, per-layer far culling and LOD
+// selection decide which nodes come out visible.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/graphics/LODGroup.h"
+#include "Runtime/graphics/LODGroupManager.h"
+#include "Runtime/lighting/RendererScene.h"
+
+namespace
+{
+// A renderer the scene can hold: it only answers what the scene and the cull ask.
+class BoxRenderer : public BaseRenderer
+{
+public:
+    BoxRenderer() noexcept : BaseRenderer(kRendererUnknown) {}
+    int32_t GetSceneHandle() const noexcept override { return handle; }
+    void SetSceneHandle(int32_t value) noexcept override { handle = value; }
+    uint32_t GetLayer() const noexcept override { return layer; }
+    int32_t GetMaterialCount() const noexcept override { return 0; }
+    int32_t GetMaterial(int32_t) const noexcept override { return 0; }
+    int32_t handle = -1;
+    uint32_t layer = 0;
+};
+
+class CameraCullingTest : public CameraFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (BoxRenderer* renderer : m_Renderers)
+        {
+            GetRendererScene().RemoveRenderer(renderer->handle);
+            delete renderer;
+        }
+        CameraFixture::TearDown();
+    }
+    // A unit box at the position on the layer; returns its node's handle.
+    SceneHandle AddBox(const Vector3f& position, uint32_t layer = 0)
+    {
+        BoxRenderer* renderer = new BoxRenderer();
+        renderer->layer = layer;
+        m_Renderers.push_back(renderer);
+        RendererScene& scene = GetRendererScene();
+        renderer->handle = scene.AddRendererInternal(renderer, layer);
+        scene.GetBounds()[renderer->handle] = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        return renderer->handle;
+    }
+    // The handles of the visible nodes of the scene's lists, sorted.
+    static std::vector<SceneHandle> Visible(const CullResults& results)
+    {
+        std::vector<SceneHandle> handles;
+        const int staticCount = GetRendererScene().GetStaticNodeCount();
+        for (int32_t index : results.visible[kCullListStatic])
+            handles.push_back(index);
+        for (int32_t index : results.visible[kCullListDynamic])
+            handles.push_back(staticCount + index);
+        std::sort(handles.begin(), handles.end());
+        return handles;
+    }
+    std::vector<BoxRenderer*> m_Renderers;
+};
+
+struct LayerCullCase
+{
+    const char* rule;
+    bool spherical;
+    float distance;
+    Vector3f position;
+    bool visible;
+};
+
+TEST_F(CameraCullingTest, LayerCullDistancesCutAheadOrAroundTheCamera)
+{
+    const LayerCullCase cases[] = {
+        {"planar: in front of 50", false, 50.f, Vector3f(0.f, 0.f, 49.f), true},
+        {"planar: past 50", false, 50.f, Vector3f(0.f, 0.f, 51.f), false},
+        {"planar: 51 away but 40 ahead", false, 50.f, Vector3f(30.f, 10.f, 40.f), true},
+        {"spherical: 51 around", true, 50.f, Vector3f(30.f, 10.f, 40.f), false},
+        {"spherical: 49 around", true, 50.f, Vector3f(0.f, 0.f, 49.f), true},
+        {"planar 0 is the far clip plane: inside", false, 0.f, Vector3f(0.f, 0.f, 990.f), true},
+        {"planar 0 is the far clip plane: beyond", false, 0.f, Vector3f(0.f, 0.f, 1010.f), false},
+        {"spherical 0 never culls beyond the layer", true, 0.f, Vector3f(0.f, 0.f, 990.f), true},
+    };
+    Camera& camera = MakeCamera("Cam");
+    camera.SetFar(1000.f);
+    for (const LayerCullCase& c : cases)
+    {
+        float distances[32] = {};
+        distances[3] = c.distance;
+        camera.SetLayerCullDistances(distances);
+        camera.SetLayerCullSpherical(c.spherical);
+        const SceneHandle onLayer = AddBox(c.position, 3);
+        const SceneHandle otherLayer = AddBox(c.position, 4);
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isCulled) << c.rule;
+        const std::vector<SceneHandle> visible = Visible(results);
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), onLayer), c.visible ? 1 : 0) << c.rule;
+        const bool otherVisible = c.position.z < 1000.f;
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), otherLayer), otherVisible ? 1 : 0)
+            << c.rule << ": a layer without a distance culls at the far clip plane";
+        for (BoxRenderer* renderer : m_Renderers)
+        {
+            GetRendererScene().RemoveRenderer(renderer->handle);
+            delete renderer;
+        }
+        m_Renderers.clear();
+    }
+}
+
+TEST_F(CameraCullingTest, TheFrustumAndTheCullingMaskDecide)
+{
+    Camera& camera = MakeCamera("Cam");
+    const SceneHandle ahead = AddBox(Vector3f(0.f, 0.f, 10.f));
+    AddBox(Vector3f(0.f, 0.f, -10.f)); // behind
+    AddBox(Vector3f(50.f, 0.f, 10.f)); // beside, outside the field of view
+    const SceneHandle masked = AddBox(Vector3f(0.f, 0.f, 12.f), 8);
+    camera.SetCullingMask(~(1u << 8));
+    CullResults results;
+    camera.Cull(results);
+    EXPECT_EQ(Visible(results), std::vector<SceneHandle>{ahead});
+    camera.SetCullingMask(~0u);
+    CullResults all;
+    camera.Cull(all);
+    EXPECT_EQ(Visible(all), (std::vector<SceneHandle>{ahead, masked}));
+}
+
+TEST_F(CameraCullingTest, ADisabledCameraCullsOnlyWhenForced)
+{
+    Camera& camera = MakeCamera("Cam");
+    AddBox(Vector3f(0.f, 0.f, 10.f));
+    camera.SetEnabled(false);
+    CullResults skipped;
+    camera.Cull(skipped);
+    EXPECT_FALSE(skipped.isCulled);
+    CullResults forced;
+    camera.Cull(forced, Camera::kCullFlagForceEvenIfCameraIsNotActive);
+    EXPECT_TRUE(forced.isCulled);
+    EXPECT_EQ(Visible(forced).size(), 1u);
+}
+
+struct LODCullCase
+{
+    const char* rule;
+    float groupDistance;
+    uint8_t visibleLevels;
+};
+
+TEST_F(CameraCullingTest, OnlyTheLevelsTheGroupShowsAreVisible)
+{
+    // Heights 0.6, 0.3, 0.1 and size 1 switch at 1.667, 3.333 and 10 relative to a 60-degree
+    // camera's k = 1.1547: level 1 alone at 2 m, nothing beyond 8.66 m.
+    const LODCullCase cases[] = {
+        {"at 1 m level 0", 1.f, 1},
+        {"at 2 m level 1 only", 2.f, 2},
+        {"at 8.6 m the last level", 8.6f, 4},
+        {"beyond 8.66 m nothing", 8.7f, 0},
+    };
+    Camera& camera = MakeCamera("Cam");
+    camera.SetFov(60.f);
+    camera.SetNear(0.01f);
+    for (const LODCullCase& c : cases)
+    {
+        LODGroup group;
+        group.SetLODCount(3);
+        const float heights[] = {0.6f, 0.3f, 0.1f};
+        for (int i = 0; i < 3; ++i)
+            group.GetLOD(i).screenRelativeHeight = heights[i];
+        group.Register(Vector3f(0.f, 0.f, c.groupDistance), 1.f);
+        ASSERT_GT(group.GetManagerIndex(), 0);
+        SceneHandle levels[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            levels[i] = AddBox(Vector3f(0.f, 0.f, c.groupDistance));
+            SceneNode* node = GetRendererScene().GetNode(levels[i]);
+            node->lodIndexAndMask = (1u << i) << 16;
+            node->flags |= uint32_t(group.GetManagerIndex());
+        }
+        const SceneHandle loose = AddBox(Vector3f(0.f, 0.f, c.groupDistance));
+        CullResults results;
+        camera.Cull(results);
+        const std::vector<SceneHandle> visible = Visible(results);
+        ASSERT_EQ(results.lodData.size(), size_t(GetLODProviderCount()));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::count(visible.begin(), visible.end(), levels[i]), (c.visibleLevels >> i) & 1)
+                << c.rule << ", level " << i;
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), loose), 1)
+            << c.rule << ": no group, no LOD cull";
+        for (BoxRenderer* renderer : m_Renderers)
+        {
+            GetRendererScene().RemoveRenderer(renderer->handle);
+            delete renderer;
+        }
+        m_Renderers.clear();
+        GetLODGroupManagerPtr()->RemoveCamera(camera);
+    }
+}
+} // namespace
