@@ -39,22 +39,53 @@ bool PassesLayerCullDistance(const AABB& bounds, uint32_t layer, const Vector3f&
     return true;
 }
 
+namespace
+{
+// Inside or touching: the box's projected radius reaches the plane's front.
+inline bool BoxReachesPlane(const AABB& box, const Plane& p) noexcept
+{
+    const float distance =
+        p.normal.x * box.m_Center.x + p.normal.y * box.m_Center.y + p.normal.z * box.m_Center.z + p.distance;
+    const float radius = std::fabs(p.normal.x) * box.m_Extent.x + std::fabs(p.normal.y) * box.m_Extent.y +
+                         std::fabs(p.normal.z) * box.m_Extent.z;
+    return distance + radius >= 0.f;
+}
+} // namespace
+
 int CullSceneNodes(const CameraCullingParameters& parameters, const LODDataArray* lodData,
                    uint32_t lodDataCount, const SceneNode* nodes, const AABB* bounds, int count,
                    int32_t* visible) noexcept
 {
-    // The far plane's normal is the negated forward axis whichever way the planes were made.
-    const Vector3f forward = -parameters.cullingPlanes[5].normal;
+    // Every cull tests thousands of boxes: the per-layer far planes are made once, and the plane
+    // tests are inlined with an early out.
+    const Vector3f farNormal = parameters.cullingPlanes[5].normal;
+    Plane layerPlanes[32];
+    const bool planar = parameters.layerCullMode == kLayerCullPlanar;
+    const bool spherical = parameters.layerCullMode == kLayerCullSpherical;
+    for (int layer = 0; layer < 32; ++layer)
+        layerPlanes[layer] = Plane(farNormal, parameters.layerFarCullDistances[layer]);
+    const Plane* planes = parameters.cullingPlanes;
+    const int planeCount = parameters.cullingPlaneCount;
     int kept = 0;
     for (int i = 0; i < count; ++i)
     {
         const SceneNode& node = nodes[i];
         if (!IsNodeVisible(node, parameters.cullingMask, lodData, lodDataCount))
             continue;
-        if (!IntersectAABBPlanes(bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
+        const AABB& box = bounds[i];
+        bool inside = true;
+        for (int p = 0; p < planeCount && inside; ++p)
+            inside = BoxReachesPlane(box, planes[p]);
+        if (!inside)
             continue;
-        if (!PassesLayerCullDistance(bounds[i], node.layer, forward, parameters))
+        if (planar && !BoxReachesPlane(box, layerPlanes[node.layer]))
             continue;
+        if (spherical)
+        {
+            const float d = parameters.layerFarCullDistances[node.layer];
+            if (d != 0.f && SqrMagnitude(box.m_Center - parameters.position) > d * d)
+                continue;
+        }
         visible[kept++] = i;
     }
     return kept;
