@@ -36,6 +36,7 @@ public:
     }
 
     RenderNodeQueue queue;
+    RenderNodeQueue secondQueue; // made empty; nothing fills it yet
     dynamic_array<SortingGroupEntry> sortingGroups;
 };
 
@@ -89,4 +90,8 @@ struct CullResults
     // Visible renderers whose game objects want "OnWillRenderObject".
     dynamic_array<BaseRenderer*> willRenderObject;
     bool isCulled = false;
+
+    // The snapshot the camera's render jobs read: made from the visible renderers on first use,
+    // the same one afterwards. The results hold one reference, released when they go.
+    SharedRendererScene* GetOrCreateSharedRendererScene() noexcept;
 };

@@ -114,7 +114,12 @@ CullResults::CullResults() noexcept
 {
 }
 
-CullResults::~CullResults() noexcept = default;
+CullResults::~CullResults() noexcept
+{
+    if (sharedScene != nullptr)
+        sharedScene->Release();
+    sharedScene = nullptr;
+}
 
 void InstallCameraCulling() noexcept
 {

@@ -188,8 +188,6 @@ void RenderManager::RenderStacks(const dynamic_array<int32_t>& list, int32_t dis
                     camera->UpdateVelocity();
                     RenderCamera(*camera, results, kRenderFlagsFromManager);
                 }
-                if (results.sharedScene != nullptr)
-                    results.sharedScene->Release();
             }
             ClearCameraIntermediateRenderers(*camera, 0);
             scene.ApplyPendingChanges();

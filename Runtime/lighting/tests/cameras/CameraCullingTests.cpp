@@ -202,3 +202,31 @@ TEST_F(CameraCullingTest, OnlyTheLevelsTheGroupShowsAreVisible)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(CameraCullingTest, TheSharedSceneHoldsANodePerVisibleRendererAndIsMadeOnce)
+{
+    Camera& camera = MakeCamera("Cam");
+    AddBox(Vector3f(0.f, 0.f, 10.f));
+    AddBox(Vector3f(0.f, 0.f, -10.f));
+    AddBox(Vector3f(1.f, 0.f, 10.f));
+    SharedRendererScene* scene = nullptr;
+    {
+        CullResults results;
+        camera.Cull(results);
+        scene = results.GetOrCreateSharedRendererScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->queue.GetCount(), 2u);
+        for (uint32_t i = 0; i < 2; ++i)
+            EXPECT_NE(scene->queue.GetNode(i).renderer, nullptr);
+        scene->AddRef(); // a job that outlives the results
+        EXPECT_EQ(results.GetOrCreateSharedRendererScene(), scene)
+            << "the second render reuses the first scene";
+        EXPECT_EQ(scene->queue.GetCount(), 2u) << "its nodes are not rebuilt";
+        EXPECT_EQ(scene->GetRefCount(), 2);
+    }
+    EXPECT_EQ(scene->GetRefCount(), 1) << "the results gave theirs back";
+    scene->Release();
+}
+} // namespace
