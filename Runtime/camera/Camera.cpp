@@ -281,6 +281,7 @@ void Camera::AddToManager() noexcept
 
 void Camera::RemoveFromManager() noexcept
 {
+    m_IntermediateRenderers.Clear(0);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
 }

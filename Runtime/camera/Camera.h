@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -258,6 +259,8 @@ public:
     // far cull values.
     void CalculateCullingParameters(CameraCullingParameters& parameters) const noexcept;
     bool IsCulling() const noexcept { return m_IsCulling; }
+    // Renderers drawn by this camera alone, deleted once it has rendered.
+    IntermediateRenderers& GetIntermediateRenderers() noexcept { return m_IntermediateRenderers; }
     const float* GetLayerCullDistances() const noexcept { return m_State.layerCullDistances; }
     void SetLayerCullDistances(const float distances[32]) noexcept
     {
@@ -314,6 +317,7 @@ private:
     CameraRenderLoop* m_RenderLoop;
     CameraShadowCache* m_ShadowCache; // owned
     bool m_IsCulling = false;
+    IntermediateRenderers m_IntermediateRenderers;
 
     static TypeRTTI ms_Type;
 };

@@ -63,7 +63,7 @@ void CalculateLODs(const Camera& camera, CullResults& results) noexcept
     }
 }
 
-void PrepareSceneLists(CullResults& results) noexcept
+void PrepareSceneLists(Camera& camera, CullResults& results) noexcept
 {
     RendererScene& scene = GetRendererScene();
     for (CullNodeList& list : results.lists)
@@ -72,6 +72,12 @@ void PrepareSceneLists(CullResults& results) noexcept
         CullNodeList{scene.GetNodes(), scene.GetBounds(), scene.GetStaticNodeCount()};
     results.lists[kCullListDynamic] =
         CullNodeList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), scene.GetDynamicNodeCount()};
+    const IntermediateRenderers& global = GetGlobalIntermediateRenderers();
+    results.lists[kCullListGlobalIntermediate] =
+        CullNodeList{global.GetNodes(), global.GetBounds(), int(global.GetCount())};
+    const IntermediateRenderers& own = camera.GetIntermediateRenderers();
+    results.lists[kCullListCameraIntermediate] =
+        CullNodeList{own.GetNodes(), own.GetBounds(), int(own.GetCount())};
     for (uint32_t i = 0; i < kCullListCount; ++i)
         results.visible[i].resize_uninitialized(size_t(results.lists[i].count));
 }
@@ -104,6 +110,11 @@ void CullWithDefaults(Camera& camera, CullResults& results) noexcept
 {
     camera.Cull(results);
 }
+
+void ClearIntermediateRenderers(Camera& camera, size_t fromIndex) noexcept
+{
+    camera.GetIntermediateRenderers().Clear(fromIndex);
+}
 } // namespace
 
 CullResults::CullResults() noexcept
@@ -125,10 +136,10 @@ void InstallCameraCulling() noexcept
 {
     CameraRenderOperations operations = GetCameraRenderOperations();
     if (operations.cull == nullptr)
-    {
         operations.cull = &CullWithDefaults;
-        SetCameraRenderOperations(operations);
-    }
+    if (operations.clearIntermediateRenderers == nullptr)
+        operations.clearIntermediateRenderers = &ClearIntermediateRenderers;
+    SetCameraRenderOperations(operations);
 }
 
 void Camera::Cull(CullResults& results, uint32_t extraFlags) noexcept
@@ -165,9 +176,9 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     CalculateCullingParameters(results.cullingParameters);
     results.cullFlags = flags & (kCullFlagNeedsLighting | kCullFlagStereo);
     results.renderingPath = GetRenderingPath();
-    // No occlusion data, culling groups or terrain exist yet: the scene's lists are culled alone.
+    // No occlusion data, culling groups or terrain exist yet.
     GetRendererScene().ApplyPendingChanges();
-    PrepareSceneLists(results);
+    PrepareSceneLists(*this, results);
     CalculateLODs(*this, results);
     CullAndNotify(results);
     results.isCulled = true;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/IntermediateRenderer.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
@@ -500,6 +501,39 @@ TEST_F(MeshRendererPreparationTest, NodesOfACrossFadingGroupCarryTheirLevelsWeig
     EXPECT_NEAR(queue.GetNode(0).lodFade, 0.4f, 1e-6f);
     EXPECT_NEAR(queue.GetNode(1).lodFade, 0.6f, 1e-6f);
     EXPECT_EQ(queue.GetNode(2).lodFade, 0.f) << "a renderer outside any group does not fade";
+}
+
+TEST_F(MeshRendererPreparationTest, AMeshIntermediateRendererDrawsItsSubMeshUntilTheMeshGoes)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    MeshIntermediateRenderer clamped;
+    clamped.Initialize(matrix, mesh.operator->(), mesh->GetLocalAABB(), 0, 0, 0, false, 7);
+    EXPECT_EQ(clamped.GetSubMeshIndex(), 0) << "a sub-mesh past the last is 0";
+    MeshIntermediateRenderer renderer;
+    renderer.Initialize(matrix, mesh.operator->(), mesh->GetLocalAABB(), 0, 0, 0, false, 2);
+    MeshIntermediateRenderer meshless;
+    meshless.Initialize(matrix, nullptr, AABB::zero, 0, 0, 0, false, 0);
+
+    RenderNodeQueue queue;
+    RenderNodeBuildContext build;
+    build.index = queue.AddEmpty(1);
+    EXPECT_EQ(meshless.AddAsRenderNode(queue, build), -1) << "no mesh, no node";
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, build), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.kindValue, mesh->GetUniqueID());
+    EXPECT_EQ(node.data.staticBatch.firstSubMesh, 2);
+    EXPECT_EQ(node.kindWord, 3u);
+    EXPECT_EQ(node.drawCallback, &DrawMeshRenderNode);
+    ASSERT_NE(node.rendererData, nullptr);
+    queue.Clear();
+
+    mesh->PrepareDestroy();
+    EXPECT_EQ(renderer.GetMesh(), nullptr) << "the mesh told its users it is going";
+    build.index = queue.AddEmpty(1);
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, build), -1);
 }
 
 TEST_F(MeshRendererPreparationTest, ARendererWhoseMaterialsNeedTheMainThreadIsFilledThereAfterTheJobNodes)

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderOperations.h"
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/graphics/IntermediateRenderer.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/lighting/RendererScene.h"
@@ -228,5 +232,60 @@ TEST_F(CameraCullingTest, TheSharedSceneHoldsANodePerVisibleRendererAndIsMadeOnc
     }
     EXPECT_EQ(scene->GetRefCount(), 1) << "the results gave theirs back";
     scene->Release();
+}
+} // namespace
+
+namespace
+{
+IntermediateRenderer* MakeIntermediate(float z, uint32_t layer = 0)
+{
+    auto* renderer = new IntermediateRenderer();
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(0.f, 0.f, z));
+    renderer->Initialize(matrix, AABB(Vector3f(0.f, 0.f, 0.f), Vector3f(0.5f, 0.5f, 0.5f)), 0, layer, 1,
+                         true);
+    return renderer;
+}
+
+TEST_F(CameraCullingTest, IntermediateRenderersAreCulledByEveryCameraOrByTheirOwnOnly)
+{
+    Camera& first = MakeCamera("A");
+    Camera& second = MakeCamera("B");
+    IntermediateRenderers& global = GetGlobalIntermediateRenderers();
+    global.Add(MakeIntermediate(10.f));
+    first.GetIntermediateRenderers().Add(MakeIntermediate(12.f));
+    first.GetIntermediateRenderers().Add(MakeIntermediate(-12.f)); // behind the camera
+    {
+        CullResults results;
+        first.Cull(results);
+        EXPECT_EQ(results.visible[kCullListGlobalIntermediate].size(), 1u);
+        EXPECT_EQ(results.visible[kCullListCameraIntermediate].size(), 1u);
+        EXPECT_EQ(results.GetOrCreateSharedRendererScene()->queue.GetCount(), 2u)
+            << "one node per visible renderer";
+    }
+    {
+        CullResults results;
+        second.Cull(results);
+        EXPECT_EQ(results.visible[kCullListGlobalIntermediate].size(), 1u)
+            << "the global list is every camera's";
+        EXPECT_TRUE(results.visible[kCullListCameraIntermediate].empty()) << "another camera's list is not";
+    }
+    ClearCameraIntermediateRenderers(first, 1);
+    EXPECT_EQ(first.GetIntermediateRenderers().GetCount(), 1u) << "clearing from 1 keeps the first";
+    EXPECT_EQ(first.GetIntermediateRenderers().GetBounds()[0].m_Center.z, 12.f);
+    ClearCameraIntermediateRenderers(first, 0);
+    EXPECT_EQ(first.GetIntermediateRenderers().GetCount(), 0u);
+    global.Clear(0);
+}
+
+TEST(IntermediateRenderer, InitializeStoresTheLayerShadowsAndWorldBounds)
+{
+    std::unique_ptr<IntermediateRenderer> renderer(MakeIntermediate(5.f, 40));
+    EXPECT_EQ(renderer->GetLayer(), 0u) << "a layer above 31 is 0";
+    EXPECT_EQ(renderer->GetShadowCastingMode(), 1);
+    EXPECT_TRUE(renderer->IsVisibleFlagSet());
+    EXPECT_EQ(renderer->GetRendererData().worldAABB.m_Center.z, 5.f);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetRendererType(), kRendererIntermediate);
 }
 } // namespace
