@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
@@ -15,6 +16,8 @@
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/lighting/RendererScene.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "TestSupport/LogCapture.h"
 
 namespace
 {
@@ -28,8 +31,10 @@ public:
     uint32_t GetLayer() const noexcept override { return layer; }
     int32_t GetMaterialCount() const noexcept override { return 0; }
     int32_t GetMaterial(int32_t) const noexcept override { return 0; }
+    int32_t GetRendererInstanceID() const noexcept override { return ownerComponent; }
     int32_t handle = -1;
     uint32_t layer = 0;
+    int32_t ownerComponent = 0; // a component of the game object that hears the renderer's messages
 };
 
 class CameraCullingTest : public CameraFixture
@@ -287,5 +292,53 @@ TEST(IntermediateRenderer, InitializeStoresTheLayerShadowsAndWorldBounds)
     EXPECT_EQ(renderer->GetRendererData().worldAABB.m_Center.z, 5.f);
     EXPECT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(renderer->GetRendererType(), kRendererIntermediate);
+}
+} // namespace
+
+extern MessageIdentifier kPreCull;
+extern MessageIdentifier kWillRenderObject;
+
+namespace
+{
+// What the camera's game object heard while the recursion case runs.
+std::vector<std::string>* gHeard = nullptr;
+
+void HearCameraMessage(void* receiver, int messageIndex, MessageData*)
+{
+    if (gHeard == nullptr)
+        return;
+    const char* name = MessageHandler::Get().MessageIDToMessageIdentifier(messageIndex).messageName;
+    gHeard->push_back(name);
+    if (std::string(name) == "OnWillRenderObject")
+    {
+        CullResults inner;
+        static_cast<Camera*>(static_cast<Object*>(receiver))->Cull(inner);
+        gHeard->push_back(inner.isCulled ? "inner culled" : "inner refused");
+    }
+}
+
+TEST_F(CameraCullingTest, CullingTheSameCameraFromOnWillRenderObjectIsRefusedAndTheOuterCullCompletes)
+{
+    MessageHandler& handler = MessageHandler::Get();
+    handler.RegisterMessageCallback(Camera::GetTypeStatic(), kPreCull, &HearCameraMessage, nullptr);
+    handler.RegisterMessageCallback(Camera::GetTypeStatic(), kWillRenderObject, &HearCameraMessage, nullptr);
+    handler.ResolveCallbacks();
+    std::vector<std::string> heard;
+    gHeard = &heard;
+
+    Camera& camera = MakeCamera("Cam");
+    const SceneHandle wanting = AddBox(Vector3f(0.f, 0.f, 10.f));
+    m_Renderers.back()->ownerComponent = camera.GetInstanceID();
+    GetRendererScene().GetNode(wanting)->flags |= kSceneNodeWillRenderObject;
+    AddBox(Vector3f(0.f, 0.f, -10.f)); // not visible: told nothing
+    LogCapture log;
+    CullResults results;
+    camera.Cull(results);
+    gHeard = nullptr;
+    EXPECT_TRUE(results.isCulled);
+    EXPECT_EQ(results.willRenderObject.size(), 1u);
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnPreCull", "OnWillRenderObject", "inner refused"}));
+    EXPECT_NE(log.Take().find("Recursive culling with the same camera is not possible."), std::string::npos);
+    EXPECT_FALSE(camera.IsCulling());
 }
 } // namespace
