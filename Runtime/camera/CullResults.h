@@ -89,6 +89,8 @@ struct CullResults
     dynamic_array<LODDataArray> lodData;
     // Visible renderers whose game objects want "OnWillRenderObject".
     dynamic_array<BaseRenderer*> willRenderObject;
+    // Visible renderers of each renderer type 0-9 that has renderer-type callbacks registered.
+    dynamic_array<BaseRenderer*> byRendererType[10];
     bool isCulled = false;
 
     // The snapshot the camera's render jobs read: made from the visible renderers on first use,

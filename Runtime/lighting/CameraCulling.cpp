@@ -1,7 +1,8 @@
 // A camera's cull: the culling input from the camera, the LOD selection of its LOD providers, the
-// scene's node lists filtered into visible indices, and "OnWillRenderObject" to the visible
-// renderers that want it. It lives beside the renderer scene it reads; the render manager reaches
-// it through the camera operations, which the render manager installs when none are set.
+// scene's node lists filtered into visible indices, "OnWillRenderObject" to the visible renderers
+// that want it and the renderer-type callbacks with the visible renderers of their type. It lives beside the
+// renderer scene it reads; the render manager reaches it through the camera operations, which the render
+// manager installs when none are set.
 #include "Runtime/lighting/CameraCulling.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderOperations.h"
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/geometry/Frustum.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroupManager.h"
@@ -82,11 +84,18 @@ void PrepareSceneLists(Camera& camera, CullResults& results) noexcept
         results.visible[i].resize_uninitialized(size_t(results.lists[i].count));
 }
 
-void CullAndNotify(CullResults& results) noexcept
+void CullAndNotify(Camera& camera, CullResults& results) noexcept
 {
     const LODDataArray* lod = results.lodData.data();
     const uint32_t lodCount = uint32_t(results.lodData.size());
     results.willRenderObject.clear();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    bool typeWanted[kRendererTypeCount];
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        results.byRendererType[type].clear();
+        typeWanted[type] = !callbacks.rendererTypeCallbacks[type].IsEmpty();
+    }
     for (uint32_t i = 0; i < kCullListCount; ++i)
     {
         const CullNodeList& list = results.lists[i];
@@ -94,8 +103,14 @@ void CullAndNotify(CullResults& results) noexcept
                                         list.count, results.visible[i].data());
         results.visible[i].resize_uninitialized(size_t(kept));
         for (int32_t index : results.visible[i])
+        {
+            BaseRenderer* renderer = list.nodes[index].renderer;
             if ((list.nodes[index].flags & kSceneNodeWillRenderObject) != 0)
-                results.willRenderObject.push_back(list.nodes[index].renderer);
+                results.willRenderObject.push_back(renderer);
+            const uint32_t type = uint32_t(renderer->GetRendererType()) & kRendererFlagTypeMask;
+            if (type < kRendererTypeCount && typeWanted[type])
+                results.byRendererType[type].push_back(renderer);
+        }
     }
     // Scripts may add or remove renderers meanwhile: the scene keeps its size until the messages end.
     RendererScene& scene = GetRendererScene();
@@ -104,6 +119,11 @@ void CullAndNotify(CullResults& results) noexcept
         SendToGameObject(OwnerOf(*renderer), kWillRenderObject);
     scene.SetCullingInProgress(false);
     scene.ApplyPendingChanges();
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        if (!results.byRendererType[type].empty())
+            callbacks.rendererTypeCallbacks[type].Invoke(results.byRendererType[type].data(),
+                                                         results.byRendererType[type].size(), camera,
+                                                         camera.GetWorldToCameraMatrix());
 }
 
 void CullWithDefaults(Camera& camera, CullResults& results) noexcept
@@ -180,7 +200,7 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     GetRendererScene().ApplyPendingChanges();
     PrepareSceneLists(*this, results);
     CalculateLODs(*this, results);
-    CullAndNotify(results);
+    CullAndNotify(*this, results);
     results.isCulled = true;
     m_IsCulling = false;
 }

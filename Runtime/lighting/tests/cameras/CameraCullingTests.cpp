@@ -12,6 +12,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/graphics/IntermediateRenderer.h"
 #include "Runtime/graphics/LODGroup.h"
 #include "Runtime/graphics/LODGroupManager.h"
@@ -25,7 +26,7 @@ namespace
 class BoxRenderer : public BaseRenderer
 {
 public:
-    BoxRenderer() noexcept : BaseRenderer(kRendererUnknown) {}
+    explicit BoxRenderer(RendererType type = kRendererUnknown) noexcept : BaseRenderer(type) {}
     int32_t GetSceneHandle() const noexcept override { return handle; }
     void SetSceneHandle(int32_t value) noexcept override { handle = value; }
     uint32_t GetLayer() const noexcept override { return layer; }
@@ -50,9 +51,9 @@ protected:
         CameraFixture::TearDown();
     }
     // A unit box at the position on the layer; returns its node's handle.
-    SceneHandle AddBox(const Vector3f& position, uint32_t layer = 0)
+    SceneHandle AddBox(const Vector3f& position, uint32_t layer = 0, RendererType type = kRendererUnknown)
     {
-        BoxRenderer* renderer = new BoxRenderer();
+        BoxRenderer* renderer = new BoxRenderer(type);
         renderer->layer = layer;
         m_Renderers.push_back(renderer);
         RendererScene& scene = GetRendererScene();
@@ -340,5 +341,42 @@ TEST_F(CameraCullingTest, CullingTheSameCameraFromOnWillRenderObjectIsRefusedAnd
     EXPECT_EQ(heard, (std::vector<std::string>{"OnPreCull", "OnWillRenderObject", "inner refused"}));
     EXPECT_NE(log.Take().find("Recursive culling with the same camera is not possible."), std::string::npos);
     EXPECT_FALSE(camera.IsCulling());
+}
+} // namespace
+
+namespace
+{
+struct TypeCallbackCall
+{
+    size_t count = 0;
+    const Camera* camera = nullptr;
+    int calls = 0;
+};
+TypeCallbackCall gLineCalls;
+
+void HearLineRenderers(BaseRenderer* const*, size_t count, Camera& camera, const Matrix4x4f&)
+{
+    gLineCalls.count = count;
+    gLineCalls.camera = &camera;
+    ++gLineCalls.calls;
+}
+
+TEST_F(CameraCullingTest, RendererTypeCallbacksGetTheVisibleRenderersOfTheirTypeOnce)
+{
+    RendererTypeCallbackArray& lines = GetGlobalCallbacks().rendererTypeCallbacks[kRendererLine];
+    lines.Register(&HearLineRenderers);
+    gLineCalls = TypeCallbackCall();
+    Camera& camera = MakeCamera("Cam");
+    AddBox(Vector3f(0.f, 0.f, 10.f), 0, kRendererLine);
+    AddBox(Vector3f(0.f, 0.f, 11.f), 0, kRendererLine);
+    AddBox(Vector3f(0.f, 0.f, -10.f), 0, kRendererLine); // behind
+    AddBox(Vector3f(0.f, 0.f, 12.f), 0, kRendererTrail); // no callbacks for its type
+    CullResults results;
+    camera.Cull(results);
+    lines.Unregister(&HearLineRenderers);
+    EXPECT_EQ(gLineCalls.calls, 1);
+    EXPECT_EQ(gLineCalls.count, 2u);
+    EXPECT_EQ(gLineCalls.camera, &camera);
+    EXPECT_TRUE(results.byRendererType[kRendererTrail].empty());
 }
 } // namespace
