@@ -32,6 +32,9 @@ uint32_t TransformTypeOf(const Matrix4x4f& m) noexcept
 IntermediateRenderer::~IntermediateRenderer() noexcept
 {
     SetFlagBits(kRendererFlagVisible, 0);
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+    m_CustomProperties = nullptr;
     if (m_RendererData.propertySheet != nullptr)
         m_RendererData.propertySheet->Release();
     m_RendererData.propertySheet = nullptr;
@@ -50,6 +53,36 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_RendererData.localAABB = localBounds;
     TransformAABB(localBounds, matrix, m_RendererData.worldAABB);
     RendererBecameVisible();
+}
+
+void IntermediateRenderer::SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept
+{
+    ShaderPropertySheet& source = const_cast<ShaderPropertySheet&>(sheet);
+    if (m_CustomProperties == nullptr || m_CustomProperties->ComputeHash() != source.ComputeHash())
+    {
+        if (m_CustomProperties == nullptr)
+            m_CustomProperties = ShaderPropertySheet::Create(kMemTempJobAlloc);
+        else if (m_CustomProperties->GetRefCount() != 1)
+        {
+            ShaderPropertySheet* copy = ShaderPropertySheet::Create(kMemTempJobAlloc);
+            copy->CopyFrom(*m_CustomProperties);
+            m_CustomProperties->Release();
+            m_CustomProperties = copy;
+        }
+        m_CustomProperties->CopyFrom(sheet);
+    }
+    SetRendererProperties(m_CustomProperties);
+}
+
+void IntermediateRenderer::SetRendererProperties(ShaderPropertySheet* sheet) noexcept
+{
+    if (sheet == m_RendererData.propertySheet)
+        return;
+    if (m_RendererData.propertySheet != nullptr)
+        m_RendererData.propertySheet->Release();
+    m_RendererData.propertySheet = sheet;
+    if (sheet != nullptr)
+        sheet->AddRef();
 }
 
 void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,

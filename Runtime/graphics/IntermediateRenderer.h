@@ -10,6 +10,7 @@
 
 class Camera;
 class Mesh;
+class ShaderPropertySheet;
 
 class IntermediateRenderer : public BaseRenderer
 {
@@ -27,8 +28,15 @@ public:
     int32_t GetMaterial(int32_t) const noexcept override { return m_Material; }
     uint32_t GetLayerMask() const noexcept { return 1u << m_Layer; }
 
+    // Copies the block into the renderer's own sheet unless it holds the same values already; the
+    // own sheet is copied first when someone else holds it (a node filled from it).
+    void SetPropertyBlock(const ShaderPropertySheet& sheet) noexcept;
+    // The sheet the render nodes copy; one reference is held.
+    void SetRendererProperties(ShaderPropertySheet* sheet) noexcept;
+
 protected:
     int32_t m_Material = 0;
+    ShaderPropertySheet* m_CustomProperties = nullptr; // owned, one reference
     uint32_t m_Layer = 0;
 };
 

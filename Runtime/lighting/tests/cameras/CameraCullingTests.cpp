@@ -18,6 +18,7 @@
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
 
 namespace
@@ -378,5 +379,27 @@ TEST_F(CameraCullingTest, RendererTypeCallbacksGetTheVisibleRenderersOfTheirType
     EXPECT_EQ(gLineCalls.count, 2u);
     EXPECT_EQ(gLineCalls.camera, &camera);
     EXPECT_TRUE(results.byRendererType[kRendererTrail].empty());
+}
+} // namespace
+
+namespace
+{
+TEST(IntermediateRenderer, APropertyBlockWithTheSameValuesIsCopiedOnce)
+{
+    std::unique_ptr<IntermediateRenderer> renderer(MakeIntermediate(5.f));
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemTempJobAlloc);
+    block->SetFloat(7, 1.f);
+    renderer->SetPropertyBlock(*block);
+    ShaderPropertySheet* first = renderer->GetPropertySheet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, block) << "the renderer keeps a copy of its own";
+    renderer->SetPropertyBlock(*block);
+    EXPECT_EQ(renderer->GetPropertySheet(), first) << "equal values: no second copy";
+    block->SetFloat(7, 2.f);
+    renderer->SetPropertyBlock(*block);
+    ShaderPropertySheet* second = renderer->GetPropertySheet();
+    EXPECT_NE(second, first) << "new values go into a fresh sheet while a node may hold the old one";
+    EXPECT_EQ(second->GetFloat(second->FindPropertyIndex(7, kShaderPropFloat)), 2.f);
+    block->Release();
 }
 } // namespace
