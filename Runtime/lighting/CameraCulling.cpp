@@ -91,10 +91,12 @@ void CullAndNotify(Camera& camera, CullResults& results) noexcept
     results.willRenderObject.clear();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     bool typeWanted[kRendererTypeCount];
+    bool anyTypeWanted = false;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         results.byRendererType[type].clear();
         typeWanted[type] = !callbacks.rendererTypeCallbacks[type].IsEmpty();
+        anyTypeWanted = anyTypeWanted || typeWanted[type];
     }
     for (uint32_t i = 0; i < kCullListCount; ++i)
     {
@@ -107,6 +109,9 @@ void CullAndNotify(Camera& camera, CullResults& results) noexcept
             BaseRenderer* renderer = list.nodes[index].renderer;
             if ((list.nodes[index].flags & kSceneNodeWillRenderObject) != 0)
                 results.willRenderObject.push_back(renderer);
+            // Reading the renderer itself costs a cache miss per node: only when a type asks.
+            if (!anyTypeWanted)
+                continue;
             const uint32_t type = uint32_t(renderer->GetRendererType()) & kRendererFlagTypeMask;
             if (type < kRendererTypeCount && typeWanted[type])
                 results.byRendererType[type].push_back(renderer);
