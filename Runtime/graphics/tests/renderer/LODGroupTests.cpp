@@ -233,6 +233,17 @@ TEST_F(LODGroupManagerTest, RemovingAGroupMovesTheLastRecordAndItsCameraEntries)
     }
 }
 
+TEST_F(LODGroupManagerTest, MovingAGroupMovesItsRecordAndScalingRecomputesItsDistances)
+{
+    LODGroup& group = MakeGroup({0.5f});
+    const int32_t index = group.GetManagerIndex();
+    group.OnTransformChanged(1, Vector3f(3.f, 0.f, 0.f), 4.f);
+    EXPECT_EQ(Manager().GetRecord(index).worldReferencePoint.x, 3.f);
+    EXPECT_NEAR(Manager().GetRecord(index).distances[0], 2.f, 1e-5f) << "a move keeps the size";
+    group.OnTransformChanged(8, Vector3f(3.f, 0.f, 0.f), 4.f);
+    EXPECT_NEAR(Manager().GetRecord(index).distances[0], 8.f, 1e-5f) << "a scale change recomputes";
+}
+
 struct FadeCase
 {
     const char* rule;
