@@ -14,6 +14,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/lighting/CameraShadowCache.h"
 #include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -156,6 +157,9 @@ Camera::~Camera() noexcept
 {
     // A camera deleted without being prepared (one made on the stack, say) must not stay listed.
     LeaveCameraList();
+    // A camera made later at this address must not inherit this one's LOD selection.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(*this);
     CameraRenderLoop::Destroy(m_RenderLoop);
     CameraShadowCache::Destroy(m_ShadowCache);
 }
@@ -277,6 +281,7 @@ void Camera::AddToManager() noexcept
 
 void Camera::RemoveFromManager() noexcept
 {
+    m_IntermediateRenderers.Clear(0);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
 }

@@ -8,9 +8,11 @@
 // script set survives every change of the inputs until the script resets it.
 //
 // Main thread only.
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -22,6 +24,7 @@
 #include "Runtime/objects/EngineClassTable.h"
 #include "Runtime/serialize/BitField.h"
 
+struct CameraCullingParameters;
 class CameraRenderLoop;
 struct CullResults;
 struct RenderSurfaceBase;
@@ -240,6 +243,32 @@ public:
     void OnTransformChanged() noexcept;
 
     bool IsValidToRender() const noexcept;
+
+    // Culling (CameraCulling.cpp). Flag bits of a cull.
+    enum CullFlag : uint32_t
+    {
+        kCullFlagForceEvenIfCameraIsNotActive = 1,
+        kCullFlagOcclusionCull = 2,
+        kCullFlagNeedsLighting = 4,
+        kCullFlagStereo = 8,
+    };
+    // Culls with the lighting flag (and occlusion when the camera asks for it) added to extraFlags.
+    void Cull(CullResults& results, uint32_t extraFlags = 0) noexcept;
+    void CullWithParameters(uint32_t flags, CullResults& results) noexcept;
+    // Planes from the culling matrix with the near and far planes along the camera's forward axis
+    // (kept as extracted for an explicit world-to-camera matrix), the LOD values and the per-layer
+    // far cull values.
+    void CalculateCullingParameters(CameraCullingParameters& parameters) const noexcept;
+    bool IsCulling() const noexcept { return m_IsCulling; }
+    // Renderers drawn by this camera alone, deleted once it has rendered.
+    IntermediateRenderers& GetIntermediateRenderers() noexcept { return m_IntermediateRenderers; }
+    const float* GetLayerCullDistances() const noexcept { return m_State.layerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]) noexcept
+    {
+        std::copy(distances, distances + 32, m_State.layerCullDistances);
+    }
+    bool GetLayerCullSpherical() const noexcept { return m_State.layerCullSpherical != 0; }
+    void SetLayerCullSpherical(bool spherical) noexcept { m_State.layerCullSpherical = spherical ? 1 : 0; }
     CameraRenderLoop* GetRenderLoop() const noexcept { return m_RenderLoop; }
     // Draws the cull results through the camera's render loop.
     void DefaultPerformRenderFunction(CullResults* results) noexcept;
@@ -292,6 +321,8 @@ private:
     uint8_t m_PreviousViewProjectionValid;
     CameraRenderLoop* m_RenderLoop;
     CameraShadowCache* m_ShadowCache; // owned
+    bool m_IsCulling = false;
+    IntermediateRenderers m_IntermediateRenderers;
 
     static TypeRTTI ms_Type;
 };

@@ -4,6 +4,7 @@
 // renders with a replacement shader. The culling code fills it; the render loop reads it.
 #include <cstdint>
 
+#include "Runtime/camera/CullingParameters.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
 #include "Runtime/lighting/RenderNodeQueue.h"
@@ -35,6 +36,7 @@ public:
     }
 
     RenderNodeQueue queue;
+    RenderNodeQueue secondQueue; // made empty; nothing fills it yet
     dynamic_array<SortingGroupEntry> sortingGroups;
 };
 
@@ -44,9 +46,54 @@ struct ReplacementShaderRequest
     int32_t tag = 0;
 };
 
+struct LODDataArray;
+class BaseRenderer;
+
+// The renderer lists a cull walks, in this order.
+enum CullListIndex : uint32_t
+{
+    kCullListStatic = 0,
+    kCullListDynamic = 1,
+    kCullListGlobalIntermediate = 2,
+    kCullListCameraIntermediate = 3,
+    kCullListTerrain = 4,
+    kCullListCount = 5,
+};
+
+// One list: scene nodes and their world bounds.
+struct CullNodeList
+{
+    const SceneNode* nodes = nullptr;
+    const AABB* bounds = nullptr;
+    int count = 0;
+};
+
 struct CullResults
 {
+    CullResults() noexcept;
+    ~CullResults() noexcept;
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
     CameraRenderParameters cameraParameters;
     SharedRendererScene* sharedScene = nullptr; // one reference held while set
     ReplacementShaderRequest replacement;
+
+    // The cull's input and output: the lists walked and, per list, the indices of visible nodes.
+    CameraCullingParameters cullingParameters;
+    uint32_t cullFlags = 0;
+    int32_t renderingPath = 0;
+    CullNodeList lists[kCullListCount];
+    dynamic_array<int32_t> visible[kCullListCount];
+    // The camera's LOD selection per LOD provider (an empty entry for a missing provider).
+    dynamic_array<LODDataArray> lodData;
+    // Visible renderers whose game objects want "OnWillRenderObject".
+    dynamic_array<BaseRenderer*> willRenderObject;
+    // Visible renderers of each renderer type 0-9 that has renderer-type callbacks registered.
+    dynamic_array<BaseRenderer*> byRendererType[10];
+    bool isCulled = false;
+
+    // The snapshot the camera's render jobs read: made from the visible renderers on first use,
+    // the same one afterwards. The results hold one reference, released when they go.
+    SharedRendererScene* GetOrCreateSharedRendererScene() noexcept;
 };

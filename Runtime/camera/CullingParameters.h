@@ -35,3 +35,29 @@ struct CullingParameters
 void SetupCullingParameters(const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
                             float nearDistance, float farDistance, uint32_t cullingMask,
                             CullingParameters& parameters) noexcept;
+
+// Per-layer far culling of a camera's scene cull.
+enum LayerCullMode : int32_t
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,    // per layer the far plane's offset
+    kLayerCullSpherical = 2, // per layer a distance around the camera
+};
+
+// What a camera's scene cull tests nodes against, filled from the camera once per cull.
+struct CameraCullingParameters
+{
+    Matrix4x4f cullingMatrix;
+    Vector3f position;
+    Plane cullingPlanes[6]; // left, right, bottom, top, near, far; normals inward
+    int32_t cullingPlaneCount = 6;
+    // Level-of-detail selection.
+    bool lodOrthographic = false;
+    Vector3f lodPosition;
+    float lodFieldOfView = 60.f;
+    float lodOrthoSize = 5.f;
+    int32_t lodCameraPixelHeight = 0;
+    uint32_t cullingMask = ~0u;
+    float layerFarCullDistances[32] = {};
+    int32_t layerCullMode = kLayerCullPlanar;
+};

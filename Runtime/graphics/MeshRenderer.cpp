@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
@@ -106,10 +107,9 @@ MeshRenderer* PreparableMeshRenderer(const SceneNode& entry) noexcept
     return renderer->GetCachedMesh() != nullptr ? renderer : nullptr;
 }
 
-// No level-of-detail provider keeps per-camera data in this build, so no entry fades.
-float LODFadeOf(const SceneNode&) noexcept
+float LODFadeOf(const RenderNodePrepareContext& context, const SceneNode& entry) noexcept
 {
-    return 0.f;
+    return CalculateSceneNodeLODFade(entry, context.lodData, context.lodDataCount);
 }
 
 // Gives back what a node fill took before it gave up, leaving the slot empty.
@@ -339,7 +339,7 @@ void MeshRenderer::PrepareRenderNodes(RenderNodePrepareContext& context, void*) 
         if (IsMeshDirty(renderer->m_CachedAdditionalVertexStreams))
             renderer->m_CachedAdditionalVertexStreams->UploadToGfxDevice();
         if (renderer->FillMeshRenderNode(queue.GetNode(context.nextNodeIndex), queue.GetScratch(),
-                                         LODFadeOf(entry), false))
+                                         LODFadeOf(context, entry), false))
             ++context.nextNodeIndex;
     }
 }
@@ -361,7 +361,7 @@ void MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareContext& context, void
             continue;
         }
         RenderNode& node = context.nodes[context.firstNodeIndex + context.nodesProduced];
-        if (renderer->FillMeshRenderNode(node, *context.scratch, LODFadeOf(entry), true))
+        if (renderer->FillMeshRenderNode(node, *context.scratch, LODFadeOf(context, entry), true))
             ++context.nodesProduced;
         else
             DeferRenderNodeItem(context);

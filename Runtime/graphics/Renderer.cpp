@@ -275,22 +275,14 @@ void Renderer::AddToScene() noexcept
 
 void Renderer::UpdateLODGroupNodeData(SceneNode& node) const noexcept
 {
-    // The group index goes into the low bits of the flags word, beside the scene's own bits; the
-    // LOD word keeps the provider (0, the LOD group manager) and the mask apart from it.
-    node.flags &= ~uint32_t(kSceneNodeLODGroupMask);
-    if (m_LODGroup == nullptr)
-    {
-        node.lodIndexAndMask = 0;
-        return;
-    }
-    uint32_t mask = 0;
-    for (int level = 0; level < m_LODGroup->GetLODCount() && level < 16; ++level)
-        for (const BaseRenderer* listed : m_LODGroup->GetRenderers(level))
-            if (listed == this)
-                mask |= 1u << level;
-    const int32_t group = m_LODGroup->GetManagerIndex(); // -1 when unregistered: no group
-    node.flags |= group > 0 ? uint32_t(group) & kSceneNodeLODGroupMask : 0u;
-    node.lodIndexAndMask = mask << 16;
+    uint8_t mask = 0;
+    int32_t index = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODMaskAndIndex(*this, mask, index);
+    // Provider 0 (the LOD group manager) in the low half; the group index in the low flag bits.
+    node.lodIndexAndMask = uint32_t(mask) << 16;
+    node.flags = (node.flags & ~uint32_t(kSceneNodeLODGroupMask)) |
+                 (uint32_t(index < 0 ? 0 : index) & kSceneNodeLODGroupMask);
 }
 
 void Renderer::RemoveFromScene() noexcept

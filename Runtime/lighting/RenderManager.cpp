@@ -7,6 +7,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
+#include "Runtime/lighting/CameraCulling.h"
 #include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 
@@ -46,6 +47,7 @@ RenderManager::RenderManager() noexcept
       m_OffscreenCameras(kMemRenderer), m_Rendering(false), m_CamerasToAdd(kMemRenderer),
       m_CamerasToRemove(kMemRenderer)
 {
+    InstallCameraCulling();
 }
 
 void RenderManager::AddCamera(Camera* camera) noexcept
@@ -186,8 +188,6 @@ void RenderManager::RenderStacks(const dynamic_array<int32_t>& list, int32_t dis
                     camera->UpdateVelocity();
                     RenderCamera(*camera, results, kRenderFlagsFromManager);
                 }
-                if (results.sharedScene != nullptr)
-                    results.sharedScene->Release();
             }
             ClearCameraIntermediateRenderers(*camera, 0);
             scene.ApplyPendingChanges();

@@ -10,6 +10,7 @@
 
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
@@ -217,7 +218,7 @@ void DefaultMainThreadPrepare(RenderNodePrepareContext& context, void*) noexcept
             continue;
         RenderNodeBuildContext build;
         build.renderer = node.renderer;
-        build.lodFade = 0.f; // no level-of-detail fading in this build
+        build.lodFade = CalculateSceneNodeLODFade(node, context.lodData, context.lodDataCount);
         build.index = context.nextNodeIndex;
         build.scratch = &context.queue->GetScratch();
         const int32_t result = node.renderer->AddAsRenderNode(*context.queue, build);
@@ -310,7 +311,9 @@ void CombineRenderNodeBlocks(void* userData)
 
 RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const SceneNode* sceneNodes,
                                                    const RenderNodeVisibleList* visibleLists, uint32_t flags,
-                                                   JobBatchDispatcher* dispatcher) noexcept
+                                                   JobBatchDispatcher* dispatcher,
+                                                   const LODDataArray* lodData,
+                                                   uint32_t lodDataCount) noexcept
 {
     uint64_t total = 0;
     for (uint32_t list = 0; list < kVisibleListCount; ++list)
@@ -352,6 +355,8 @@ RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const
         context.nodes = queue.GetNodes();
         context.scratch = queue.NewJobScratch();
         context.preparation = prep;
+        context.lodData = lodData;
+        context.lodDataCount = lodDataCount;
         context.firstNodeIndex = uint32_t(prep->ranges[job].startIndex);
         context.nodesProduced = 0;
     }

@@ -212,6 +212,7 @@ struct DeferredRenderNodeItem
 };
 
 struct RenderNodeQueuePreparation;
+struct LODDataArray;
 
 // What a prepare callback works with. A callback handles a run of consecutive items of its
 // renderer type starting at the current one and advances past them: in the jobs the items are
@@ -234,6 +235,9 @@ struct RenderNodePrepareContext
     uint32_t itemPosition = 0;
     uint32_t itemEnd = 0;
     dynamic_array<DeferredRenderNodeItem> deferred{kMemTempJobAlloc};
+    // The culling camera's LOD selection per LOD provider, for the nodes' fades.
+    const LODDataArray* lodData = nullptr;
+    uint32_t lodDataCount = 0;
 
     // The scene node of a position in a visible list.
     const SceneNode& GetSceneNode(uint32_t list, uint32_t position) const noexcept;
@@ -262,7 +266,9 @@ class JobBatchDispatcher;
 // job queue; the nodes are complete after FinishRenderNodeQueue.
 RenderNodeQueuePreparation* PrepareRenderNodeQueue(RenderNodeQueue& queue, const SceneNode* sceneNodes,
                                                    const RenderNodeVisibleList* visibleLists, uint32_t flags,
-                                                   JobBatchDispatcher* dispatcher) noexcept;
+                                                   JobBatchDispatcher* dispatcher,
+                                                   const LODDataArray* lodData = nullptr,
+                                                   uint32_t lodDataCount = 0) noexcept;
 // Waits for the jobs, prepares the deferred items and frees the preparation; true when the queue's
 // node count changed. Null gives false.
 bool FinishRenderNodeQueue(RenderNodeQueuePreparation* preparation) noexcept;

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/IntermediateRenderer.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
@@ -468,6 +470,73 @@ TEST_F(MeshRendererPreparationTest, VisibleMeshRenderersBecomeNodesWithTheirReco
     queue.Clear();
     EXPECT_EQ(shared.GetRefCount(), held - 2) << "each node's clean-up gives its mesh reference back";
     shared.Release();
+}
+
+TEST_F(MeshRendererPreparationTest, NodesOfACrossFadingGroupCarryTheirLevelsWeight)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    MeshRenderer& fine = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& coarse = MakeExtraRendered(mesh.operator->());
+    MeshRenderer& loose = MakeExtraRendered(mesh.operator->());
+    for (MeshRenderer* r : {&fine, &coarse, &loose})
+        r->SetMaterialCount(0);
+    // Group record 1 of provider 0 shows levels 0 and 1 with the finer level weighing 0.4.
+    const uint8_t masks[] = {0, 3};
+    const float fades[] = {0.f, 0.4f};
+    LODDataArray lod;
+    lod.masks = masks;
+    lod.fades = fades;
+    lod.count = 2;
+    auto inGroup = [](MeshRenderer& renderer, uint8_t levels)
+    {
+        SceneNode entry = Entry(renderer, 1);
+        entry.lodIndexAndMask = uint32_t(levels) << 16;
+        return entry;
+    };
+    const std::vector<SceneNode> entries = {inGroup(fine, 1), inGroup(coarse, 2), Entry(loose)};
+    std::vector<int32_t> indices = {0, 1, 2};
+    RenderNodeVisibleList lists[kVisibleListCount] = {};
+    lists[0] = RenderNodeVisibleList{indices.data(), 3, 0};
+    RenderNodeQueue queue;
+    FinishRenderNodeQueue(PrepareRenderNodeQueue(queue, entries.data(), lists, 0, nullptr, &lod, 1));
+    ASSERT_EQ(queue.GetCount(), 3u);
+    EXPECT_NEAR(queue.GetNode(0).lodFade, 0.4f, 1e-6f);
+    EXPECT_NEAR(queue.GetNode(1).lodFade, 0.6f, 1e-6f);
+    EXPECT_EQ(queue.GetNode(2).lodFade, 0.f) << "a renderer outside any group does not fade";
+}
+
+TEST_F(MeshRendererPreparationTest, AMeshIntermediateRendererDrawsItsSubMeshUntilTheMeshGoes)
+{
+    TestMesh mesh;
+    FillFourSubMeshes(*mesh);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    MeshIntermediateRenderer clamped;
+    clamped.Initialize(matrix, mesh.operator->(), mesh->GetLocalAABB(), 0, 0, 0, false, 7);
+    EXPECT_EQ(clamped.GetSubMeshIndex(), 0) << "a sub-mesh past the last is 0";
+    MeshIntermediateRenderer renderer;
+    renderer.Initialize(matrix, mesh.operator->(), mesh->GetLocalAABB(), 0, 0, 0, false, 2);
+    MeshIntermediateRenderer meshless;
+    meshless.Initialize(matrix, nullptr, AABB::zero, 0, 0, 0, false, 0);
+
+    RenderNodeQueue queue;
+    RenderNodeBuildContext build;
+    build.index = queue.AddEmpty(1);
+    EXPECT_EQ(meshless.AddAsRenderNode(queue, build), -1) << "no mesh, no node";
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, build), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.kindValue, mesh->GetUniqueID());
+    EXPECT_EQ(node.data.staticBatch.firstSubMesh, 2);
+    EXPECT_EQ(node.kindWord, 3u);
+    EXPECT_EQ(node.drawCallback, &DrawMeshRenderNode);
+    ASSERT_NE(node.rendererData, nullptr);
+    queue.Clear();
+
+    mesh->PrepareDestroy();
+    EXPECT_EQ(renderer.GetMesh(), nullptr) << "the mesh told its users it is going";
+    build.index = queue.AddEmpty(1);
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, build), -1);
 }
 
 TEST_F(MeshRendererPreparationTest, ARendererWhoseMaterialsNeedTheMainThreadIsFilledThereAfterTheJobNodes)

@@ -290,6 +290,43 @@ TEST_F(RendererTest, TheLodGroupIndexAndMaskKeepToTheirOwnBits)
     EXPECT_EQ(node->lodIndexAndMask, 0u);
 }
 
+TEST_F(RendererTest, ALodGroupClaimsItsRenderersOnceAndWritesTheirLevelsIntoTheirNodes)
+{
+    LogCapture log;
+    TestRenderer& renderer = MakeRenderer();
+    LODGroup group;
+    group.SetName("Near");
+    group.SetLODCount(2);
+    group.AddRenderer(0, &renderer);
+    group.AddRenderer(1, &renderer);
+    group.Register(Vector3f(0.f, 0.f, 0.f), 1.f);
+    const SceneNode* node = GetRendererScene().GetNode(renderer.GetSceneHandle());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(renderer.GetLODGroup(), &group);
+    EXPECT_EQ(node->lodIndexAndMask, 3u << 16) << "levels 0 and 1, provider 0";
+    EXPECT_EQ(node->flags & kSceneNodeLODGroupMask, uint32_t(group.GetManagerIndex()));
+    EXPECT_GT(group.GetManagerIndex(), 0);
+
+    LODGroup other;
+    other.SetName("Far");
+    other.SetLODCount(1);
+    other.AddRenderer(0, &renderer);
+    other.Register(Vector3f(0.f, 0.f, 0.f), 1.f);
+    EXPECT_NE(
+        log.Take().find("Renderer 'Rendered' is registered with more than one LODGroup ('Far' and 'Near')."),
+        std::string::npos);
+    EXPECT_EQ(renderer.GetLODGroup(), &group) << "the first group keeps it";
+    EXPECT_TRUE(other.GetRegisteredRenderers().empty());
+
+    group.SetEnabled(false);
+    EXPECT_EQ(group.GetManagerIndex(), 0) << "a disabled group stays registered without a record";
+    EXPECT_EQ(node->flags & kSceneNodeLODGroupMask, 0u);
+    EXPECT_EQ(node->lodIndexAndMask, 3u << 16) << "its renderers keep their levels";
+    group.Unregister();
+    EXPECT_EQ(renderer.GetLODGroup(), nullptr);
+    EXPECT_EQ(node->lodIndexAndMask, 0u);
+}
+
 struct LightmapIndexCase
 {
     int32_t index;
