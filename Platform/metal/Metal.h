@@ -56,6 +56,8 @@ enum ObjectKind : uint32_t
     ObjectKindDescriptor, // the descriptor classes made by name
     ObjectKindBuffer,
     ObjectKindSamplerState,
+    ObjectKindLibrary,
+    ObjectKindFunction,
     ObjectKindCount,
 };
 
@@ -409,6 +411,56 @@ private:
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 
+// What `new` on the compile-options class gives.
+struct CompileOptions;
+
+// A function of a library: its name and the library's source it came from.
+class Function : public Object
+{
+public:
+    Function(std::string name, std::shared_ptr<const std::string> source)
+        : Object(ObjectKindFunction), m_Name(std::move(name)), m_Source(std::move(source))
+    {
+    }
+    const std::string& name() const noexcept { return m_Name; }
+    const std::string& source() const noexcept { return *m_Source; }
+
+private:
+    std::string m_Name;
+    std::shared_ptr<const std::string> m_Source;
+};
+using FunctionPtr = std::shared_ptr<Function>;
+
+// A compiled library. Shading-language source is not run here: the library keeps its source and
+// finds a function by name where the source declares one (the name followed by a parenthesis).
+class Library : public Object
+{
+public:
+    Library(std::string source, bool fastMath)
+        : Object(ObjectKindLibrary), m_Source(std::make_shared<const std::string>(std::move(source))),
+          m_FastMath(fastMath)
+    {
+    }
+    const std::string& source() const noexcept { return *m_Source; }
+    bool fastMathEnabled() const noexcept { return m_FastMath; }
+    // newFunctionWithName: null when the source declares no function of that name.
+    FunctionPtr newFunctionWithName(const std::string& name) const;
+
+private:
+    std::shared_ptr<const std::string> m_Source;
+    bool m_FastMath;
+};
+using LibraryPtr = std::shared_ptr<Library>;
+
+// The error object a compilation hands back; either text may be absent (nil).
+struct CompileError
+{
+    bool hasDescription = true;
+    std::string localizedDescription;
+    bool hasFailureReason = true;
+    std::string localizedFailureReason;
+};
+
 class Device;
 class CommandQueue
 {
@@ -457,6 +509,15 @@ public:
     BufferPtr newBuffer(size_t length, uint32_t options);
     // Tests make buffer creation fail above a length (no limit by default).
     void setMaxBufferLength(size_t length) noexcept { m_MaxBufferLength = length; }
+    // newLibraryWithSource:options:error: the library (null when compilation failed) and, when the
+    // compiler had something to say (warnings too), the error object.
+    LibraryPtr newLibraryWithSource(const std::string& source, const CompileOptions* options,
+                                    std::unique_ptr<CompileError>* error);
+    // Tests make compilations report `error`; with `fails` no library is produced. Reset by
+    // clearCompileDiagnostics.
+    void setCompileDiagnostics(const CompileError& error, bool fails);
+    void clearCompileDiagnostics() noexcept { m_CompileDiagnostics.reset(); }
+    int librariesCompiled() const noexcept { return m_LibrariesCompiled; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
     bool supportsTextureSampleCount(uint32_t count) const noexcept;
@@ -469,6 +530,9 @@ private:
     std::string m_Name = "Fake Metal Device";
     size_t m_MaxBufferLength = SIZE_MAX;
     std::vector<uint32_t> m_FeatureSets;
+    std::unique_ptr<CompileError> m_CompileDiagnostics;
+    bool m_CompileFails = false;
+    int m_LibrariesCompiled = 0;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture
@@ -507,6 +571,13 @@ struct DescriptorObject : host::HostObject, Object
 {
     explicit DescriptorObject(const char* name) : Object(ObjectKindDescriptor), className(name) {}
     std::string className;
+};
+
+struct CompileOptions : DescriptorObject
+{
+    CompileOptions() : DescriptorObject("MTLCompileOptions") {}
+    void setFastMathEnabled(bool enabled) noexcept { fastMathEnabled = enabled; }
+    bool fastMathEnabled = true;
 };
 
 // Tests hold back completions: while held, committed buffers wait; AllowCompletions lets that many

@@ -782,3 +782,9 @@ void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept
     device.RegisterNativeTexture(id, reinterpret_cast<intptr_t>(s_Placeholder.get()));
     device.SetTextureParams(id, kTexDim2D, 1, 1, 1, 0.f, false);
 }
+
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) noexcept
+{
+    if (auto* metal = dynamic_cast<GpuProgramMetal*>(program))
+        metal->SetName(name);
+}

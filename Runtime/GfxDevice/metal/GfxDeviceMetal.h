@@ -96,6 +96,7 @@ public:
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
                           float mipBias, bool hasMipMap) noexcept override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}

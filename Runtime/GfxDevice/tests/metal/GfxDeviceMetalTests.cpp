@@ -537,3 +537,14 @@ TEST_F(MetalRenderPassTest, DepthResolvesIntoATextureOfTheSameFormatOnly)
     EXPECT_EQ(other.texture->bytes(), before) << "a colour texture does not take depth";
 }
 } // namespace
+
+TEST_F(GfxDeviceMetalTest, ProgramNamesReachMetalProgramsOnly)
+{
+    GfxDeviceMetal& device = Create();
+    GpuProgramMetal metal;
+    device.SetGpuProgramName(&metal, "Hidden/Blit pass 0");
+    EXPECT_EQ(metal.GetName(), "Hidden/Blit pass 0");
+    GpuProgram other;
+    device.SetGpuProgramName(&other, "ignored"); // not a Metal program: nothing to name
+    device.SetGpuProgramName(nullptr, "ignored");
+}
