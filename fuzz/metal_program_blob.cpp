@@ -39,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* blob = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
     if (size != 0)
         std::memcpy(blob, data, size);
-    const int32_t type = size != 0 && (data[size - 1] & 1) ? kShaderGpuProgramMetalVS : kShaderGpuProgramMetalFS;
+    const int32_t type =
+        size != 0 && (data[size - 1] & 1) ? kShaderGpuProgramMetalVS : kShaderGpuProgramMetalFS;
     GpuProgramMetal* program = GpuProgramMetal::CreateFromBlob(type, blob, size);
     if (const mtl::FunctionPtr& function = program->GetFunction())
     {
         uint32_t sourceOffset;
         std::memcpy(&sourceOffset, blob, 4);
         if (sourceOffset <= 4 || sourceOffset >= size || function->name().size() >= sourceOffset - 4 ||
-            function->source() != std::string(reinterpret_cast<const char*>(blob) + sourceOffset,
-                                              size - sourceOffset))
+            function->source() !=
+                std::string(reinterpret_cast<const char*>(blob) + sourceOffset, size - sourceOffset))
             std::abort();
     }
     else if (!program->IsSupported() && size >= 4)

@@ -697,6 +697,34 @@ LibraryPtr Device::newLibraryWithSource(const std::string& source, const Compile
     return std::make_shared<Library>(source, options == nullptr || options->fastMathEnabled);
 }
 
+RenderPipelineStatePtr Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                      std::unique_ptr<CompileError>* error)
+{
+    ++m_PipelinesCreated;
+    if (m_PipelineError || descriptor.vertexFunction == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::make_unique<CompileError>(
+                m_PipelineError ? *m_PipelineError : CompileError{true, "No vertex function", true, ""});
+        return nullptr;
+    }
+    return std::make_shared<RenderPipelineState>(descriptor);
+}
+
+ComputePipelineStatePtr Device::newComputePipelineState(const FunctionPtr& function,
+                                                        std::unique_ptr<CompileError>* error)
+{
+    ++m_PipelinesCreated;
+    if (m_PipelineError || function == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::make_unique<CompileError>(
+                m_PipelineError ? *m_PipelineError : CompileError{true, "No compute function", true, ""});
+        return nullptr;
+    }
+    return std::make_shared<ComputePipelineState>(function);
+}
+
 void Device::setCompileDiagnostics(const CompileError& error, bool fails)
 {
     m_CompileDiagnostics = std::make_unique<CompileError>(error);

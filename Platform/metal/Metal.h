@@ -58,6 +58,9 @@ enum ObjectKind : uint32_t
     ObjectKindSamplerState,
     ObjectKindLibrary,
     ObjectKindFunction,
+    ObjectKindRenderPipelineState,
+    ObjectKindDepthStencilState,
+    ObjectKindComputePipelineState,
     ObjectKindCount,
 };
 
@@ -461,6 +464,148 @@ struct CompileError
     std::string localizedFailureReason;
 };
 
+enum BlendFactor : uint32_t
+{
+    BlendFactorZero = 0,
+    BlendFactorOne = 1,
+    BlendFactorSourceColor = 2,
+    BlendFactorOneMinusSourceColor = 3,
+    BlendFactorSourceAlpha = 4,
+    BlendFactorOneMinusSourceAlpha = 5,
+    BlendFactorDestinationColor = 6,
+    BlendFactorOneMinusDestinationColor = 7,
+    BlendFactorDestinationAlpha = 8,
+    BlendFactorOneMinusDestinationAlpha = 9,
+    BlendFactorSourceAlphaSaturated = 10,
+};
+
+enum BlendOperation : uint32_t
+{
+    BlendOperationAdd = 0,
+    BlendOperationSubtract = 1,
+    BlendOperationReverseSubtract = 2,
+    BlendOperationMin = 3,
+    BlendOperationMax = 4,
+};
+
+enum CompareFunction : uint32_t
+{
+    CompareFunctionNever = 0,
+    CompareFunctionLess = 1,
+    CompareFunctionEqual = 2,
+    CompareFunctionLessEqual = 3,
+    CompareFunctionGreater = 4,
+    CompareFunctionNotEqual = 5,
+    CompareFunctionGreaterEqual = 6,
+    CompareFunctionAlways = 7,
+};
+
+enum StencilOperation : uint32_t
+{
+    StencilOperationKeep = 0,
+    StencilOperationZero = 1,
+    StencilOperationReplace = 2,
+    StencilOperationIncrementClamp = 3,
+    StencilOperationDecrementClamp = 4,
+    StencilOperationInvert = 5,
+    StencilOperationIncrementWrap = 6,
+    StencilOperationDecrementWrap = 7,
+};
+
+enum CullMode : uint32_t
+{
+    CullModeNone = 0,
+    CullModeFront = 1,
+    CullModeBack = 2,
+};
+
+struct RenderPipelineColorAttachmentDescriptor
+{
+    uint32_t pixelFormat = PixelFormatInvalid;
+    bool blendingEnabled = false;
+    uint32_t rgbBlendOperation = BlendOperationAdd;
+    uint32_t alphaBlendOperation = BlendOperationAdd;
+    uint32_t sourceRGBBlendFactor = BlendFactorOne;
+    uint32_t destinationRGBBlendFactor = BlendFactorZero;
+    uint32_t sourceAlphaBlendFactor = BlendFactorOne;
+    uint32_t destinationAlphaBlendFactor = BlendFactorZero;
+    uint32_t writeMask = 15;
+};
+
+struct RenderPipelineDescriptor
+{
+    static constexpr uint32_t kColorAttachments = 8;
+    FunctionPtr vertexFunction;
+    FunctionPtr fragmentFunction;
+    RenderPipelineColorAttachmentDescriptor colorAttachments[kColorAttachments];
+    uint32_t depthAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t stencilAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+    std::string label;
+};
+
+class RenderPipelineState : public Object
+{
+public:
+    explicit RenderPipelineState(const RenderPipelineDescriptor& descriptor)
+        : Object(ObjectKindRenderPipelineState), m_Descriptor(descriptor)
+    {
+    }
+    const RenderPipelineDescriptor& descriptor() const noexcept { return m_Descriptor; }
+
+private:
+    RenderPipelineDescriptor m_Descriptor;
+};
+using RenderPipelineStatePtr = std::shared_ptr<RenderPipelineState>;
+
+struct StencilDescriptor
+{
+    uint32_t stencilCompareFunction = CompareFunctionAlways;
+    uint32_t stencilFailureOperation = StencilOperationKeep;
+    uint32_t depthFailureOperation = StencilOperationKeep;
+    uint32_t depthStencilPassOperation = StencilOperationKeep;
+    uint32_t readMask = 0xFFFFFFFFu;
+    uint32_t writeMask = 0xFFFFFFFFu;
+};
+
+struct DepthStencilDescriptor
+{
+    uint32_t depthCompareFunction = CompareFunctionAlways;
+    bool depthWriteEnabled = false;
+    std::shared_ptr<StencilDescriptor> frontFaceStencil; // null: stencil off for the face
+    std::shared_ptr<StencilDescriptor> backFaceStencil;
+    std::string label;
+};
+
+class DepthStencilState : public Object
+{
+public:
+    explicit DepthStencilState(const DepthStencilDescriptor& descriptor)
+        : Object(ObjectKindDepthStencilState), m_Descriptor(descriptor)
+    {
+    }
+    const DepthStencilDescriptor& descriptor() const noexcept { return m_Descriptor; }
+
+private:
+    DepthStencilDescriptor m_Descriptor;
+};
+using DepthStencilStatePtr = std::shared_ptr<DepthStencilState>;
+
+class ComputePipelineState : public Object
+{
+public:
+    explicit ComputePipelineState(FunctionPtr function)
+        : Object(ObjectKindComputePipelineState), m_Function(std::move(function))
+    {
+    }
+    const FunctionPtr& function() const noexcept { return m_Function; }
+
+private:
+    FunctionPtr m_Function;
+};
+using ComputePipelineStatePtr = std::shared_ptr<ComputePipelineState>;
+
 class Device;
 class CommandQueue
 {
@@ -518,6 +663,23 @@ public:
     void setCompileDiagnostics(const CompileError& error, bool fails);
     void clearCompileDiagnostics() noexcept { m_CompileDiagnostics.reset(); }
     int librariesCompiled() const noexcept { return m_LibrariesCompiled; }
+    // newRenderPipelineStateWithDescriptor:error: and the compute form: null (with the error) for
+    // a descriptor without functions or while tests make pipelines fail.
+    RenderPipelineStatePtr newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                  std::unique_ptr<CompileError>* error);
+    ComputePipelineStatePtr newComputePipelineState(const FunctionPtr& function,
+                                                    std::unique_ptr<CompileError>* error);
+    DepthStencilStatePtr newDepthStencilState(const DepthStencilDescriptor& descriptor)
+    {
+        return std::make_shared<DepthStencilState>(descriptor);
+    }
+    // Tests make pipeline creation fail with `error` until cleared.
+    void setPipelineError(const CompileError& error)
+    {
+        m_PipelineError = std::make_unique<CompileError>(error);
+    }
+    void clearPipelineError() noexcept { m_PipelineError.reset(); }
+    int pipelinesCreated() const noexcept { return m_PipelinesCreated; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
     bool supportsTextureSampleCount(uint32_t count) const noexcept;
@@ -533,6 +695,8 @@ private:
     std::unique_ptr<CompileError> m_CompileDiagnostics;
     bool m_CompileFails = false;
     int m_LibrariesCompiled = 0;
+    std::unique_ptr<CompileError> m_PipelineError;
+    int m_PipelinesCreated = 0;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture

@@ -1,0 +1,89 @@
+#pragma once
+// Metal bakes blending, attachment formats and sample count into immutable pipeline objects and
+// depth and stencil behaviour into depth-stencil objects, while the engine sets them as separate
+// mutable states. These caches turn the current combination into Metal objects once per distinct
+// combination; a combination that fails to build is remembered as nil, so it is reported once and
+// its draws are skipped. Device thread only.
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GpuProgramMetal;
+
+// Engine codes to Metal values. Depth compares are reversed against stencil ones: the device's
+// depth runs from 1 at the near plane to 0 at the far plane.
+uint32_t MetalBlendFactor(uint32_t code) noexcept;
+uint32_t MetalBlendOperation(uint32_t code) noexcept;
+uint32_t MetalStencilCompare(uint32_t code) noexcept;
+uint32_t MetalDepthCompare(uint32_t code) noexcept;
+uint32_t MetalStencilOperation(uint32_t code) noexcept;
+uint32_t MetalCullMode(uint32_t code) noexcept;
+
+// Zero-filled and compared byte by byte, so build it with Clear() first.
+struct MetalPipelineKey
+{
+    const GpuProgramMetal* vertexProgram;
+    const GpuProgramMetal* fragmentProgram;
+    const void* channels;
+    const DeviceBlendState* blendState;
+    uint32_t inputMask;
+    uint8_t streamStrides[4];
+    uint32_t colorFormats[8];
+    uint32_t depthFormat;
+    uint32_t stencilFormat;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t hasStencil;
+    uint8_t usesDefaultStream;
+    int32_t firstVertexBuffer;
+
+    void Clear() noexcept { std::memset(this, 0, sizeof(*this)); }
+};
+
+class MetalStateCaches
+{
+public:
+    explicit MetalStateCaches(mtl::Device& device) noexcept : m_Device(device) {}
+
+    // Null for a key without both programs (nothing is cached), or for a cached failure.
+    // `colorCount` is the current render-target set's colour count.
+    mtl::RenderPipelineState* GetRenderPipeline(const MetalPipelineKey& key, int colorCount);
+    // `swapFaces`: the caps ask for the stencil faces to swap when the projection is inverted.
+    mtl::DepthStencilState* GetDepthStencil(const DeviceDepthState* depth, const DeviceStencilState* stencil,
+                                            bool invertedProjection, bool hasDepth, bool hasStencil,
+                                            bool swapFaces);
+    mtl::ComputePipelineState* GetComputePipeline(const mtl::FunctionPtr& function);
+
+    size_t RenderPipelineCount() const noexcept { return m_Pipelines.size(); }
+    size_t DepthStencilCount() const noexcept { return m_DepthStencil.size(); }
+
+private:
+    struct DepthStencilKey
+    {
+        const DeviceDepthState* depth;
+        const DeviceStencilState* stencil;
+        uint8_t invertedProjection;
+        uint8_t hasDepth;
+        uint8_t hasStencil;
+    };
+    template <class Key>
+    struct BytewiseLess
+    {
+        bool operator()(const Key& a, const Key& b) const noexcept
+        {
+            return std::memcmp(&a, &b, sizeof(Key)) < 0;
+        }
+    };
+
+    mtl::RenderPipelineStatePtr CreateRenderPipeline(const MetalPipelineKey& key, int colorCount);
+    mtl::DepthStencilStatePtr CreateDepthStencil(const DepthStencilKey& key, bool swapFaces);
+
+    mtl::Device& m_Device;
+    std::map<MetalPipelineKey, mtl::RenderPipelineStatePtr, BytewiseLess<MetalPipelineKey>> m_Pipelines;
+    std::map<DepthStencilKey, mtl::DepthStencilStatePtr, BytewiseLess<DepthStencilKey>> m_DepthStencil;
+    std::map<mtl::Function*, mtl::ComputePipelineStatePtr> m_ComputePipelines;
+    std::map<mtl::Function*, mtl::FunctionPtr> m_ComputeFunctions; // keeps the keys' functions alive
+};
