@@ -532,8 +532,54 @@ struct RenderPipelineColorAttachmentDescriptor
     uint32_t writeMask = 15;
 };
 
+enum VertexFormat : uint32_t
+{
+    VertexFormatInvalid = 0,
+    VertexFormatUChar2 = 1,
+    VertexFormatUChar3 = 2,
+    VertexFormatUChar4 = 3,
+    VertexFormatUChar4Normalized = 9,
+    VertexFormatHalf2 = 25,
+    VertexFormatHalf3 = 26,
+    VertexFormatHalf4 = 27,
+    VertexFormatFloat = 28,
+    VertexFormatFloat2 = 29,
+    VertexFormatFloat3 = 30,
+    VertexFormatFloat4 = 31,
+};
+
+enum VertexStepFunction : uint32_t
+{
+    VertexStepFunctionConstant = 0,
+    VertexStepFunctionPerVertex = 1,
+};
+
+struct VertexAttributeDescriptor
+{
+    bool set = false;
+    uint32_t format = VertexFormatInvalid;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+
+struct VertexBufferLayoutDescriptor
+{
+    bool set = false;
+    uint32_t stride = 0;
+    uint32_t stepFunction = VertexStepFunctionPerVertex;
+    uint32_t stepRate = 1;
+};
+
+struct VertexDescriptor
+{
+    static constexpr uint32_t kSlots = 31;
+    VertexAttributeDescriptor attributes[kSlots];
+    VertexBufferLayoutDescriptor layouts[kSlots];
+};
+
 struct RenderPipelineDescriptor
 {
+    VertexDescriptor vertexDescriptor;
     static constexpr uint32_t kColorAttachments = 8;
     FunctionPtr vertexFunction;
     FunctionPtr fragmentFunction;

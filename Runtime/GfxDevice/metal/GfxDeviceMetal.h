@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/metal/MetalFramework.h"
+#include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 struct GraphicsCaps;
@@ -97,6 +98,10 @@ public:
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) noexcept override
+    {
+        return m_VertexDeclarations.GetVertexDeclaration(layout);
+    }
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
                           float mipBias, bool hasMipMap) noexcept override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
@@ -227,6 +232,7 @@ private:
     std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
     std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    VertexDeclarationCacheMetal m_VertexDeclarations;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
     const DeviceDepthState* m_CurrentDepth = nullptr;

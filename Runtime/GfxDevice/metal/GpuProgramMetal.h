@@ -52,6 +52,17 @@ public:
     const mtl::FunctionPtr& GetFunction() const noexcept { return m_Function; }
     int32_t GetStage() const noexcept { return m_Stage; }
     const std::string& GetName() const noexcept { return m_Name; }
+    // The vertex function's attribute that reads a vertex channel, -1 for none; set from the
+    // program's reflection.
+    int32_t GetAttributeIndex(int channel) const noexcept
+    {
+        return channel >= 0 && channel < 8 ? m_AttributeIndices[channel] : -1;
+    }
+    void SetAttributeIndex(int channel, int32_t index) noexcept
+    {
+        if (channel >= 0 && channel < 8)
+            m_AttributeIndices[channel] = index;
+    }
     void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
     void SetHashes(const Hash128& a, const Hash128& b) noexcept
     {
@@ -63,6 +74,7 @@ private:
     std::string m_Name;
     mtl::FunctionPtr m_Function;
     int32_t m_Stage = 0;
+    int32_t m_AttributeIndices[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // Compiles Metal shading-language source on the system device (null without one or on failure);

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/memory/MemoryMacros.h"
 
 namespace
 {
@@ -105,6 +106,31 @@ uint32_t MetalCullMode(uint32_t code) noexcept
     return Lookup(table, code, mtl::CullModeNone);
 }
 
+uint32_t MetalVertexFormat(uint32_t channelFormat, uint32_t dimension) noexcept
+{
+    static const uint32_t table[4][4] = {
+        {mtl::VertexFormatFloat, mtl::VertexFormatFloat2, mtl::VertexFormatFloat3, mtl::VertexFormatFloat4},
+        {mtl::VertexFormatInvalid, mtl::VertexFormatHalf2, mtl::VertexFormatHalf3, mtl::VertexFormatHalf4},
+        {mtl::VertexFormatUChar4Normalized, mtl::VertexFormatUChar4Normalized,
+         mtl::VertexFormatUChar4Normalized, mtl::VertexFormatUChar4Normalized},
+        {mtl::VertexFormatInvalid, mtl::VertexFormatUChar2, mtl::VertexFormatUChar3, mtl::VertexFormatUChar4},
+    };
+    if (channelFormat >= 4 || dimension < 1 || dimension > 4)
+        return mtl::VertexFormatInvalid;
+    return table[channelFormat][dimension - 1];
+}
+
+VertexDeclaration*
+VertexDeclarationCacheMetal::CreateVertexDeclaration(const VertexChannelLayout& layout) noexcept
+{
+    return VEMRO_NEW(VertexDeclarationMetal, kMemGfxDevice)(layout);
+}
+
+void VertexDeclarationCacheMetal::DestroyVertexDeclaration(VertexDeclaration* declaration) noexcept
+{
+    DeleteWithLabel(declaration, kMemGfxDevice);
+}
+
 mtl::RenderPipelineState* MetalStateCaches::GetRenderPipeline(const MetalPipelineKey& key, int colorCount)
 {
     if (key.vertexProgram == nullptr || key.fragmentProgram == nullptr)
@@ -147,6 +173,49 @@ mtl::RenderPipelineStatePtr MetalStateCaches::CreateRenderPipeline(const MetalPi
         attachment.destinationAlphaBlendFactor = MetalBlendFactor(blend.dstBlendAlpha);
         attachment.writeMask = blend.renderTargetWriteMask;
     }
+    // Attributes the vertex program reads, from the declaration's channels or the default stream.
+    bool streamUsed[kMetalDefaultStream + 1] = {};
+    for (int i = 0; i < 8 && (1u << i) <= key.inputMask; ++i)
+    {
+        if ((key.inputMask & (1u << i)) == 0)
+            continue;
+        ChannelInfo channel{uint8_t(kMetalDefaultStream), 0, kChannelFormatFloat, 4};
+        if (key.channels != nullptr && key.channels->channels[i].dimension != 0)
+            channel = key.channels->channels[i];
+        const int32_t attribute = key.vertexProgram->GetAttributeIndex(i);
+        if (attribute < 0 || uint32_t(attribute) >= mtl::VertexDescriptor::kSlots ||
+            channel.stream > kMetalDefaultStream)
+            continue;
+        mtl::VertexAttributeDescriptor& a = descriptor.vertexDescriptor.attributes[attribute];
+        a.set = true;
+        a.format = MetalVertexFormat(channel.format, channel.dimension);
+        a.offset = channel.offset;
+        a.bufferIndex = uint32_t(key.firstVertexBuffer) + channel.stream;
+        streamUsed[channel.stream] = true;
+    }
+    for (uint32_t stream = 0; stream < 4; ++stream)
+    {
+        if (!streamUsed[stream] || key.streamStrides[stream] == 0)
+            continue;
+        const uint32_t slot = uint32_t(key.firstVertexBuffer) + stream;
+        if (slot >= mtl::VertexDescriptor::kSlots)
+            continue;
+        mtl::VertexBufferLayoutDescriptor& layout = descriptor.vertexDescriptor.layouts[slot];
+        layout.set = true;
+        layout.stride = key.streamStrides[stream];
+        layout.stepFunction = mtl::VertexStepFunctionPerVertex;
+        layout.stepRate = 1;
+    }
+    const uint32_t defaultSlot = uint32_t(key.firstVertexBuffer) + kMetalDefaultStream;
+    if (streamUsed[kMetalDefaultStream] && defaultSlot < mtl::VertexDescriptor::kSlots)
+    {
+        mtl::VertexBufferLayoutDescriptor& layout = descriptor.vertexDescriptor.layouts[defaultSlot];
+        layout.set = true;
+        layout.stride = 16;
+        layout.stepFunction = mtl::VertexStepFunctionConstant;
+        layout.stepRate = 0;
+    }
+
     descriptor.vertexFunction = key.vertexProgram->GetFunction();
     descriptor.fragmentFunction = key.fragmentProgram->GetFunction();
     if (!key.fragmentProgram->GetName().empty())

@@ -10,6 +10,8 @@
 
 #include "Platform/metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/graphics/VertexChannelLayout.h"
 
 class GpuProgramMetal;
 
@@ -21,13 +23,38 @@ uint32_t MetalStencilCompare(uint32_t code) noexcept;
 uint32_t MetalDepthCompare(uint32_t code) noexcept;
 uint32_t MetalStencilOperation(uint32_t code) noexcept;
 uint32_t MetalCullMode(uint32_t code) noexcept;
+// A channel's format and dimension (1..4) as a vertex format; Invalid where Metal has none.
+uint32_t MetalVertexFormat(uint32_t channelFormat, uint32_t dimension) noexcept;
+
+// The stream a channel the mesh lacks reads from: a constant (1, 1, 1, 1) the draw binds.
+constexpr uint32_t kMetalDefaultStream = 4;
+
+class VertexDeclarationMetal : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationMetal(const VertexChannelLayout& channels) noexcept : layout(channels) {}
+
+    VertexChannelLayout layout;
+};
+
+class VertexDeclarationCacheMetal : public VertexDeclarationCache
+{
+public:
+    VertexDeclarationCacheMetal() noexcept = default;
+    ~VertexDeclarationCacheMetal() noexcept override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) noexcept override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) noexcept override;
+};
 
 // Zero-filled and compared byte by byte, so build it with Clear() first.
 struct MetalPipelineKey
 {
     const GpuProgramMetal* vertexProgram;
     const GpuProgramMetal* fragmentProgram;
-    const void* channels;
+    const VertexChannelLayout* channels; // the declaration's layout
+
     const DeviceBlendState* blendState;
     uint32_t inputMask;
     uint8_t streamStrides[4];

@@ -538,7 +538,7 @@ TEST_F(MetalRenderPassTest, DepthResolvesIntoATextureOfTheSameFormatOnly)
 }
 } // namespace
 
-TEST_F(GfxDeviceMetalTest, ProgramNamesReachMetalProgramsOnly)
+TEST_F(GfxDeviceMetalTest, ProgramNamesAndVertexDeclarationsAreTheDevicesOwn)
 {
     GfxDeviceMetal& device = Create();
     GpuProgramMetal metal;
@@ -547,4 +547,12 @@ TEST_F(GfxDeviceMetalTest, ProgramNamesReachMetalProgramsOnly)
     GpuProgram other;
     device.SetGpuProgramName(&other, "ignored"); // not a Metal program: nothing to name
     device.SetGpuProgramName(nullptr, "ignored");
+
+    // Vertex layouts become one Metal declaration each, kept with their channels.
+    VertexChannelLayout layout{};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    auto* declaration = dynamic_cast<VertexDeclarationMetal*>(device.GetVertexDeclaration(layout));
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->layout, layout);
+    EXPECT_EQ(device.GetVertexDeclaration(layout), declaration);
 }

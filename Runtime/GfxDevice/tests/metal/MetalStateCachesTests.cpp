@@ -230,3 +230,64 @@ TEST_F(MetalStateCachesTest, ComputePipelinesAreMadeOncePerFunction)
     EXPECT_EQ(m_System->pipelinesCreated(), before + 2);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalStateCachesTest, AChannelTheMeshLacksReadsTheConstantDefaultStream)
+{
+    VertexDeclarationCacheMetal declarations;
+    VertexChannelLayout layout{};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelColor] = ChannelInfo{1, 4, kChannelFormatColor, 4};
+    layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat16, 1}; // no half1
+    auto* declaration = static_cast<VertexDeclarationMetal*>(declarations.GetVertexDeclaration(layout));
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declarations.GetVertexDeclaration(layout), declaration);
+
+    m_Vertex.SetAttributeIndex(kShaderChannelVertex, 0);
+    m_Vertex.SetAttributeIndex(kShaderChannelNormal, 1);
+    m_Vertex.SetAttributeIndex(kShaderChannelColor, 2);
+    m_Vertex.SetAttributeIndex(kShaderChannelTexCoord0, 3);
+    // The tangent is read by the mask but the program has no attribute for it.
+    MetalPipelineKey key = Key();
+    key.channels = &declaration->layout;
+    key.inputMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                    (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                    (1u << kShaderChannelTangent);
+    key.streamStrides[0] = 20;
+    key.streamStrides[1] = 8;
+    key.firstVertexBuffer = 2;
+    MetalStateCaches caches(*m_System);
+    const mtl::VertexDescriptor& v = caches.GetRenderPipeline(key, 1)->descriptor().vertexDescriptor;
+
+    struct Attribute
+    {
+        uint32_t index;
+        uint32_t format;
+        uint32_t offset;
+        uint32_t buffer;
+    };
+    const Attribute expected[] = {
+        {0, mtl::VertexFormatFloat3, 0, 2},
+        {1, mtl::VertexFormatInvalid, 12, 2},
+        {2, mtl::VertexFormatUChar4Normalized, 4, 3},
+        {3, mtl::VertexFormatFloat4, 0, 6},
+    };
+    for (const Attribute& a : expected)
+    {
+        ASSERT_TRUE(v.attributes[a.index].set) << a.index;
+        EXPECT_EQ(v.attributes[a.index].format, a.format) << a.index;
+        EXPECT_EQ(v.attributes[a.index].offset, a.offset) << a.index;
+        EXPECT_EQ(v.attributes[a.index].bufferIndex, a.buffer) << a.index;
+    }
+    EXPECT_FALSE(v.attributes[4].set);
+    EXPECT_EQ(v.layouts[2].stride, 20u);
+    EXPECT_EQ(v.layouts[3].stride, 8u);
+    EXPECT_EQ(v.layouts[3].stepFunction, mtl::VertexStepFunctionPerVertex);
+    ASSERT_TRUE(v.layouts[6].set) << "the default stream sits at the first buffer plus four";
+    EXPECT_EQ(v.layouts[6].stride, 16u);
+    EXPECT_EQ(v.layouts[6].stepFunction, mtl::VertexStepFunctionConstant);
+    EXPECT_EQ(v.layouts[6].stepRate, 0u);
+    EXPECT_FALSE(v.layouts[4].set) << "stream 2 is not used";
+}
+} // namespace
