@@ -235,6 +235,17 @@ mtl::RenderPipelineStatePtr MetalStateCaches::CreateRenderPipeline(const MetalPi
     return state;
 }
 
+void MetalStateCaches::ForgetProgram(const GpuProgramMetal* program) noexcept
+{
+    for (auto it = m_Pipelines.begin(); it != m_Pipelines.end();)
+    {
+        if (it->first.vertexProgram == program || it->first.fragmentProgram == program)
+            it = m_Pipelines.erase(it);
+        else
+            ++it;
+    }
+}
+
 mtl::DepthStencilState* MetalStateCaches::GetDepthStencil(const DeviceDepthState* depth,
                                                           const DeviceStencilState* stencil,
                                                           bool invertedProjection, bool hasDepth,

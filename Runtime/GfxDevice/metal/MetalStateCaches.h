@@ -84,6 +84,9 @@ public:
                                             bool swapFaces);
     mtl::ComputePipelineState* GetComputePipeline(const mtl::FunctionPtr& function);
 
+    // A program going away takes every pipeline built with it along.
+    void ForgetProgram(const GpuProgramMetal* program) noexcept;
+
     size_t RenderPipelineCount() const noexcept { return m_Pipelines.size(); }
     size_t DepthStencilCount() const noexcept { return m_DepthStencil.size(); }
 

@@ -172,6 +172,19 @@ TEST_F(MetalStateCachesTest, OnePipelinePerKeyAndAFailureIsPrintedOnceAndRemembe
     EXPECT_EQ(caches.GetRenderPipeline(failing, 1), nullptr) << "not retried";
     EXPECT_EQ(log.Take(), "");
     EXPECT_EQ(m_System->pipelinesCreated(), before + 2);
+
+    // A destroyed program's pipelines go; another program's stay.
+    GpuProgramMetal otherFragment;
+    MetalPipelineKey other = Key();
+    other.fragmentProgram = &otherFragment;
+    caches.GetRenderPipeline(other, 1);
+    ASSERT_EQ(caches.RenderPipelineCount(), 3u);
+    caches.ForgetProgram(&m_Vertex);
+    EXPECT_EQ(caches.RenderPipelineCount(), 0u);
+    caches.GetRenderPipeline(Key(), 1);
+    caches.GetRenderPipeline(other, 1);
+    caches.ForgetProgram(&otherFragment);
+    EXPECT_EQ(caches.RenderPipelineCount(), 1u);
 }
 
 TEST_F(MetalStateCachesTest, StencilFacesFollowTheirComparesAndSwapForInvertedProjection)
