@@ -99,6 +99,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
     SetBackBufferSurfaces(&s_BackBufferColor, &s_BackBufferDepth);
     m_Scratch = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
                                                              kMetalScratchShared, 0x400000, 16, 4);
+    m_StateCaches = std::make_unique<MetalStateCaches>(*m_Device);
     m_CommandState.SetPreCommitHook(
         [](void* scratch) { static_cast<MetalScratchBuffer*>(scratch)->MarkCommitted(); }, m_Scratch);
     ClearRandomWriteTargets();
@@ -787,4 +788,11 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) no
 {
     if (auto* metal = dynamic_cast<GpuProgramMetal*>(program))
         metal->SetName(name);
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program) noexcept
+{
+    if (auto* metal = dynamic_cast<GpuProgramMetal*>(program))
+        m_StateCaches->ForgetProgram(metal);
+    GfxDevice::DestroyGpuProgram(program);
 }

@@ -98,6 +98,8 @@ public:
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
     void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
+    void DestroyGpuProgram(GpuProgram* program) noexcept override;
+    MetalStateCaches& GetStateCaches() noexcept { return *m_StateCaches; }
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) noexcept override
     {
         return m_VertexDeclarations.GetVertexDeclaration(layout);
@@ -233,6 +235,7 @@ private:
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
     std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
     VertexDeclarationCacheMetal m_VertexDeclarations;
+    std::unique_ptr<MetalStateCaches> m_StateCaches;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
     const DeviceDepthState* m_CurrentDepth = nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -555,4 +556,18 @@ TEST_F(GfxDeviceMetalTest, ProgramNamesAndVertexDeclarationsAreTheDevicesOwn)
     ASSERT_NE(declaration, nullptr);
     EXPECT_EQ(declaration->layout, layout);
     EXPECT_EQ(device.GetVertexDeclaration(layout), declaration);
+
+    // Destroying a program drops the pipelines built with it.
+    const char* source = "vertex float4 v() { return 0; }\nfragment half4 f() { return 1; }";
+    auto* vertex = VEMRO_NEW(GpuProgramMetal, kMemGfxDevice)();
+    ASSERT_TRUE(vertex->CreateFromSourceForStage(kShaderVertex, "v", source, std::strlen(source)));
+    GpuProgramMetal fragment;
+    ASSERT_TRUE(fragment.CreateFromSourceForStage(kShaderFragment, "f", source, std::strlen(source)));
+    MetalPipelineKey key;
+    key.Clear();
+    key.vertexProgram = vertex;
+    key.fragmentProgram = &fragment;
+    ASSERT_NE(device.GetStateCaches().GetRenderPipeline(key, 0), nullptr);
+    device.DestroyGpuProgram(vertex);
+    EXPECT_EQ(device.GetStateCaches().RenderPipelineCount(), 0u);
 }
