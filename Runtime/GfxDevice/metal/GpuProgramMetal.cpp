@@ -292,10 +292,10 @@ const uint8_t* GpuProgramMetal::ApplyParameters(const GpuProgramMetal& program,
 GpuProgram* CreateGpuProgramMetal(int32_t programType, const char* source,
                                   CreateGpuProgramOutput& output) noexcept
 {
-    (void)source;
     if (programType != kShaderGpuProgramMetalVS && programType != kShaderGpuProgramMetalFS)
         return nullptr;
-    GpuProgramMetal* program = VEMRO_NEW(GpuProgramMetal, kMemGfxDevice)();
+    GpuProgramMetal* program = GpuProgramMetal::CreateFromBlob(
+        programType, reinterpret_cast<const uint8_t*>(source), source != nullptr ? output.sourceSize : 0);
     program->SetHashes(output.hashA, output.hashB);
     return program;
 }

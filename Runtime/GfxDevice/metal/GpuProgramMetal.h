@@ -86,8 +86,8 @@ mtl::LibraryPtr MetalCompileLibrary(const char* source, size_t length, bool fast
 size_t MetalConvertValues(int32_t valueType, const float* values, uint32_t count, uint8_t* out,
                           size_t capacity) noexcept;
 
-// A program of type 23 or 24 for the device core, or null. The core hands no blob length, so the
-// program it makes carries only its creation hashes.
+// A program of type 23 or 24 for the device core made from the blob in `source` (output.sourceSize
+// bytes), carrying the creation hashes; null for other types.
 GpuProgram* CreateGpuProgramMetal(int32_t programType, const char* source,
                                   CreateGpuProgramOutput& output) noexcept;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/MetalHelper.h"
@@ -25,7 +26,9 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/shaders/ShaderProgram.h"
 #include "TestSupport/LogCapture.h"
+#include "tools/shaderbuild/ShaderBuilder.h"
 
 namespace
 {
@@ -570,4 +573,27 @@ TEST_F(GfxDeviceMetalTest, ProgramNamesAndVertexDeclarationsAreTheDevicesOwn)
     ASSERT_NE(device.GetStateCaches().GetRenderPipeline(key, 0), nullptr);
     device.DestroyGpuProgram(vertex);
     EXPECT_EQ(device.GetStateCaches().RenderPipelineCount(), 0u);
+}
+
+TEST_F(GfxDeviceMetalTest, ASubProgramsMetalBlobBecomesANamedProgramWithItsFunction)
+{
+    GfxDeviceMetal& device = Create();
+    const std::vector<uint8_t> blob =
+        WriteMetalProgramBlob("fragMain", "fragment half4 fragMain() { return half4(1.0h); }");
+    struct Case
+    {
+        int32_t type;
+        int32_t stage;
+    };
+    for (const Case& c :
+         {Case{kShaderGpuProgramMetalVS, kShaderVertex}, Case{kShaderGpuProgramMetalFS, kShaderFragment}})
+    {
+        SubProgram sub("Custom/Tint", c.type, blob.data(), blob.size(), nullptr, ShaderKeywordSet());
+        auto* program = dynamic_cast<GpuProgramMetal*>(sub.EnsureGpuProgram(device));
+        ASSERT_NE(program, nullptr) << c.type;
+        ASSERT_NE(program->GetFunction(), nullptr) << "the whole blob reached the program, zeros included";
+        EXPECT_EQ(program->GetFunction()->name(), "fragMain");
+        EXPECT_EQ(program->GetStage(), c.stage);
+        EXPECT_EQ(program->GetName(), "Custom/Tint");
+    }
 }
