@@ -19,6 +19,7 @@
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/View.h"
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativePlugins.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
@@ -27,6 +28,8 @@
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/shaders/ShaderProgram.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
 
@@ -596,4 +599,61 @@ TEST_F(GfxDeviceMetalTest, ASubProgramsMetalBlobBecomesANamedProgramWithItsFunct
         EXPECT_EQ(program->GetStage(), c.stage);
         EXPECT_EQ(program->GetName(), "Custom/Tint");
     }
+}
+
+TEST_F(GfxDeviceMetalTest, BoundProgramsFindTheirValuesInTheDrawsConstantBuffers)
+{
+    GfxDeviceMetal& device = Create();
+    device.BeginFrame();
+    const char* source = "vertex float4 v() { return 0; }\nfragment half4 f() { return 1; }";
+    GpuProgramMetal vertex;
+    ASSERT_TRUE(vertex.CreateFromSourceForStage(kShaderVertex, "v", source, std::strlen(source)));
+    GpuProgramMetal fragment;
+    ASSERT_TRUE(fragment.CreateFromSourceForStage(kShaderFragment, "f", source, std::strlen(source)));
+
+    GpuProgramParameters vertexParameters;
+    vertexParameters.AddConstantBuffer("VertexValues", 16, kConstantBufferOrdinary);
+    vertexParameters.AddVectorParam("_Offset", 0, 0, 0, 4, 0, nullptr);
+    vertexParameters.Finalize();
+    GpuProgramParameters fragmentParameters;
+    fragmentParameters.AddConstantBuffer("FragmentValues", 16, kConstantBufferOrdinary);
+    fragmentParameters.AddVectorParam("_Count", 0, 0, 1, 1, 0, nullptr);
+    fragmentParameters.Finalize();
+
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetVector(ShaderPropertyName::GetID("_Offset"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    sheet->SetFloat(ShaderPropertyName::GetID("_Count"), 6.9f);
+    dynamic_array<uint8_t> vertexValues(kMemTest);
+    vertexParameters.PrepareValuesFromSheet(*sheet, vertexValues);
+    dynamic_array<uint8_t> fragmentValues(kMemTest);
+    fragmentParameters.PrepareValuesFromSheet(*sheet, fragmentValues);
+
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &vertex, &fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &vertexParameters,
+                                                                &fragmentParameters};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, vertexValues.data(), fragmentValues.data()};
+    device.SetShadersThreadable(programs, parameters, values);
+    EXPECT_TRUE(device.IsShaderActive(kShaderFragment));
+
+    MetalConstantBufferPool& pool = device.GetConstantBuffers();
+    size_t size = 0;
+    const uint8_t* vertexData = pool.ConstantBufferData(kShaderVertex, 0, size);
+    ASSERT_NE(vertexData, nullptr);
+    float third;
+    std::memcpy(&third, vertexData + 8, 4);
+    EXPECT_EQ(third, 3.f);
+    int32_t count;
+    std::memcpy(&count, pool.ConstantBufferData(kShaderFragment, 0, size), 4);
+    EXPECT_EQ(count, 6);
+
+    // A copied sheet changes only what it holds.
+    ShaderPropertySheet* changed = ShaderPropertySheet::Create(kMemTest);
+    changed->SetFloat(ShaderPropertyName::GetID("_Count"), -3.5f);
+    device.SetShaderPropertiesCopied(*changed);
+    std::memcpy(&count, pool.ConstantBufferData(kShaderFragment, 0, size), 4);
+    EXPECT_EQ(count, -3);
+    std::memcpy(&third, pool.ConstantBufferData(kShaderVertex, 0, size) + 8, 4);
+    EXPECT_EQ(third, 3.f);
+    sheet->Release();
+    changed->Release();
 }
