@@ -3,7 +3,9 @@
 // from the core's values buffer land in the stage's constant buffer converted to each value type.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -338,5 +340,35 @@ TEST(GpuProgramMetalValues, LargeIntegerArraysAndAbsentBuffersStillConsumeTheStr
     EXPECT_EQ(At<int32_t>(secondOnly.buffers[0], 0), 0);
     EXPECT_EQ(At<int32_t>(secondOnly.buffers[0], 4 * 599), 599);
     EXPECT_TRUE(secondOnly.textures.empty()) << "no textures, no call";
+}
+} // namespace
+
+namespace
+{
+TEST(GpuProgramMetalValues, IntegersOutOfRangeSaturateAndNotANumberIsZero)
+{
+    const float values[] = {1e20f, -1e20f, std::numeric_limits<float>::quiet_NaN(), -2.7f};
+    struct Case
+    {
+        int32_t type;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {1, {INT32_MAX, INT32_MIN, 0, -2}},
+        {5, {INT32_MAX, INT32_MIN, 0, -2}},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t out[4] = {};
+        EXPECT_EQ(MetalConvertValues(c.type, values, 4, reinterpret_cast<uint8_t*>(out), sizeof(out)), 16u);
+        EXPECT_EQ(std::vector<int32_t>(out, out + 4), c.expected) << c.type;
+    }
+    uint16_t shorts[4] = {};
+    MetalConvertValues(4, values, 4, reinterpret_cast<uint8_t*>(shorts), sizeof(shorts));
+    EXPECT_EQ(shorts[0], 0xFFFF) << "the low half of the saturated integer";
+    EXPECT_EQ(shorts[3], uint16_t(-2));
+    uint8_t room[3] = {0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(MetalConvertValues(3, values, 4, room, sizeof(room)), 2u) << "only whole values land";
+    EXPECT_EQ(room[2], 0xEE);
 }
 } // namespace
