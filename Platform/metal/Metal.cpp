@@ -40,6 +40,16 @@ std::unique_ptr<host::HostObject> CreateTextureDescriptorObject()
     return std::make_unique<TextureDescriptorObject>();
 }
 
+std::unique_ptr<host::HostObject> CreateCompileOptionsObject()
+{
+    return std::make_unique<CompileOptions>();
+}
+
+bool IsIdentifierChar(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 template <size_t Index>
 std::unique_ptr<host::HostObject> CreateDescriptorObject()
 {
@@ -674,6 +684,74 @@ BufferPtr Device::newBuffer(size_t length, uint32_t options)
     return std::make_shared<Buffer>(length);
 }
 
+LibraryPtr Device::newLibraryWithSource(const std::string& source, const CompileOptions* options,
+                                        std::unique_ptr<CompileError>* error)
+{
+    if (error != nullptr)
+        error->reset();
+    if (m_CompileDiagnostics && error != nullptr)
+        *error = std::make_unique<CompileError>(*m_CompileDiagnostics);
+    if (m_CompileDiagnostics && m_CompileFails)
+        return nullptr;
+    ++m_LibrariesCompiled;
+    return std::make_shared<Library>(source, options == nullptr || options->fastMathEnabled);
+}
+
+RenderPipelineStatePtr Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                      std::unique_ptr<CompileError>* error)
+{
+    ++m_PipelinesCreated;
+    if (m_PipelineError || descriptor.vertexFunction == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::make_unique<CompileError>(
+                m_PipelineError ? *m_PipelineError : CompileError{true, "No vertex function", true, ""});
+        return nullptr;
+    }
+    return std::make_shared<RenderPipelineState>(descriptor);
+}
+
+ComputePipelineStatePtr Device::newComputePipelineState(const FunctionPtr& function,
+                                                        std::unique_ptr<CompileError>* error)
+{
+    ++m_PipelinesCreated;
+    if (m_PipelineError || function == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::make_unique<CompileError>(
+                m_PipelineError ? *m_PipelineError : CompileError{true, "No compute function", true, ""});
+        return nullptr;
+    }
+    return std::make_shared<ComputePipelineState>(function);
+}
+
+void Device::setCompileDiagnostics(const CompileError& error, bool fails)
+{
+    m_CompileDiagnostics = std::make_unique<CompileError>(error);
+    m_CompileFails = fails;
+}
+
+FunctionPtr Library::newFunctionWithName(const std::string& name) const
+{
+    if (name.empty())
+        return nullptr;
+    const std::string& text = *m_Source;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        if (at > 0 && IsIdentifierChar(text[at - 1]))
+            continue;
+        size_t next = at + name.size();
+        if (next < text.size() && IsIdentifierChar(text[next]))
+            continue;
+        while (next < text.size() &&
+               (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == '(')
+            return std::make_shared<Function>(name, m_Source);
+    }
+    return nullptr;
+}
+
 bool Device::supportsFeatureSet(uint32_t featureSet) const noexcept
 {
     return std::find(m_FeatureSets.begin(), m_FeatureSets.end(), featureSet) != m_FeatureSets.end();
@@ -704,9 +782,12 @@ void InstallMetalFramework(bool descriptorHasUsage)
     constexpr auto factories = DescriptorFactories(std::make_index_sequence<16>());
     for (size_t i = 0; i < factories.size(); ++i)
     {
-        const bool texture = std::strcmp(kMetalDescriptorClassNames[i], "MTLTextureDescriptor") == 0;
-        framework.classes.push_back(host::ClassDescription{
-            kMetalDescriptorClassNames[i], texture ? &CreateTextureDescriptorObject : factories[i], nullptr});
+        host::ClassFactory factory = factories[i];
+        if (std::strcmp(kMetalDescriptorClassNames[i], "MTLTextureDescriptor") == 0)
+            factory = &CreateTextureDescriptorObject;
+        else if (std::strcmp(kMetalDescriptorClassNames[i], "MTLCompileOptions") == 0)
+            factory = &CreateCompileOptionsObject;
+        framework.classes.push_back(host::ClassDescription{kMetalDescriptorClassNames[i], factory, nullptr});
     }
     framework.functions.push_back(host::FunctionDescription{
         "MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&CreateSystemDefaultDeviceEntry)});

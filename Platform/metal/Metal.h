@@ -56,6 +56,11 @@ enum ObjectKind : uint32_t
     ObjectKindDescriptor, // the descriptor classes made by name
     ObjectKindBuffer,
     ObjectKindSamplerState,
+    ObjectKindLibrary,
+    ObjectKindFunction,
+    ObjectKindRenderPipelineState,
+    ObjectKindDepthStencilState,
+    ObjectKindComputePipelineState,
     ObjectKindCount,
 };
 
@@ -409,6 +414,244 @@ private:
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 
+// What `new` on the compile-options class gives.
+struct CompileOptions;
+
+// A function of a library: its name and the library's source it came from.
+class Function : public Object
+{
+public:
+    Function(std::string name, std::shared_ptr<const std::string> source)
+        : Object(ObjectKindFunction), m_Name(std::move(name)), m_Source(std::move(source))
+    {
+    }
+    const std::string& name() const noexcept { return m_Name; }
+    const std::string& source() const noexcept { return *m_Source; }
+
+private:
+    std::string m_Name;
+    std::shared_ptr<const std::string> m_Source;
+};
+using FunctionPtr = std::shared_ptr<Function>;
+
+// A compiled library. Shading-language source is not run here: the library keeps its source and
+// finds a function by name where the source declares one (the name followed by a parenthesis).
+class Library : public Object
+{
+public:
+    Library(std::string source, bool fastMath)
+        : Object(ObjectKindLibrary), m_Source(std::make_shared<const std::string>(std::move(source))),
+          m_FastMath(fastMath)
+    {
+    }
+    const std::string& source() const noexcept { return *m_Source; }
+    bool fastMathEnabled() const noexcept { return m_FastMath; }
+    // newFunctionWithName: null when the source declares no function of that name.
+    FunctionPtr newFunctionWithName(const std::string& name) const;
+
+private:
+    std::shared_ptr<const std::string> m_Source;
+    bool m_FastMath;
+};
+using LibraryPtr = std::shared_ptr<Library>;
+
+// The error object a compilation hands back; either text may be absent (nil).
+struct CompileError
+{
+    bool hasDescription = true;
+    std::string localizedDescription;
+    bool hasFailureReason = true;
+    std::string localizedFailureReason;
+};
+
+enum BlendFactor : uint32_t
+{
+    BlendFactorZero = 0,
+    BlendFactorOne = 1,
+    BlendFactorSourceColor = 2,
+    BlendFactorOneMinusSourceColor = 3,
+    BlendFactorSourceAlpha = 4,
+    BlendFactorOneMinusSourceAlpha = 5,
+    BlendFactorDestinationColor = 6,
+    BlendFactorOneMinusDestinationColor = 7,
+    BlendFactorDestinationAlpha = 8,
+    BlendFactorOneMinusDestinationAlpha = 9,
+    BlendFactorSourceAlphaSaturated = 10,
+};
+
+enum BlendOperation : uint32_t
+{
+    BlendOperationAdd = 0,
+    BlendOperationSubtract = 1,
+    BlendOperationReverseSubtract = 2,
+    BlendOperationMin = 3,
+    BlendOperationMax = 4,
+};
+
+enum CompareFunction : uint32_t
+{
+    CompareFunctionNever = 0,
+    CompareFunctionLess = 1,
+    CompareFunctionEqual = 2,
+    CompareFunctionLessEqual = 3,
+    CompareFunctionGreater = 4,
+    CompareFunctionNotEqual = 5,
+    CompareFunctionGreaterEqual = 6,
+    CompareFunctionAlways = 7,
+};
+
+enum StencilOperation : uint32_t
+{
+    StencilOperationKeep = 0,
+    StencilOperationZero = 1,
+    StencilOperationReplace = 2,
+    StencilOperationIncrementClamp = 3,
+    StencilOperationDecrementClamp = 4,
+    StencilOperationInvert = 5,
+    StencilOperationIncrementWrap = 6,
+    StencilOperationDecrementWrap = 7,
+};
+
+enum CullMode : uint32_t
+{
+    CullModeNone = 0,
+    CullModeFront = 1,
+    CullModeBack = 2,
+};
+
+struct RenderPipelineColorAttachmentDescriptor
+{
+    uint32_t pixelFormat = PixelFormatInvalid;
+    bool blendingEnabled = false;
+    uint32_t rgbBlendOperation = BlendOperationAdd;
+    uint32_t alphaBlendOperation = BlendOperationAdd;
+    uint32_t sourceRGBBlendFactor = BlendFactorOne;
+    uint32_t destinationRGBBlendFactor = BlendFactorZero;
+    uint32_t sourceAlphaBlendFactor = BlendFactorOne;
+    uint32_t destinationAlphaBlendFactor = BlendFactorZero;
+    uint32_t writeMask = 15;
+};
+
+enum VertexFormat : uint32_t
+{
+    VertexFormatInvalid = 0,
+    VertexFormatUChar2 = 1,
+    VertexFormatUChar3 = 2,
+    VertexFormatUChar4 = 3,
+    VertexFormatUChar4Normalized = 9,
+    VertexFormatHalf2 = 25,
+    VertexFormatHalf3 = 26,
+    VertexFormatHalf4 = 27,
+    VertexFormatFloat = 28,
+    VertexFormatFloat2 = 29,
+    VertexFormatFloat3 = 30,
+    VertexFormatFloat4 = 31,
+};
+
+enum VertexStepFunction : uint32_t
+{
+    VertexStepFunctionConstant = 0,
+    VertexStepFunctionPerVertex = 1,
+};
+
+struct VertexAttributeDescriptor
+{
+    bool set = false;
+    uint32_t format = VertexFormatInvalid;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+
+struct VertexBufferLayoutDescriptor
+{
+    bool set = false;
+    uint32_t stride = 0;
+    uint32_t stepFunction = VertexStepFunctionPerVertex;
+    uint32_t stepRate = 1;
+};
+
+struct VertexDescriptor
+{
+    static constexpr uint32_t kSlots = 31;
+    VertexAttributeDescriptor attributes[kSlots];
+    VertexBufferLayoutDescriptor layouts[kSlots];
+};
+
+struct RenderPipelineDescriptor
+{
+    VertexDescriptor vertexDescriptor;
+    static constexpr uint32_t kColorAttachments = 8;
+    FunctionPtr vertexFunction;
+    FunctionPtr fragmentFunction;
+    RenderPipelineColorAttachmentDescriptor colorAttachments[kColorAttachments];
+    uint32_t depthAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t stencilAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+    std::string label;
+};
+
+class RenderPipelineState : public Object
+{
+public:
+    explicit RenderPipelineState(const RenderPipelineDescriptor& descriptor)
+        : Object(ObjectKindRenderPipelineState), m_Descriptor(descriptor)
+    {
+    }
+    const RenderPipelineDescriptor& descriptor() const noexcept { return m_Descriptor; }
+
+private:
+    RenderPipelineDescriptor m_Descriptor;
+};
+using RenderPipelineStatePtr = std::shared_ptr<RenderPipelineState>;
+
+struct StencilDescriptor
+{
+    uint32_t stencilCompareFunction = CompareFunctionAlways;
+    uint32_t stencilFailureOperation = StencilOperationKeep;
+    uint32_t depthFailureOperation = StencilOperationKeep;
+    uint32_t depthStencilPassOperation = StencilOperationKeep;
+    uint32_t readMask = 0xFFFFFFFFu;
+    uint32_t writeMask = 0xFFFFFFFFu;
+};
+
+struct DepthStencilDescriptor
+{
+    uint32_t depthCompareFunction = CompareFunctionAlways;
+    bool depthWriteEnabled = false;
+    std::shared_ptr<StencilDescriptor> frontFaceStencil; // null: stencil off for the face
+    std::shared_ptr<StencilDescriptor> backFaceStencil;
+    std::string label;
+};
+
+class DepthStencilState : public Object
+{
+public:
+    explicit DepthStencilState(const DepthStencilDescriptor& descriptor)
+        : Object(ObjectKindDepthStencilState), m_Descriptor(descriptor)
+    {
+    }
+    const DepthStencilDescriptor& descriptor() const noexcept { return m_Descriptor; }
+
+private:
+    DepthStencilDescriptor m_Descriptor;
+};
+using DepthStencilStatePtr = std::shared_ptr<DepthStencilState>;
+
+class ComputePipelineState : public Object
+{
+public:
+    explicit ComputePipelineState(FunctionPtr function)
+        : Object(ObjectKindComputePipelineState), m_Function(std::move(function))
+    {
+    }
+    const FunctionPtr& function() const noexcept { return m_Function; }
+
+private:
+    FunctionPtr m_Function;
+};
+using ComputePipelineStatePtr = std::shared_ptr<ComputePipelineState>;
+
 class Device;
 class CommandQueue
 {
@@ -457,6 +700,32 @@ public:
     BufferPtr newBuffer(size_t length, uint32_t options);
     // Tests make buffer creation fail above a length (no limit by default).
     void setMaxBufferLength(size_t length) noexcept { m_MaxBufferLength = length; }
+    // newLibraryWithSource:options:error: the library (null when compilation failed) and, when the
+    // compiler had something to say (warnings too), the error object.
+    LibraryPtr newLibraryWithSource(const std::string& source, const CompileOptions* options,
+                                    std::unique_ptr<CompileError>* error);
+    // Tests make compilations report `error`; with `fails` no library is produced. Reset by
+    // clearCompileDiagnostics.
+    void setCompileDiagnostics(const CompileError& error, bool fails);
+    void clearCompileDiagnostics() noexcept { m_CompileDiagnostics.reset(); }
+    int librariesCompiled() const noexcept { return m_LibrariesCompiled; }
+    // newRenderPipelineStateWithDescriptor:error: and the compute form: null (with the error) for
+    // a descriptor without functions or while tests make pipelines fail.
+    RenderPipelineStatePtr newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                                  std::unique_ptr<CompileError>* error);
+    ComputePipelineStatePtr newComputePipelineState(const FunctionPtr& function,
+                                                    std::unique_ptr<CompileError>* error);
+    DepthStencilStatePtr newDepthStencilState(const DepthStencilDescriptor& descriptor)
+    {
+        return std::make_shared<DepthStencilState>(descriptor);
+    }
+    // Tests make pipeline creation fail with `error` until cleared.
+    void setPipelineError(const CompileError& error)
+    {
+        m_PipelineError = std::make_unique<CompileError>(error);
+    }
+    void clearPipelineError() noexcept { m_PipelineError.reset(); }
+    int pipelinesCreated() const noexcept { return m_PipelinesCreated; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
     bool supportsTextureSampleCount(uint32_t count) const noexcept;
@@ -469,6 +738,11 @@ private:
     std::string m_Name = "Fake Metal Device";
     size_t m_MaxBufferLength = SIZE_MAX;
     std::vector<uint32_t> m_FeatureSets;
+    std::unique_ptr<CompileError> m_CompileDiagnostics;
+    bool m_CompileFails = false;
+    int m_LibrariesCompiled = 0;
+    std::unique_ptr<CompileError> m_PipelineError;
+    int m_PipelinesCreated = 0;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture
@@ -507,6 +781,13 @@ struct DescriptorObject : host::HostObject, Object
 {
     explicit DescriptorObject(const char* name) : Object(ObjectKindDescriptor), className(name) {}
     std::string className;
+};
+
+struct CompileOptions : DescriptorObject
+{
+    CompileOptions() : DescriptorObject("MTLCompileOptions") {}
+    void setFastMathEnabled(bool enabled) noexcept { fastMathEnabled = enabled; }
+    bool fastMathEnabled = true;
 };
 
 // Tests hold back completions: while held, committed buffers wait; AllowCompletions lets that many

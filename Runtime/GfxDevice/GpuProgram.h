@@ -3,6 +3,7 @@
 // the device makes the program of its back end's kind and, as a side product, the parameter list
 // the values buffer is written from (GpuProgramParameters.h). Programs are created and destroyed
 // on the thread that owns the device.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/core/hash/Hash128.h"
@@ -31,6 +32,7 @@ struct CreateGpuProgramOutput
     GpuProgramParameters* parameters = nullptr; // made during creation, owned by the shader runtime
     int32_t programIndex = -1;                  // written by the OpenGL ES back end
     const char* shaderName = "";                // for messages
+    size_t sourceSize = 0;                      // bytes of a binary source (the Metal program blob)
     Hash128 hashA = Hash128(~0ull, ~0ull);
     Hash128 hashB = Hash128(~0ull, ~0ull);
 };

@@ -92,6 +92,7 @@ void SubProgram::CreateGpuProgram(GfxDevice& device) noexcept
         if (GetGpuProgram() != nullptr || m_Code.empty())
             return;
         output.shaderName = m_Name.data();
+        output.sourceSize = m_Code.size() - 1; // the code is kept with a terminating zero
         GpuProgram* made =
             device.CreateGpuProgram(m_GpuProgramType, reinterpret_cast<const char*>(m_Code.data()), output);
         if (made == nullptr)

@@ -57,6 +57,16 @@ std::vector<std::vector<uint8_t>> BuildShaderProgramEntries(const ShaderDescript
     return entries;
 }
 
+std::vector<uint8_t> WriteMetalProgramBlob(const std::string& entryPoint, const std::string& source)
+{
+    std::vector<uint8_t> bytes;
+    AppendBuilderWord(bytes, uint32_t(4 + entryPoint.size() + 1));
+    bytes.insert(bytes.end(), entryPoint.begin(), entryPoint.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), source.begin(), source.end());
+    return bytes;
+}
+
 std::vector<uint8_t> LayOutShaderProgramBlob(const std::vector<std::vector<uint8_t>>& entries)
 {
     std::vector<uint8_t> bytes;

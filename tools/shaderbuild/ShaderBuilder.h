@@ -88,6 +88,10 @@ inline constexpr ShaderBuildPlatform kShaderBuildPlatforms[] = {{9, 4, true}, {5
 std::vector<std::vector<uint8_t>> BuildShaderProgramEntries(const ShaderDescription& description,
                                                             const ShaderBuildPlatform& platform);
 
+// One Metal sub-program's blob: the source offset (little-endian 32-bit), the entry-point name with
+// its terminating zero, then the shading-language source (not terminated).
+std::vector<uint8_t> WriteMetalProgramBlob(const std::string& entryPoint, const std::string& source);
+
 // The decompressed program blob: the entry count, an offset and a length per entry, then the
 // entries back to back (little-endian 32-bit words).
 std::vector<uint8_t> LayOutShaderProgramBlob(const std::vector<std::vector<uint8_t>>& entries);

@@ -6,6 +6,7 @@
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/MetalHelper.h"
 #include "Classes/VemroAppController.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -16,6 +17,7 @@
 #include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -99,6 +101,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelIdentifier label) noexcept
     SetBackBufferSurfaces(&s_BackBufferColor, &s_BackBufferDepth);
     m_Scratch = VEMRO_NEW(MetalScratchBuffer, kMemGfxDevice)(*m_Device, GetMetalFrameCounters(), &m_Retired,
                                                              kMetalScratchShared, 0x400000, 16, 4);
+    m_StateCaches = std::make_unique<MetalStateCaches>(*m_Device);
+    m_ConstantBuffers = std::make_unique<MetalConstantBufferPool>(*m_Scratch);
     m_CommandState.SetPreCommitHook(
         [](void* scratch) { static_cast<MetalScratchBuffer*>(scratch)->MarkCommitted(); }, m_Scratch);
     ClearRandomWriteTargets();
@@ -224,6 +228,7 @@ void GfxDeviceMetal::StartNextFrame() noexcept
     setup.colorCount = 1;
     ::SetRenderTargets(*this, setup);
     m_Scratch->FrameUpdate();
+    m_ConstantBuffers->Reset();
     FreeRetiredChunks(false);
 }
 
@@ -378,12 +383,77 @@ void GfxDeviceMetal::SetWorldWindingFlip(bool flip) noexcept
     m_WorldWindingFlip = flip;
 }
 
+namespace
+{
+// Values go to the per-draw constant buffers, textures to the device's bindings. Compute buffers
+// are bound with the draw's buffers.
+struct DeviceParameterTarget final : MetalParameterTarget
+{
+    DeviceParameterTarget(GfxDeviceMetal& device, MetalConstantBufferPool& pool) : device(device), pool(pool)
+    {
+    }
+    uint8_t* ConstantBufferData(ShaderType stage, int bindIndex, size_t& size) noexcept override
+    {
+        return pool.ConstantBufferData(stage, bindIndex, size);
+    }
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override
+    {
+        device.SetTextures(stage, count, textures);
+    }
+    void SetComputeBuffer(ShaderType, int, int32_t) noexcept override {}
+
+    GfxDeviceMetal& device;
+    MetalConstantBufferPool& pool;
+};
+} // namespace
+
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                           const GpuProgramParameters* const parameters[kShaderTypeCount],
                                           const uint8_t* const parameterBuffers[kShaderTypeCount]) noexcept
 {
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    EnsureRenderPass();
+    MetalConstantBufferPool& pool = *m_ConstantBuffers;
+    pool.BeginLayout();
+    m_Programs[0] = programs[0];
+    m_ParameterSets[0] = parameters[0];
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
         m_Programs[stage] = programs[stage];
+        m_ParameterSets[stage] = parameters[stage];
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        // A constant buffer's bind index is its place in the program's list.
+        const dynamic_array<GpuProgramConstantBuffer>& buffers = parameters[stage]->GetConstantBuffers();
+        for (size_t b = 0; b < buffers.size(); ++b)
+            pool.AddBuffer(stage, uint32_t(buffers[b].size), int(b));
+    }
+    pool.EndLayout();
+    DeviceParameterTarget target(*this, pool);
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
+        auto* program = dynamic_cast<GpuProgramMetal*>(m_Programs[stage]);
+        if (program != nullptr && m_ParameterSets[stage] != nullptr && parameterBuffers[stage] != nullptr)
+            GpuProgramMetal::ApplyParameters(*program, *m_ParameterSets[stage], parameterBuffers[stage],
+                                             target);
+    }
+}
+
+void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept
+{
+    if (properties.IsEmpty())
+        return;
+    EnsureRenderPass();
+    DeviceParameterTarget target(*this, *m_ConstantBuffers);
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
+        auto* program = dynamic_cast<GpuProgramMetal*>(m_Programs[stage]);
+        if (program == nullptr || m_ParameterSets[stage] == nullptr)
+            continue;
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        m_ParameterSets[stage]->PrepareValuesFromSheet(properties, values);
+        if (!values.empty())
+            GpuProgramMetal::ApplyParameters(*program, *m_ParameterSets[stage], values.data(), target);
+    }
 }
 
 void GfxDeviceMetal::SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
@@ -781,4 +851,23 @@ void MetalSetPlaceholderTexture(GfxDeviceMetal& device, TextureID id) noexcept
     }();
     device.RegisterNativeTexture(id, reinterpret_cast<intptr_t>(s_Placeholder.get()));
     device.SetTextureParams(id, kTexDim2D, 1, 1, 1, 0.f, false);
+}
+
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) noexcept
+{
+    if (auto* metal = dynamic_cast<GpuProgramMetal*>(program))
+        metal->SetName(name);
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program) noexcept
+{
+    if (auto* metal = dynamic_cast<GpuProgramMetal*>(program))
+        m_StateCaches->ForgetProgram(metal);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] == program)
+        {
+            m_Programs[stage] = nullptr;
+            m_ParameterSets[stage] = nullptr;
+        }
+    GfxDevice::DestroyGpuProgram(program);
 }

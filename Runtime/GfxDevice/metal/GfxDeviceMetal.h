@@ -23,8 +23,10 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
 #include "Runtime/GfxDevice/metal/MetalFramework.h"
+#include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 struct GraphicsCaps;
@@ -96,9 +98,17 @@ public:
     bool IsScissorEnabled() const noexcept override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const noexcept override { return m_Scissor; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) noexcept override;
+    void DestroyGpuProgram(GpuProgram* program) noexcept override;
+    MetalStateCaches& GetStateCaches() noexcept { return *m_StateCaches; }
+    MetalConstantBufferPool& GetConstantBuffers() noexcept { return *m_ConstantBuffers; }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) noexcept override
+    {
+        return m_VertexDeclarations.GetVertexDeclaration(layout);
+    }
     void SetTextureParams(TextureID texture, TextureDimension dimension, int filter, int wrap, int anisoLevel,
                           float mipBias, bool hasMipMap) noexcept override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept override;
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const ShaderPropertySheet* properties) noexcept override;
@@ -226,6 +236,9 @@ private:
     std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
     std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    VertexDeclarationCacheMetal m_VertexDeclarations;
+    std::unique_ptr<MetalStateCaches> m_StateCaches;
+    std::unique_ptr<MetalConstantBufferPool> m_ConstantBuffers;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
     const DeviceDepthState* m_CurrentDepth = nullptr;
@@ -237,6 +250,7 @@ private:
     const void* m_LastPipeline = nullptr;
     const void* m_LastComputePipeline = nullptr;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_ParameterSets[kShaderTypeCount] = {};
 
     RenderTargetSetup m_Targets;
     RectInt m_Viewport{};

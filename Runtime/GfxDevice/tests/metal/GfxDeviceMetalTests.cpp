@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "Classes/Vemro/DisplayManager.h"
 #include "Classes/Vemro/MetalHelper.h"
@@ -17,6 +19,7 @@
 #include "Platform/ios/Screen.h"
 #include "Platform/ios/View.h"
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativePlugins.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
@@ -24,7 +27,11 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/shaders/ShaderProgram.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "TestSupport/LogCapture.h"
+#include "tools/shaderbuild/ShaderBuilder.h"
 
 namespace
 {
@@ -537,3 +544,116 @@ TEST_F(MetalRenderPassTest, DepthResolvesIntoATextureOfTheSameFormatOnly)
     EXPECT_EQ(other.texture->bytes(), before) << "a colour texture does not take depth";
 }
 } // namespace
+
+TEST_F(GfxDeviceMetalTest, ProgramNamesAndVertexDeclarationsAreTheDevicesOwn)
+{
+    GfxDeviceMetal& device = Create();
+    GpuProgramMetal metal;
+    device.SetGpuProgramName(&metal, "Hidden/Blit pass 0");
+    EXPECT_EQ(metal.GetName(), "Hidden/Blit pass 0");
+    GpuProgram other;
+    device.SetGpuProgramName(&other, "ignored"); // not a Metal program: nothing to name
+    device.SetGpuProgramName(nullptr, "ignored");
+
+    // Vertex layouts become one Metal declaration each, kept with their channels.
+    VertexChannelLayout layout{};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    auto* declaration = dynamic_cast<VertexDeclarationMetal*>(device.GetVertexDeclaration(layout));
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->layout, layout);
+    EXPECT_EQ(device.GetVertexDeclaration(layout), declaration);
+
+    // Destroying a program drops the pipelines built with it.
+    const char* source = "vertex float4 v() { return 0; }\nfragment half4 f() { return 1; }";
+    auto* vertex = VEMRO_NEW(GpuProgramMetal, kMemGfxDevice)();
+    ASSERT_TRUE(vertex->CreateFromSourceForStage(kShaderVertex, "v", source, std::strlen(source)));
+    GpuProgramMetal fragment;
+    ASSERT_TRUE(fragment.CreateFromSourceForStage(kShaderFragment, "f", source, std::strlen(source)));
+    MetalPipelineKey key;
+    key.Clear();
+    key.vertexProgram = vertex;
+    key.fragmentProgram = &fragment;
+    ASSERT_NE(device.GetStateCaches().GetRenderPipeline(key, 0), nullptr);
+    device.DestroyGpuProgram(vertex);
+    EXPECT_EQ(device.GetStateCaches().RenderPipelineCount(), 0u);
+}
+
+TEST_F(GfxDeviceMetalTest, ASubProgramsMetalBlobBecomesANamedProgramWithItsFunction)
+{
+    GfxDeviceMetal& device = Create();
+    const std::vector<uint8_t> blob =
+        WriteMetalProgramBlob("fragMain", "fragment half4 fragMain() { return half4(1.0h); }");
+    struct Case
+    {
+        int32_t type;
+        int32_t stage;
+    };
+    for (const Case& c :
+         {Case{kShaderGpuProgramMetalVS, kShaderVertex}, Case{kShaderGpuProgramMetalFS, kShaderFragment}})
+    {
+        SubProgram sub("Custom/Tint", c.type, blob.data(), blob.size(), nullptr, ShaderKeywordSet());
+        auto* program = dynamic_cast<GpuProgramMetal*>(sub.EnsureGpuProgram(device));
+        ASSERT_NE(program, nullptr) << c.type;
+        ASSERT_NE(program->GetFunction(), nullptr) << "the whole blob reached the program, zeros included";
+        EXPECT_EQ(program->GetFunction()->name(), "fragMain");
+        EXPECT_EQ(program->GetStage(), c.stage);
+        EXPECT_EQ(program->GetName(), "Custom/Tint");
+    }
+}
+
+TEST_F(GfxDeviceMetalTest, BoundProgramsFindTheirValuesInTheDrawsConstantBuffers)
+{
+    GfxDeviceMetal& device = Create();
+    device.BeginFrame();
+    const char* source = "vertex float4 v() { return 0; }\nfragment half4 f() { return 1; }";
+    GpuProgramMetal vertex;
+    ASSERT_TRUE(vertex.CreateFromSourceForStage(kShaderVertex, "v", source, std::strlen(source)));
+    GpuProgramMetal fragment;
+    ASSERT_TRUE(fragment.CreateFromSourceForStage(kShaderFragment, "f", source, std::strlen(source)));
+
+    GpuProgramParameters vertexParameters;
+    vertexParameters.AddConstantBuffer("VertexValues", 16, kConstantBufferOrdinary);
+    vertexParameters.AddVectorParam("_Offset", 0, 0, 0, 4, 0, nullptr);
+    vertexParameters.Finalize();
+    GpuProgramParameters fragmentParameters;
+    fragmentParameters.AddConstantBuffer("FragmentValues", 16, kConstantBufferOrdinary);
+    fragmentParameters.AddVectorParam("_Count", 0, 0, 1, 1, 0, nullptr);
+    fragmentParameters.Finalize();
+
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetVector(ShaderPropertyName::GetID("_Offset"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    sheet->SetFloat(ShaderPropertyName::GetID("_Count"), 6.9f);
+    dynamic_array<uint8_t> vertexValues(kMemTest);
+    vertexParameters.PrepareValuesFromSheet(*sheet, vertexValues);
+    dynamic_array<uint8_t> fragmentValues(kMemTest);
+    fragmentParameters.PrepareValuesFromSheet(*sheet, fragmentValues);
+
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &vertex, &fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &vertexParameters,
+                                                                &fragmentParameters};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, vertexValues.data(), fragmentValues.data()};
+    device.SetShadersThreadable(programs, parameters, values);
+    EXPECT_TRUE(device.IsShaderActive(kShaderFragment));
+
+    MetalConstantBufferPool& pool = device.GetConstantBuffers();
+    size_t size = 0;
+    const uint8_t* vertexData = pool.ConstantBufferData(kShaderVertex, 0, size);
+    ASSERT_NE(vertexData, nullptr);
+    float third;
+    std::memcpy(&third, vertexData + 8, 4);
+    EXPECT_EQ(third, 3.f);
+    int32_t count;
+    std::memcpy(&count, pool.ConstantBufferData(kShaderFragment, 0, size), 4);
+    EXPECT_EQ(count, 6);
+
+    // A copied sheet changes only what it holds.
+    ShaderPropertySheet* changed = ShaderPropertySheet::Create(kMemTest);
+    changed->SetFloat(ShaderPropertyName::GetID("_Count"), -3.5f);
+    device.SetShaderPropertiesCopied(*changed);
+    std::memcpy(&count, pool.ConstantBufferData(kShaderFragment, 0, size), 4);
+    EXPECT_EQ(count, -3);
+    std::memcpy(&third, pool.ConstantBufferData(kShaderVertex, 0, size) + 8, 4);
+    EXPECT_EQ(third, 3.f);
+    sheet->Release();
+    changed->Release();
+}
