@@ -12,6 +12,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -424,17 +425,18 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
 
     const int32_t color = PropID("_Color");
     const ColorRGBAf green(0.f, 1.f, 0.f, 0.5f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(m_MaterialTwin, color,
-                                                                                      &green);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const ColorRGBAf*)>("INTERNAL_CALL_SetColorImpl")(
+        m_MaterialTwin, color, &green);
     ColorRGBAf read(9.f, 9.f, 9.f, 9.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin, color, &read);
+    MaterialCall<void (*)(MorlatObject*, int32_t, ColorRGBAf*)>("INTERNAL_CALL_GetColorImpl")(m_MaterialTwin,
+                                                                                              color, &read);
     EXPECT_EQ(read, green);
     EXPECT_EQ(Saved().m_Colors.at(color), green);
 
     const int32_t offsets = PropID("_Offsets");
     const Vector4f vector(5.f, 6.f, 7.f, 8.f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(m_MaterialTwin, offsets,
-                                                                                     &vector);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector4f*)>("INTERNAL_CALL_SetVectorImpl")(
+        m_MaterialTwin, offsets, &vector);
     EXPECT_EQ(m_Material->GetVector(offsets), vector);
     EXPECT_EQ(Saved().m_Colors.at(offsets), ColorRGBAf(5.f, 6.f, 7.f, 8.f));
 
@@ -443,8 +445,8 @@ TEST_F(MaterialBindings, ValueSettersWriteTheSheetAndTheSavedValuesAndGettersRea
     auto hasProperty = MaterialCall<bool (*)(MorlatObject*, int32_t)>("HasProperty");
     EXPECT_FALSE(hasProperty(m_MaterialTwin, matrix));
     const Matrix4x4f identity = Matrix4x4f::identity;
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(m_MaterialTwin, matrix,
-                                                                                       &identity);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Matrix4x4f*)>("INTERNAL_CALL_SetMatrixImpl")(
+        m_MaterialTwin, matrix, &identity);
     EXPECT_TRUE(hasProperty(m_MaterialTwin, matrix));
     EXPECT_TRUE(hasProperty(m_MaterialTwin, color));
 }
@@ -464,12 +466,12 @@ TEST_F(MaterialBindings, TexturesAndTheirScaleAndOffsetCrossByName)
     // Each setter keeps the other half of the scale-and-offset vector.
     const Vector2f scale(2.f, 3.f);
     const Vector2f offset(0.5f, 0.25f);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(m_MaterialTwin,
-                                                                                           mainTex, &scale);
-    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(m_MaterialTwin,
-                                                                                            mainTex, &offset);
-    auto scaleAndOffset =
-        MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>("INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureScaleImpl")(
+        m_MaterialTwin, mainTex, &scale);
+    MaterialCall<void (*)(MorlatObject*, int32_t, const Vector2f*)>("INTERNAL_CALL_SetTextureOffsetImpl")(
+        m_MaterialTwin, mainTex, &offset);
+    auto scaleAndOffset = MaterialCall<void (*)(MorlatObject*, int32_t, Vector4f*)>(
+        "INTERNAL_CALL_GetTextureScaleAndOffsetImpl");
     Vector4f read;
     scaleAndOffset(m_MaterialTwin, mainTex, &read);
     EXPECT_EQ(read, Vector4f(2.f, 3.f, 0.5f, 0.25f));
@@ -516,7 +518,8 @@ TEST_F(MaterialBindings, BuffersSetTheirDeviceHandle)
         return value;
     };
     MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
-    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(buffer, 8, 4, 0);
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(
+        buffer, 8, 4, 0);
     const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
     ASSERT_NE(native, nullptr);
     ASSERT_NE(native->GetBufferHandle().m_ID, 0);
@@ -730,4 +733,55 @@ TEST_F(RendererBindings, ADestroyedSharedMaterialReadsAsNull)
     EXPECT_EQ(RendererCall<MorlatObject* (*)(MorlatObject*)>("get_sharedMaterial")(m_RendererTwin), nullptr);
 }
 
+} // namespace
+
+namespace
+{
+class IndirectRecordingDevice : public vemro_test::RecordingGfxDevice
+{
+public:
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer,
+                                  uint32_t argsOffset) noexcept override
+    {
+        Record("DrawNullGeometryIndirect", {topology, buffer.m_ID, argsOffset});
+    }
+};
+
+// A live buffer draws with its device handle; a null or released one logs and draws nothing.
+TEST_F(MaterialBindings, ProceduralIndirectDrawsTakeTheBuffersDeviceHandle)
+{
+    IndirectRecordingDevice device;
+    SetGfxDevice(&device);
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool hadInstancing = caps.hasInstancing, hadIndirect = caps.gles.hasDrawIndirect;
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    auto draw =
+        Call<void (*)(int32_t, MorlatObject*, int32_t)>("VemroEngine.Graphics::DrawProceduralIndirect");
+    LogCapture log;
+
+    draw(kPrimitiveTriangles, nullptr, 0);
+    EXPECT_NE(log.Take().find("Graphics.DrawProceduralIndirect with null buffer"), std::string::npos);
+
+    MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(
+        buffer, 4, 4, 0);
+    const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
+    ASSERT_NE(native, nullptr);
+    draw(kPrimitiveTriangles, buffer, 4);
+    const auto calls = device.CallsNamed("DrawNullGeometryIndirect");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->args, (std::vector<int64_t>{kPrimitiveTriangles, native->GetBufferHandle().m_ID, 4}));
+    EXPECT_EQ(log.Take(), "");
+
+    Call<void (*)(MorlatObject*)>("VemroEngine.ComputeBuffer::DestroyBuffer")(buffer);
+    ScriptingObjectSetCachedPtr(buffer, nullptr);
+    draw(kPrimitiveTriangles, buffer, 4);
+    EXPECT_NE(log.Take().find("Graphics.DrawProceduralIndirect with null buffer"), std::string::npos);
+    EXPECT_EQ(device.CallsNamed("DrawNullGeometryIndirect").size(), 1u);
+
+    caps.hasInstancing = hadInstancing;
+    caps.gles.hasDrawIndirect = hadIndirect;
+    SetGfxDevice(nullptr);
+}
 } // namespace
