@@ -30,13 +30,14 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderTexture.h"
-#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/VertexFormat.h"
 #include "Runtime/lighting/Light.h"
@@ -68,9 +69,9 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
-#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderVariantCollection.h"
@@ -173,6 +174,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterRenderTextureClass();
     RegisterCustomRenderTextureClass();
     RegisterSparseTextureClass();
+    RegisterLowerResBlitTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();
@@ -281,6 +283,8 @@ bool InitializeEngine() noexcept
     modules.initialize.Invoke();
 
     InitScreenManager();
+    // Made now so that the display can bind its surface to it from the first frame.
+    GetScreenManager().GetLowerResBlitTexture();
 
     GetTypeManager().CallInitializeTypes();
 
