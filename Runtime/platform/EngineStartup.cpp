@@ -283,8 +283,6 @@ bool InitializeEngine() noexcept
     modules.initialize.Invoke();
 
     InitScreenManager();
-    // Made now so that the display can bind its surface to it from the first frame.
-    GetScreenManager().GetLowerResBlitTexture();
 
     GetTypeManager().CallInitializeTypes();
 
@@ -361,6 +359,10 @@ bool InitializeEngineGraphics() noexcept
 
 bool PlayerInitEngineGraphics() noexcept
 {
+    // Made with the device in place (its texture ID comes from it) and before anything renders, so
+    // that the display can bind its surface to it from the first frame.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetLowerResBlitTexture();
     if (!InitializeEngineGraphics())
     {
         PrintfConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
