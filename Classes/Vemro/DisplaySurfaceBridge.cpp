@@ -16,8 +16,10 @@
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
 #include "Runtime/platform/EngineStartup.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/Screenshot.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -411,44 +413,11 @@ void ResetRenderTargetToDeviceDefault() noexcept
 
 namespace
 {
-TextureID BlitTextureIdentifier(LowerResBlitTexture& blit) noexcept;
-}
-
-LowerResBlitTexture& GetLowerResBlitTexture() noexcept
+// The screen manager's blit texture; none before the engine made its screen manager.
+LowerResBlitTexture* ScreenBlitTexture() noexcept
 {
-    static LowerResBlitTexture blit{};
-    return blit;
-}
-
-void SetBlitTexelSize(LowerResBlitTexture& blit, int api, intptr_t texture, int width, int height) noexcept
-{
-    blit.width = width;
-    blit.height = height;
-    blit.texelSizeX = width != 0 ? 1.0f / float(width) : 0.0f;
-    blit.texelSizeY = height != 0 ? (api == apiMetal ? -1.0f : 1.0f) / float(height) : 0.0f;
-    if (api == apiMetal)
-    {
-        // The map holds the Metal texture object itself.
-        RegisterNativeTextureInRegistry(BlitTextureIdentifier(blit), texture);
-        return;
-    }
-    GfxDeviceGLES* device = GetDisplayDeviceGLES();
-    if (device == nullptr)
-        return;
-    // The blit texture's record samples the GL texture the record names.
-    const TextureEntryGLES* entry = reinterpret_cast<const TextureEntryGLES*>(texture);
-    device->RegisterNativeTexture(blit.textureID, entry != nullptr ? intptr_t(entry->name) : 0);
-}
-
-namespace
-{
-TextureID BlitTextureIdentifier(LowerResBlitTexture& blit) noexcept
-{
-    static int32_t s_NextOwnIdentifier = 0x7fff0000;
-    if (blit.textureID.m_ID == 0)
-        blit.textureID =
-            IsGfxDevice() ? GetGfxDevice().GenerateTextureID() : TextureID(s_NextOwnIdentifier++);
-    return blit.textureID;
+    ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr ? manager->GetLowerResBlitTexture() : nullptr;
 }
 
 MetalBlitter& ProcessMetalBlitter() noexcept
@@ -464,11 +433,12 @@ void BlitToDisplayMetal(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destC
     if (source == nullptr || destination == nullptr)
         return;
     const mtl::TexturePtr& texture = source->resolveTexture ? source->resolveTexture : source->texture;
-    LowerResBlitTexture& blit = GetLowerResBlitTexture();
-    SetBlitTexelSize(blit, apiMetal, reinterpret_cast<intptr_t>(texture.get()), source->width,
-                     source->height);
+    LowerResBlitTexture* blit = ScreenBlitTexture();
+    if (blit == nullptr)
+        return;
+    blit->SetSurface(apiMetal, reinterpret_cast<intptr_t>(texture.get()), source->width, source->height);
     ProcessMetalBlitter().Prepare(destination->texture);
-    ProcessMetalBlitter().Draw(blit.textureID);
+    ProcessMetalBlitter().Draw(blit->GetTextureID());
 }
 } // namespace
 
@@ -483,21 +453,12 @@ void BlitToDisplay(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destColor,
     GfxDeviceGLES* device = GetDisplayDeviceGLES();
     if (device == nullptr || sourceColor == nullptr || destColor == nullptr)
         return;
-    LowerResBlitTexture& blit = GetLowerResBlitTexture();
-    if (blit.textureID.m_ID == 0)
-        blit.textureID = device->GenerateTextureID();
-    TextureEntryGLES* blitEntry = device->FindTexture(blit.textureID);
-    if (blitEntry == nullptr)
-    {
-        device->RegisterNativeTexture(blit.textureID, 0);
-        blitEntry = device->FindTexture(blit.textureID);
-    }
-    if (blitEntry == nullptr)
+    LowerResBlitTexture* blit = ScreenBlitTexture();
+    if (blit == nullptr)
         return;
+    // The blit texture samples the GL texture behind the source record.
     const TextureEntryGLES* source = device->FindTexture(sourceColor->textureID);
-    blitEntry->name = source != nullptr ? source->name : 0;
-    blitEntry->target = GL_TEXTURE_2D;
-    SetBlitTexelSize(blit, GetSelectedRenderingApi(), reinterpret_cast<intptr_t>(blitEntry),
+    blit->SetSurface(GetSelectedRenderingApi(), source != nullptr ? intptr_t(source->name) : 0,
                      sourceColor->width, sourceColor->height);
 
     destColor->loadAction = 2;
@@ -511,7 +472,7 @@ void BlitToDisplay(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destColor,
     device->SetRenderTargets(setup);
     device->ApplyPendingFramebufferState();
     device->Clear(kGfxClearColor, ColorRGBAf(0.f, 0.f, 0.f, 0.f), 1.f, 0);
-    GLESDrawBlit(GLESGetBlitProgram(), *device, blit.textureID);
+    GLESDrawBlit(GLESGetBlitProgram(), *device, blit->GetTextureID());
 }
 
 BlitProgramGLES* GLESGetBlitProgram() noexcept
@@ -540,7 +501,6 @@ void ForgetBlitProgram() noexcept
     if (s_BlitProgram != nullptr)
         s_BlitProgram->~BlitProgramGLES();
     s_BlitProgram = new (s_BlitProgramStorage) BlitProgramGLES();
-    GetLowerResBlitTexture() = LowerResBlitTexture{};
     DisplayFramebuffers().clear();
     s_DeviceDefault = DeviceDefaultTarget();
 }

@@ -85,17 +85,6 @@ void SetRenderTargetToDefault(RenderSurfaceBase* color, RenderSurfaceBase* depth
 // Gives the device back its own default target (the display's records are going away).
 void ResetRenderTargetToDeviceDefault() noexcept;
 
-// The screen's lower-resolution blit texture, reached by its identifier alone.
-struct LowerResBlitTexture
-{
-    TextureID textureID;
-    int32_t width;
-    int32_t height;
-    float texelSizeX;
-    float texelSizeY;
-};
-LowerResBlitTexture& GetLowerResBlitTexture() noexcept;
-void SetBlitTexelSize(LowerResBlitTexture& blit, int api, intptr_t texture, int width, int height) noexcept;
 // Copies the source colour record over the destination pair (cleared first).
 void BlitToDisplay(RenderSurfaceBase* sourceColor, RenderSurfaceBase* destColor,
                    RenderSurfaceBase* destDepth) noexcept;

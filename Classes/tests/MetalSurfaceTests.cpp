@@ -12,6 +12,11 @@
 #include "Platform/metal/Metal.h"
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/metal/MetalFrameServices.h"
+#include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/TypeManager.h"
+#include "Runtime/platform/ScreenManager.h"
 
 namespace
 {
@@ -129,8 +134,29 @@ TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)
     EXPECT_TRUE(Surface().commandQueue->commandBuffers().empty());
 }
 
+// What the copy samples through: the screen manager's blit texture, made in a small object model.
+class BlitTextureScope
+{
+public:
+    BlitTextureScope()
+    {
+        InitializeCommonStringTable();
+        ObjectModelRuntimeInitialize();
+        SetRegisterModuleClasses(&RegisterLowerResBlitTextureClass);
+        RegisterAllClasses();
+        GetTypeManager().BuildRuntimeTypeIndices();
+        InitScreenManager();
+    }
+    ~BlitTextureScope()
+    {
+        ReleaseScreenManager();
+        ObjectModelRuntimeCleanup();
+    }
+};
+
 TEST_F(MetalSurfaceTest, PresentCopiesTheTargetIntoTheDrawable)
 {
+    BlitTextureScope blitTexture;
     m_Connection->recreateSurface(RenderingSurfaceParams{0, 960, 540, 0, 0, 0});
     std::vector<uint8_t>& target = Surface().targetColorTexture->bytes();
     for (size_t i = 0; i < target.size(); i += 4)
@@ -149,7 +175,9 @@ TEST_F(MetalSurfaceTest, PresentCopiesTheTargetIntoTheDrawable)
     for (size_t i = 0; i < screen.size(); i += 4)
         wrong += screen[i] != 10 || screen[i + 1] != 20 || screen[i + 2] != 30 || screen[i + 3] != 255;
     EXPECT_EQ(wrong, 0);
-    EXPECT_FLOAT_EQ(GetLowerResBlitTexture().texelSizeY, -1.0f / 540.0f);
+    float texelX = 0.f, texelY = 0.f;
+    GetScreenManager().GetLowerResBlitTexture()->GetTexelSize(texelX, texelY);
+    EXPECT_FLOAT_EQ(texelY, -1.0f / 540.0f);
 }
 
 TEST_F(MetalSurfaceTest, SwitchingTheTextureCacheOffLeavesNoCacheObjectsBehind)

@@ -620,3 +620,29 @@ bool IsInstancingConstantBufferName(const char* name) noexcept
     return name != nullptr &&
            (std::strcmp(name, "VemroDrawCallInfo") == 0 || std::strncmp(name, "VemroInstancing", 15) == 0);
 }
+
+void PackShaderStageParameters(dynamic_array<uint8_t>& buffer, const BuiltinShaderParamValues& builtins,
+                               GpuProgram* const programs[kShaderTypeCount],
+                               const GpuProgramParameters* const parameterSets[kShaderTypeCount],
+                               const uint8_t* valuePointers[kShaderTypeCount],
+                               GpuProgram* usedPrograms[kShaderTypeCount],
+                               const GpuProgramParameters* usedParameters[kShaderTypeCount],
+                               const ShaderPropertySheet* sheet,
+                               const ShaderPropertySheet* globalSheet) noexcept
+{
+    size_t offsets[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        const bool used = programs[stage] != nullptr && parameterSets[stage] != nullptr;
+        usedPrograms[stage] = used ? programs[stage] : nullptr;
+        usedParameters[stage] = used ? parameterSets[stage] : nullptr;
+        valuePointers[stage] = nullptr;
+        if (!used)
+            continue;
+        offsets[stage] = buffer.size();
+        parameterSets[stage]->PrepareValues(builtins, sheet, globalSheet, buffer, 0, nullptr, nullptr);
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (usedPrograms[stage] != nullptr)
+            valuePointers[stage] = buffer.data() + offsets[stage];
+}

@@ -214,3 +214,18 @@ void BuildUniformCacheLayout(dynamic_array<uint32_t>& outOffsets, dynamic_array<
 // Whether a constant buffer of this name holds per-instance arrays ("VemroDrawCallInfo" or a name
 // beginning with "VemroInstancing").
 bool IsInstancingConstantBufferName(const char* name) noexcept;
+
+class GpuProgram;
+
+// Packs the values of every stage that has a program and parameters into one buffer (appended at
+// its end, stages in order) and records those stages' programs and parameters; the other stages get
+// null entries. The value pointers are taken only after the last stage, because the buffer may move
+// while it grows.
+void PackShaderStageParameters(dynamic_array<uint8_t>& buffer, const BuiltinShaderParamValues& builtins,
+                               GpuProgram* const programs[kShaderTypeCount],
+                               const GpuProgramParameters* const parameterSets[kShaderTypeCount],
+                               const uint8_t* valuePointers[kShaderTypeCount],
+                               GpuProgram* usedPrograms[kShaderTypeCount],
+                               const GpuProgramParameters* usedParameters[kShaderTypeCount],
+                               const ShaderPropertySheet* sheet,
+                               const ShaderPropertySheet* globalSheet) noexcept;

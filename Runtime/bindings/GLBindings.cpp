@@ -6,11 +6,13 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/graphics/GraphicsHelper.h"
 #include "Runtime/graphics/MatrixStack.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/shaders/ComputeBuffer.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
@@ -57,6 +59,18 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MorlatObject* mesh, int32_t su
     DrawMeshNow(*ObjectBindingsTwinToNative<Mesh>(mesh), subMesh, *matrix);
 }
 
+void Graphics_DrawProceduralIndirect(int32_t topology, MorlatObject* buffer, int32_t argsOffset)
+{
+    const ComputeBuffer* native =
+        buffer != nullptr ? static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer)) : nullptr;
+    if (native == nullptr || native->GetBufferHandle().m_ID == 0)
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with null buffer");
+        return;
+    }
+    DrawProceduralIndirect(GfxPrimitiveType(topology), native->GetBufferHandle(), uint32_t(argsOffset));
+}
+
 const morlat::InternalCallEntry kGLCalls[] = {
     morlat::InternalCall("VemroEngine.GL::PushMatrix", &GL_PushMatrix),
     morlat::InternalCall("VemroEngine.GL::PopMatrix", &GL_PopMatrix),
@@ -66,6 +80,7 @@ const morlat::InternalCallEntry kGLCalls[] = {
     morlat::InternalCall("VemroEngine.Graphics::Internal_SetRTSimple", &Graphics_Internal_SetRTSimple),
     morlat::InternalCall("VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
                          &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2),
+    morlat::InternalCall("VemroEngine.Graphics::DrawProceduralIndirect", &Graphics_DrawProceduralIndirect),
 };
 } // namespace
 

@@ -283,9 +283,12 @@ void CustomRenderTexture::GetUpdateIndexRange(int& first, int& end) const noexce
     {
         const float firstF = (zone.updateZoneCenter.z - zone.updateZoneSize.z / 2.f) * scale;
         const float lengthF = zone.updateZoneSize.z * scale;
-        // Zones reaching past the volume would set slices the target does not have.
-        const int zoneFirst = int(std::clamp(firstF, 0.f, float(depth)));
-        const int zoneEnd = int(std::clamp(float(int(firstF) + int(lengthF)), 0.f, float(depth)));
+        // Zones reaching past the volume would set slices the target does not have. Stored zones
+        // can hold any float: the clamp comes before the conversion, and NaN counts as slice 0.
+        const auto toSlice = [depth](float value)
+        { return value >= 0.f ? int(std::min(value, float(depth))) : 0; };
+        const int zoneFirst = toSlice(firstF);
+        const int zoneEnd = toSlice(std::trunc(firstF) + std::trunc(lengthF));
         low = std::min(low, zoneFirst);
         high = std::max(high, zoneEnd);
     }

@@ -30,6 +30,53 @@ Matrix4x4f OrthoUnitProjection() noexcept
 }
 } // namespace
 
+void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    if (instanceCount > 1 && !GetGraphicsCaps()->hasInstancing)
+    {
+        ErrorString("Can't do instanced Graphics.DrawProcedural");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometry(topology, vertexCount, instanceCount);
+    GfxDeviceStats::Counters& counters = device.GetFrameStats().counters;
+    const int32_t vertices = int32_t(vertexCount) * int32_t(instanceCount);
+    counters.drawCalls += 1;
+    counters.batchedDrawCalls += 1;
+    counters.primitives += vertices;
+    counters.vertices += vertices;
+    counters.batchedVertices += vertices;
+}
+
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                            uint32_t argsOffset) noexcept
+{
+    if (!IsGfxDevice())
+        return;
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool hasIndirect = caps.gles.hasDrawIndirect || caps.metal.hasIndirectDrawAndDispatch;
+    if (!caps.hasInstancing || !hasIndirect)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (bufferHandle.m_ID == 0)
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with invalid buffer");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometryIndirect(topology, bufferHandle, argsOffset);
+    GfxDeviceStats::Counters& counters = device.GetFrameStats().counters;
+    counters.drawCalls += 1;
+    counters.batchedDrawCalls += 1;
+    counters.primitives += 1;
+    counters.vertices += 1;
+    counters.batchedVertices += 1;
+}
+
 void GraphicsHelper::Clear(uint32_t flags, const ColorRGBAf& color, int32_t stencil,
                            ShaderPropertySheet* sheet, float depth) noexcept
 {

@@ -4,6 +4,7 @@
 // projection set-ups, and render targets chosen from scripts' render buffers. Main thread.
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Rect.h"
 
@@ -41,6 +42,12 @@ void DrawMeshWithMatrix(uint32_t channels, Mesh& mesh, int subMesh, const Matrix
                         int matrixType) noexcept;
 // Draws one sub-mesh, the last one for an index past the count.
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh) noexcept;
+
+// Draws vertices without buffers (the shader makes them from their index) and counts the draw.
+void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept;
+// The same with the counts read from a compute buffer at argsOffset; a zero handle draws nothing.
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                            uint32_t argsOffset) noexcept;
 
 // Projection orthographic over 0..1 (near -1, far 100) and an identity view.
 void GLLoadOrtho() noexcept;

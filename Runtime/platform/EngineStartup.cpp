@@ -30,13 +30,14 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderTexture.h"
-#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
+#include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
@@ -71,9 +72,9 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
-#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderVariantCollection.h"
@@ -179,6 +180,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
     RegisterCubemapArrayClass();
+    RegisterLowerResBlitTextureClass();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterRendererClass();
@@ -363,6 +365,10 @@ bool InitializeEngineGraphics() noexcept
 
 bool PlayerInitEngineGraphics() noexcept
 {
+    // Made with the device in place (its texture ID comes from it) and before anything renders, so
+    // that the display can bind its surface to it from the first frame.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetLowerResBlitTexture();
     if (!InitializeEngineGraphics())
     {
         PrintfConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");

@@ -8,6 +8,8 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
+#include "Runtime/objects/Object.h"
 
 namespace
 {
@@ -100,6 +102,25 @@ const morlat::InternalCallEntry kScreenInternalCalls[] = {
 } // namespace
 
 ScreenManager::ScreenManager() noexcept = default;
+
+ScreenManager::~ScreenManager() noexcept
+{
+    if (m_LowerResBlitTextureID != 0 && Object::GetInstanceIDMap() != nullptr)
+        DeleteObjectByInstanceID(m_LowerResBlitTextureID);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture() noexcept
+{
+    // Looked up by ID: whatever destroyed the object meanwhile leaves no dangling pointer here.
+    if (Object::GetInstanceIDMap() == nullptr)
+        return nullptr;
+    if (m_LowerResBlitTextureID != 0)
+        if (Object* object = Object::ResolveInstanceID(m_LowerResBlitTextureID))
+            return static_cast<LowerResBlitTexture*>(object);
+    LowerResBlitTexture* texture = CreateLowerResBlitTexture();
+    m_LowerResBlitTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    return texture;
+}
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, int32_t fullScreen,
                                       int32_t refreshRate) noexcept

@@ -21,11 +21,14 @@ struct Resolution
     int32_t refreshRate = 0;
 };
 
+class LowerResBlitTexture;
+
 class ScreenManager
 {
 public:
     ScreenManager() noexcept;
-    virtual ~ScreenManager() noexcept = default;
+    // Destroys the blit texture it made.
+    virtual ~ScreenManager() noexcept;
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -82,6 +85,9 @@ public:
                (m_EnabledOrientations & EnabledOrientationMask(orientation)) != 0;
     }
     int32_t GetRequestedOrientation() const noexcept { return m_RequestedOrientation; }
+    // The texture the display binds its lower-resolution surface to: made on the first request,
+    // the same object afterwards.
+    LowerResBlitTexture* GetLowerResBlitTexture() noexcept;
 
 protected:
     int32_t m_RequestedWidth = -1;
@@ -95,6 +101,7 @@ protected:
     uint32_t m_EnabledOrientations = 0;
     int32_t m_ScreenOrientation = kPortrait;
     int32_t m_RequestedOrientation = kOrientationUnknown;
+    int32_t m_LowerResBlitTextureID = 0; // instance ID; 0 before the first request
 };
 
 // The screen as the shell reports it and the scripts ask for it; one per process.

@@ -412,19 +412,12 @@ int32_t Pass::ApplyPass(GfxDevice& device, const ShaderPropertySheet* material, 
     if (device.IsThreadable())
     {
         dynamic_array<uint8_t> values(kMemTempAlloc);
-        size_t starts[kShaderTypeCount] = {};
-        for (int slot = 0; slot < kShaderTypeCount; ++slot)
-            if (programs[slot] != nullptr && parameters[slot] != nullptr)
-            {
-                starts[slot] = values.size();
-                parameters[slot]->PrepareValues(device.GetBuiltinParamValues(), material, context.properties,
-                                                values, 0, nullptr, nullptr);
-            }
         const uint8_t* buffers[kShaderTypeCount] = {};
-        for (int slot = 0; slot < kShaderTypeCount; ++slot)
-            if (programs[slot] != nullptr && parameters[slot] != nullptr)
-                buffers[slot] = values.data() + starts[slot];
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, buffers);
+        GpuProgram* usedPrograms[kShaderTypeCount] = {};
+        const GpuProgramParameters* usedParameters[kShaderTypeCount] = {};
+        PackShaderStageParameters(values, device.GetBuiltinParamValues(), programs, parameters, buffers,
+                                  usedPrograms, usedParameters, material, context.properties);
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(usedPrograms, usedParameters, buffers);
     }
     else
     {

@@ -68,8 +68,6 @@ const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.Gizmos::INTERNAL_set_color(VemroEngine.Color&)",
     "VemroEngine.Graphics::Blit(VemroEngine.Texture,VemroEngine.RenderTexture)",
     "VemroEngine.Graphics::ClearRandomWriteTargets()",
-    "VemroEngine.Graphics::DrawProceduralIndirect(VemroEngine.MeshTopology,VemroEngine.ComputeBuffer,System."
-    "Int32)",
     "VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(VemroEngine.Mesh,System.Int32,VemroEngine."
     "Matrix4x4&)",
     "VemroEngine.Graphics::Internal_BlitMaterial(VemroEngine.Texture,VemroEngine.RenderTexture,VemroEngine."

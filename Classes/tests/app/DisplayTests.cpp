@@ -20,7 +20,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
 #include "Runtime/platform/PlayerEntryPoints.h"
+#include "Runtime/platform/ScreenManager.h"
 #include "Runtime/platform/Screenshot.h"
 #include "TestSupport/TempFolder.h"
 
@@ -242,12 +244,17 @@ TEST_F(DisplayTest, ARequestedResolutionTakesEffectAfterTheNextPresentAndStillFi
     ExpectEveryPixel(image, 64, 128, 191, 255);
 
     // The blit texture got its record with the first copy and keeps it.
-    const TextureID blit = GetLowerResBlitTexture().textureID;
-    EXPECT_NE(blit.m_ID, 0);
-    EXPECT_EQ(GetLowerResBlitTexture().width, 1280);
-    EXPECT_FLOAT_EQ(GetLowerResBlitTexture().texelSizeY, 1.0f / 720.0f);
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    const TextureID blitID = blit->GetTextureID();
+    EXPECT_NE(blitID.m_ID, 0);
+    EXPECT_EQ(blit->GetDataWidth(), 1280);
+    float texelX = 0.f, texelY = 0.f;
+    blit->GetTexelSize(texelX, texelY);
+    EXPECT_FLOAT_EQ(texelY, 1.0f / 720.0f);
     ClearAndPresent(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
-    EXPECT_EQ(GetLowerResBlitTexture().textureID, blit);
+    EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture(), blit);
+    EXPECT_EQ(blit->GetTextureID(), blitID);
 
     int32_t width = 0, height = 0;
     GetDisplayRenderingSize(host::Screen::Main(), width, height);

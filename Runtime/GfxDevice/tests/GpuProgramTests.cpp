@@ -280,3 +280,65 @@ TEST(UniformNames, ArraysByNameOrSizeAndTheirCacheLayout)
     EXPECT_FALSE(IsInstancingConstantBufferName("VemroDrawCallInfo2"));
 }
 } // namespace
+
+namespace
+{
+TEST(GpuProgramValues, StagePackingKeepsEachStagesValuesReachableAfterTheBufferGrew)
+{
+    GpuProgramParameters vertex;
+    vertex.AddVectorParam("_VectorOfTheVertexStage", 0, 0, 0, 4, -1, nullptr);
+    vertex.Finalize();
+    GpuProgramParameters fragment;
+    fragment.AddMatrixParamDefault("_MatrixOfTheFragmentStage", 0, 0, 0, 4, 4, -1, nullptr);
+    fragment.Finalize();
+
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTest);
+    sheet->SetVector(ShaderPropertyName::GetID("_VectorOfTheVertexStage"), Vector4f(1.f, 2.f, 3.f, 4.f));
+    ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTest);
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i);
+    global->SetMatrix(ShaderPropertyName::GetID("_MatrixOfTheFragmentStage"), matrix);
+
+    // Never dereferenced: the packing only records which stage has which program.
+    alignas(16) unsigned char programStorage[3][16] = {};
+    GpuProgram* programs[kShaderTypeCount] = {reinterpret_cast<GpuProgram*>(programStorage[0]),
+                                              reinterpret_cast<GpuProgram*>(programStorage[1]), nullptr,
+                                              reinterpret_cast<GpuProgram*>(programStorage[2])};
+    // Stage 1 has a program but no parameters, stage 2 parameters but no program.
+    const GpuProgramParameters* parameterSets[kShaderTypeCount] = {&vertex, nullptr, &vertex, &fragment};
+
+    const BuiltinShaderParamValues builtins;
+    dynamic_array<uint8_t> buffer;
+    buffer.push_back(0xAB); // what was already there stays in front
+    buffer.shrink_to_fit();
+    const uint8_t* pointers[kShaderTypeCount];
+    GpuProgram* usedPrograms[kShaderTypeCount];
+    const GpuProgramParameters* usedParameters[kShaderTypeCount];
+    PackShaderStageParameters(buffer, builtins, programs, parameterSets, pointers, usedPrograms,
+                              usedParameters, sheet, global);
+
+    for (int stage : {1, 2, 4, 5})
+    {
+        EXPECT_EQ(pointers[stage], nullptr) << stage;
+        EXPECT_EQ(usedPrograms[stage], nullptr) << stage;
+        EXPECT_EQ(usedParameters[stage], nullptr) << stage;
+    }
+    EXPECT_EQ(usedPrograms[0], programs[0]);
+    EXPECT_EQ(usedParameters[3], &fragment);
+
+    dynamic_array<uint8_t> alone;
+    vertex.PrepareValues(builtins, sheet, global, alone, 0, nullptr, nullptr);
+    EXPECT_EQ(pointers[0], buffer.data() + 1) << "the pointer follows the buffer's final storage";
+    EXPECT_EQ(std::memcmp(pointers[0], alone.data(), alone.size()), 0);
+    const size_t vertexSize = alone.size();
+    alone.clear();
+    fragment.PrepareValues(builtins, sheet, global, alone, 0, nullptr, nullptr);
+    EXPECT_EQ(pointers[3], buffer.data() + 1 + vertexSize);
+    EXPECT_EQ(buffer.size(), 1 + vertexSize + alone.size());
+    EXPECT_EQ(std::memcmp(pointers[3], alone.data(), alone.size()), 0);
+    EXPECT_EQ(buffer[0], 0xAB);
+    sheet->Release();
+    global->Release();
+}
+} // namespace

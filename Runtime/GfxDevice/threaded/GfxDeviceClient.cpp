@@ -623,17 +623,9 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderTyp
     {
         dynamic_array<uint8_t>& values = m_ValuesScratch;
         values.clear();
-        size_t starts[kShaderTypeCount] = {};
-        for (int i = 0; i < kShaderTypeCount; ++i)
-            if (usedPrograms[i] != nullptr)
-            {
-                starts[i] = values.size();
-                usedParameters[i]->PrepareValues(builtins, properties, nullptr, values, 0, nullptr, nullptr);
-            }
         const uint8_t* buffers[kShaderTypeCount] = {};
-        for (int i = 0; i < kShaderTypeCount; ++i)
-            if (usedPrograms[i] != nullptr)
-                buffers[i] = values.data() + starts[i];
+        PackShaderStageParameters(values, builtins, usedPrograms, usedParameters, buffers, usedPrograms,
+                                  usedParameters, properties, nullptr);
         Real().SetShadersThreadable(usedPrograms, usedParameters, buffers);
         Real().ClearMatrixChangeFlags();
         return;
@@ -2259,7 +2251,8 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
     Real().UpdateComputeConstantBuffers(count, reals.data());
 }
 
-void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program,
+                                                     ComputeShaderKernel& kernel,
                                                      dynamic_array<ComputeShaderCB>& constantBuffers,
                                                      dynamic_array<ComputeUniformDesc>& resolved,
                                                      bool refresh) noexcept
@@ -2299,9 +2292,9 @@ void GfxDeviceClient::UpdateComputeResources(unsigned textureCount, const Textur
                                              const uint64_t* outputCounters) noexcept
 {
     if (!m_Serialize)
-        Real().UpdateComputeResources(textureCount, textures, textureUnits, samplerModes, bufferCount, buffers,
-                                      bufferBindings, bufferCounters, outputCount, outputBuffers, outputTextures,
-                                      outputBindings, outputCounters);
+        Real().UpdateComputeResources(textureCount, textures, textureUnits, samplerModes, bufferCount,
+                                      buffers, bufferBindings, bufferCounters, outputCount, outputBuffers,
+                                      outputTextures, outputBindings, outputCounters);
 }
 
 void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) noexcept

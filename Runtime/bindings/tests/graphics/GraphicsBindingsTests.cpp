@@ -12,6 +12,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
@@ -807,5 +808,56 @@ TEST(Texture3DBindings, PixelsAreWrittenUntilApplyMakesTheVolumeUnreadable)
     EXPECT_EQ(Raised([&] { setPixels(twin, colors, 0); }), notReadable);
     EXPECT_EQ(Raised([&] { apply(twin, false, false); }), notReadable);
     DeleteObjectInternal(texture);
+}
+} // namespace
+
+namespace
+{
+class IndirectRecordingDevice : public vemro_test::RecordingGfxDevice
+{
+public:
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer,
+                                  uint32_t argsOffset) noexcept override
+    {
+        Record("DrawNullGeometryIndirect", {topology, buffer.m_ID, argsOffset});
+    }
+};
+
+// A live buffer draws with its device handle; a null or released one logs and draws nothing.
+TEST_F(MaterialBindings, ProceduralIndirectDrawsTakeTheBuffersDeviceHandle)
+{
+    IndirectRecordingDevice device;
+    SetGfxDevice(&device);
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool hadInstancing = caps.hasInstancing, hadIndirect = caps.gles.hasDrawIndirect;
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    auto draw =
+        Call<void (*)(int32_t, MorlatObject*, int32_t)>("VemroEngine.Graphics::DrawProceduralIndirect");
+    LogCapture log;
+
+    draw(kPrimitiveTriangles, nullptr, 0);
+    EXPECT_NE(log.Take().find("Graphics.DrawProceduralIndirect with null buffer"), std::string::npos);
+
+    MorlatObject* buffer = morlat_object_new(GraphicsFixture::Twin::StaticClass());
+    Call<void (*)(MorlatObject*, int32_t, int32_t, int32_t)>("VemroEngine.ComputeBuffer::InitBuffer")(
+        buffer, 4, 4, 0);
+    const ComputeBuffer* native = static_cast<const ComputeBuffer*>(ScriptingObjectGetCachedPtr(buffer));
+    ASSERT_NE(native, nullptr);
+    draw(kPrimitiveTriangles, buffer, 4);
+    const auto calls = device.CallsNamed("DrawNullGeometryIndirect");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->args, (std::vector<int64_t>{kPrimitiveTriangles, native->GetBufferHandle().m_ID, 4}));
+    EXPECT_EQ(log.Take(), "");
+
+    Call<void (*)(MorlatObject*)>("VemroEngine.ComputeBuffer::DestroyBuffer")(buffer);
+    ScriptingObjectSetCachedPtr(buffer, nullptr);
+    draw(kPrimitiveTriangles, buffer, 4);
+    EXPECT_NE(log.Take().find("Graphics.DrawProceduralIndirect with null buffer"), std::string::npos);
+    EXPECT_EQ(device.CallsNamed("DrawNullGeometryIndirect").size(), 1u);
+
+    caps.hasInstancing = hadInstancing;
+    caps.gles.hasDrawIndirect = hadIndirect;
+    SetGfxDevice(nullptr);
 }
 } // namespace

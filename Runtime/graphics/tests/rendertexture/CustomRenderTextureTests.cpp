@@ -3,6 +3,7 @@
 // textures that sample each other (cycles included), second buffers and material changes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -209,6 +210,19 @@ TEST_F(CustomRenderTextureTest, UpdatedSlicesAndFacesFollowZonesAndFaceMask)
          ~0u,
          {1, 2, 3}},
         {"volume zone wholly outside updates nothing", kTexDim3D, 4, {Zone(0.5f, 0.5f, 3.f, 0.5f)}, ~0u, {}},
+        // Stored zones can hold any float; none may reach a slice outside the volume.
+        {"volume zone beyond any slice number updates nothing",
+         kTexDim3D,
+         4,
+         {Zone(0.5f, 0.5f, 1e30f, 1e30f)},
+         ~0u,
+         {}},
+        {"volume zone of NaN depth updates nothing",
+         kTexDim3D,
+         4,
+         {Zone(0.5f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 1.f)},
+         ~0u,
+         {}},
         {"cube face mask 5", kTexDimCUBE, 1, {}, 5u, {0, 2}},
         {"2D", kTexDim2D, 1, {}, ~0u, {0}},
     };

@@ -3,21 +3,22 @@
 #include <cstdlib>
 
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
-#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
+#include "Runtime/graphics/LowerResBlitTexture.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/shaders/Material.h"
-#include "Runtime/shaders/Shader.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/ComponentRules.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ void RegisterRenderTextureTestClasses() noexcept
     RegisterMaterialClass();
     RegisterCustomRenderTextureClass();
     RegisterSparseTextureClass();
+    RegisterLowerResBlitTextureClass();
 }
 
 class RenderTextureEnvironment : public testing::Environment
