@@ -92,9 +92,9 @@ TEST_F(MetalCommandStateTest, BuffersCompleteInTheOrderTheyWereBegunEvenWhenComm
     MetalCommandState second;
     first.Begin(m_Queue.get());
     second.Begin(m_Queue.get());
-    for (auto [state, tag] : {std::pair{&first, 1}, std::pair{&second, 2}})
-        state->CommandBuffer()->addCompletedHandler(
-            [&mutex, &completed, tag](mtl::CommandBuffer&)
+    for (const std::pair<MetalCommandState*, int>& entry : {std::pair{&first, 1}, std::pair{&second, 2}})
+        entry.first->CommandBuffer()->addCompletedHandler(
+            [&mutex, &completed, tag = entry.second](mtl::CommandBuffer&)
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 completed.push_back(tag);
