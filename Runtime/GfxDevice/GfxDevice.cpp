@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <atomic>
+
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -46,16 +48,26 @@ uint64_t GetGfxDeviceTicks() noexcept
     return gGfxDeviceTickClock.load()();
 }
 
+namespace
+{
+uint64_t NextDeviceSerial() noexcept
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+} // namespace
+
 GfxDevice::GfxDevice(MemLabelIdentifier label) noexcept
     : m_MemoryLabel(label), m_BuiltinParamValues(), m_WorldViewDirty(false), m_Stats(), m_SavedStats(),
       m_InsideFrame(false), m_IsRecording(false), m_IsThreadable(false), m_ActiveCubemapFace(-1),
       m_ActiveMipLevel(0), m_ActiveDepthSlice(0), m_StereoEye(0), m_SinglePassStereo(0),
       m_DefaultVertexStreams(), m_GlobalDepthBias(0.f), m_GlobalSlopeDepthBias(0.f), m_StencilRefBits(0),
       m_InvertProjectionMatrix(false), m_UserBackfaceMode(false), m_ForcedCullMode(-1),
-      m_MatrixChangeFlags(0), m_Renderer(0), m_MaxBufferedFrames(0), m_BackendInteger(0),
-      m_BackBufferColorSurface(nullptr), m_BackBufferDepthSurface(nullptr), m_ImmediateMode(nullptr),
-      m_GeometryJobs(nullptr), m_GeometryJobHandles(label), m_PendingJobFences(label),
-      m_ParamScratchBuffer(label), m_DynamicVBO(nullptr), m_BufferListHead(nullptr), m_DynamicBatch()
+      m_MatrixChangeFlags(0), m_Renderer(0), m_Serial(NextDeviceSerial()), m_MaxBufferedFrames(0),
+      m_BackendInteger(0), m_BackBufferColorSurface(nullptr), m_BackBufferDepthSurface(nullptr),
+      m_ImmediateMode(nullptr), m_GeometryJobs(nullptr), m_GeometryJobHandles(label),
+      m_PendingJobFences(label), m_ParamScratchBuffer(label), m_DynamicVBO(nullptr),
+      m_BufferListHead(nullptr), m_DynamicBatch()
 {
     m_WorldMatrix.SetZero();
     m_ProjectionMatrix.SetZero();

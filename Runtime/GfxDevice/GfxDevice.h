@@ -576,6 +576,9 @@ public:
     const GfxDeviceStats& GetFrameStats() const noexcept { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const noexcept { return m_SavedStats; }
     int32_t GetRenderer() const noexcept { return m_Renderer; }
+    // Unique for the process: caches keyed by device stay right when a later device is made at the
+    // address of a destroyed one.
+    uint64_t GetSerial() const noexcept { return m_Serial; }
     int32_t GetMaxBufferedFrames() const noexcept { return m_MaxBufferedFrames; }
     int32_t GetBackendInteger() const noexcept { return m_BackendInteger; }
     MemLabelIdentifier GetMemoryLabel() const noexcept { return m_MemoryLabel; }
@@ -673,6 +676,7 @@ private:
     int32_t m_ForcedCullMode;
     uint32_t m_MatrixChangeFlags;
     int32_t m_Renderer;
+    uint64_t m_Serial;
     int32_t m_MaxBufferedFrames;
     int32_t m_BackendInteger;
     RenderSurfaceBase* m_BackBufferColorSurface;

@@ -166,15 +166,12 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_
     const uint32_t effective = shaderChannelMask & (m_AvailableChannels | required | kTexCoordChannels);
     const uint64_t key = uint64_t(effective & 0xFFu) | (uint64_t(floatDefaults ? 1 : 0) << 24) |
                          (second != nullptr ? uint64_t(second->m_Identifier) << 32 : 0);
-    auto before = [](const DeclarationEntry& entry, const std::pair<uint64_t, const GfxDevice*>& wanted)
-    {
-        return entry.key != wanted.first ? entry.key < wanted.first
-                                         : std::less<const GfxDevice*>()(entry.device, wanted.second);
-    };
-    const std::pair<uint64_t, const GfxDevice*> wanted(key, &device);
+    auto before = [](const DeclarationEntry& entry, const std::pair<uint64_t, uint64_t>& wanted)
+    { return entry.key != wanted.first ? entry.key < wanted.first : entry.deviceSerial < wanted.second; };
+    const std::pair<uint64_t, uint64_t> wanted(key, device.GetSerial());
     MutexAutoLock lock(m_Lock);
     DeclarationEntry* found = std::lower_bound(m_Declarations.begin(), m_Declarations.end(), wanted, before);
-    if (found != m_Declarations.end() && found->key == key && found->device == &device)
+    if (found != m_Declarations.end() && found->key == key && found->deviceSerial == device.GetSerial())
         return found->declaration;
     VertexDeclaration* declaration =
         device.GetVertexDeclaration(BuildDeclarationLayout(effective, second, floatDefaults, required));
@@ -182,7 +179,7 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_
     m_Declarations.push_back(DeclarationEntry{});
     for (size_t i = m_Declarations.size() - 1; i > at; --i)
         m_Declarations[i] = m_Declarations[i - 1];
-    m_Declarations[at] = DeclarationEntry{key, &device, declaration};
+    m_Declarations[at] = DeclarationEntry{key, device.GetSerial(), declaration};
     return declaration;
 }
 

@@ -70,7 +70,7 @@ private:
     struct DeclarationEntry
     {
         uint64_t key;
-        const GfxDevice* device;
+        uint64_t deviceSerial; // not the address: a new device can take a destroyed one's
         VertexDeclaration* declaration;
     };
 
@@ -78,7 +78,7 @@ private:
     uint32_t m_Identifier;
     uint32_t m_AvailableChannels;
     bool m_RealDevice;
-    // Sorted by (key, device); render jobs on several workers ask at once, so it is guarded.
+    // Sorted by (key, device serial); render jobs on several workers ask at once, so it is guarded.
     mutable dynamic_array<DeclarationEntry> m_Declarations{kMemVertexData};
     mutable Mutex m_Lock;
 };

@@ -8,6 +8,7 @@
 #include "Platform/morlat/Metadata.h"
 #include "Platform/morlat/MorlatApi.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/graphics/GraphicsHelper.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/Object.h"
@@ -33,12 +34,6 @@ F RTCall(const char* name)
     EXPECT_NE(function, nullptr) << name;
     return reinterpret_cast<F>(const_cast<void*>(function));
 }
-
-struct RenderBufferPair
-{
-    int32_t instanceID;
-    void* buffer;
-};
 
 TEST(RenderTextureBindings, ScriptsCreateOnDemandTexturesAndTheirDepthBitsPickAFormat)
 {
@@ -90,10 +85,10 @@ TEST(RenderTextureBindings, TemporariesComeOnDemandFromThePool)
     EXPECT_EQ(pool.GetTakenCount(), 1u);
     pool.Cleanup();
 
-    RenderBufferPair pair{7, &pair};
-    RTCall<void (*)(MorlatObject*, RenderBufferPair*)>("VemroEngine.RenderTexture::GetColorBuffer")(nullptr,
-                                                                                                    &pair);
-    EXPECT_EQ(pair.instanceID, 0);
-    EXPECT_EQ(pair.buffer, nullptr);
+    ScriptingRenderBuffer pair{7, reinterpret_cast<RenderSurfaceBase*>(&pair)};
+    RTCall<void (*)(MorlatObject*, ScriptingRenderBuffer*)>("VemroEngine.RenderTexture::GetColorBuffer")(
+        nullptr, &pair);
+    EXPECT_EQ(pair.renderTextureInstanceID, 0);
+    EXPECT_EQ(pair.bufferPtr, nullptr);
 }
 } // namespace

@@ -663,7 +663,10 @@ protected:
         for (Object* object : materials)
             for (Shader* shader : m_Shaders)
                 if (static_cast<Material*>(object)->GetShaderInstanceID() == shader->GetInstanceID())
+                {
                     DestroyObjectHighLevel(object, true);
+                    break; // the object is gone: no further look at it
+                }
         for (Shader* shader : m_Shaders)
             DestroyObjectHighLevel(shader, true);
         CubemapRenderTest::TearDown();
