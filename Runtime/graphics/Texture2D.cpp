@@ -881,7 +881,13 @@ void Texture2D::ReadTextureFields(TransferFunction& transfer) noexcept
         mipCount = oldMipMap ? CalculateMipMapCount3D(GetGPUSize(width, true, format),
                                                       GetGPUSize(height, true, format), 1)
                              : 1;
-    const int32_t fullChain = sizesValid ? CalculateMipMapCount3D(width, height, 1) : 0;
+    // Writers count a mip-mapped texture's levels from its GPU size, which a device without full
+    // non-power-of-two support raises to the next power of two (12x5 keeps five levels of 16x8).
+    // Bound the chain by the largest size any device pads to, so a file loads on every device.
+    const auto paddedSide = [format](int32_t side) noexcept
+    { return Texture2DNextPowerOfTwo(Texture2DIsBlockFormat(format) ? (side + 3) & ~3 : side); };
+    const int32_t fullChain =
+        sizesValid ? CalculateMipMapCount3D(paddedSide(width), paddedSide(height), 1) : 0;
     const bool mipsValid = mipCount >= 1 && mipCount <= std::max(1, fullChain);
     // The stored count must be exactly what the description needs: anything else would make every
     // later view of the pixels read past them or describe bytes that are not there.

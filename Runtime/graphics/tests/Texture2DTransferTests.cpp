@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
@@ -32,7 +33,14 @@ void ReadTexture(Texture2D& texture, dynamic_array<uint8_t>& bytes)
 }
 
 // Offsets in the written layout after the empty name's four bytes.
-constexpr size_t kWidthAt = 4, kImageSizeAt = 12, kMipCountAt = 20;
+constexpr size_t kWidthAt = 4, kImageSizeAt = 12, kMipCountAt = 20, kByteCountAt = 60;
+
+int32_t StoredInt(const dynamic_array<uint8_t>& bytes, size_t offset)
+{
+    int32_t value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
 
 TEST(Texture2DLayout, PixelsAndSettingsComeBackThroughWriteAndRead)
 {
@@ -100,5 +108,69 @@ TEST(Texture2DLayout, ByteCountsThatDoNotMatchTheDescriptionKeepNoPixels)
         EXPECT_FALSE(read->HasCPUData()) << c.name;
         EXPECT_NE(log.Take().find("the pixels are not kept"), std::string::npos) << c.name;
     }
+}
+
+// A mip-mapped texture with sides that are not powers of two, made where the device pads them
+// (restricted support), counts its levels from the padded size: 12x5 has five levels of 16x8 while
+// its own sides give four. That chain must load back, on either kind of device.
+TEST(Texture2DLayout, PaddedMipChainOfANonPowerOfTwoTextureLoadsBack)
+{
+    ScopedCaps caps;
+    caps->npotTextureSupport = 1;
+    TestTexture texture(12, 5, kTexFormatRGBA32, true);
+    ASSERT_EQ(texture->GetMipmapCount(), 5);
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    for (int32_t mip = 0; mip < 5; ++mip)
+    {
+        ImageView level;
+        ASSERT_TRUE(texture->GetWriteImageReference(level, 0, mip));
+        for (int32_t i = 0; i < level.GetHeight() * level.GetRowBytes(); ++i)
+            level.GetImageData()[i] = uint8_t(mip * 64 + i);
+    }
+    const dynamic_array<uint8_t> bytes = WriteTexture(*texture);
+    // 12x5, 6x2, 3x1, 1x1 and 1x1 pixels of four bytes.
+    ASSERT_EQ(StoredInt(bytes, kImageSizeAt), (60 + 12 + 3 + 1 + 1) * 4);
+    ASSERT_EQ(StoredInt(bytes, kByteCountAt), StoredInt(bytes, kImageSizeAt));
+
+    for (const int32_t support : {1, 2})
+    {
+        caps->npotTextureSupport = support;
+        dynamic_array<uint8_t> copy(kMemTempAlloc);
+        copy.assign(bytes.begin(), bytes.end());
+        LogCapture log;
+        TestTexture read;
+        ReadTexture(*read, copy);
+        EXPECT_EQ(log.Take(), "") << "support " << support;
+        EXPECT_EQ(read->GetMipmapCount(), 5) << "support " << support;
+        for (int32_t mip = 0; mip < 5; ++mip)
+        {
+            ImageView original, level;
+            ASSERT_TRUE(texture->GetImageReference(original, 0, mip));
+            ASSERT_TRUE(read->GetImageReference(level, 0, mip)) << "support " << support << " mip " << mip;
+            ASSERT_EQ(level.GetWidth(), original.GetWidth());
+            ASSERT_EQ(level.GetHeight(), original.GetHeight());
+            EXPECT_EQ(std::memcmp(level.GetImageData(), original.GetImageData(),
+                                  size_t(level.GetHeight() * level.GetRowBytes())),
+                      0)
+                << "support " << support << " mip " << mip;
+        }
+    }
+
+    // A sixth level is beyond what any device pads 12x5 to: refused even when the image size and
+    // the byte count agree with it.
+    const size_t dataEnd = kByteCountAt + 4 + size_t(StoredInt(bytes, kByteCountAt));
+    dynamic_array<uint8_t> longer(kMemTempAlloc);
+    longer.resize_initialized(bytes.size() + 4, uint8_t(7));
+    std::memcpy(longer.data(), bytes.data(), dataEnd);
+    std::memcpy(longer.data() + dataEnd + 4, bytes.data() + dataEnd, bytes.size() - dataEnd);
+    for (const auto& [offset, value] : {std::pair<size_t, int32_t>{kMipCountAt, 6},
+                                        {kImageSizeAt, StoredInt(bytes, kImageSizeAt) + 4},
+                                        {kByteCountAt, StoredInt(bytes, kByteCountAt) + 4}})
+        std::memcpy(longer.data() + offset, &value, 4);
+    LogCapture log;
+    TestTexture read;
+    ReadTexture(*read, longer);
+    EXPECT_FALSE(read->HasCPUData());
+    EXPECT_NE(log.Take().find("the pixels are not kept"), std::string::npos);
 }
 } // namespace
