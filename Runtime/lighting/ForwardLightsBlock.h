@@ -13,18 +13,11 @@
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/SphericalHarmonicsL2.h"
+#include "Runtime/lighting/PerObjectLightCulling.h"
 
 struct ActiveLight;
 struct ActiveLights;
 class SharedLightData;
-
-// One light of an object's list: which ActiveLights record, and how much it matters.
-struct ObjectLightEntry
-{
-    uint32_t lightIndex; // 4 bytes
-    float score;         // 4 bytes
-};
-static_assert(sizeof(ObjectLightEntry) == 8, "index and score");
 
 enum ForwardLightFlags : uint8_t
 {
