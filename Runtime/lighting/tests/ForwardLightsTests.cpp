@@ -15,7 +15,7 @@
 
 namespace
 {
-struct LightSpec
+struct BlockLightSpec
 {
     int32_t type = kLightPoint;
     Vector3f position = Vector3f(0.f, 0.f, 0.f);
@@ -36,7 +36,7 @@ protected:
     }
 
     // Record i of the ActiveLights; the records hold the light data's only reference.
-    void AddLight(const LightSpec& spec)
+    void AddLight(const BlockLightSpec& spec)
     {
         SharedLightData* data = VEMRO_NEW(SharedLightData, kMemTest)(kMemTest);
         data->m_Type = spec.type;
@@ -119,7 +119,7 @@ protected:
     ForwardLightDrawState m_Draw{m_Builtins, m_Keywords, *m_Sheet};
 };
 
-void ExpectVector(const Vector4f& actual, const Vector4f& expected, const char* what)
+void ExpectBuiltinVector(const Vector4f& actual, const Vector4f& expected, const char* what)
 {
     EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
     EXPECT_FLOAT_EQ(actual.y, expected.y) << what;
@@ -143,7 +143,7 @@ TEST(LightAttenuation, CurveFallsOffAndFadesToZeroOverTheLastFifthOfTheRange)
 
     const Vector4f at =
         LightAttenuationAtDistance(Vector4f(0.f, 4.f, 100.f, 1.f), Vector4f(1.f, 4.f, 100.f, 25.f));
-    ExpectVector(at, Vector4f(1.f, 1.f / 26.f, 1.f / 26.f, 1.f / 2.f), "per lane");
+    ExpectBuiltinVector(at, Vector4f(1.f, 1.f / 26.f, 1.f / 26.f, 1.f / 2.f), "per lane");
 }
 
 TEST(LightAttenuation, RenderModeBiasPutsImportantLightsFirstAndUnimportantLast)
@@ -298,11 +298,12 @@ TEST_F(ForwardLightsFixture, SpotVertexLightAttenuationFollowsTheConeAngle)
     EXPECT_NEAR(atten.y, 10.009967f, 1e-3f);
     EXPECT_FLOAT_EQ(atten.z, 25.f / 9.f);
     EXPECT_FLOAT_EQ(atten.w, 9.f);
-    ExpectVector(Builtin("vemro_SpotDirection0"), Vector4f(0.f, 0.f, -1.f, 0.f), "negated view direction");
-    ExpectVector(Builtin("vemro_LightPosition0"), Vector4f(1.f, 2.f, 3.f, 1.f), "view space");
-    ExpectVector(Builtin("vemro_LightPosition7"), Vector4f(0.f, 0.f, 1.f, 0.f), "unused");
-    ExpectVector(Builtin("vemro_LightColor7"), Vector4f(0.f, 0.f, 0.f, 0.f), "unused");
-    ExpectVector(Builtin("vemro_VertexLightParams"), Vector4f(1.f, 0.f, 1.f, 0.f), "count");
+    ExpectBuiltinVector(Builtin("vemro_SpotDirection0"), Vector4f(0.f, 0.f, -1.f, 0.f),
+                        "negated view direction");
+    ExpectBuiltinVector(Builtin("vemro_LightPosition0"), Vector4f(1.f, 2.f, 3.f, 1.f), "view space");
+    ExpectBuiltinVector(Builtin("vemro_LightPosition7"), Vector4f(0.f, 0.f, 1.f, 0.f), "unused");
+    ExpectBuiltinVector(Builtin("vemro_LightColor7"), Vector4f(0.f, 0.f, 0.f, 0.f), "unused");
+    ExpectBuiltinVector(Builtin("vemro_VertexLightParams"), Vector4f(1.f, 0.f, 1.f, 0.f), "count");
     EXPECT_TRUE(Keyword("SPOT"));
     EXPECT_FALSE(Keyword("POINT"));
 
@@ -313,8 +314,9 @@ TEST_F(ForwardLightsFixture, SpotVertexLightAttenuationFollowsTheConeAngle)
     SetVertexLightConstants(1, &directional, m_Draw);
     EXPECT_FALSE(Keyword("SPOT"));
     EXPECT_FALSE(Keyword("POINT")) << "directional lights set no light keyword";
-    ExpectVector(Builtin("vemro_LightAtten0"), Vector4f(-1.f, 1.f, 25.f / 9.f, 9.f), "no cone");
-    ExpectVector(Builtin("vemro_LightPosition0"), Vector4f(-1.f, -2.f, -3.f, 0.f), "towards the light");
+    ExpectBuiltinVector(Builtin("vemro_LightAtten0"), Vector4f(-1.f, 1.f, 25.f / 9.f, 9.f), "no cone");
+    ExpectBuiltinVector(Builtin("vemro_LightPosition0"), Vector4f(-1.f, -2.f, -3.f, 0.f),
+                        "towards the light");
 }
 
 TEST_F(ForwardLightsFixture, BaseLightsFillUnusedVertexSlotsAndClearTheKeywordWithoutVertexLights)
@@ -324,17 +326,17 @@ TEST_F(ForwardLightsFixture, BaseLightsFillUnusedVertexSlotsAndClearTheKeywordWi
     const ForwardLightsBlock& block = Build({2.f, 1.f}, kForwardLightsNoPixelLights, 0);
     ASSERT_EQ(block.vertexLightCount, 2);
     SetupForwardBaseLights(block, m_Draw, TextureSnapshot{}, TextureSnapshot{});
-    ExpectVector(Builtin("vemro_4LightPosX0"), Vector4f(1.f, 2.f, 0.f, 0.f), "x");
-    ExpectVector(Builtin("vemro_4LightAtten0"), Vector4f(1.f, 1.f, 1.f, 1.f), "25 / 5^2, unused 1");
-    ExpectVector(Builtin("vemro_LightColor2"), Vector4f(0.f, 0.f, 0.f, 0.f), "unused");
-    ExpectVector(Builtin("vemro_LightColor0"), Vector4f(1.f, 0.5f, 0.25f, 1.f), "colour");
+    ExpectBuiltinVector(Builtin("vemro_4LightPosX0"), Vector4f(1.f, 2.f, 0.f, 0.f), "x");
+    ExpectBuiltinVector(Builtin("vemro_4LightAtten0"), Vector4f(1.f, 1.f, 1.f, 1.f), "25 / 5^2, unused 1");
+    ExpectBuiltinVector(Builtin("vemro_LightColor2"), Vector4f(0.f, 0.f, 0.f, 0.f), "unused");
+    ExpectBuiltinVector(Builtin("vemro_LightColor0"), Vector4f(1.f, 0.5f, 0.25f, 1.f), "colour");
     EXPECT_TRUE(Keyword("VERTEXLIGHT_ON"));
-    ExpectVector(Builtin("_WorldSpaceLightPos0"), Vector4f(0.f, 0.f, 0.f, 0.f), "no main light");
+    ExpectBuiltinVector(Builtin("_WorldSpaceLightPos0"), Vector4f(0.f, 0.f, 0.f, 0.f), "no main light");
 
     SetBuiltin("vemro_4LightPosX0", Vector4f(7.f, 7.f, 7.f, 7.f));
     const ForwardLightsBlock& empty = Build({}, 0, 0);
     SetupForwardBaseLights(empty, m_Draw, TextureSnapshot{}, TextureSnapshot{});
-    ExpectVector(Builtin("vemro_4LightPosX0"), Vector4f(7.f, 7.f, 7.f, 7.f), "left as it was");
+    ExpectBuiltinVector(Builtin("vemro_4LightPosX0"), Vector4f(7.f, 7.f, 7.f, 7.f), "left as it was");
     EXPECT_FALSE(Keyword("VERTEXLIGHT_ON"));
 }
 
@@ -363,7 +365,7 @@ TEST_F(ForwardLightsFixture, DirectionalWorldToLightNeedsACookie)
     SetupForwardPixelLight(*m_Active.lights[1].lightData, m_Draw, TextureSnapshot{}, spotTexture,
                            TextureSnapshot{}, 0.5f);
     EXPECT_TRUE(Keyword("SPOT"));
-    ExpectVector(Builtin("_LightColor0"), Vector4f(0.5f, 0.25f, 0.125f, 0.5f), "colour x factor");
+    ExpectBuiltinVector(Builtin("_LightColor0"), Vector4f(0.5f, 0.25f, 0.125f, 0.5f), "colour x factor");
     const int index =
         m_Sheet->FindPropertyIndex(LightingShaderProperties::kLightTexture0.index, kShaderPropTexture);
     ASSERT_GE(index, 0);
