@@ -12,6 +12,7 @@
 #include "Runtime/shaders/ShaderKeywordSet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "TestSupport/RecordingGfxDevice.h"
 
 namespace
 {
@@ -370,4 +371,33 @@ TEST_F(ForwardLightsFixture, DirectionalWorldToLightNeedsACookie)
         m_Sheet->FindPropertyIndex(LightingShaderProperties::kLightTexture0.index, kShaderPropTexture);
     ASSERT_GE(index, 0);
     EXPECT_EQ(m_Sheet->GetTextureBindingAt(index).textureID, TextureID(77));
+}
+
+TEST(LightScissor, CoversTheLightsScreenRectangleRoundedToPixels)
+{
+    vemro_test::RecordingGfxDevice device;
+    const Rectf eyes[2] = {Rectf(0.25f, 0.1f, 0.5f, 0.333f), Rectf(0.f, 0.f, 1.f, 1.f)};
+    const RectInt viewport{10, 20, 200, 100};
+    const struct
+    {
+        bool stereo;
+        int32_t eye;
+        bool offset;
+        RectInt expected;
+    } cases[] = {
+        {false, 1, false, RectInt{50, 10, 100, 33}},
+        {false, 0, true, RectInt{60, 30, 100, 33}},
+        {true, 1, false, RectInt{0, 0, 200, 100}}, // the second eye's rectangle
+    };
+    for (const auto& c : cases)
+    {
+        device.SetStereoEye(c.eye);
+        SetLightScissorRect(eyes, c.stereo, viewport, c.offset, device);
+        EXPECT_TRUE(device.IsScissorEnabled());
+        EXPECT_EQ(device.GetScissorRect(), c.expected) << c.stereo << c.offset;
+    }
+    SetOrDisableScissorRect(false, RectInt{1, 2, 3, 4}, device);
+    EXPECT_FALSE(device.IsScissorEnabled());
+    SetOrDisableScissorRect(true, RectInt{1, 2, 3, 4}, device);
+    EXPECT_EQ(device.GetScissorRect(), (RectInt{1, 2, 3, 4}));
 }
