@@ -298,10 +298,16 @@ public:
     void SetWorldWindingFlip(bool flip) noexcept override { Record("SetWorldWindingFlip", {flip}); }
     void SetViewport(const RectInt& rect) noexcept override { m_Viewport = rect; }
     RectInt GetViewport() const noexcept override { return m_Viewport; }
-    void SetScissorRect(const RectInt&) noexcept override {}
-    void DisableScissor() noexcept override {}
-    bool IsScissorEnabled() const noexcept override { return false; }
-    RectInt GetScissorRect() const noexcept override { return RectInt(); }
+    void SetScissorRect(const RectInt& rect) noexcept override
+    {
+        scissorRect = rect;
+        scissorEnabled = true;
+    }
+    void DisableScissor() noexcept override { scissorEnabled = false; }
+    bool IsScissorEnabled() const noexcept override { return scissorEnabled; }
+    RectInt GetScissorRect() const noexcept override { return scissorRect; }
+    RectInt scissorRect;
+    bool scissorEnabled = false;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) noexcept override
     {
         std::vector<int64_t> args = {stage, count};

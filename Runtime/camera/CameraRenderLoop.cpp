@@ -10,6 +10,7 @@
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/lighting/RenderManager.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/shaders/IntShader.h"
@@ -128,16 +129,23 @@ void RenderDeferredLeftovers(int32_t path, RenderLoopContext& context, CullResul
     if (deferred.leftovers == nullptr || deferred.leftovers->empty())
         return;
     // Deferred shading already applied fog to the lit image; the leftovers must not add it again.
-    const bool touchFog = path == kRenderingPathDeferredShading && gRenderLoopOperations.getFog != nullptr &&
-                          gRenderLoopOperations.setFog != nullptr;
-    const bool fog = touchFog && gRenderLoopOperations.getFog();
+    // The switch is the render settings' own unless operations were installed for it.
+    bool (*getFog)() = gRenderLoopOperations.getFog;
+    void (*setFog)(bool) = gRenderLoopOperations.setFog;
+    if (getFog == nullptr && setFog == nullptr && GetRenderSettingsPtr() != nullptr)
+    {
+        getFog = [] { return GetRenderSettingsPtr()->GetUseFog(); };
+        setFog = [](bool enabled) { GetRenderSettingsPtr()->SetUseFog(enabled); };
+    }
+    const bool touchFog = path == kRenderingPathDeferredShading && getFog != nullptr && setFog != nullptr;
+    const bool fog = touchFog && getFog();
     if (touchFog)
-        gRenderLoopOperations.setFog(false);
+        setFog(false);
     RunForwardLoop(context, *deferred.leftovers, results, true);
     RenderForwardObjectsIntoDepthTextures(context, deferred.depth, deferred.depthNormals, *deferred.leftovers,
                                           deferred.combined, 1u);
     if (touchFog)
-        gRenderLoopOperations.setFog(fog);
+        setFog(fog);
 }
 } // namespace
 

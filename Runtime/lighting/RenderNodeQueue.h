@@ -118,6 +118,9 @@ struct RenderNode
     float spriteValues[4] = {};
     uint8_t spriteFlipX = 0;
     uint8_t spriteFlipY = 0;
+    // Bits 0 and 1: the node is lit from its lightmaps in a way the deferred light passes cannot
+    // reproduce, so it takes forward per-object lights in every rendering path.
+    uint8_t lightmappingFlags = 0;
 
     uint32_t GetRendererKind() const noexcept { return rendererType & kRendererKindMask; }
 

@@ -8,6 +8,8 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/RenderSettings.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/shaders/Material.h"
 
 namespace
@@ -207,6 +209,41 @@ TEST_F(CameraRenderLoopTest, FogIsOffOnlyWhileDeferredLeftoversDraw)
             << c.path;
         EXPECT_TRUE(m_Fog);
     }
+}
+
+// Without fog operations of its own the loop switches the scene's render settings.
+TEST_F(CameraRenderLoopTest, DeferredLeftoversSwitchTheRenderSettingsFog)
+{
+    RenderLoopOperations operations = SetRenderLoopOperations(RenderLoopOperations());
+    operations.getFog = nullptr;
+    operations.setFog = nullptr;
+    static std::string* calls;
+    calls = &m_Calls;
+    operations.forwardLoop = [](RenderLoopContext&, RenderObjectList&, CullResults&, bool opaque)
+    {
+        *calls += std::string(opaque ? "opaque" : "transparent") +
+                  (GetRenderSettingsPtr()->GetUseFog() ? " fog;" : " nofog;");
+    };
+    SetRenderLoopOperations(operations);
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::Produce(RenderSettings::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+    settings->Reset();
+    SetManagerInTable(ManagerContext::kRenderSettings, settings);
+    AddNode(Vector3f(0.f, 0.f, 5.f), {2000, 3000});
+    m_Camera->SetClearFlags(kCameraClearSolidColor);
+
+    for (const bool fog : {true, false})
+    {
+        settings->SetUseFog(fog);
+        m_Calls.clear();
+        Render(3);
+        const std::string after = fog ? " fog;" : " nofog;";
+        EXPECT_EQ(m_Calls, "deferred 1;opaque nofog;event 12;opaque effects;event 13;transparent" + after);
+        EXPECT_EQ(settings->GetUseFog(), fog) << "restored after the leftovers";
+    }
+
+    SetManagerInTable(ManagerContext::kRenderSettings, nullptr);
+    DeleteObjectInternal(settings);
 }
 
 // The sky comes after the opaque objects, between its own camera events, and only for cameras that

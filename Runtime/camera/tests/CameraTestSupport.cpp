@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -28,6 +29,7 @@ void RegisterCameraTestClasses()
     RegisterGraphicsSettingsClass();
     RegisterCameraClass();
     RegisterSkyboxClass();
+    RegisterRenderSettingsClass();
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMonoBehaviourClass();
