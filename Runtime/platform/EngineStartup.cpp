@@ -38,6 +38,7 @@
 #include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -173,6 +174,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterRenderTextureClass();
     RegisterCustomRenderTextureClass();
     RegisterSparseTextureClass();

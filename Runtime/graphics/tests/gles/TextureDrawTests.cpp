@@ -27,6 +27,7 @@
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
@@ -54,6 +55,7 @@ namespace
 void RegisterTextureDrawClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
     RegisterCubemapArrayClass();
