@@ -1,12 +1,13 @@
-// Reads arbitrary bytes as a serialized Texture2D, Texture3D, Texture2DArray and CubemapArray in both
-// byte orders, then reads their pixels back the ways scripts and uploads do: a description that does
-// not match its bytes must leave no pixels, and nothing may read or write past the bytes kept.
+// Reads arbitrary bytes as a serialized Texture2D, Cubemap, Texture3D, Texture2DArray and CubemapArray in
+// both byte orders, then reads their pixels back the ways scripts and uploads do: a description that does not
+// match its bytes must leave no pixels, and nothing may read or write past the bytes kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/ImageOperations.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -30,6 +31,7 @@ void Texture2DFuzzInitialize()
         []() noexcept
         {
             RegisterTexture2DClass();
+            RegisterCubemapClass();
             RegisterTexture3DClass();
             RegisterTexture2DArrayClass();
             RegisterCubemapArrayClass();
@@ -103,6 +105,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static_cast<Object&>(texture).TransferVirtual(reader);
         reader.EndReading();
         Texture2DFuzzReadPixels(texture);
+    }
+    for (bool swapped : {false, true})
+    {
+        // A cube's faces are rebuilt in place, so a block without six of them must be refused.
+        Cubemap cube(kMemTexture);
+        if (swapped)
+        {
+            SwappedBinaryStreamReader reader(kOtherByteOrder, source, 0, size);
+            static_cast<Object&>(cube).TransferVirtual(reader);
+            reader.EndReading();
+        }
+        else
+        {
+            BinaryStreamReader reader(0, source, 0, size);
+            static_cast<Object&>(cube).TransferVirtual(reader);
+            reader.EndReading();
+        }
+        Texture2DFuzzReadPixels(cube);
+        if (cube.GetRawImageDataSize() <= (1u << 20))
+            cube.RebuildMipMap();
     }
     SlicedFuzzRead<Texture3D, BinaryStreamReader>(source, size, 0);
     SlicedFuzzRead<Texture3D, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);

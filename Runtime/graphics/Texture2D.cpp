@@ -960,6 +960,13 @@ void Texture2D::Transfer(TransferFunction& transfer) noexcept
         WriteTextureFields(transfer);
 }
 
+// Derived textures write these fields before their own.
+template void Texture2D::Transfer(BinaryStreamWriter&) noexcept;
+template void Texture2D::Transfer(BinaryStreamReaderT<false>&) noexcept;
+template void Texture2D::Transfer(BinaryStreamReaderT<true>&) noexcept;
+template void Texture2D::Transfer(TypeTreeGenerator&) noexcept;
+template void Texture2D::Transfer(TypeCheckedReader&) noexcept;
+
 void Texture2D::TransferVirtual(BinaryStreamWriter& transfer) noexcept
 {
     TransferRoot(*this, transfer);

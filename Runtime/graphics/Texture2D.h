@@ -215,6 +215,9 @@ public:
     void TransferVirtual(TypeCheckedReader& transfer) noexcept override;
 
 private:
+    // The six-face cube keeps its faces as images of this texture's pixel block.
+    friend class Cubemap;
+
     template <class TransferFunction>
     void WriteTextureFields(TransferFunction& transfer) noexcept;
     template <class TransferFunction>

@@ -39,6 +39,7 @@
 #include "Runtime/graphics/Renderer.h"
 #include "Runtime/graphics/SparseTexture.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -174,6 +175,7 @@ void RegisterEngineModuleClasses() noexcept
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterRenderTextureClass();
     RegisterCustomRenderTextureClass();
     RegisterSparseTextureClass();

@@ -5,6 +5,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
@@ -19,6 +20,7 @@ namespace
 void RegisterGraphicsTestClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
     RegisterCubemapArrayClass();

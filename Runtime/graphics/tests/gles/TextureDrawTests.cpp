@@ -26,8 +26,10 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/CopyTexture.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -54,6 +56,7 @@ namespace
 void RegisterTextureDrawClasses() noexcept
 {
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterTexture3DClass();
     RegisterTexture2DArrayClass();
     RegisterCubemapArrayClass();
@@ -464,6 +467,50 @@ TEST(TextureDraws, EveryTexelReadsBackAsTheTestComputesIt)
         DeleteObjectInternal(texture);
     }
 }
+// The GPU side of texture copies, seen by drawing the destination: its CPU copy is dropped first so
+// only the device copy can put the source's texels there.
+TEST(TextureDraws, WholeAndRegionCopiesShowInTheDestinationsDraw)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    std::vector<uint8_t> sourceBytes, destinationBytes;
+    std::vector<Texel> sourceTexels;
+    for (int i = 0; i < 16; ++i)
+    {
+        const Texel t = {uint8_t(15 * i), uint8_t(200 - 10 * i), uint8_t(i * 53 % 256), 255};
+        sourceBytes.insert(sourceBytes.end(), t.begin(), t.end());
+        sourceTexels.push_back(t);
+        destinationBytes.insert(destinationBytes.end(), {0, 0, 0, 255});
+    }
+    for (bool region : {false, true})
+    {
+        Texture2D* source = MakeDrawTexture(kTexFormatRGBA32, sourceBytes);
+        Texture2D* destination = MakeDrawTexture(kTexFormatRGBA32, destinationBytes);
+        destination->Apply(false, true);
+        ASSERT_FALSE(destination->HasCPUData());
+        LogCapture log;
+        if (region)
+            ASSERT_TRUE(CopyTexture(source, 0, 0, 1, 1, 2, 2, destination, 0, 0, 0, 2));
+        else
+            ASSERT_TRUE(CopyTexture(source, destination));
+        EXPECT_EQ(log.Take(), "");
+        const std::vector<Texel> texels = scene.DrawTexels(destination->GetTextureID());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                Texel expected = sourceTexels[size_t(y * 4 + x)];
+                if (region)
+                    expected =
+                        x < 2 && y >= 2 ? sourceTexels[size_t((y - 1) * 4 + x + 1)] : Texel{0, 0, 0, 255};
+                EXPECT_EQ(texels[size_t(y * 4 + x)], expected)
+                    << (region ? "region " : "whole ") << x << ", " << y;
+            }
+        DeleteObjectInternal(source);
+        DeleteObjectInternal(destination);
+    }
+}
+
 // A 4 x 4 texture of sixteen texels in one ASTC block, encoded by the codec library.
 std::vector<uint8_t> EncodeAstcDrawBlock(int32_t format, const std::vector<uint8_t>& rgba)
 {

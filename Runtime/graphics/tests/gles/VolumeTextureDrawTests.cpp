@@ -1,5 +1,5 @@
-// A volume and a texture array uploaded to the OpenGL ES device on Mesa, drawn point-filtered over
-// the back buffer with a program that samples one slice, and read back: every texel of that slice
+// A volume, a texture array and a cube uploaded to the OpenGL ES device on Mesa, drawn point-filtered over
+// the back buffer with a program that samples one slice or face, and read back: every texel of that slice
 // must come back as written.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
 #include "Runtime/objects/Object.h"
@@ -32,6 +33,19 @@ const char* const kArrayLayerProgram =
     "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nprecision highp sampler2DArray;\n"
     "uniform sampler2DArray _MainTex;\nin vec2 uv;\n"
     "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, vec3(uv, 1.0)); }\n#endif\n";
+// The +X face (face 0) and the -X face (face 1) of a cube, each spread over the back buffer.
+const char* const kCubePositiveXProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nout vec2 uv;\n"
+    "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform samplerCube _MainTex;\nin vec2 uv;\n"
+    "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, vec3(1.0, 1.0 - 2.0 * uv.y, "
+    "1.0 - 2.0 * uv.x)); }\n#endif\n";
+const char* const kCubeNegativeXProgram =
+    "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nout vec2 uv;\n"
+    "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform samplerCube _MainTex;\nin vec2 uv;\n"
+    "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, vec3(-1.0, 1.0 - 2.0 * uv.y, "
+    "2.0 * uv.x - 1.0)); }\n#endif\n";
 class SliceDrawScene
 {
 public:
@@ -137,4 +151,35 @@ TEST(VolumeTextureDraws, TheSampledSliceOfAVolumeAndOfAnArrayReadsBackAsWritten)
     DeleteObjectInternal(array);
 }
 
+TEST(VolumeTextureDraws, EachFaceOfACubeReadsBackAsWrittenInTheDevicesFaceOrder)
+{
+    SliceDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    Cubemap* cube = MakeSliced<Cubemap>();
+    cube->Reset();
+    ASSERT_TRUE(cube->InitTexture(2, 2, kTexFormatRGBA32, 0, 6, 1));
+    uint8_t* faces = cube->GetWriteRawImageData();
+    for (int i = 0; i < 24; ++i)
+    {
+        const uint32_t texel = SliceTexel(i % 8 + i / 8);
+        std::memcpy(faces + 4 * i, &texel, 4);
+    }
+    cube->SetFilterMode(kTexFilterNearest);
+    cube->SetWrapMode(0);
+    cube->UploadTexture();
+    EXPECT_TRUE(cube->IsUploaded());
+    EXPECT_EQ(cube->GetSettings().m_WrapMode, 1);
+
+    const std::vector<uint32_t> positiveX = scene.Draw(kCubePositiveXProgram, cube->GetTextureID());
+    const std::vector<uint32_t> negativeX = scene.Draw(kCubeNegativeXProgram, cube->GetTextureID());
+    ASSERT_EQ(positiveX.size(), 4u);
+    ASSERT_EQ(negativeX.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(positiveX[i], SliceTexel(i)) << "face 0 texel " << i;
+        EXPECT_EQ(negativeX[i], SliceTexel(4 + i)) << "face 1 texel " << i;
+    }
+    DeleteObjectInternal(cube);
+}
 } // namespace
