@@ -52,10 +52,14 @@ void WriteBlock(dynamic_array<uint8_t>& buffer, const ForwardLightsBlock& block,
     uint8_t* out = buffer.data() + start;
     std::memcpy(out, &block, sizeof(ForwardLightsBlock));
     out += sizeof(ForwardLightsBlock);
-    std::memcpy(out, lights, counted * sizeof(ActiveLight*));
-    out += counted * sizeof(ActiveLight*);
-    std::memcpy(out, occlusions, counted * sizeof(float));
-    out += counted * sizeof(float);
+    // An empty list may come without arrays at all: nothing is copied from them then.
+    if (counted != 0)
+    {
+        std::memcpy(out, lights, counted * sizeof(ActiveLight*));
+        out += counted * sizeof(ActiveLight*);
+        std::memcpy(out, occlusions, counted * sizeof(float));
+        out += counted * sizeof(float);
+    }
     std::memset(out, 0, padded - bytes);
 }
 } // namespace
