@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -17,7 +18,7 @@ namespace
 // Job preparation of the sprite type in these tests: even layers make a node, odd ones none.
 void EvenLayersJobPrepare(RenderNodePrepareContext& context, void* typeData)
 {
-    ++*static_cast<int*>(typeData);
+    static_cast<std::atomic<int>*>(typeData)->fetch_add(1); // several jobs count at once
     const uint32_t type = GetSceneNodeRendererType(context.GetSceneNode(context.list, context.position));
     while (context.position < context.end &&
            GetSceneNodeRendererType(context.GetSceneNode(context.list, context.position)) == type)
@@ -48,7 +49,7 @@ void MainThreadOnlyPrepare(RenderNodePrepareContext& context, void*)
 }
 int gCreated = 0;
 int gDestroyed = 0;
-int gJobCalls = 0;
+std::atomic<int> gJobCalls{0};
 
 class RenderNodeQueueTest : public testing::Test
 {
@@ -164,7 +165,8 @@ TEST_F(RenderNodeQueueTest, BlocksWithFewerNodesLeaveNoHoles)
         nullptr));
     AddRenderers(kRendererSprite, 1000);
     AddRenderers(kRendererLine, 10);
-    gCreated = gDestroyed = gJobCalls = 0;
+    gCreated = gDestroyed = 0;
+    gJobCalls = 0;
 
     JobBatchDispatcher dispatcher;
     for (JobBatchDispatcher* through : {static_cast<JobBatchDispatcher*>(nullptr), &dispatcher})
