@@ -91,7 +91,7 @@ morlat::Ref<Display> Display::get_main()
     return _mainDisplay;
 }
 
-void Display::RecreateDisplayList(morlat::Ref<morlat::Array<intptr_t>> nativeDisplay)
+void Display::RecreateDisplayList(morlat::Ref<morlat::Array<void*>> nativeDisplay)
 {
     EnsureDisplayList();
     // Checked before anything is stored: an empty list would leave no display and a main display
@@ -102,7 +102,7 @@ void Display::RecreateDisplayList(morlat::Ref<morlat::Array<intptr_t>> nativeDis
             MORLAT_LITERAL(u"Index was outside the bounds of the array."));
     morlat::Ref<DisplayArray> list = DisplayArray::New(count);
     for (int32_t i = 0; i < count; ++i)
-        list[i] = morlat::New<Display>(nativeDisplay[i]);
+        list[i] = morlat::New<Display>(reinterpret_cast<intptr_t>(nativeDisplay[i]));
     displays = list;
     _mainDisplay = list[0];
 }

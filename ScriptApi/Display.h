@@ -33,7 +33,7 @@ class Display final : public System::Object
 
     // Entry points of native code. A null or empty list raises before anything changes, so the
     // list never lacks the main display it names.
-    static void RecreateDisplayList(morlat::Ref<morlat::Array<intptr_t>> nativeDisplay);
+    static void RecreateDisplayList(morlat::Ref<morlat::Array<void*>> nativeDisplay);
     static void FireDisplaysUpdated();
 
     intptr_t nativeDisplay; // 8 bytes

@@ -647,6 +647,7 @@ void RegisterScriptApiClasses() noexcept
     // made before its C++ type asked for the class keeps the plain array type for good).
     morlat::Array<uint8_t>::StaticClass();
     morlat::Array<int32_t>::StaticClass();
+    morlat::Array<void*>::StaticClass();
     morlat::Array<Vector2>::StaticClass();
     morlat::Array<Vector3>::StaticClass();
     morlat::Array<Vector4>::StaticClass();

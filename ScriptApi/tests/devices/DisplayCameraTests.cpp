@@ -82,9 +82,11 @@ TEST(DisplayList, StartsWithOneNullDisplayAndOnlyAWholeListReplacesIt)
     EXPECT_EQ(first->get_systemHeight(), 960);
     EXPECT_EQ(Take(), "GetRenderingExtImpl(0) GetSystemExtImpl(0)");
 
-    morlat::Ref<morlat::Array<intptr_t>> pointers = morlat::Array<intptr_t>::New(2);
-    pointers[0] = 0x1000;
-    pointers[1] = 0x2000;
+    // The engine hands the list over as System.IntPtr[].
+    morlat::Ref<morlat::Array<void*>> pointers = morlat::Array<void*>::New(2);
+    EXPECT_STREQ(pointers->GetClass()->name, "IntPtr[]");
+    pointers[0] = reinterpret_cast<void*>(0x1000);
+    pointers[1] = reinterpret_cast<void*>(0x2000);
     Display::RecreateDisplayList(pointers);
     morlat::Ref<morlat::Array<morlat::Ref<Display>>> list = Display::get_displays();
     ASSERT_EQ(list->get_Length(), 2);
@@ -93,7 +95,7 @@ TEST(DisplayList, StartsWithOneNullDisplayAndOnlyAWholeListReplacesIt)
     EXPECT_EQ(Display::get_main().Get(), list[0].Get());
 
     // Neither an empty nor a null list leaves the displays without the main one.
-    EXPECT_EQ(Raised([] { Display::RecreateDisplayList(morlat::Array<intptr_t>::New(0)); }),
+    EXPECT_EQ(Raised([] { Display::RecreateDisplayList(morlat::Array<void*>::New(0)); }),
               "IndexOutOfRangeException");
     EXPECT_EQ(Raised([] { Display::RecreateDisplayList(nullptr); }), "NullReferenceException");
     EXPECT_EQ(Display::get_displays().Get(), list.Get());
