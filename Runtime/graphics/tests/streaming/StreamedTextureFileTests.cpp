@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/content/AssetBundle.h"
+#include "Runtime/content/AssetBundleLoadOperations.h"
+#include "Runtime/content/AssetBundleManager.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
 #include "Runtime/content/FileUtilities.h"
@@ -23,6 +26,7 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "TestSupport/TempFolder.h"
+#include "tools/bundle/BundleBuilder.h"
 #include "tools/sfbuild/TextureRecords.h"
 
 namespace
@@ -87,17 +91,6 @@ class StreamedTextureFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        if (GetFileSystem() == nullptr)
-        {
-            CreateFileSystem();
-            m_CreatedFileSystem = true;
-        }
-        if (GetAsyncReadManager() == nullptr)
-        {
-            CreateAsyncReadManager();
-            m_CreatedReader = true;
-        }
-        InitPathNamePersistentManager();
         // The player works in its data folder, so the records' relative paths name files there.
         m_Folder = vemro_test::TestTempDir() + "data_" + std::to_string(s_Serial++) + "/";
         ASSERT_TRUE(CreateDirectory(core::string(m_Folder.c_str())));
@@ -118,12 +111,7 @@ protected:
         Frame(0, 1);
         SetGfxDevice(nullptr);
         g_ClockStopped = false;
-        CleanupPersistentManager();
         GetFileSystem()->SetCurrentDirectory(m_PreviousDirectory.c_str());
-        if (m_CreatedReader)
-            DestroyAsyncReadManager();
-        if (m_CreatedFileSystem)
-            DestroyFileSystem();
     }
 
     // Writes name and name + ".resS" into the data folder; the records name the stream relatively.
@@ -196,9 +184,9 @@ protected:
 private:
     static inline int s_Serial = 0;
     core::string m_PreviousDirectory;
+
+protected:
     std::vector<int32_t> m_Loaded;
-    bool m_CreatedReader = false;
-    bool m_CreatedFileSystem = false;
 };
 } // namespace
 
@@ -334,4 +322,43 @@ TEST_F(StreamedTextureFiles, AFailedReadPrintsItsLineAndOtherTexturesKeepTheirPi
     EXPECT_NE(text.find("async texture load: failed to load scoreboard from " + path + "\n"),
               std::string::npos)
         << text;
+}
+
+// A bundle's textures name the stream node inside the bundle: loading one waits for its pixels,
+// whether the archive is read in place or converted into memory first.
+TEST_F(StreamedTextureFiles, ABundlesTexturesReadTheirPixelsFromTheBundlesStreamNode)
+{
+    bundlebuild::BundleSpec spec;
+    spec.bundleName = "uniforms";
+    spec.fileName = "CAB-uniforms";
+    spec.assets = {{"assets/readme.txt", "readme"}};
+    spec.textures = {RGBA("home", 8, 8, 0), RGBA("away", 16, 16, 1)};
+    struct Case
+    {
+        const char* name;
+        archbuild::Kind kind;
+        bool streamed;
+    };
+    const Case cases[] = {{"lz4 chunks, read in place", archbuild::kLz4, false},
+                          {"one lzma block, converted", archbuild::kLzma, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        spec.layout.blockKind = c.kind;
+        spec.layout.streamed = c.streamed;
+        const std::string path = m_Folder + "uniforms_" + std::to_string(int(c.kind)) + ".bundle";
+        const std::vector<uint8_t> bytes = bundlebuild::BuildBundle(spec);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path.c_str()));
+        device.uploads.clear();
+        AssetBundle* bundle = LoadAssetBundleFromFile(core::string(path.c_str()), 0, 0);
+        ASSERT_NE(bundle, nullptr);
+        for (int i : {1, 0})
+        {
+            Object* object = bundle->LoadAsset(core::string(spec.textures[size_t(i)].name.c_str()),
+                                               Texture2D::GetTypeStatic());
+            ASSERT_NE(object, nullptr) << spec.textures[size_t(i)].name;
+            ExpectPixels(object->GetInstanceID(), spec.textures[size_t(i)].pixels);
+        }
+        UnloadAssetBundle(bundle, true);
+    }
 }
