@@ -1,7 +1,8 @@
 // Textures whose pixels the builders put in a resource stream file, loaded as the player loads a
 // data folder: the persistent manager reads the objects on the loading side (each queues its
-// upload), frames run the process's upload manager through the device, and integration waits for
-// what the frames have not finished. The device records the pixels each texture receives.
+// upload), player-loop frames run the process's upload manager through the device with the current
+// quality level's budget and ring size, and integration waits for what the frames have not
+// finished. The device records the pixels each texture receives.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,7 +20,10 @@
 #include "Runtime/graphics/AsyncUploadManager.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeGenerator.h"
@@ -98,6 +102,11 @@ protected:
         g_ClockStopped = false;
         GetAsyncUploadManager().SetClock(&StoppableClock);
         SetGfxDevice(&device);
+        // The frames take their budget and ring size from the current quality level.
+        m_Quality = static_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::GetTypeStatic(), 0, kMemManager, kCreateOnMainThread));
+        m_Quality->Reset();
+        SetManagerInTable(ManagerContext::kQualitySettings, m_Quality);
     }
     void TearDown() override
     {
@@ -109,6 +118,8 @@ protected:
             if (Object* object = Object::ResolveInstanceID(id))
                 DeleteObjectInternal(object);
         Frame(0, 1);
+        SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
+        DeleteObjectInternal(m_Quality);
         SetGfxDevice(nullptr);
         g_ClockStopped = false;
         GetFileSystem()->SetCurrentDirectory(m_PreviousDirectory.c_str());
@@ -151,13 +162,16 @@ protected:
         GetPersistentManager().Unlock();
     }
 
-    // One frame's upload step with the given budget and ring setting.
-    static void Frame(int timeSliceMs, int bufferMB)
+    // One player-loop frame under a quality level with the given upload budget and ring setting.
+    void Frame(int timeSliceMs, int bufferMB)
     {
-        GetGfxDevice().AsyncResourceUpload(timeSliceMs, uint32_t(bufferMB), 0);
+        QualitySetting& level = m_Quality->GetLevelsForEdit()[size_t(m_Quality->GetCurrentIndex())];
+        level.asyncUploadTimeSlice = timeSliceMs;
+        level.asyncUploadBufferSize = bufferMB;
+        PlayerLoop();
     }
     // Budget-0 frames until every issued read is through.
-    static void DrainReads(int bufferMB)
+    void DrainReads(int bufferMB)
     {
         Frame(0, bufferMB);
         AsyncReadCommand barrier;
@@ -180,6 +194,7 @@ protected:
 
     PixelRecordingDevice device;
     std::string m_Folder;
+    QualitySettings* m_Quality = nullptr;
 
 private:
     static inline int s_Serial = 0;

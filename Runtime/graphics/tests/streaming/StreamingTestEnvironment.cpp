@@ -1,6 +1,6 @@
-// The process the streamed-texture tests run in: the object model with Texture2D and the asset
-// bundle classes, the file system with its reader thread, and the persistent manager, as the player
-// has them once it runs.
+// The process the streamed-texture tests run in: the object model with Texture2D, the quality
+// settings and the asset bundle classes, the file system with its reader thread, and the persistent manager,
+// as the player has them once it runs.
 #include <gtest/gtest.h>
 
 #include "Runtime/content/AssetBundle.h"
@@ -13,6 +13,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 
@@ -24,6 +25,7 @@ void RegisterStreamingTestClasses() noexcept
     RegisterPreloadDataClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
+    RegisterQualitySettingsClass();
 }
 
 class StreamingEnvironment : public testing::Environment
