@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
@@ -20,6 +21,14 @@ namespace
 CustomRenderTextureManager* gManager = nullptr;
 // The player loop's step that updates render textures once per frame.
 constexpr size_t kUpdateRenderTexturesStep = 80;
+
+// Graphics have just come up (the script mapper with the copy shader is loaded by then): every
+// texture's content is made again from its initialisation and update.
+void ResetAllCustomRenderTextures()
+{
+    if (gManager != nullptr)
+        gManager->ResetAll();
+}
 
 void UpdateRenderTexturesStep()
 {
@@ -235,12 +244,16 @@ void CreateCustomRenderTextureManager() noexcept
         gManager = VEMRO_NEW(CustomRenderTextureManager, kMemRenderer)();
     if (PlayerLoopCallbacks[kUpdateRenderTexturesStep] == nullptr)
         PlayerLoopCallbacks[kUpdateRenderTexturesStep] = &UpdateRenderTexturesStep;
+    CallbackArray& graphicsInitialized = GetGlobalCallbacks().graphicsInitialized;
+    if (!graphicsInitialized.IsRegistered(&ResetAllCustomRenderTextures))
+        graphicsInitialized.Register(&ResetAllCustomRenderTextures);
 }
 
 void DestroyCustomRenderTextureManager() noexcept
 {
     if (PlayerLoopCallbacks[kUpdateRenderTexturesStep] == &UpdateRenderTexturesStep)
         PlayerLoopCallbacks[kUpdateRenderTexturesStep] = nullptr;
+    GetGlobalCallbacks().graphicsInitialized.Unregister(&ResetAllCustomRenderTextures);
     if (gManager != nullptr)
         VEMRO_DELETE(gManager, kMemRenderer);
     gManager = nullptr;

@@ -6,6 +6,7 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
@@ -271,7 +272,15 @@ void QualitySettings::ApplySettings(int32_t previousIndex, bool expensiveChanges
     const QualitySetting& current = GetCurrent();
     Texture::SetAnisotropicFilteringMode(current.anisotropicTextures);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
-    // The LOD values have no owner in this engine yet: no LOD group manager exists.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        lod->SetLODBias(current.lodBias);
+        // A build stripped of the finer levels never shows them, whatever the level asks.
+        int32_t maximumLOD = current.maximumLODLevel;
+        if (IsWorldPlaying() && m_StrippedMaximumLODLevel > maximumLOD)
+            maximumLOD = m_StrippedMaximumLODLevel;
+        lod->SetMaximumLODLevel(maximumLOD);
+    }
     if (!expensiveChanges || previousIndex < 0 || size_t(previousIndex) >= m_QualitySettings.size())
         return;
     const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];

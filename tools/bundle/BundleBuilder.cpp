@@ -94,14 +94,17 @@ Value Info(int preloadIndex, int preloadSize, int64_t pathID)
                           {"asset", Pointer(pathID)}});
 }
 
-sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version);
+sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version,
+                                                  sfbuild::ResourceStreamBuilder* stream = nullptr);
 
-std::vector<uint8_t> SerializedFile(const BundleSpec& spec, int version)
+std::vector<uint8_t> SerializedFile(const BundleSpec& spec, int version,
+                                    sfbuild::ResourceStreamBuilder* stream = nullptr)
 {
-    return MakeSerializedFile(spec, version).Build();
+    return MakeSerializedFile(spec, version, stream).Build();
 }
 
-sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version)
+sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int version,
+                                                  sfbuild::ResourceStreamBuilder* stream)
 {
     sfbuild::SerializedFileBuilder file;
     sfbuild::TypeRecord bundleType;
@@ -128,6 +131,16 @@ sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int ve
         container.push_back(
             Value::Fields({{"first", Value::Text(spec.assets[i].path)},
                            {"second", version == 1 ? Pointer(pathID) : Info(int(i), 1, pathID)}}));
+    }
+    const int64_t firstTexturePathID = int64_t(spec.assets.size()) + 2;
+    for (size_t i = 0; i < spec.textures.size() && !scenes && stream != nullptr; ++i)
+    {
+        const int64_t pathID = firstTexturePathID + int64_t(i);
+        const int index = int(preload.size());
+        preload.push_back(Pointer(pathID));
+        container.push_back(
+            Value::Fields({{"first", Value::Text(spec.textures[i].name)},
+                           {"second", version == 1 ? Pointer(pathID) : Info(index, 1, pathID)}}));
     }
     std::vector<Value> dependencies;
     for (const std::string& name : spec.dependencies)
@@ -156,6 +169,8 @@ sfbuild::SerializedFileBuilder MakeSerializedFile(const BundleSpec& spec, int ve
             *assetType.tree, Value::Fields({{"m_Name", Value::Text(spec.assets[i].name)}}), false);
         file.objects.push_back(asset);
     }
+    if (!scenes && stream != nullptr && !spec.textures.empty())
+        sfbuild::AddStreamedTextures(file, spec.textures, firstTexturePathID, *stream);
     return file;
 }
 
@@ -186,7 +201,10 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec)
     }
     else if (spec.withSerializedFile)
     {
-        nodes.push_back({spec.fileName, SerializedFile(spec, 3), 4});
+        sfbuild::ResourceStreamBuilder stream(BundleStreamPath(spec));
+        nodes.push_back({spec.fileName, SerializedFile(spec, 3, &stream), 4});
+        if (!spec.textures.empty())
+            nodes.push_back({spec.fileName + ".resS", stream.Bytes(), 0});
     }
     else
     {
@@ -198,6 +216,11 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec)
 std::vector<uint8_t> BuildBundleSerializedFile(const BundleSpec& spec, int version)
 {
     return SerializedFile(spec, version);
+}
+
+std::string BundleStreamPath(const BundleSpec& spec)
+{
+    return "archive:/" + spec.fileName + "/" + spec.fileName + ".resS";
 }
 
 std::vector<uint8_t> BuildBundleObject(const BundleSpec& spec)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/archive/ArchiveBuilder.h"
+#include "tools/sfbuild/TextureRecords.h"
 
 namespace bundlebuild
 {
@@ -22,6 +23,9 @@ struct BundleSpec
     std::string bundleName = "bundle";
     std::string fileName = "CAB-0001"; // the serialized file's node name
     std::vector<Asset> assets;
+    // Textures whose pixels go into the resource stream node fileName + ".resS", after the assets
+    // (path identifiers from assets.size() + 2 on), listed in the container under their names.
+    std::vector<sfbuild::StoredTexture2D> textures;
     std::vector<std::string> dependencies;
     std::vector<std::string> scenes; // scene paths: a streamed-scene bundle when not empty
     uint32_t runtimeCompatibility = 1;
@@ -36,4 +40,6 @@ std::vector<uint8_t> BuildBundle(const BundleSpec& spec);
 std::vector<uint8_t> BuildBundleSerializedFile(const BundleSpec& spec, int version = 3);
 // The AssetBundle object's own bytes (current layout, little-endian).
 std::vector<uint8_t> BuildBundleObject(const BundleSpec& spec);
+// What the textures' records name: the stream node under the bundle's mount folder.
+std::string BundleStreamPath(const BundleSpec& spec);
 } // namespace bundlebuild

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/graphics/CustomRenderTexture.h"
 #include "Runtime/graphics/CustomRenderTextureManager.h"
 #include "Runtime/graphics/tests/rendertexture/RenderTextureTestSupport.h"
@@ -464,3 +465,39 @@ TEST_F(CustomRenderTextureTest, StoredFormKeepsEveryFieldInItsOrder)
     EXPECT_TRUE(field.IsNull());
 }
 } // namespace
+
+// When graphics come up, every texture is made again: a finished one-shot texture is initialised on
+// request and updated once more; an every-frame texture goes on updating once per frame.
+TEST_F(CustomRenderTextureTest, GraphicsComingUpInitialisesAndUpdatesEveryTextureAgain)
+{
+    CustomRenderTexture* once = MakeCustom();
+    CustomRenderTexture* everyFrame = MakeCustom();
+    everyFrame->SetUpdateMode(CustomRenderTexture::kModeRealtime);
+    GetCustomRenderTextureManagerPtr()->FileByMode(everyFrame);
+    GetCustomRenderTextureManagerPtr()->UpdateCustomRenderTextures(true);
+    m_Custom->draws.clear();
+    m_Device->ClearCalls();
+    GetCustomRenderTextureManagerPtr()->UpdateCustomRenderTextures(true);
+    EXPECT_TRUE(DrawnIndices(once).empty());
+    EXPECT_EQ(DrawnIndices(everyFrame).size(), 1u);
+
+    m_Custom->draws.clear();
+    const uint32_t registeredWithManager = GetGlobalCallbacks().graphicsInitialized.GetNumRegistered();
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
+    EXPECT_TRUE(m_Custom->draws.empty()) << "the work waits for the frame";
+    GetCustomRenderTextureManagerPtr()->UpdateCustomRenderTextures(true);
+    // The reset's own zone arrays may count as a material change as well: once or more.
+    EXPECT_FALSE(DrawnIndices(once).empty());
+    EXPECT_EQ(DrawnIndices(everyFrame).size(), 1u);
+    EXPECT_EQ(m_Device->CallsNamed("Clear").size(), 2u) << "both initialised again";
+
+    m_Custom->draws.clear();
+    GetCustomRenderTextureManagerPtr()->UpdateCustomRenderTextures(true);
+    EXPECT_TRUE(DrawnIndices(once).empty());
+
+    // A destroyed manager leaves the list, so the event never reaches a freed one.
+    DestroyCustomRenderTextureManager();
+    EXPECT_EQ(GetGlobalCallbacks().graphicsInitialized.GetNumRegistered(), registeredWithManager - 1);
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
+    CreateCustomRenderTextureManager();
+}

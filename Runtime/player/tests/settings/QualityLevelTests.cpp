@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
+#include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/platform/PlayerPrefs.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
@@ -168,6 +171,59 @@ TEST_F(QualityLevels, EverySceneLoadAppliesTheCurrentLevelsTextureValues)
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 1) << "the lowest level skips one mip level";
     EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
     SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
+}
+
+// The LOD group manager takes each applied level's bias and maximum level; a build stripped of
+// the finer levels (a stored stripped maximum) never lets a level ask for them while playing.
+TEST_F(QualityLevels, AppliedLevelsHandTheirLODValuesToTheLODGroupManager)
+{
+    m_Quality->Reset();
+    m_Quality->GetLevelsForEdit()[1].maximumLODLevel = 1;
+    m_Quality->GetLevelsForEdit()[4].maximumLODLevel = 3;
+    // The stripped maximum is the last stored field.
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        MemoryCacheWriter sink(bytes);
+        BinaryStreamWriter writer(0, sink);
+        static_cast<Object&>(*m_Quality).TransferVirtual(writer);
+        ASSERT_TRUE(writer.CompleteWriting());
+        ASSERT_GE(bytes.size(), 4u);
+        const int32_t stripped = 2;
+        std::memcpy(bytes.data() + bytes.size() - 4, &stripped, 4);
+        MemoryCacheReader source(bytes);
+        BinaryStreamReader reader(0, source, 0, bytes.size());
+        static_cast<Object&>(*m_Quality).TransferVirtual(reader);
+        ASSERT_EQ(m_Quality->GetStrippedMaximumLODLevel(), 2);
+    }
+    ASSERT_TRUE(IsWorldPlaying());
+
+    const bool created = GetLODGroupManagerPtr() == nullptr;
+    if (created)
+        InitializeLODGroupManager();
+    LODGroupManager& lod = *GetLODGroupManagerPtr();
+    struct Case
+    {
+        int32_t level;
+        float bias;
+        int32_t maximum;
+    };
+    const Case cases[] = {{0, 0.3f, 2}, {1, 0.4f, 2}, {4, 1.5f, 3}, {5, 2.0f, 2}};
+    for (const Case& c : cases)
+    {
+        m_Quality->SetQualityLevel(c.level, false);
+        EXPECT_FLOAT_EQ(lod.GetLODBias(), c.bias) << c.level;
+        EXPECT_EQ(lod.GetMaximumLODLevel(), c.maximum) << c.level;
+    }
+    // A scene load applies the current level again, over whatever was set in between.
+    lod.SetLODBias(9.0f);
+    lod.SetMaximumLODLevel(7);
+    SetManagerInTable(ManagerContext::kQualitySettings, m_Quality);
+    GetGlobalCallbacks().afterLevelLoad.Invoke();
+    SetManagerInTable(ManagerContext::kQualitySettings, nullptr);
+    EXPECT_FLOAT_EQ(lod.GetLODBias(), 2.0f);
+    EXPECT_EQ(lod.GetMaximumLODLevel(), 2);
+    if (created)
+        CleanupLODGroupManager();
 }
 
 // Levels as older files stored them. Version 1 had an on/off "syncToVBL" in place of a count.
