@@ -3,6 +3,7 @@
 // moving each texture unit by its tap with a flipped source turned upside down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -47,6 +50,7 @@ void RegisterBlitTestClasses()
     RegisterMaterialClass();
     RegisterRenderTextureClass();
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterScriptMapperClass();
     RegisterCameraClass();
 }
@@ -95,7 +99,16 @@ public:
     }
     void SetWireframe(bool enable) noexcept override { wireframe = enable; }
     bool GetWireframe() const noexcept override { return wireframe; }
+    // The active target reads back as opaque red.
+    bool ReadbackImage(const ImageView& image, int, int, int width, int height, int destX,
+                       int destY) noexcept override
+    {
+        readBacks.push_back({destX, destY, width, height});
+        image.GetSubImage(destX, destY, width, height).ClearImage(ColorRGBA32(255, 0, 0, 255), 3);
+        return true;
+    }
     bool wireframe = false;
+    std::vector<std::vector<int>> readBacks;
     std::vector<std::vector<float>> texCoords;
     std::vector<std::vector<float>> vertices;
 };
@@ -644,6 +657,115 @@ TEST_F(CubemapRenderTest, TexturesThatAreNotCubeRenderTexturesAreRefused)
         EXPECT_NE(m_Log.Take().find(c.message), std::string::npos) << c.message;
         EXPECT_TRUE(FaceRenders().empty());
         EXPECT_EQ(m_Camera->GetFov(), 60.0f);
+    }
+}
+// A readable six-face cube of 8x8 texels, every face opaque blue.
+Cubemap* MakeBlueCubemap(int32_t format)
+{
+    auto* cubemap =
+        static_cast<Cubemap*>(Object::Produce(Cubemap::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    cubemap->Reset();
+    if (!cubemap->InitTexture(8, 8, format, 0, 6, 1))
+        return cubemap;
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ImageView image;
+        if (cubemap->GetWriteImageReference(image, face, 0))
+            image.ClearImage(ColorRGBA32(0, 0, 255, 255), 3);
+    }
+    return cubemap;
+}
+
+bool FaceIsRed(const Cubemap& cubemap, int face)
+{
+    ImageView image;
+    if (!cubemap.GetImageReference(image, face, 0))
+        return false;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRowPtr(y)[x * 4] != 255 || image.GetRowPtr(y)[x * 4 + 2] != 0)
+                return false;
+    return true;
+}
+
+TEST_F(CubemapRenderTest, ACubemapTakesTheReadBackOfTheMaskedFacesOnlyAndThePathIsPutBack)
+{
+    m_Camera->SetFov(45.0f);
+    m_Camera->SetAspect(1.75f);
+    m_Camera->SetRenderingPath(2);
+    struct Case
+    {
+        int mask;
+        std::vector<int> faces;
+    } cases[] = {
+        {0x01, {0}},
+        {0x3F, {0, 1, 2, 3, 4, 5}},
+        {0x12, {1, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        Cubemap* cubemap = MakeBlueCubemap(kTexFormatRGBA32);
+        FaceRenders().clear();
+        m_Device.readBacks.clear();
+        m_Device.ClearCalls();
+        ASSERT_TRUE(m_Camera->RenderToCubemap(cubemap, c.mask));
+        ASSERT_EQ(FaceRenders().size(), c.faces.size());
+        ASSERT_EQ(m_Device.readBacks.size(), c.faces.size());
+        EXPECT_EQ(m_Device.readBacks[0], (std::vector<int>{0, 0, 8, 8})) << "the whole face at mip 0";
+        EXPECT_EQ(Quads(), 0) << "a cubemap reads its faces back; nothing is blitted";
+        for (int face = 0; face < 6; ++face)
+        {
+            const bool rendered = std::find(c.faces.begin(), c.faces.end(), face) != c.faces.end();
+            EXPECT_EQ(FaceIsRed(*cubemap, face), rendered) << "face " << face;
+        }
+        for (const FaceRender& render : FaceRenders())
+        {
+            EXPECT_EQ(render.path, 1) << "legacy deferred lighting renders forward";
+            EXPECT_EQ(render.fov, 90.0f);
+            const auto* temporary = static_cast<RenderTexture*>(Object::ResolveInstanceID(render.target));
+            ASSERT_NE(temporary, nullptr);
+            EXPECT_EQ(temporary->GetWidth(), 8);
+            EXPECT_EQ(temporary->GetAntiAliasing(), 1);
+        }
+        EXPECT_TRUE(cubemap->IsUploaded()) << "the read pixels are applied";
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        EXPECT_EQ(m_Camera->GetAspect(), 1.75f);
+        EXPECT_EQ(m_Camera->GetStoredRenderingPath(), 2);
+        EXPECT_EQ(m_Camera->GetTargetTextureID(), 0);
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+        EXPECT_EQ(m_Log.Take(), "");
+        DestroyObjectHighLevel(cubemap, true);
+    }
+}
+
+TEST_F(CubemapRenderTest, CubemapsThatCannotBeReadBackAreRefusedUntouched)
+{
+    struct Case
+    {
+        const char* rule;
+        int32_t format;
+        bool readable;
+        const char* message;
+    } cases[] = {
+        {"not readable", kTexFormatRGBA32, false,
+         "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {"a format without read-back", kTexFormatRGB565, true,
+         "Unsupported texture format to render to cubemap - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
+         "RGBAHalf"},
+    };
+    m_Camera->SetFov(45.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        Cubemap* cubemap = MakeBlueCubemap(c.format);
+        cubemap->SetIsReadable(c.readable);
+        EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+        EXPECT_NE(m_Log.Take().find(c.message), std::string::npos);
+        EXPECT_TRUE(FaceRenders().empty());
+        EXPECT_TRUE(m_Device.readBacks.empty());
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        DestroyObjectHighLevel(cubemap, true);
     }
 }
 class CubemapFilterTest : public CubemapRenderTest
