@@ -510,6 +510,95 @@ TEST_F(ImageFilterTest, FiltersAreOrderedByComponentIndexAndReAddingMovesToTheEn
     EXPECT_EQ(filters.GetOpaqueFilters().size(), 2u);
     DestroyObjectHighLevel(&owner, true);
 }
+// A filter that takes another out of the camera's lists while it runs, as a script disabling
+// or destroying an effect does.
+ImageFilters* gFiltersToEdit = nullptr;
+ImageFilterEntry gEntryToRemove{};
+void RemovingFilter(void*, RenderTexture* source, RenderTexture* destination)
+{
+    RecordFilter<9>(nullptr, source, destination);
+    gFiltersToEdit->RemoveImageFilter(gEntryToRemove);
+}
+
+TEST_F(ImageFilterTest, TheCameraStagesRunTheirOwnListInPlaceOrIntoTheFinalTarget)
+{
+    RenderTexture* intermediate = MakeTexture(0);
+    ImageFilters filters;
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<1>, 0, 1});
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0});
+
+    m_Device.ClearCalls();
+    filters.DoRenderOpaque(m_Context, intermediate);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].filter, 1);
+    EXPECT_EQ(FilterCalls()[0].source, intermediate);
+    EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp") << "in place goes through a stand-in";
+    EXPECT_EQ(Quads(), 1) << "copied back into the camera's target";
+
+    FilterCalls().clear();
+    m_Device.ClearCalls();
+    filters.DoRenderAfterAll(m_Context, intermediate, nullptr);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].filter, 2);
+    EXPECT_EQ(FilterCalls()[0].source, intermediate);
+    EXPECT_EQ(FilterCalls()[0].destination, nullptr) << "the filter itself resolves into the back buffer";
+    EXPECT_EQ(Quads(), 0) << "no copy of its own";
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+}
+
+TEST_F(ImageFilterTest, AFilterTakenOutWhileTheChainRunsIsSkippedAndTheImageStillArrives)
+{
+    struct Case
+    {
+        const char* rule;
+        int removed;                // which of filters 1..3 the first one takes out (0: none)
+        std::vector<int> ran;       // filters called, in order
+        bool lastWritesDestination; // the last filter called writes the destination itself
+    } cases[] = {
+        {"nothing removed", 0, {9, 2, 3}, true},
+        {"a middle filter removed", 2, {9, 3}, true},
+        {"the last filter removed", 3, {9, 2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        FilterCalls().clear();
+        RenderTexture* source = MakeTexture(0);
+        RenderTexture* destination = MakeTexture(0);
+        ImageFilters filters;
+        const ImageFilterEntry entries[] = {{nullptr, &RemovingFilter, 0, 0},
+                                            {nullptr, &RecordFilter<2>, 0, 0},
+                                            {nullptr, &RecordFilter<3>, 0, 0}};
+        for (const ImageFilterEntry& entry : entries)
+            filters.AddImageFilter(entry);
+        gFiltersToEdit = &filters;
+        gEntryToRemove = c.removed > 0 ? entries[c.removed - 1] : ImageFilterEntry{};
+        filters.DoRenderAfterAll(m_Context, source, destination);
+        ASSERT_EQ(FilterCalls().size(), c.ran.size());
+        for (size_t i = 0; i < c.ran.size(); ++i)
+            EXPECT_EQ(FilterCalls()[i].filter, c.ran[i]);
+        EXPECT_EQ(FilterCalls().back().destination, destination);
+        EXPECT_EQ(FilterCalls().back().source, FilterCalls()[FilterCalls().size() - 2].destination)
+            << "each reads what the one before wrote";
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    }
+    // Everything after the first filter gone: the first's output is copied into the destination.
+    FilterCalls().clear();
+    RenderTexture* source = MakeTexture(0);
+    RenderTexture* destination = MakeTexture(0);
+    ImageFilters filters;
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RemovingFilter, 0, 0});
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0});
+    gFiltersToEdit = &filters;
+    gEntryToRemove = ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0};
+    m_Device.ClearCalls();
+    filters.DoRenderAfterAll(m_Context, source, destination);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp");
+    EXPECT_EQ(Quads(), 1) << "the filtered image is copied into the destination";
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+}
+
 // What the cube render's culling and drawing saw, per face.
 struct FaceRender
 {
