@@ -25,6 +25,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
@@ -269,6 +270,71 @@ TEST_F(BlitTest, BlitPutsBackTheMatricesAndWireframeAndBindsTheSourceAsMainTex)
     }
     EXPECT_TRUE(m_Device.GetWireframe());
     context.properties->Release();
+    DestroyObjectHighLevel(material, true);
+    DestroyObjectHighLevel(shader, true);
+}
+
+// A device that renders into a share of its eye textures.
+class ViewportScaleVRDevice final : public IVRDevice
+{
+public:
+    bool RequestPause(int) noexcept override { return false; }
+    void SetPaused(bool) noexcept override {}
+    void BeginFrame() noexcept override {}
+    void EarlyUpdate() noexcept override {}
+    void FixedUpdate() noexcept override {}
+    bool Submit() noexcept override { return false; }
+    bool IsStereo() noexcept override { return true; }
+    bool TakesOverFirstLoad() noexcept override { return false; }
+    void StartFirstLoad() noexcept override {}
+    bool UsesDefaultFrameRate() noexcept override { return true; }
+    float GetRefreshRate() noexcept override { return 60.0f; }
+    bool IsActive() noexcept override { return true; }
+    void OnGfxDeviceEvent(int, intptr_t) noexcept override {}
+    float GetRenderViewportScale() noexcept override { return 0.5f; }
+};
+
+TEST_F(BlitTest, AVRDeviceScalesTheBlitsTextureCoordinatesAndEyeTexturesTakeItOnTheirOwnToo)
+{
+    Shader* shader = MakeShader("Test/OnePass", 1, true);
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    RenderTexture* source = static_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    source->Reset();
+    ViewportScaleVRDevice vr;
+    SetIVRDevice(&vr);
+    ShaderPassContext context;
+    context.properties = ShaderPropertySheet::Create(kMemTempAlloc);
+    struct Case
+    {
+        bool eyeTexture;
+        Vector4f mainTex;
+    } cases[] = {
+        {false, Vector4f(2, 4, 1, 0.5f)},
+        {true, Vector4f(1, 2, 0.5f, 0.25f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.eyeTexture);
+        source->SetEyeTexture(c.eyeTexture);
+        m_Device.ClearCalls();
+        BlitWithMaterial(context, source, nullptr, 0, *material, -1, 0, -1, Vector2f(2, 4),
+                         Vector2f(1, 0.5f));
+        const auto sheets = m_Device.CallsNamed("SetShaderPropertiesCopied");
+        ASSERT_FALSE(sheets.empty());
+        Vector4f st;
+        ASSERT_TRUE(sheets.back()->sheet->GetTextureScaleOffset(ShaderPropertyName::GetID("_MainTex"), st));
+        EXPECT_EQ(st, c.mainTex);
+        const ShaderPropertySheet& sheet = *sheets.back()->sheet;
+        const int depthST =
+            sheet.FindPropertyIndex(ShaderPropertyName::GetID("_CameraDepthTexture_ST"), kShaderPropVector);
+        ASSERT_GE(depthST, 0);
+        EXPECT_EQ(sheet.GetVector(depthST), Vector4f(0.5f, 0.5f, 0, 0));
+    }
+    SetIVRDevice(nullptr);
+    context.properties->Release();
+    DestroyObjectHighLevel(source, true);
     DestroyObjectHighLevel(material, true);
     DestroyObjectHighLevel(shader, true);
 }
