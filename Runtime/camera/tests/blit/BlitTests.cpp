@@ -108,7 +108,9 @@ public:
         image.GetSubImage(destX, destY, width, height).ClearImage(ColorRGBA32(255, 0, 0, 255), 3);
         return true;
     }
+    bool IsValidState() noexcept override { return valid; }
     bool wireframe = false;
+    bool valid = true;
     std::vector<std::vector<int>> readBacks;
     std::vector<std::vector<float>> texCoords;
     std::vector<std::vector<float>> vertices;
@@ -923,6 +925,21 @@ TEST_F(CubemapRenderTest, CubemapsThatCannotBeReadBackAreRefusedUntouched)
         DestroyObjectHighLevel(cubemap, true);
     }
 }
+TEST_F(CubemapRenderTest, ADeviceInAnInvalidStateEndsTheFrameItBeganAndRendersNothing)
+{
+    RenderTexture* cube = MakeCube();
+    m_Camera->SetFov(45.0f);
+    m_Device.valid = false;
+    m_Device.EndFrame();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cube, 0x3F));
+    m_Device.valid = true;
+    EXPECT_FALSE(m_Device.IsInsideFrame());
+    EXPECT_TRUE(FaceRenders().empty());
+    EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    EXPECT_EQ(m_Log.Take(), "");
+}
+
 class CubemapFilterTest : public CubemapRenderTest
 {
 protected:
