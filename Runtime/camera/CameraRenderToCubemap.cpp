@@ -194,8 +194,9 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
 
     Material* copy = cube != nullptr ? GetBlitCopyMaterial(false) : nullptr;
     ShaderPassContext* context = GetDefaultPassContext();
-    // Render textures keep OpenGL's bottom-up rows; the face's pixels are stored top-down.
-    const bool flipReadBack = caps->usesOpenGLClipSpace;
+    // Textures keep their rows bottom first, as OpenGL's render textures do; render textures that
+    // start at the top row read back upside down.
+    const bool flipReadBack = !caps->usesOpenGLClipSpace;
     for (int face = 0; face < kCubeFaceCount; ++face)
     {
         if (!(faceMask & (1 << face)))

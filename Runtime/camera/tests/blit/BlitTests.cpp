@@ -100,12 +100,14 @@ public:
     }
     void SetWireframe(bool enable) noexcept override { wireframe = enable; }
     bool GetWireframe() const noexcept override { return wireframe; }
-    // The active target reads back as opaque red.
+    // The active target reads back as opaque red whose green is the row number, bottom row first.
     bool ReadbackImage(const ImageView& image, int, int, int width, int height, int destX,
                        int destY) noexcept override
     {
         readBacks.push_back({destX, destY, width, height});
-        image.GetSubImage(destX, destY, width, height).ClearImage(ColorRGBA32(255, 0, 0, 255), 3);
+        for (int row = 0; row < height; ++row)
+            image.GetSubImage(destX, destY + row, width, 1)
+                .ClearImage(ColorRGBA32(255, uint8_t(row), 0, 255), 3);
         return true;
     }
     bool IsValidState() noexcept override { return valid; }
@@ -885,6 +887,10 @@ TEST_F(CubemapRenderTest, ACubemapTakesTheReadBackOfTheMaskedFacesOnlyAndThePath
             EXPECT_EQ(temporary->GetWidth(), 8);
             EXPECT_EQ(temporary->GetAntiAliasing(), 1);
         }
+        ImageView first;
+        ASSERT_TRUE(cubemap->GetImageReference(first, c.faces[0], 0));
+        EXPECT_EQ(first.GetRowPtr(0)[1], 0) << "OpenGL's render textures keep the texture's row order";
+        EXPECT_EQ(first.GetRowPtr(7)[1], 7);
         EXPECT_TRUE(cubemap->IsUploaded()) << "the read pixels are applied";
         EXPECT_EQ(m_Camera->GetFov(), 45.0f);
         EXPECT_EQ(m_Camera->GetAspect(), 1.75f);
@@ -894,6 +900,20 @@ TEST_F(CubemapRenderTest, ACubemapTakesTheReadBackOfTheMaskedFacesOnlyAndThePath
         EXPECT_EQ(m_Log.Take(), "");
         DestroyObjectHighLevel(cubemap, true);
     }
+}
+
+TEST_F(CubemapRenderTest, RenderTexturesThatStartAtTheTopRowAreReadBackUpsideDown)
+{
+    Cubemap* cubemap = MakeBlueCubemap(kTexFormatRGBA32);
+    GetGraphicsCaps()->usesOpenGLClipSpace = false;
+    const bool rendered = m_Camera->RenderToCubemap(cubemap, 0x01);
+    GetGraphicsCaps()->usesOpenGLClipSpace = true;
+    ASSERT_TRUE(rendered);
+    ImageView face0;
+    ASSERT_TRUE(cubemap->GetImageReference(face0, 0, 0));
+    EXPECT_EQ(face0.GetRowPtr(0)[1], 7);
+    EXPECT_EQ(face0.GetRowPtr(7)[1], 0);
+    DestroyObjectHighLevel(cubemap, true);
 }
 
 TEST_F(CubemapRenderTest, CubemapsThatCannotBeReadBackAreRefusedUntouched)
