@@ -1,6 +1,7 @@
-// A camera's final image filters on Mesa: an inverting filter reads the intermediate texture the
+// Full-screen passes on Mesa: an inverting final image filter reads the intermediate texture the
 // camera drew and writes the back buffer itself, so the picture arrives inverted with no texture
-// of its own in between.
+// of its own in between; a camera rendering into a readable cubemap reads each masked face back
+// from its temporary target and leaves the other faces as they were.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +10,20 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/camera/Blit.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderOperations.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/ComponentRules.h"
@@ -35,6 +43,9 @@ void RegisterFilterDrawClasses() noexcept
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterRenderTextureClass();
+    RegisterTexture2DClass();
+    RegisterCubemapClass();
+    RegisterCameraClass();
 }
 
 class FilterDrawEnvironment : public vemro_test::GLESDrawEnvironment
@@ -209,6 +220,72 @@ TEST(MesaImageFilters, AnInvertingFinalFilterResolvesTheIntermediateIntoTheBackB
     DestroyObjectHighLevel(intermediate, true);
     DestroyObjectHighLevel(material, true);
     DestroyObjectHighLevel(shader, true);
+    CleanupRenderBufferManager();
+    DestroyRenderTextureRegistry();
+    SetGfxDevice(nullptr);
+    DeleteWithLabel(device, kMemGfxDevice);
+}
+
+// Stands in for the scene: each face the camera renders is cleared to one orange.
+void ClearToOrange(Camera&, CullResults&, int)
+{
+    GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+}
+
+TEST(MesaCubemapRender, MaskOneReadsFaceZeroBackFromTheTemporaryAndLeavesTheOtherFaces)
+{
+    auto* device = VEMRO_NEW(GfxDeviceGLES, kMemGfxDevice)(kGfxRendererOpenGLES3x);
+    if (!device->InitAtLevel(4))
+    {
+        DeleteWithLabel(device, kMemGfxDevice);
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    }
+    SetGfxDevice(device);
+    CreateRenderTextureRegistry();
+    InitializeRenderBufferManager();
+    CameraRenderOperations operations;
+    operations.render = &ClearToOrange;
+    const CameraRenderOperations previous = SetCameraRenderOperations(operations);
+
+    auto* cubemap =
+        static_cast<Cubemap*>(Object::Produce(Cubemap::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    cubemap->Reset();
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGBA32, 0, 6, 1));
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ImageView image;
+        ASSERT_TRUE(cubemap->GetWriteImageReference(image, face, 0));
+        image.ClearImage(ColorRGBA32(0, 0, 255, 255), 3);
+    }
+    auto& owner = *static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
+    owner.Reset();
+    AddComponentByType(owner, Transform::GetTypeStatic());
+    auto* camera = static_cast<Camera*>(AddComponentByType(owner, Camera::GetTypeStatic()));
+
+    EXPECT_TRUE(camera->RenderToCubemap(cubemap, 0x01));
+    EXPECT_TRUE(device->GetApi().CheckError("cube render", "", 0));
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ImageView image;
+        ASSERT_TRUE(cubemap->GetImageReference(image, face, 0));
+        const uint8_t* corner = image.GetRowPtr(0);
+        const uint8_t* middle = image.GetRowPtr(8) + 8 * 4;
+        for (const uint8_t* pixel : {corner, middle})
+        {
+            if (face == 0)
+                EXPECT_TRUE(pixel[0] == 255 && pixel[1] >= 126 && pixel[1] <= 129 && pixel[2] == 0)
+                    << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+            else
+                EXPECT_TRUE(pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255) << "face " << face;
+        }
+    }
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    EXPECT_EQ(camera->GetFov(), 60.0f);
+
+    DestroyObjectHighLevel(&owner, true);
+    DestroyObjectHighLevel(cubemap, true);
+    SetCameraRenderOperations(previous);
     CleanupRenderBufferManager();
     DestroyRenderTextureRegistry();
     SetGfxDevice(nullptr);
