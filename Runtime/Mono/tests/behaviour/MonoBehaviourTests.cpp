@@ -204,6 +204,19 @@ class ToneMapper final : public Filter
         Filter::OnRenderImage(source, destination);
     }
 };
+// Its filter raises.
+class FaultyFilter final : public Filter
+{
+    MORLAT_CLASS(FaultyFilter, Filter, "Assembly-CSharp.dll", "Team", "FaultyFilter")
+    MORLAT_MEMBERS(FaultyFilter);
+    FaultyFilter() = default;
+    void OnRenderImage(morlat::Ref<VemroEngine::RenderTexture> source,
+                       morlat::Ref<VemroEngine::RenderTexture> destination)
+    {
+        Filter::OnRenderImage(source, destination);
+        morlat::RaiseNew<System::InvalidOperationException>(System::String::FromUtf8("lens cracked"));
+    }
+};
 } // namespace BehaviourScripts
 
 using namespace BehaviourScripts;
@@ -258,6 +271,10 @@ MORLAT_DESCRIBE(ToneMapper, r)
 {
     r.method("OnRenderImage", &ToneMapper::OnRenderImage)
         .attribute<VemroEngine::ImageEffectTransformsToLDR>();
+}
+MORLAT_DESCRIBE(FaultyFilter, r)
+{
+    r.method("OnRenderImage", &FaultyFilter::OnRenderImage);
 }
 MORLAT_DESCRIBE(Vanishing, r)
 {
@@ -885,6 +902,18 @@ TEST_F(ScriptedBehaviour, ACameraAddedAfterItsFiltersTakesThemAndRunsStartBefore
     EXPECT_EQ(Calls(), "F:Start F:OnRenderImage Intermediate null ");
     filters.DoRenderAfterAll(context, intermediate, nullptr);
     EXPECT_EQ(Calls(), "F:OnRenderImage Intermediate null ");
+
+    // A filter that raises is logged against its behaviour, and the chain still runs to its end.
+    MonoBehaviour& faulty = Attach(gameObject, FaultyFilter::StaticClass());
+    ASSERT_EQ(filters.GetAfterAllFilters().size(), 2u);
+    EXPECT_EQ(filters.GetAfterAllFilters()[1].component, static_cast<Vemro::Component*>(&faulty));
+    Calls();
+    LogCapture log;
+    filters.DoRenderAfterAll(context, intermediate, nullptr);
+    EXPECT_NE(log.Take().find("lens cracked"), std::string::npos);
+    // No temporary pool runs here: the first filter's temporary cannot be made and each filter is
+    // still called, with what there is.
+    EXPECT_EQ(Calls(), "F:OnRenderImage Intermediate null F:Start F:OnRenderImage null null ");
     DeleteObjectInternal(intermediate);
 }
 
