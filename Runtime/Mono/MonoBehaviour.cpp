@@ -3,16 +3,21 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/GameObjectCreation.h"
 #include "Runtime/Mono/MonoBehaviourMessages.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingNativeTypeTables.h"
 #include "Runtime/Mono/ScriptingTwins.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/StringUtility.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/ObjectCloning.h"
@@ -349,6 +354,85 @@ void MonoBehaviour::CallOnDisableAndInternal() noexcept
 }
 
 // ---------------------------------------------------------------------------------------------
+// Image filters
+
+namespace
+{
+Camera* GetCameraOfGameObject(const MonoBehaviour& behaviour) noexcept
+{
+    GameObject* owner = behaviour.GetGameObjectPtr();
+    return owner != nullptr ? owner->QueryComponent<Camera>() : nullptr;
+}
+
+// The camera orders filters by the component's place on the game object, so the entry carries the
+// behaviour as a component.
+ImageFilterEntry FilterEntryOf(MonoBehaviour& behaviour, uint8_t transformsToLDR, uint8_t opaque) noexcept
+{
+    return ImageFilterEntry{static_cast<Vemro::Component*>(&behaviour), &MonoBehaviour::RenderImageFilter,
+                            transformsToLDR, opaque};
+}
+
+// Attribute classes the engine assembly may lack: then no method carries them.
+uint8_t MethodCarries(const CachedMethod& method, ScriptingClass* attribute) noexcept
+{
+    return attribute != nullptr && morlat_method_has_attribute(method.method.method, attribute) ? 1 : 0;
+}
+
+// A camera made after its behaviours: each active and enabled one that filters joins its lists.
+void AddImageFiltersOfGameObject(Camera& camera) noexcept
+{
+    GameObject* owner = camera.GetGameObjectPtr();
+    if (owner == nullptr)
+        return;
+    for (size_t i = 0; i < owner->GetComponentCount(); ++i)
+    {
+        Vemro::Component* component = owner->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetTypeStatic()))
+            continue;
+        auto* behaviour = static_cast<MonoBehaviour*>(component);
+        if (behaviour->IsActive() && behaviour->GetEnabled())
+            behaviour->AddImageFilters();
+    }
+}
+} // namespace
+
+void MonoBehaviour::AddImageFilters() noexcept
+{
+    if (!IsBound() || !HasMethod(kRenderImageFilter))
+        return;
+    Camera* camera = GetCameraOfGameObject(*this);
+    if (camera == nullptr)
+        return;
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const CachedMethod& method = m_Methods[kRenderImageFilter];
+    camera->AddImageFilter(FilterEntryOf(*this, MethodCarries(method, core.imageEffectTransformsToLDR),
+                                         MethodCarries(method, core.imageEffectOpaque)));
+}
+
+void MonoBehaviour::RenderImageFilter(void* userData, RenderTexture* source,
+                                      RenderTexture* destination) noexcept
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(static_cast<Vemro::Component*>(userData));
+    if (behaviour == nullptr || !behaviour->IsBound())
+        return;
+    if (!behaviour->m_DidStart)
+    {
+        behaviour->StartOnce();
+        if (!behaviour->IsBound())
+            return;
+    }
+    if (!behaviour->HasMethod(kRenderImageFilter))
+        return;
+    const ScriptingNativeTypeTables& tables = GetScriptingNativeTypeTables();
+    ScriptingInvocation invocation(behaviour->GetInstance(), behaviour->m_Methods[kRenderImageFilter].method);
+    invocation.AddObject(source != nullptr ? GetOrCreateManagedWrapper(tables, source) : nullptr);
+    invocation.AddObject(destination != nullptr ? GetOrCreateManagedWrapper(tables, destination) : nullptr);
+    invocation.objectInstanceIDContextForException = behaviour->GetInstanceID();
+    MorlatException* exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lifecycle
 
 void MonoBehaviour::CallAwake() noexcept
@@ -392,6 +476,7 @@ void MonoBehaviour::AddToManager() noexcept
         if (!IsBound() || !GetEnabled())
             return;
     }
+    AddImageFilters();
 }
 
 void MonoBehaviour::RemoveFromManager() noexcept
@@ -403,6 +488,9 @@ void MonoBehaviour::RemoveFromManager() noexcept
     m_RenderObjectNode.RemoveFromList();
     if (!IsBound())
         return;
+    if (HasMethod(kRenderImageFilter))
+        if (Camera* camera = GetCameraOfGameObject(*this))
+            camera->RemoveImageFilter(FilterEntryOf(*this, 0, 0));
     if (m_AwakeCalled)
         CallOnDisableAndInternal();
     if (IsBound() && (HasMethod(kCoroutineStart) || HasMethod(kCoroutineMain)))
@@ -636,6 +724,7 @@ void RegisterMonoBehaviourClass() noexcept
 {
     SetCloneScriptSetUp(&SetUpClonedBehaviour);
     InstallComponentScriptHooks();
+    SetCameraScriptImageFiltersHook(&AddImageFiltersOfGameObject);
     GetTypeManager().RegisterType(
         TypeRegistrationDesc{{Behaviour::GetTypeStorage(), &ProduceMonoBehaviour, "MonoBehaviour", "", 114,
                               int32_t(sizeof(MonoBehaviour)), kRuntimeTypeIndexUnassigned, 0, false, false},

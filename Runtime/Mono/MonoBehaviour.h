@@ -17,6 +17,7 @@
 #include "Runtime/objects/Behaviour.h"
 
 class MonoScript;
+class RenderTexture;
 
 class MonoBehaviour : public Behaviour
 {
@@ -70,6 +71,12 @@ public:
     // behaviour was added to the managers; answers 1 there.
     static int RunStartOnce(Object* target, void* userData) noexcept;
     void StartOnce() noexcept;
+    // Image filters ("OnRenderImage"): a behaviour with the method filters the picture of the
+    // camera on its game object, as opaque and transforms-to-LDR as the method's attributes say.
+    void AddImageFilters() noexcept;
+    // The filter callback: the first start, then "OnRenderImage" with the textures' managed twins.
+    static void RenderImageFilter(void* behaviour, RenderTexture* source,
+                                  RenderTexture* destination) noexcept;
     // For script objects about to be unloaded; whether the behaviour is still bound afterwards.
     bool DisableScriptableObject() noexcept;
 

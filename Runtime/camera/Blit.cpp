@@ -14,6 +14,7 @@
 #include "Runtime/graphics/GraphicsHelper.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/IntShader.h"
 #include "Runtime/shaders/Material.h"
@@ -117,8 +118,9 @@ void SetBlitTextureScaleOffsets(ShaderPropertySheet& sheet, const ShaderProperty
                                 const Texture* source, uint32_t flags, const Vector2f& scale,
                                 const Vector2f& offset) noexcept
 {
-    // No VR device exists on this platform, so the render-viewport scale is always 1.
-    const Vector2f plainScale(1.0f, 1.0f);
+    IVRDevice* vr = GetIVRDevice();
+    const float viewportScale = vr != nullptr ? vr->GetRenderViewportScale() : 1.0f;
+    const Vector2f plainScale(viewportScale, viewportScale);
     const Vector2f plainOffset(0.0f, 0.0f);
     const BlitPropertyIDs& ids = PropertyIDs();
     if (materialSheet != nullptr)
@@ -136,8 +138,11 @@ void SetBlitTextureScaleOffsets(ShaderPropertySheet& sheet, const ShaderProperty
         sheet.SetVector(id, Vector4f(plainScale.x, plainScale.y, plainOffset.x, plainOffset.y));
     if (flags & kBlitSourceAsMainTex)
     {
-        (void)source;
-        sheet.SetTextureScaleOffset(ids.mainTex, scale.x, scale.y, offset.x, offset.y);
+        // An eye texture holds the whole eye in the share the device renders into.
+        const bool eyeTexture = source != nullptr && source->IsDerivedFrom(RenderTexture::GetTypeStatic()) &&
+                                static_cast<const RenderTexture*>(source)->GetEyeTexture();
+        const float k = eyeTexture ? viewportScale : 1.0f;
+        sheet.SetTextureScaleOffset(ids.mainTex, scale.x * k, scale.y * k, offset.x * k, offset.y * k);
     }
 }
 } // namespace

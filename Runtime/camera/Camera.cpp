@@ -11,6 +11,7 @@
 #include "Runtime/camera/CameraRenderLoop.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -244,6 +245,9 @@ void Camera::AfterLoad(int mode) noexcept
         RemoveFromManager();
         AddToManager();
     }
+    // A camera made in code after its image-filtering behaviours missed their registration.
+    if ((mode & kAfterLoadCreated) != 0)
+        AddCameraScriptImageFilters(*this);
     SetProjectionDirty();
     m_State.dirtyWorldToCamera = 1;
     if (m_State.implicitAspect)

@@ -27,6 +27,7 @@
 struct CameraCullingParameters;
 class CameraRenderLoop;
 struct CullResults;
+struct ImageFilterEntry;
 struct RenderSurfaceBase;
 class CameraShadowCache;
 class RenderTexture;
@@ -274,9 +275,12 @@ public:
     void DefaultPerformRenderFunction(CullResults* results) noexcept;
     // Logs "Camera to copy from must not be null" and copies nothing for null.
     void CopyFrom(const Camera* other) noexcept;
-    // Renders the faces in faceMask (bit f: face f) of a cube render texture from the camera's
-    // position; the camera's settings and target are as before afterwards. False, with the reason
-    // logged, when nothing could be rendered.
+    // Image filters run over the camera's picture, kept in its render loop.
+    void AddImageFilter(const ImageFilterEntry& entry) noexcept;
+    void RemoveImageFilter(const ImageFilterEntry& entry) noexcept;
+    // Renders the faces in faceMask (bit f: face f) of a cubemap or a cube render texture from
+    // the camera's position; the camera's settings and target are as before afterwards. False, with the
+    // reason logged, when nothing could be rendered.
     bool RenderToCubemap(Texture* texture, int faceMask) noexcept;
 
     // Viewport and conversions. Screen space is in pixels of the camera's target with the origin at

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
@@ -109,6 +110,7 @@ public:
     ImageEffectList& GetOpaqueImageEffects() noexcept { return m_OpaqueImageEffects; }
     ImageEffectList& GetImageEffects() noexcept { return m_ImageEffects; }
     RenderLoopContext* GetContext() const noexcept { return m_Context; }
+    ImageFilters& GetImageFilters() noexcept { return m_ImageFilters; }
 
 private:
     friend class RenderLoopContext;
@@ -117,6 +119,7 @@ private:
     RenderLoopContext* m_Context;
     ImageEffectList m_OpaqueImageEffects;
     ImageEffectList m_ImageEffects;
+    ImageFilters m_ImageFilters;
 };
 
 struct DeferredLoopResult

@@ -1,4 +1,4 @@
-// A camera rendering its surroundings into the faces of a cube render texture.
+// A camera rendering its surroundings into the faces of a cubemap or a cube render texture.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -9,8 +9,10 @@
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/lighting/RenderManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ShaderPassContext.h"
@@ -52,23 +54,77 @@ Matrix4x4f FaceRotation(int face)
     }
     return m;
 }
+
+// Render-texture colour formats a cubemap's faces are drawn in.
+constexpr int32_t kCubeRenderFormatARGB32 = 0;
+constexpr int32_t kCubeRenderFormatARGBHalf = 2;
+constexpr int32_t kCubeRenderFormatARGBFloat = 11;
+
+// Formats whose pixels the device can read back into a cubemap's faces, and the render format
+// each is drawn in first.
+int32_t RenderFormatForCubemap(int32_t textureFormat) noexcept
+{
+    switch (textureFormat)
+    {
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+        return kCubeRenderFormatARGB32;
+    case kTexFormatRGBAHalf:
+        return kCubeRenderFormatARGBHalf;
+    case kTexFormatRGBAFloat:
+        return kCubeRenderFormatARGBFloat;
+    default:
+        return -1;
+    }
+}
+
+void LogCubemapError(const char* message, int32_t instanceID) noexcept
+{
+    LogMessage(message, 0, "", 0, kError, instanceID, 0, nullptr);
+}
 } // namespace
 
 bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
 {
+    Cubemap* cubemap = texture != nullptr && texture->IsDerivedFrom(Cubemap::GetTypeStatic())
+                           ? static_cast<Cubemap*>(texture)
+                           : nullptr;
     RenderTexture* cube = texture != nullptr && texture->IsDerivedFrom(RenderTexture::GetTypeStatic())
                               ? static_cast<RenderTexture*>(texture)
                               : nullptr;
-    // Cubemap textures have no class of their own here, so only cube render textures qualify.
-    if (cube == nullptr)
+    int32_t renderFormat = -1;
+    if (cubemap != nullptr)
     {
-        LogMessage("A valid Cubemap texture or render texture must be provided", 0, "", __LINE__, kError,
-                   GetInstanceID(), 0, nullptr);
-        return false;
+        if (!cubemap->IsReadable())
+        {
+            LogCubemapError("Unable to render to cubemap, make sure it's marked as'Readable'",
+                            GetInstanceID());
+            return false;
+        }
+        const int32_t format =
+            cubemap->GetTextureFormat() == -1 ? kTexFormatARGB32 : cubemap->GetTextureFormat();
+        renderFormat = RenderFormatForCubemap(format);
+        const GraphicsCaps* caps = GetGraphicsCaps();
+        if (renderFormat < 0 || caps == nullptr || !caps->renderTextureFormatSupport[renderFormat])
+        {
+            LogCubemapError("Unsupported texture format to render to cubemap - needs to be RGBA32, ARGB32, "
+                            "RGB24, RGBAFloat or RGBAHalf",
+                            GetInstanceID());
+            return false;
+        }
     }
-    if (cube->GetDimension() != kTexDimCUBE)
+    else if (cube != nullptr)
     {
-        LogMessage("Render texture must be a cubemap", 0, "", __LINE__, kError, GetInstanceID(), 0, nullptr);
+        if (cube->GetDimension() != kTexDimCUBE)
+        {
+            LogCubemapError("Render texture must be a cubemap", GetInstanceID());
+            return false;
+        }
+    }
+    else
+    {
+        LogCubemapError("A valid Cubemap texture or render texture must be provided", GetInstanceID());
         return false;
     }
     const GraphicsCaps* caps = GetGraphicsCaps();
@@ -77,17 +133,30 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
     GfxDevice& device = GetGfxDevice();
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
+    {
         device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
 
+    const int32_t size = cubemap != nullptr ? cubemap->GetDataWidth() : cube->GetWidth();
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* temporary =
-        pool != nullptr ? pool->GetTempBuffer(cube->GetWidth(), cube->GetWidth(), 2, cube->GetColorFormat(),
-                                              0, cube->GetSRGBReadWrite() ? 0 : 1, 0, cube->GetAntiAliasing())
-                        : nullptr;
+    RenderTexture* temporary = nullptr;
+    if (pool != nullptr)
+    {
+        if (cubemap != nullptr)
+            temporary = pool->GetTempBuffer(size, size, 2, renderFormat, 0, 0, 0, 1);
+        else
+            temporary = pool->GetTempBuffer(size, size, 2, cube->GetColorFormat(), 0,
+                                            cube->GetSRGBReadWrite() ? 0 : 1, 0, cube->GetAntiAliasing());
+    }
     if (temporary == nullptr)
     {
-        LogMessage("Error while rendering to cubemap - failed to get temporary render texture", 0, "",
-                   __LINE__, kError, GetInstanceID(), 0, nullptr);
+        LogCubemapError("Error while rendering to cubemap - failed to get temporary render texture",
+                        GetInstanceID());
         if (beganFrame)
             device.EndFrame();
         return false;
@@ -120,10 +189,14 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
     translation.SetTranslate(-GetPosition());
     const bool savedBackface = device.GetUserBackfaceMode();
     device.SetUserBackfaceMode(true);
-    cube->DiscardContents();
+    if (cube != nullptr)
+        cube->DiscardContents();
 
-    Material* copy = GetBlitCopyMaterial(false);
+    Material* copy = cube != nullptr ? GetBlitCopyMaterial(false) : nullptr;
     ShaderPassContext* context = GetDefaultPassContext();
+    // Textures keep their rows bottom first, as OpenGL's render textures do; render textures that
+    // start at the top row read back upside down.
+    const bool flipReadBack = !caps->usesOpenGLClipSpace;
     for (int face = 0; face < kCubeFaceCount; ++face)
     {
         if (!(faceMask & (1 << face)))
@@ -137,6 +210,12 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
         UpdateVelocity();
         RenderCamera(*this, results, kCubeFaceRenderFlags);
         ClearCameraIntermediateRenderers(*this, 0);
+        if (cubemap != nullptr)
+        {
+            RenderTexture::SetActive(temporary, 0, -1, 0, 0);
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, flipReadBack, false);
+            continue;
+        }
         RenderTexture::SetActive(cube, 0, face, 0, kCubeFaceActivationFlags);
         device.IgnoreNextRestoreOnActiveTargets();
         if (copy != nullptr && context != nullptr)
@@ -168,6 +247,8 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask) noexcept
         manager->SetCurrentCameraOnly(previousCurrent);
     device.SetUserBackfaceMode(savedBackface);
     pool->ReleaseTempBuffer(temporary);
+    if (cubemap != nullptr)
+        cubemap->Apply(true, false);
     if (beganFrame)
         device.EndFrame();
     return true;

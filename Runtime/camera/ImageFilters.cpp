@@ -141,66 +141,128 @@ void CopyTextureToTarget(ShaderPassContext& passContext, RenderTexture* source, 
                      Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 }
 
+namespace
+{
+bool StillListed(const ImageFilters* live, const ImageFilterEntry& entry) noexcept
+{
+    return live == nullptr || live->HasImageFilter(entry);
+}
+
+// What is left when no filter writes the destination: the source copied into it when they differ.
+void CopyIntoTarget(ShaderPassContext& passContext, RenderTexture* source,
+                    RenderTexture* destination) noexcept
+{
+    if (source == destination)
+        return;
+    MarkSurfacesUseResolvedBuffer(destination, true);
+    if (!PrepareTarget(destination))
+        return;
+    const RectInt viewport = IsGfxDevice() ? GetGfxDevice().GetViewport() : RectInt{};
+    // Stacks render straight into their camera's target here, so no camera rectangle narrows
+    // the copy: the whole destination is written.
+    CopyTextureToTarget(passContext, source, destination, CopySliceFor(destination), false);
+    if (IsGfxDevice())
+        GetGfxDevice().SetViewport(viewport);
+}
+
+void RunFilterChain(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
+                    const ImageFilters::FilterList& filters, const ImageFilters* live) noexcept
+{
+    bool hdr = source != nullptr && IsHDRRTFormat(source->GetColorFormat());
+    RenderTexture* current = source;
+    for (size_t i = 0; i < filters.size(); ++i)
+    {
+        const ImageFilterEntry filter = filters[i];
+        if (!StillListed(live, filter))
+            continue;
+        bool last = true;
+        for (size_t j = i + 1; j < filters.size() && last; ++j)
+            last = !StillListed(live, filters[j]);
+        if (!last)
+        {
+            hdr = hdr && !filter.transformsToLDR;
+            RenderTexture* temporary = GetFilterTemporary(current, hdr);
+            // A temporary that cannot be made still reaches the filter: it decides what to do.
+            if (temporary != nullptr)
+            {
+                PrepareTarget(temporary);
+                temporary->Create();
+            }
+            filter.callback(filter.component, current, temporary);
+            if (current != source)
+                ReleaseTemporary(current);
+            current = temporary;
+            continue;
+        }
+
+        RenderTexture* target = destination;
+        bool standIn = false;
+        if (current != nullptr && current == destination)
+        {
+            target = GetFilterTemporary(destination, hdr && !filter.transformsToLDR);
+            standIn = true;
+        }
+        // A stand-in the pool could not make is no reason to touch the back buffer.
+        if (target != nullptr || !standIn)
+        {
+            MarkSurfacesUseResolvedBuffer(target, true);
+            PrepareTarget(target);
+            if (target != nullptr)
+                target->Create();
+        }
+        filter.callback(filter.component, current, target);
+        if (current != source)
+            ReleaseTemporary(current);
+        if (standIn && target != nullptr)
+        {
+            CopyTextureToTarget(passContext, target, destination, CopySliceFor(destination), false);
+            ReleaseTemporary(target);
+        }
+        return;
+    }
+    // Every filter left the lists before its turn: what was drawn so far still reaches the target.
+    CopyIntoTarget(passContext, current, destination);
+    if (current != source)
+        ReleaseTemporary(current);
+}
+} // namespace
+
+void ImageFilters::RemoveImageFilter(const ImageFilterEntry& entry) noexcept
+{
+    RemoveFrom(m_OpaqueFilters, entry);
+    RemoveFrom(m_AfterAllFilters, entry);
+}
+
+bool ImageFilters::HasImageFilter(const ImageFilterEntry& entry) const noexcept
+{
+    for (const FilterList* list : {&m_OpaqueFilters, &m_AfterAllFilters})
+        for (const ImageFilterEntry& listed : *list)
+            if (listed.component == entry.component && listed.callback == entry.callback)
+                return true;
+    return false;
+}
+
 void ImageFilters::DoRender(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
                             const FilterList& filters) noexcept
 {
-    if (filters.empty())
-    {
-        if (source == destination)
-            return;
-        MarkSurfacesUseResolvedBuffer(destination, true);
-        if (!PrepareTarget(destination))
-            return;
-        const RectInt viewport = IsGfxDevice() ? GetGfxDevice().GetViewport() : RectInt{};
-        // Stacks render straight into their camera's target here, so no camera rectangle narrows
-        // the copy: the whole destination is written.
-        CopyTextureToTarget(passContext, source, destination, CopySliceFor(destination), false);
-        if (IsGfxDevice())
-            GetGfxDevice().SetViewport(viewport);
-        return;
-    }
+    RunFilterChain(passContext, source, destination, filters, nullptr);
+}
 
-    bool hdr = source != nullptr && IsHDRRTFormat(source->GetColorFormat());
-    RenderTexture* current = source;
-    for (size_t i = 0; i + 1 < filters.size(); ++i)
-    {
-        const ImageFilterEntry& filter = filters[i];
-        hdr = hdr && !filter.transformsToLDR;
-        RenderTexture* temporary = GetFilterTemporary(current, hdr);
-        // A temporary that cannot be made still reaches the filter: it decides what to do.
-        if (temporary != nullptr)
-        {
-            PrepareTarget(temporary);
-            temporary->Create();
-        }
-        filter.callback(filter.component, current, temporary);
-        if (current != source)
-            ReleaseTemporary(current);
-        current = temporary;
-    }
+void ImageFilters::RunCopy(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
+                           const FilterList& filters) const noexcept
+{
+    FilterList copy(kMemTempAlloc);
+    copy.assign(filters.begin(), filters.end());
+    RunFilterChain(passContext, source, destination, copy, this);
+}
 
-    const ImageFilterEntry& last = filters.back();
-    RenderTexture* target = destination;
-    bool standIn = false;
-    if (current != nullptr && current == destination)
-    {
-        target = GetFilterTemporary(destination, hdr && !last.transformsToLDR);
-        standIn = true;
-    }
-    // A stand-in the pool could not make is no reason to touch the back buffer.
-    if (target != nullptr || !standIn)
-    {
-        MarkSurfacesUseResolvedBuffer(target, true);
-        PrepareTarget(target);
-        if (target != nullptr)
-            target->Create();
-    }
-    last.callback(last.component, current, target);
-    if (current != source)
-        ReleaseTemporary(current);
-    if (standIn && target != nullptr)
-    {
-        CopyTextureToTarget(passContext, target, destination, CopySliceFor(destination), false);
-        ReleaseTemporary(target);
-    }
+void ImageFilters::DoRenderOpaque(ShaderPassContext& passContext, RenderTexture* target) const noexcept
+{
+    RunCopy(passContext, target, target, m_OpaqueFilters);
+}
+
+void ImageFilters::DoRenderAfterAll(ShaderPassContext& passContext, RenderTexture* source,
+                                    RenderTexture* destination) const noexcept
+{
+    RunCopy(passContext, source, destination, m_AfterAllFilters);
 }

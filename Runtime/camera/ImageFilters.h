@@ -7,6 +7,7 @@
 
 #include "Runtime/core/containers/dynamic_array.h"
 
+class Camera;
 class RenderTexture;
 struct ShaderPassContext;
 namespace Vemro
@@ -36,6 +37,9 @@ public:
     // Replaces any entry of the same component and callback; the entry goes right after the last
     // one whose component index is at most its own.
     void AddImageFilter(const ImageFilterEntry& entry) noexcept;
+    // Takes out the entries of the same component and callback, from either list.
+    void RemoveImageFilter(const ImageFilterEntry& entry) noexcept;
+    bool HasImageFilter(const ImageFilterEntry& entry) const noexcept;
 
     const FilterList& GetOpaqueFilters() const noexcept { return m_OpaqueFilters; }
     const FilterList& GetAfterAllFilters() const noexcept { return m_AfterAllFilters; }
@@ -45,7 +49,19 @@ public:
     static void DoRender(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
                          const FilterList& filters) noexcept;
 
+    // The opaque filters, in place on the target the camera is drawing into (null: the back
+    // buffer): the stack's current target, after the opaque geometry.
+    void DoRenderOpaque(ShaderPassContext& passContext, RenderTexture* target) const noexcept;
+    // The other filters, from the stack's intermediate target to its final one, after everything.
+    void DoRenderAfterAll(ShaderPassContext& passContext, RenderTexture* source,
+                          RenderTexture* destination) const noexcept;
+
 private:
+    // A filter may add or remove filters (a script disabling or destroying itself or another), so
+    // the run walks a copy and skips entries that left the lists meanwhile.
+    void RunCopy(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
+                 const FilterList& filters) const noexcept;
+
     FilterList m_OpaqueFilters;
     FilterList m_AfterAllFilters;
 };
@@ -54,3 +70,10 @@ private:
 // passes; keepViewport binds the destination without resetting the viewport.
 void CopyTextureToTarget(ShaderPassContext& passContext, RenderTexture* source, RenderTexture* destination,
                          int depthSlice, bool keepViewport) noexcept;
+
+// Scripts live above the camera: the scripting bridge installs what adds the image filters of the
+// script behaviours on a camera's game object. Null (the default) adds none.
+typedef void (*CameraScriptImageFiltersHook)(Camera& camera);
+void SetCameraScriptImageFiltersHook(CameraScriptImageFiltersHook hook) noexcept;
+// Runs the installed hook for a camera made in code after its image-filtering behaviours.
+void AddCameraScriptImageFilters(Camera& camera) noexcept;

@@ -140,6 +140,7 @@ public:
     }
     bool GetMipMap() const noexcept { return (m_Flags & kRTMipMap) != 0; }
     bool GetSRGBReadWrite() const noexcept { return (m_Flags & kRTSRGB) != 0; }
+    bool GetEyeTexture() const noexcept { return (m_Flags & kRTEyeTexture) != 0; }
     bool GetAllocateWithVRDevice() const noexcept { return m_AllocateWithVRDevice; }
     TextureID GetDepthTextureID() const noexcept { return m_DepthTextureID; }
     bool DepthHasTexture() const noexcept { return m_DepthHasTexture; }

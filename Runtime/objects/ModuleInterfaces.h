@@ -297,6 +297,8 @@ class IVRDevice
     virtual bool IsActive() noexcept = 0;
     // An event of GfxDevice::SendVRDeviceEvent: a code 0 to 9 and its value.
     virtual void OnGfxDeviceEvent(int eventCode, intptr_t value) noexcept = 0;
+    // The share of the eye textures the device renders into; full-screen blits scale by it.
+    virtual float GetRenderViewportScale() noexcept { return 1.0f; }
 };
 
 class IVehicles

@@ -19,10 +19,14 @@
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/Mono/SendMessageToGameObject.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderLoop.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -30,8 +34,11 @@
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/TimeSinceStartup.h"
+#include "Runtime/shaders/ShaderPassContext.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/EngineServices.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/RenderTexture.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScriptingObjectModel.h"
 
@@ -151,6 +158,65 @@ class Roster final : public VemroEngine::ScriptableObject
     void OnEnable() { Note("OnEnable"); }
     void OnDisable() { Note("OnDisable"); }
 };
+// Image filters, plain and marked by the two image-effect attributes; each names the textures
+// it was handed.
+class Filter : public Recorder
+{
+    MORLAT_CLASS(Filter, Recorder, "Assembly-CSharp.dll", "Team", "Filter")
+    MORLAT_MEMBERS(Filter);
+    Filter() = default;
+
+protected:
+    static std::string NameOf(const morlat::Ref<VemroEngine::RenderTexture>& texture)
+    {
+        auto* native = texture.Get() != nullptr
+                           ? static_cast<::Object*>(ScriptingObjectGetCachedPtr(texture.Get()))
+                           : nullptr;
+        return native != nullptr ? native->GetName() : "null";
+    }
+
+public:
+    void OnRenderImage(morlat::Ref<VemroEngine::RenderTexture> source,
+                       morlat::Ref<VemroEngine::RenderTexture> destination)
+    {
+        Note(("OnRenderImage " + NameOf(source) + " " + NameOf(destination)).c_str());
+    }
+};
+class OpaqueFilter final : public Filter
+{
+    MORLAT_CLASS(OpaqueFilter, Filter, "Assembly-CSharp.dll", "Team", "OpaqueFilter")
+    MORLAT_MEMBERS(OpaqueFilter);
+    OpaqueFilter() = default;
+    void OnRenderImage(morlat::Ref<VemroEngine::RenderTexture> source,
+                       morlat::Ref<VemroEngine::RenderTexture> destination)
+    {
+        Filter::OnRenderImage(source, destination);
+    }
+};
+class ToneMapper final : public Filter
+{
+    MORLAT_CLASS(ToneMapper, Filter, "Assembly-CSharp.dll", "Team", "ToneMapper")
+    MORLAT_MEMBERS(ToneMapper);
+    ToneMapper() = default;
+    void OnRenderImage(morlat::Ref<VemroEngine::RenderTexture> source,
+                       morlat::Ref<VemroEngine::RenderTexture> destination)
+    {
+        Filter::OnRenderImage(source, destination);
+    }
+};
+// Its filter raises.
+class FaultyFilter final : public Filter
+{
+    MORLAT_CLASS(FaultyFilter, Filter, "Assembly-CSharp.dll", "Team", "FaultyFilter")
+    MORLAT_MEMBERS(FaultyFilter);
+    FaultyFilter() = default;
+    void OnRenderImage(morlat::Ref<VemroEngine::RenderTexture> source,
+                       morlat::Ref<VemroEngine::RenderTexture> destination)
+    {
+        Filter::OnRenderImage(source, destination);
+        morlat::RaiseNew<System::InvalidOperationException>(System::String::FromUtf8("lens cracked"));
+    }
+};
 } // namespace BehaviourScripts
 
 using namespace BehaviourScripts;
@@ -193,6 +259,23 @@ MORLAT_DESCRIBE(Messenger, r)
     r.method("OnFlag", &Messenger::OnFlag);
     r.method("Rally", &Messenger::Rally);
 }
+MORLAT_DESCRIBE(Filter, r)
+{
+    r.method("OnRenderImage", &Filter::OnRenderImage);
+}
+MORLAT_DESCRIBE(OpaqueFilter, r)
+{
+    r.method("OnRenderImage", &OpaqueFilter::OnRenderImage).attribute<VemroEngine::ImageEffectOpaque>();
+}
+MORLAT_DESCRIBE(ToneMapper, r)
+{
+    r.method("OnRenderImage", &ToneMapper::OnRenderImage)
+        .attribute<VemroEngine::ImageEffectTransformsToLDR>();
+}
+MORLAT_DESCRIBE(FaultyFilter, r)
+{
+    r.method("OnRenderImage", &FaultyFilter::OnRenderImage);
+}
 MORLAT_DESCRIBE(Vanishing, r)
 {
     r.method("Awake", &Vanishing::Awake);
@@ -233,6 +316,8 @@ public:
                 RegisterMonoScriptClass();
                 RegisterMonoManagerClass();
                 RegisterMonoBehaviourClass();
+                RegisterRenderTextureClass();
+                RegisterCameraClass();
             });
         ExecuteRuntimeInitializers();
         // Message parameters of the engine's plain types are matched through these tables.
@@ -756,6 +841,80 @@ TEST_F(ScriptedBehaviour, AMessageReceiverThatReturnsAnEnumeratorRunsOnAsACorout
     EXPECT_EQ(Calls(), "M:Rally:first ");
     Frame();
     EXPECT_EQ(Calls(), "M:Update M:Rally:second M:LateUpdate ");
+}
+
+TEST_F(ScriptedBehaviour, OnRenderImageFiltersTheCameraOfItsGameObjectInTheListItsAttributesName)
+{
+    struct Case
+    {
+        MorlatClass* klass;
+        bool opaque;
+        uint8_t transformsToLDR;
+    } cases[] = {
+        {Filter::StaticClass(), false, 0},
+        {OpaqueFilter::StaticClass(), true, 0},
+        {ToneMapper::StaticClass(), false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(morlat_class_get_name(c.klass));
+        GameObject& gameObject = Make("F");
+        auto* camera = static_cast<Camera*>(AddComponentByType(gameObject, Camera::GetTypeStatic()));
+        MonoBehaviour& behaviour = Attach(gameObject, c.klass);
+        gameObject.Activate();
+        const ImageFilters& filters = camera->GetRenderLoop()->GetImageFilters();
+        const ImageFilters::FilterList& listed =
+            c.opaque ? filters.GetOpaqueFilters() : filters.GetAfterAllFilters();
+        const ImageFilters::FilterList& other =
+            c.opaque ? filters.GetAfterAllFilters() : filters.GetOpaqueFilters();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_TRUE(other.empty());
+        EXPECT_EQ(listed[0].component, static_cast<Vemro::Component*>(&behaviour));
+        EXPECT_EQ(listed[0].transformsToLDR, c.transformsToLDR);
+        EXPECT_EQ(listed[0].opaque, c.opaque ? 1 : 0);
+        // Disabled it stops filtering; enabled again it is back, once.
+        behaviour.SetEnabled(false);
+        EXPECT_TRUE(listed.empty());
+        behaviour.SetEnabled(true);
+        EXPECT_EQ(listed.size(), 1u);
+        Calls();
+    }
+}
+
+TEST_F(ScriptedBehaviour, ACameraAddedAfterItsFiltersTakesThemAndRunsStartBeforeTheFirstImage)
+{
+    GameObject& gameObject = Make("F");
+    Attach(gameObject, Filter::StaticClass());
+    Attach(gameObject, Recorder::StaticClass());
+    gameObject.Activate();
+    EXPECT_EQ(Calls(), "F:Awake F:OnEnable F:Awake F:OnEnable ");
+    auto* camera = static_cast<Camera*>(AddComponentByType(gameObject, Camera::GetTypeStatic()));
+    const ImageFilters& filters = camera->GetRenderLoop()->GetImageFilters();
+    ASSERT_EQ(filters.GetAfterAllFilters().size(), 1u) << "only the behaviour with OnRenderImage filters";
+
+    auto* intermediate = static_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    intermediate->Reset();
+    intermediate->SetName("Intermediate");
+    ShaderPassContext context;
+    // Into the back buffer: the destination reaches the script as null.
+    filters.DoRenderAfterAll(context, intermediate, nullptr);
+    EXPECT_EQ(Calls(), "F:Start F:OnRenderImage Intermediate null ");
+    filters.DoRenderAfterAll(context, intermediate, nullptr);
+    EXPECT_EQ(Calls(), "F:OnRenderImage Intermediate null ");
+
+    // A filter that raises is logged against its behaviour, and the chain still runs to its end.
+    MonoBehaviour& faulty = Attach(gameObject, FaultyFilter::StaticClass());
+    ASSERT_EQ(filters.GetAfterAllFilters().size(), 2u);
+    EXPECT_EQ(filters.GetAfterAllFilters()[1].component, static_cast<Vemro::Component*>(&faulty));
+    Calls();
+    LogCapture log;
+    filters.DoRenderAfterAll(context, intermediate, nullptr);
+    EXPECT_NE(log.Take().find("lens cracked"), std::string::npos);
+    // No temporary pool runs here: the first filter's temporary cannot be made and each filter is
+    // still called, with what there is.
+    EXPECT_EQ(Calls(), "F:OnRenderImage Intermediate null F:Start F:OnRenderImage null null ");
+    DeleteObjectInternal(intermediate);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // moving each texture unit by its tap with a flipped source turned upside down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,15 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/Image.h"
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/TypeManager.h"
@@ -47,6 +51,7 @@ void RegisterBlitTestClasses()
     RegisterMaterialClass();
     RegisterRenderTextureClass();
     RegisterTexture2DClass();
+    RegisterCubemapClass();
     RegisterScriptMapperClass();
     RegisterCameraClass();
 }
@@ -95,7 +100,20 @@ public:
     }
     void SetWireframe(bool enable) noexcept override { wireframe = enable; }
     bool GetWireframe() const noexcept override { return wireframe; }
+    // The active target reads back as opaque red whose green is the row number, bottom row first.
+    bool ReadbackImage(const ImageView& image, int, int, int width, int height, int destX,
+                       int destY) noexcept override
+    {
+        readBacks.push_back({destX, destY, width, height});
+        for (int row = 0; row < height; ++row)
+            image.GetSubImage(destX, destY + row, width, 1)
+                .ClearImage(ColorRGBA32(255, uint8_t(row), 0, 255), 3);
+        return true;
+    }
+    bool IsValidState() noexcept override { return valid; }
     bool wireframe = false;
+    bool valid = true;
+    std::vector<std::vector<int>> readBacks;
     std::vector<std::vector<float>> texCoords;
     std::vector<std::vector<float>> vertices;
 };
@@ -256,6 +274,71 @@ TEST_F(BlitTest, BlitPutsBackTheMatricesAndWireframeAndBindsTheSourceAsMainTex)
     }
     EXPECT_TRUE(m_Device.GetWireframe());
     context.properties->Release();
+    DestroyObjectHighLevel(material, true);
+    DestroyObjectHighLevel(shader, true);
+}
+
+// A device that renders into a share of its eye textures.
+class ViewportScaleVRDevice final : public IVRDevice
+{
+public:
+    bool RequestPause(int) noexcept override { return false; }
+    void SetPaused(bool) noexcept override {}
+    void BeginFrame() noexcept override {}
+    void EarlyUpdate() noexcept override {}
+    void FixedUpdate() noexcept override {}
+    bool Submit() noexcept override { return false; }
+    bool IsStereo() noexcept override { return true; }
+    bool TakesOverFirstLoad() noexcept override { return false; }
+    void StartFirstLoad() noexcept override {}
+    bool UsesDefaultFrameRate() noexcept override { return true; }
+    float GetRefreshRate() noexcept override { return 60.0f; }
+    bool IsActive() noexcept override { return true; }
+    void OnGfxDeviceEvent(int, intptr_t) noexcept override {}
+    float GetRenderViewportScale() noexcept override { return 0.5f; }
+};
+
+TEST_F(BlitTest, AVRDeviceScalesTheBlitsTextureCoordinatesAndEyeTexturesTakeItOnTheirOwnToo)
+{
+    Shader* shader = MakeShader("Test/OnePass", 1, true);
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    RenderTexture* source = static_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    source->Reset();
+    ViewportScaleVRDevice vr;
+    SetIVRDevice(&vr);
+    ShaderPassContext context;
+    context.properties = ShaderPropertySheet::Create(kMemTempAlloc);
+    struct Case
+    {
+        bool eyeTexture;
+        Vector4f mainTex;
+    } cases[] = {
+        {false, Vector4f(2, 4, 1, 0.5f)},
+        {true, Vector4f(1, 2, 0.5f, 0.25f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.eyeTexture);
+        source->SetEyeTexture(c.eyeTexture);
+        m_Device.ClearCalls();
+        BlitWithMaterial(context, source, nullptr, 0, *material, -1, 0, -1, Vector2f(2, 4),
+                         Vector2f(1, 0.5f));
+        const auto sheets = m_Device.CallsNamed("SetShaderPropertiesCopied");
+        ASSERT_FALSE(sheets.empty());
+        Vector4f st;
+        ASSERT_TRUE(sheets.back()->sheet->GetTextureScaleOffset(ShaderPropertyName::GetID("_MainTex"), st));
+        EXPECT_EQ(st, c.mainTex);
+        const ShaderPropertySheet& sheet = *sheets.back()->sheet;
+        const int depthST =
+            sheet.FindPropertyIndex(ShaderPropertyName::GetID("_CameraDepthTexture_ST"), kShaderPropVector);
+        ASSERT_GE(depthST, 0);
+        EXPECT_EQ(sheet.GetVector(depthST), Vector4f(0.5f, 0.5f, 0, 0));
+    }
+    SetIVRDevice(nullptr);
+    context.properties->Release();
+    DestroyObjectHighLevel(source, true);
     DestroyObjectHighLevel(material, true);
     DestroyObjectHighLevel(shader, true);
 }
@@ -497,6 +580,95 @@ TEST_F(ImageFilterTest, FiltersAreOrderedByComponentIndexAndReAddingMovesToTheEn
     EXPECT_EQ(filters.GetOpaqueFilters().size(), 2u);
     DestroyObjectHighLevel(&owner, true);
 }
+// A filter that takes another out of the camera's lists while it runs, as a script disabling
+// or destroying an effect does.
+ImageFilters* gFiltersToEdit = nullptr;
+ImageFilterEntry gEntryToRemove{};
+void RemovingFilter(void*, RenderTexture* source, RenderTexture* destination)
+{
+    RecordFilter<9>(nullptr, source, destination);
+    gFiltersToEdit->RemoveImageFilter(gEntryToRemove);
+}
+
+TEST_F(ImageFilterTest, TheCameraStagesRunTheirOwnListInPlaceOrIntoTheFinalTarget)
+{
+    RenderTexture* intermediate = MakeTexture(0);
+    ImageFilters filters;
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<1>, 0, 1});
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0});
+
+    m_Device.ClearCalls();
+    filters.DoRenderOpaque(m_Context, intermediate);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].filter, 1);
+    EXPECT_EQ(FilterCalls()[0].source, intermediate);
+    EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp") << "in place goes through a stand-in";
+    EXPECT_EQ(Quads(), 1) << "copied back into the camera's target";
+
+    FilterCalls().clear();
+    m_Device.ClearCalls();
+    filters.DoRenderAfterAll(m_Context, intermediate, nullptr);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].filter, 2);
+    EXPECT_EQ(FilterCalls()[0].source, intermediate);
+    EXPECT_EQ(FilterCalls()[0].destination, nullptr) << "the filter itself resolves into the back buffer";
+    EXPECT_EQ(Quads(), 0) << "no copy of its own";
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+}
+
+TEST_F(ImageFilterTest, AFilterTakenOutWhileTheChainRunsIsSkippedAndTheImageStillArrives)
+{
+    struct Case
+    {
+        const char* rule;
+        int removed;                // which of filters 1..3 the first one takes out (0: none)
+        std::vector<int> ran;       // filters called, in order
+        bool lastWritesDestination; // the last filter called writes the destination itself
+    } cases[] = {
+        {"nothing removed", 0, {9, 2, 3}, true},
+        {"a middle filter removed", 2, {9, 3}, true},
+        {"the last filter removed", 3, {9, 2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        FilterCalls().clear();
+        RenderTexture* source = MakeTexture(0);
+        RenderTexture* destination = MakeTexture(0);
+        ImageFilters filters;
+        const ImageFilterEntry entries[] = {{nullptr, &RemovingFilter, 0, 0},
+                                            {nullptr, &RecordFilter<2>, 0, 0},
+                                            {nullptr, &RecordFilter<3>, 0, 0}};
+        for (const ImageFilterEntry& entry : entries)
+            filters.AddImageFilter(entry);
+        gFiltersToEdit = &filters;
+        gEntryToRemove = c.removed > 0 ? entries[c.removed - 1] : ImageFilterEntry{};
+        filters.DoRenderAfterAll(m_Context, source, destination);
+        ASSERT_EQ(FilterCalls().size(), c.ran.size());
+        for (size_t i = 0; i < c.ran.size(); ++i)
+            EXPECT_EQ(FilterCalls()[i].filter, c.ran[i]);
+        EXPECT_EQ(FilterCalls().back().destination, destination);
+        EXPECT_EQ(FilterCalls().back().source, FilterCalls()[FilterCalls().size() - 2].destination)
+            << "each reads what the one before wrote";
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    }
+    // Everything after the first filter gone: the first's output is copied into the destination.
+    FilterCalls().clear();
+    RenderTexture* source = MakeTexture(0);
+    RenderTexture* destination = MakeTexture(0);
+    ImageFilters filters;
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RemovingFilter, 0, 0});
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0});
+    gFiltersToEdit = &filters;
+    gEntryToRemove = ImageFilterEntry{nullptr, &RecordFilter<2>, 0, 0};
+    m_Device.ClearCalls();
+    filters.DoRenderAfterAll(m_Context, source, destination);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].destinationName, "ImageEffects Temp");
+    EXPECT_EQ(Quads(), 1) << "the filtered image is copied into the destination";
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+}
+
 // What the cube render's culling and drawing saw, per face.
 struct FaceRender
 {
@@ -646,6 +818,148 @@ TEST_F(CubemapRenderTest, TexturesThatAreNotCubeRenderTexturesAreRefused)
         EXPECT_EQ(m_Camera->GetFov(), 60.0f);
     }
 }
+// A readable six-face cube of 8x8 texels, every face opaque blue.
+Cubemap* MakeBlueCubemap(int32_t format)
+{
+    auto* cubemap =
+        static_cast<Cubemap*>(Object::Produce(Cubemap::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    cubemap->Reset();
+    if (!cubemap->InitTexture(8, 8, format, 0, 6, 1))
+        return cubemap;
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ImageView image;
+        if (cubemap->GetWriteImageReference(image, face, 0))
+            image.ClearImage(ColorRGBA32(0, 0, 255, 255), 3);
+    }
+    return cubemap;
+}
+
+bool FaceIsRed(const Cubemap& cubemap, int face)
+{
+    ImageView image;
+    if (!cubemap.GetImageReference(image, face, 0))
+        return false;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRowPtr(y)[x * 4] != 255 || image.GetRowPtr(y)[x * 4 + 2] != 0)
+                return false;
+    return true;
+}
+
+TEST_F(CubemapRenderTest, ACubemapTakesTheReadBackOfTheMaskedFacesOnlyAndThePathIsPutBack)
+{
+    m_Camera->SetFov(45.0f);
+    m_Camera->SetAspect(1.75f);
+    m_Camera->SetRenderingPath(2);
+    struct Case
+    {
+        int mask;
+        std::vector<int> faces;
+    } cases[] = {
+        {0x01, {0}},
+        {0x3F, {0, 1, 2, 3, 4, 5}},
+        {0x12, {1, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        Cubemap* cubemap = MakeBlueCubemap(kTexFormatRGBA32);
+        FaceRenders().clear();
+        m_Device.readBacks.clear();
+        m_Device.ClearCalls();
+        ASSERT_TRUE(m_Camera->RenderToCubemap(cubemap, c.mask));
+        ASSERT_EQ(FaceRenders().size(), c.faces.size());
+        ASSERT_EQ(m_Device.readBacks.size(), c.faces.size());
+        EXPECT_EQ(m_Device.readBacks[0], (std::vector<int>{0, 0, 8, 8})) << "the whole face at mip 0";
+        EXPECT_EQ(Quads(), 0) << "a cubemap reads its faces back; nothing is blitted";
+        for (int face = 0; face < 6; ++face)
+        {
+            const bool rendered = std::find(c.faces.begin(), c.faces.end(), face) != c.faces.end();
+            EXPECT_EQ(FaceIsRed(*cubemap, face), rendered) << "face " << face;
+        }
+        for (const FaceRender& render : FaceRenders())
+        {
+            EXPECT_EQ(render.path, 1) << "legacy deferred lighting renders forward";
+            EXPECT_EQ(render.fov, 90.0f);
+            const auto* temporary = static_cast<RenderTexture*>(Object::ResolveInstanceID(render.target));
+            ASSERT_NE(temporary, nullptr);
+            EXPECT_EQ(temporary->GetWidth(), 8);
+            EXPECT_EQ(temporary->GetAntiAliasing(), 1);
+        }
+        ImageView first;
+        ASSERT_TRUE(cubemap->GetImageReference(first, c.faces[0], 0));
+        EXPECT_EQ(first.GetRowPtr(0)[1], 0) << "OpenGL's render textures keep the texture's row order";
+        EXPECT_EQ(first.GetRowPtr(7)[1], 7);
+        EXPECT_TRUE(cubemap->IsUploaded()) << "the read pixels are applied";
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        EXPECT_EQ(m_Camera->GetAspect(), 1.75f);
+        EXPECT_EQ(m_Camera->GetStoredRenderingPath(), 2);
+        EXPECT_EQ(m_Camera->GetTargetTextureID(), 0);
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+        EXPECT_EQ(m_Log.Take(), "");
+        DestroyObjectHighLevel(cubemap, true);
+    }
+}
+
+TEST_F(CubemapRenderTest, RenderTexturesThatStartAtTheTopRowAreReadBackUpsideDown)
+{
+    Cubemap* cubemap = MakeBlueCubemap(kTexFormatRGBA32);
+    GetGraphicsCaps()->usesOpenGLClipSpace = false;
+    const bool rendered = m_Camera->RenderToCubemap(cubemap, 0x01);
+    GetGraphicsCaps()->usesOpenGLClipSpace = true;
+    ASSERT_TRUE(rendered);
+    ImageView face0;
+    ASSERT_TRUE(cubemap->GetImageReference(face0, 0, 0));
+    EXPECT_EQ(face0.GetRowPtr(0)[1], 7);
+    EXPECT_EQ(face0.GetRowPtr(7)[1], 0);
+    DestroyObjectHighLevel(cubemap, true);
+}
+
+TEST_F(CubemapRenderTest, CubemapsThatCannotBeReadBackAreRefusedUntouched)
+{
+    struct Case
+    {
+        const char* rule;
+        int32_t format;
+        bool readable;
+        const char* message;
+    } cases[] = {
+        {"not readable", kTexFormatRGBA32, false,
+         "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {"a format without read-back", kTexFormatRGB565, true,
+         "Unsupported texture format to render to cubemap - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
+         "RGBAHalf"},
+    };
+    m_Camera->SetFov(45.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        Cubemap* cubemap = MakeBlueCubemap(c.format);
+        cubemap->SetIsReadable(c.readable);
+        EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+        EXPECT_NE(m_Log.Take().find(c.message), std::string::npos);
+        EXPECT_TRUE(FaceRenders().empty());
+        EXPECT_TRUE(m_Device.readBacks.empty());
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        DestroyObjectHighLevel(cubemap, true);
+    }
+}
+TEST_F(CubemapRenderTest, ADeviceInAnInvalidStateEndsTheFrameItBeganAndRendersNothing)
+{
+    RenderTexture* cube = MakeCube();
+    m_Camera->SetFov(45.0f);
+    m_Device.valid = false;
+    m_Device.EndFrame();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cube, 0x3F));
+    m_Device.valid = true;
+    EXPECT_FALSE(m_Device.IsInsideFrame());
+    EXPECT_TRUE(FaceRenders().empty());
+    EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0u);
+    EXPECT_EQ(m_Log.Take(), "");
+}
+
 class CubemapFilterTest : public CubemapRenderTest
 {
 protected:

@@ -1,0 +1,33 @@
+// A camera's image filters: the lists live in its render loop; script behaviours reach them
+// through the hook the scripting bridge installs.
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderLoop.h"
+#include "Runtime/camera/ImageFilters.h"
+
+namespace
+{
+CameraScriptImageFiltersHook gScriptImageFiltersHook = nullptr;
+}
+
+void SetCameraScriptImageFiltersHook(CameraScriptImageFiltersHook hook) noexcept
+{
+    gScriptImageFiltersHook = hook;
+}
+
+void AddCameraScriptImageFilters(Camera& camera) noexcept
+{
+    if (gScriptImageFiltersHook != nullptr)
+        gScriptImageFiltersHook(camera);
+}
+
+void Camera::AddImageFilter(const ImageFilterEntry& entry) noexcept
+{
+    if (m_RenderLoop != nullptr)
+        m_RenderLoop->GetImageFilters().AddImageFilter(entry);
+}
+
+void Camera::RemoveImageFilter(const ImageFilterEntry& entry) noexcept
+{
+    if (m_RenderLoop != nullptr)
+        m_RenderLoop->GetImageFilters().RemoveImageFilter(entry);
+}
