@@ -5,16 +5,18 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingNativeTypeTables.h"
+#include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/bindings/BindingsHelpers.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/lighting/RenderManager.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
-#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/player/ComponentRules.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -168,6 +170,12 @@ void Camera_CopyFrom(MorlatObject* self, MorlatObject* other)
 {
     Self(self).CopyFrom(static_cast<Camera*>(ScriptingObjectGetCachedPtr(other)));
 }
+// Scripts render with a replacement shader, or plainly with none.
+void Camera_RenderWithShader(MorlatObject* self, MorlatObject* shader, System::String* replacementTag)
+{
+    Shader* native = shader != nullptr ? static_cast<Shader*>(ScriptingObjectGetCachedPtr(shader)) : nullptr;
+    Self(self).RenderWithShader(0, native, ScriptingStringToCoreString(replacementTag));
+}
 void Camera_INTERNAL_CALL_WorldToScreenPoint(MorlatObject* self, const Vector3f* position, Vector3f* result)
 {
     *result = Self(self).WorldToScreenPoint(*position);
@@ -257,6 +265,7 @@ const morlat::InternalCallEntry kCameraInternalCalls[] = {
     VEMRO_CAMERA_CALL(get_depthTextureMode),
     VEMRO_CAMERA_CALL(set_depthTextureMode),
     VEMRO_CAMERA_CALL(CopyFrom),
+    VEMRO_CAMERA_CALL(RenderWithShader),
     VEMRO_CAMERA_CALL(INTERNAL_CALL_WorldToScreenPoint),
     VEMRO_CAMERA_CALL(INTERNAL_CALL_WorldToViewportPoint),
     VEMRO_CAMERA_CALL(INTERNAL_CALL_ViewportToWorldPoint),

@@ -6,6 +6,7 @@
 #include "Platform/morlat/InternalCall.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/bindings/BindingsHelpers.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/ColorRGBA.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -45,6 +46,11 @@ void GL_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const Col
     GraphicsHelper::Clear(flags, *color, 0, context != nullptr ? context->properties : nullptr, depth);
 }
 
+void GL_ClearWithSkybox(bool clearDepth, MorlatObject* camera)
+{
+    ObjectBindingsTwinToNative<Camera>(camera)->RenderSkyboxImmediate(clearDepth);
+}
+
 void Graphics_Internal_SetRTSimple(const ScriptingRenderBuffer* color, const ScriptingRenderBuffer* depth,
                                    int32_t mipLevel, int32_t face, int32_t depthSlice)
 {
@@ -77,6 +83,7 @@ const morlat::InternalCallEntry kGLCalls[] = {
     morlat::InternalCall("VemroEngine.GL::LoadOrtho", &GL_LoadOrtho),
     morlat::InternalCall("VemroEngine.GL::LoadIdentity", &GL_LoadIdentity),
     morlat::InternalCall("VemroEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_INTERNAL_CALL_Internal_Clear),
+    morlat::InternalCall("VemroEngine.GL::ClearWithSkybox", &GL_ClearWithSkybox),
     morlat::InternalCall("VemroEngine.Graphics::Internal_SetRTSimple", &Graphics_Internal_SetRTSimple),
     morlat::InternalCall("VemroEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
                          &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2),

@@ -16,12 +16,14 @@
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/LODGroupManager.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/CameraShadowCache.h"
 #include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/objects/TypeManager.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
@@ -780,8 +782,9 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect) noexcept
 
 Vector2f Camera::GetRenderTargetSize(bool stereo) const noexcept
 {
-    // Render textures carry no size in this build and no display but the main one exists, so the
-    // texture and target-display steps never match yet. Eye textures come with a VR device.
+    if (const RenderTexture* texture = GetTargetRenderTexture())
+        return Vector2f(float(texture->GetWidth()), float(texture->GetHeight()));
+    // No display but the main one exists, so the target-display step never matches yet.
     const RenderSurfaceBase* color = m_State.targetColorSurfaces[0];
     if (color != nullptr && !color->backBuffer)
         return Vector2f(float(color->width), float(color->height));
@@ -809,11 +812,36 @@ RectInt Camera::GetScreenViewportRectInt() const noexcept
     return RoundRectToInt(GetScreenViewportRect(true));
 }
 
+const TypeRTTI* RenderTextureReference::GetTypeStatic() noexcept
+{
+    const TypeRTTI* registered = ClassIDToRTTI(84);
+    return registered != nullptr ? registered : GetEngineClassTypeStorage(84);
+}
+
 Rectf Camera::GetCurrentTargetRect() const noexcept
 {
-    // Cameras do not render into a current target of their own yet, so the camera's own rect is
-    // the target's.
+    // An intermediate texture of the camera's stack is measured whole; the camera's own targets
+    // are measured through its rect.
+    const RenderTexture* current = m_CurrentTargetTexture;
+    if (current != nullptr && current != GetTargetRenderTexture() &&
+        current != m_State.targetColorTextures[0] && (current->GetVRUsage() == 0 || !m_IsRenderingStereoEyes))
+        return Rectf(0.0f, 0.0f, float(current->GetWidth()), float(current->GetHeight()));
     return GetScreenViewportRect(false);
+}
+
+RenderTexture* Camera::GetTargetRenderTexture() const noexcept
+{
+    Object* object = Object::ResolveInstanceID(m_State.targetTexture.GetInstanceID());
+    return object != nullptr && object->IsDerivedFrom(RenderTexture::GetTypeStatic())
+               ? static_cast<RenderTexture*>(object)
+               : nullptr;
+}
+
+void Camera::SetTargetTextureID(int32_t id) noexcept
+{
+    m_State.targetTexture = PPtr<RenderTextureReference>(id);
+    if (m_State.implicitAspect)
+        ResetAspect();
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* outSucceeded) const noexcept

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/core/containers/dynamic_array.h"
 #include "Runtime/core/math/ColorRGBA.h"
@@ -30,15 +31,20 @@ struct CullResults;
 struct ImageFilterEntry;
 struct RenderSurfaceBase;
 class CameraShadowCache;
+class Material;
+class Shader;
+struct ShaderPassContext;
 class RenderTexture;
 class Texture;
 class Transform;
 
-// Render textures are not objects in this build yet; a stored reference keeps the class's record
-// so that its type name matches stored trees and remaps still visit it.
+// The stored reference to the camera's render texture. It names the class by its identifier so
+// that the camera does not depend on the texture classes: the registered render texture class when
+// there is one, else the class table's record, so that type names match stored trees and remaps
+// still visit it either way.
 struct RenderTextureReference
 {
-    static const TypeRTTI* GetTypeStatic() noexcept { return GetEngineClassTypeStorage(84); }
+    static const TypeRTTI* GetTypeStatic() noexcept;
 };
 
 enum CameraClearFlags : uint32_t
@@ -56,9 +62,37 @@ enum DepthTextureModeFlags : uint32_t
     kDepthTexMotionVectorsBit = 4,
 };
 
+// Bits of a camera render's flags.
+enum CameraRenderFlag : uint32_t
+{
+    kRenderFlagExplicitRender = 1,      // render even when the camera is disabled
+    kRenderFlagSetupViewport = 4,       // set up the viewport as well
+    kRenderFlagKeepRenderState = 0x10,  // standalone renders: leave the surrounding state alone
+    kRenderFlagReplacementShader = 0x40 // no script messages and no GUI layer
+};
+
+class Camera;
+// Native per-camera callbacks (video players register here), fired by the render loops by event.
+typedef void (*CameraCallbackFunction)(Camera* camera, void* userData);
+
 class Camera : public Behaviour
 {
 public:
+    // How a render draws the culled results; the default runs the camera's render loop.
+    class PerformRenderFunction
+    {
+    public:
+        virtual void operator()(Camera* camera, int renderFlags, CullResults* results) noexcept = 0;
+        virtual ~PerformRenderFunction() noexcept = default;
+    };
+    class DefaultPerformRenderFunctionObject : public PerformRenderFunction
+    {
+    public:
+        void operator()(Camera* camera, int renderFlags, CullResults* results) noexcept override;
+    };
+    // One shared object, made on first use.
+    static PerformRenderFunction& GetDefaultRenderFunction() noexcept;
+
     // Everything CopyFrom copies as one block: settings, matrices, flags, targets, replacement tag.
     struct CopiableState
     {
@@ -213,6 +247,16 @@ public:
     // Surfaces the camera renders into instead of the screen; a back-buffer surface keeps the
     // screen's size only after a VR device's eye textures.
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth) noexcept;
+    RenderSurfaceBase* GetTargetColorSurface(int index) const noexcept
+    {
+        return m_State.targetColorSurfaces[index];
+    }
+    int32_t GetTargetColorSurfaceCount() const noexcept { return m_State.targetColorSurfaceCount; }
+    RenderSurfaceBase* GetTargetDepthSurface() const noexcept { return m_State.targetDepthSurface; }
+    RenderTexture* GetTargetColorTexture(int index) const noexcept
+    {
+        return m_State.targetColorTextures[index];
+    }
     // Forgets a surface that is being destroyed wherever the camera renders into it.
     void DetachTargetSurface(const RenderSurfaceBase* surface) noexcept;
     bool GetStereoEnabled() const noexcept;
@@ -303,6 +347,62 @@ public:
     Vector3f ViewportToCameraPoint(const Vector3f& point) const noexcept;
     float GetFrustumWidthAtFar() const noexcept;
 
+    // Rendering (CameraRender.cpp). Each render is guarded against re-entry for this camera; every
+    // exit clears its mark.
+    void Render(CullResults& results, ShaderPassContext& passContext, int renderFlags) noexcept;
+    void RenderCustom(CullResults& results, ShaderPassContext& passContext, int renderFlags) noexcept;
+    void RenderWithCallback(CullResults& results, ShaderPassContext& passContext, int renderFlags,
+                            PerformRenderFunction& function) noexcept;
+    // Culls and renders outside the render manager's loop, with the surrounding render state
+    // saved and restored unless kRenderFlagKeepRenderState is given.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const core::string& replacementTag,
+                          PerformRenderFunction& function) noexcept;
+    void RenderWithShader(int renderFlags, Shader* shader, const core::string& replacementTag) noexcept;
+    void MakeCurrentAndSetupRender(ShaderPassContext& passContext) noexcept;
+    void SetupRender(ShaderPassContext& passContext, int renderFlags) noexcept;
+    void SetupViewport(ShaderPassContext& passContext) noexcept;
+    // True when the first bound colour surface is the back buffer.
+    bool SetActiveTargets() noexcept;
+    void SetCameraShaderProps(ShaderPassContext& passContext) noexcept;
+    void ClearNoSkybox(bool colorOnly) noexcept;
+    void ClearWithFlags(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkyboxMaterial, bool colorOnly,
+                        const Rectf& rect) noexcept;
+    Material* GetSkyboxMaterial() const noexcept;
+    void RenderSkybox() noexcept;
+    // The scripts' sky clear: the sky drawn now with the camera's matrices, after an optional
+    // depth and stencil clear.
+    void RenderSkyboxImmediate(bool clearDepth) noexcept;
+    void DoRenderPre(ShaderPassContext& passContext, CullResults& results) noexcept;
+    void DoRenderPost(ShaderPassContext& passContext, int renderFlags) noexcept;
+    // The first camera of an intermediate stack that clears only depth or nothing starts from what
+    // the final target already holds.
+    void CopyPreviousContentsToStackTarget(ShaderPassContext& passContext) noexcept;
+    // Type 2 is the current target texture, 1 the active render texture, others the current stack's
+    // temporaries (none is made here).
+    RenderTexture* GetBuiltinRenderTexture(int32_t type) const noexcept;
+    void CleanupAfterRendering() noexcept;
+    bool IsRendering() const noexcept { return m_IsRendering; }
+    bool IsStandaloneRendering() const noexcept { return m_IsStandaloneRendering; }
+    bool IsRenderingStereoEyes() const noexcept { return m_IsRenderingStereoEyes; }
+    // The texture the camera draws into at this moment; null is the back buffer.
+    RenderTexture* GetCurrentTargetTexture() const noexcept { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) noexcept { m_CurrentTargetTexture = texture; }
+    // The target texture when it names a render texture.
+    RenderTexture* GetTargetRenderTexture() const noexcept;
+    bool GetTargetBuffersSetByScript() const noexcept { return m_TargetBuffersSetByScript != 0; }
+    void SetTargetBuffersSetByScript(bool set) noexcept { m_TargetBuffersSetByScript = set ? 1 : 0; }
+    void SetHDR(bool hdr) noexcept { m_State.hdr = hdr; }
+    void SetAllowMSAA(bool allow) noexcept { m_State.allowMSAA = allow; }
+    void SetForceIntoRT(bool force) noexcept { m_State.forceIntoRT = force; }
+    void SetTargetTextureID(int32_t id) noexcept;
+    // The filter lists live in the camera's render loop.
+    ImageFilters& GetImageFilters() noexcept;
+    const ImageFilters& GetImageFilters() const noexcept;
+    bool HasImageFilters() const noexcept;
+    void AddCameraCallback(CameraCallbackFunction function, void* userData, int32_t event) noexcept;
+    void RemoveCameraCallback(CameraCallbackFunction function, void* userData, int32_t event) noexcept;
+    void InvokeCameraCallbacks(int32_t event) noexcept;
+
     // Shadow maps rendered for this camera's current render, by light.
     CameraShadowCache& GetShadowCache() const noexcept { return *m_ShadowCache; }
 
@@ -327,6 +427,18 @@ private:
     CameraShadowCache* m_ShadowCache; // owned
     bool m_IsCulling = false;
     IntermediateRenderers m_IntermediateRenderers;
+    bool m_IsRendering = false;
+    bool m_IsStandaloneRendering = false;
+    bool m_IsRenderingStereoEyes = false;
+    uint8_t m_TargetBuffersSetByScript = 0;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    struct CameraCallback
+    {
+        CameraCallbackFunction function;
+        void* userData;
+        int32_t event;
+    };
+    dynamic_array<CameraCallback> m_Callbacks{kMemRenderer};
 
     static TypeRTTI ms_Type;
 };

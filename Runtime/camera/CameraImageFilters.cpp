@@ -20,6 +20,22 @@ void AddCameraScriptImageFilters(Camera& camera) noexcept
         gScriptImageFiltersHook(camera);
 }
 
+ImageFilters& Camera::GetImageFilters() noexcept
+{
+    return m_RenderLoop->GetImageFilters();
+}
+
+const ImageFilters& Camera::GetImageFilters() const noexcept
+{
+    return m_RenderLoop->GetImageFilters();
+}
+
+bool Camera::HasImageFilters() const noexcept
+{
+    const ImageFilters& filters = GetImageFilters();
+    return !filters.GetOpaqueFilters().empty() || !filters.GetAfterAllFilters().empty();
+}
+
 void Camera::AddImageFilter(const ImageFilterEntry& entry) noexcept
 {
     if (m_RenderLoop != nullptr)

@@ -193,7 +193,7 @@ RenderLoopContext* RenderLoopContext::Create(Camera* camera, SharedRendererScene
 }
 
 CameraRenderLoop::CameraRenderLoop() noexcept
-    : m_Context(nullptr), m_OpaqueImageEffects(kMemNewDelete), m_ImageEffects(kMemNewDelete)
+    : m_Context(nullptr)
 {
 }
 
@@ -279,8 +279,7 @@ void RenderImageEffectsStage(CameraRenderLoop& loop, bool opaque) noexcept
         gRenderLoopOperations.executeCommandBuffers(camera, opaque ? kCameraEventBeforeImageEffectsOpaque
                                                                    : kCameraEventBeforeImageEffects);
     if (gRenderLoopOperations.renderImageEffects != nullptr)
-        gRenderLoopOperations.renderImageEffects(camera, opaque ? loop.GetOpaqueImageEffects()
-                                                                : loop.GetImageEffects());
+        gRenderLoopOperations.renderImageEffects(camera, opaque);
     if (gRenderLoopOperations.setupRenderTargetAndMatrices != nullptr)
         gRenderLoopOperations.setupRenderTargetAndMatrices(camera);
     if (gRenderLoopOperations.executeCommandBuffers != nullptr)

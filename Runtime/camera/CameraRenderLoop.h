@@ -7,7 +7,8 @@
 //
 // RenderLoopContext is the state of one render, shared by reference with the jobs of the path
 // loops; CameraRenderLoop is what each camera owns: the context of the render in progress and the
-// camera's two image-effect lists. The path loops, depth passes, skybox, image effects and command
+// camera's image-filter list, whose opaque filters run after the skybox and the rest after the whole
+// stack. The path loops, depth passes, skybox, image effects and command
 // buffers are reached through installable render-loop operations; unset ones do nothing.
 //
 // Main thread; the path loops' jobs hold their own references to the context.
@@ -45,13 +46,6 @@ struct RenderObjectRecord
 };
 
 typedef dynamic_array<RenderObjectRecord> RenderObjectList;
-
-// An image effect the camera runs; the camera registers them by behaviour.
-struct ImageEffectEntry
-{
-    int32_t behaviour = 0;
-};
-typedef dynamic_array<ImageEffectEntry> ImageEffectList;
 
 enum TransparencySortMode : int32_t
 {
@@ -107,8 +101,6 @@ public:
     // Releases the context of the render that ended.
     static void EndRender(CameraRenderLoop& loop) noexcept;
 
-    ImageEffectList& GetOpaqueImageEffects() noexcept { return m_OpaqueImageEffects; }
-    ImageEffectList& GetImageEffects() noexcept { return m_ImageEffects; }
     RenderLoopContext* GetContext() const noexcept { return m_Context; }
     ImageFilters& GetImageFilters() noexcept { return m_ImageFilters; }
 
@@ -117,8 +109,6 @@ private:
     CameraRenderLoop() noexcept;
 
     RenderLoopContext* m_Context;
-    ImageEffectList m_OpaqueImageEffects;
-    ImageEffectList m_ImageEffects;
     ImageFilters m_ImageFilters;
 };
 
@@ -143,7 +133,8 @@ struct RenderLoopOperations
     int32_t (*replacementSubShader)(const ReplacementShaderRequest& request,
                                     const SharedMaterialData& material) = nullptr;
     void (*executeCommandBuffers)(Camera& camera, int32_t event) = nullptr;
-    void (*renderImageEffects)(Camera& camera, ImageEffectList& effects) = nullptr;
+    // Runs the camera's opaque or final image filters.
+    void (*renderImageEffects)(Camera& camera, bool opaque) = nullptr;
     void (*setupRenderTargetAndMatrices)(Camera& camera) = nullptr;
     void (*renderSkybox)(Camera& camera) = nullptr;
     void (*renderMotionVectors)(RenderLoopContext& context) = nullptr;

@@ -49,20 +49,3 @@ void DefaultPerformEyeRenderFunction::operator()(Camera* camera, CullResults* re
     if (camera != nullptr && results != nullptr)
         camera->DefaultPerformRenderFunction(results);
 }
-
-void FindCameraStacks(const dynamic_array<int32_t>& cameras, dynamic_array<CameraStack>& stacks) noexcept
-{
-    stacks.clear();
-    CameraStack stack;
-    for (int32_t id : cameras)
-    {
-        Object* object = Object::ResolveInstanceID(id);
-        Camera* camera = object != nullptr && object->IsDerivedFrom(Camera::GetTypeStatic())
-                             ? static_cast<Camera*>(object)
-                             : nullptr;
-        if (camera != nullptr && camera->GetEnabled())
-            stack.cameras.push_back(id);
-    }
-    if (!stack.cameras.empty())
-        stacks.push_back(stack);
-}

@@ -48,6 +48,7 @@ RenderManager::RenderManager() noexcept
       m_CamerasToRemove(kMemRenderer)
 {
     InstallCameraCulling();
+    InstallCameraRendering();
 }
 
 void RenderManager::AddCamera(Camera* camera) noexcept
@@ -161,7 +162,8 @@ void RenderManager::RenderStacks(const dynamic_array<int32_t>& list, int32_t dis
     {
         CameraStackRenderingState state;
         m_CurrentStackState = &state;
-        state.BeginRenderingStack(stacks[s], s == 0);
+        state.Setup(stacks[s], true);
+        state.SetFirstStack(s == 0);
         for (int32_t id : stacks[s].cameras)
         {
             Camera* camera = ResolveCamera(id);
@@ -194,8 +196,8 @@ void RenderManager::RenderStacks(const dynamic_array<int32_t>& list, int32_t dis
             if (afterCamera != nullptr)
                 afterCamera(*camera);
         }
-        state.EndRenderingStack();
-        state.ReleaseResources();
+        state.EndStack();
+        state.ReleaseTemporaries();
         m_CurrentStackState = nullptr;
     }
 }

@@ -49,7 +49,6 @@ namespace
 // under the same names. A name leaves this list when its binding lands.
 const std::set<std::string> kNativeSideToCome = {
     "VemroEngine.GL::BeginInternal(System.Int32)",
-    "VemroEngine.GL::ClearWithSkybox(System.Boolean,VemroEngine.Camera)",
     "VemroEngine.GL::End()",
     "VemroEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix(VemroEngine.Matrix4x4&,System.Boolean,VemroEngine."
     "Matrix4x4&)",
@@ -84,7 +83,6 @@ const std::set<std::string> kNativeSideToCome = {
     "Int32)",
     "VemroEngine.Camera::INTERNAL_CALL_RaycastTry2D(VemroEngine.Camera,VemroEngine.Ray&,System.Single,System."
     "Int32)",
-    "VemroEngine.Camera::RenderWithShader(VemroEngine.Shader,System.String)",
     "VemroEngine.Camera::get_targetTexture()",
     "VemroEngine.Camera::set_targetTexture(VemroEngine.RenderTexture)",
     "VemroEngine.CullingGroup::Dispose()",

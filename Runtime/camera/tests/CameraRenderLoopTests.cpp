@@ -48,9 +48,8 @@ protected:
         operations.executeCommandBuffers = [](Camera&, int32_t event)
         { s_Test->m_Calls += "event " + std::to_string(event) + ";"; };
         operations.renderSkybox = [](Camera&) { s_Test->m_Calls += "sky;"; };
-        operations.renderImageEffects = [](Camera& camera, ImageEffectList& effects)
+        operations.renderImageEffects = [](Camera&, bool opaque)
         {
-            const bool opaque = &effects == &camera.GetRenderLoop()->GetOpaqueImageEffects();
             s_Test->m_Calls += opaque ? "opaque effects;" : "final effects;";
         };
         operations.getFog = [] { return s_Test->m_Fog; };

@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -33,6 +34,7 @@ void RegisterCameraTestClasses()
     RegisterShaderClass();
     RegisterMaterialClass();
     RegisterMonoBehaviourClass();
+    RegisterRenderTextureClass();
 }
 
 class CameraEnvironment : public testing::Environment
@@ -93,4 +95,3 @@ Camera& CameraFixture::MakeCamera(const char* name)
     GameObject& gameObject = MakeGameObject(name);
     return *static_cast<Camera*>(AddComponentByType(gameObject, Camera::GetTypeStatic()));
 }
-

@@ -10,17 +10,19 @@
 #include "Platform/morlat/MorlatApi.h"
 #include "Platform/morlat/String.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/Mono/ScriptingStringConversion.h"
 #include "Runtime/Mono/ScriptingTwins.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/lighting/RenderManager.h"
+#include "Runtime/camera/CameraRenderLoop.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/ShaderPassContext.h"
 #include "TestSupport/LogCapture.h"
 
 namespace CameraFixture
@@ -207,3 +209,42 @@ TEST_F(CameraBindings, NullCamerasAndShortArrays)
                   }),
               "ArgumentException: Passed in array to fill with cameras is to small");
 }
+
+namespace
+{
+typedef void (*RenderWithShaderCall)(MorlatObject*, MorlatObject*, System::String*);
+int gStandaloneDraws = 0;
+
+TEST_F(CameraBindings, RenderWithShaderDrawsTheCameraOnceAndRefusesANullCamera)
+{
+    MorlatObject* camera = Make("Standalone");
+    ShaderPassContext::CreateDefault();
+    RenderLoopOperations loop;
+    loop.forwardLoop = [](RenderLoopContext&, RenderObjectList&, CullResults&, bool opaque)
+    {
+        if (opaque)
+            ++gStandaloneDraws;
+    };
+    const RenderLoopOperations previous = SetRenderLoopOperations(loop);
+    gStandaloneDraws = 0;
+    CameraCall<RenderWithShaderCall>("RenderWithShader")(camera, nullptr, nullptr);
+    EXPECT_EQ(gStandaloneDraws, 1);
+    EXPECT_FALSE(Native(camera).IsStandaloneRendering());
+    EXPECT_EQ(Raised([] { CameraCall<RenderWithShaderCall>("RenderWithShader")(nullptr, nullptr, nullptr); }),
+              "NullReferenceException: ");
+    SetRenderLoopOperations(previous);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraBindings, TheSkyClearRefusesANullCamera)
+{
+    typedef void (*SkyClearCall)(bool, MorlatObject*);
+    const void* function = morlat::ResolveInternalCall("VemroEngine.GL::ClearWithSkybox");
+    ASSERT_NE(function, nullptr);
+    const SkyClearCall call = reinterpret_cast<SkyClearCall>(const_cast<void*>(function));
+    EXPECT_EQ(Raised([call] { call(true, nullptr); }), "NullReferenceException: ");
+    call(true, Make("Sky")); // no device: nothing to draw, nothing raised
+}
+} // namespace
