@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -181,5 +183,59 @@ TEST(VolumeTextureDraws, EachFaceOfACubeReadsBackAsWrittenInTheDevicesFaceOrder)
         EXPECT_EQ(negativeX[i], SliceTexel(4 + i)) << "face 1 texel " << i;
     }
     DeleteObjectInternal(cube);
+}
+
+// The built-in set made on Mesa's device, which has volumes and 2D arrays: the volume, array and
+// cube defaults sample as mid grey, and the 3D dither mask is the built-in "_DitherMaskLOD".
+TEST(VolumeTextureDraws, TheBuiltinVolumeArrayAndCubeDefaultsSampleMidGrey)
+{
+    SliceDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    ASSERT_TRUE(GetGraphicsCaps()->has3DTextures);
+    ASSERT_TRUE(GetGraphicsCaps()->has2DArrayTextures);
+    InitializeBuiltinTextures();
+    uint32_t grey;
+    std::memset(&grey, 128, 4);
+    struct Case
+    {
+        int32_t dimension;
+        const char* name;
+        const char* program;
+    };
+    const Case cases[] = {
+        {3, "VemroDefault3D", kVolumeSliceProgram},
+        {5, "VemroDefault2DArray", kArrayLayerProgram},
+        {4, "VemroDefaultCube", kCubePositiveXProgram},
+    };
+    for (const Case& c : cases)
+    {
+        const Texture* texture = Texture::FindTextureByID(GetDefaultTextureID(c.dimension));
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_STREQ(texture->GetName(), c.name);
+        EXPECT_EQ(texture->GetDimension(), c.dimension);
+        EXPECT_EQ(texture->GetHideFlags(), 61) << c.name;
+        EXPECT_EQ(GetDefaultTexEnv(c.dimension).textureID, texture->GetTextureID()) << c.name;
+        for (uint32_t texel : scene.Draw(c.program, texture->GetTextureID()))
+            EXPECT_EQ(texel, grey) << c.name;
+    }
+    if (!GetGraphicsCaps()->hasCubeArrayTextures)
+    {
+        EXPECT_EQ(GetDefaultTextureID(6).m_ID, 0u) << "no cube arrays at this level";
+    }
+
+    const TexEnvValue& dither = scene.device->GetBuiltinParamValues().GetTexEnv(16);
+    const Texture* mask = Texture::FindTextureByID(dither.textureID);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_STREQ(mask->GetName(), "VemroDitherMask3D");
+    EXPECT_EQ(dither.dimension, 3);
+    const Texture3D& volume = *static_cast<const Texture3D*>(mask);
+    EXPECT_EQ(volume.GetDepth(), 16);
+    EXPECT_EQ(volume.GetSettings().m_FilterMode, 0);
+    ASSERT_NE(volume.GetData(), nullptr);
+    int set = 0;
+    for (int i = 0; i < 16; ++i)
+        set += volume.GetData()[8 * 16 + i] == 255 ? 1 : 0;
+    EXPECT_EQ(set, 9) << "slice 8 holds the middle dither layer";
 }
 } // namespace
