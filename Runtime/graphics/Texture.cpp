@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/FileSystem.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -170,6 +171,23 @@ void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgumen
     PrepareAsyncUploadCommand(command);
     m_PendingUpload.id = command.id;
     m_PendingUploadFence = manager.QueueCommand(command);
+}
+
+void Texture::PrepareWholeStreamRead(AsyncUploadCommand& command, int32_t format, int32_t width,
+                                     int32_t height, int32_t depth, uint64_t computedSize) const noexcept
+{
+    command.format = format;
+    command.filePath =
+        GetFileSystem() != nullptr ? GetFileSystem()->ResolvePathOf(m_StreamData.path) : m_StreamData.path;
+    command.fileOffset = m_StreamData.offset;
+    command.width = width;
+    command.height = height;
+    command.depth = depth;
+    command.readBlockSize = (format == 28 || format == 29) ? uint64_t(m_StreamData.size) : computedSize;
+    command.blockCount = 1;
+    command.packed &= ~((1u << 29) | (1u << 30) | (1u << 31));
+    if (HasMipMap())
+        command.packed |= 1u << 31;
 }
 
 void Texture::ApplySettings() noexcept

@@ -149,6 +149,13 @@ public:
     static TypeRTTI* GetTypeStorage() noexcept { return GetEngineClassTypeStorage(kClassID); }
 
 protected:
+    // The part of a command shared by the kinds read in one block (volumes and arrays): format,
+    // resolved stream path and offset, sizes, the block of `computedSize` bytes (the stream
+    // region's own size for the two formats whose size the description does not give) and the
+    // has-mips bit with neither conversion nor a second upload.
+    void PrepareWholeStreamRead(AsyncUploadCommand& command, int32_t format, int32_t width, int32_t height,
+                                int32_t depth, uint64_t computedSize) const noexcept;
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;
     int32_t m_LightmapFormat = 0;
