@@ -1,5 +1,6 @@
 #include "Runtime/graphics/Texture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -133,10 +134,64 @@ bool Texture::UploadFromStreamedData() noexcept
     return true;
 }
 
+bool IsStreamPathInOwnArchive(const char* ownFile, const char* streamPath) noexcept
+{
+    static const char kArchivePrefix[] = "archive:/";
+    const size_t prefixLength = sizeof(kArchivePrefix) - 1;
+    if (ownFile == nullptr || std::strncmp(ownFile, kArchivePrefix, prefixLength) != 0)
+        return true;
+    if (streamPath == nullptr)
+        return false;
+    // The archive's folder: "archive:/" and the first path component with its slash.
+    const char* slash = std::strchr(ownFile + prefixLength, '/');
+    if (slash == nullptr)
+        return false;
+    const size_t folderLength = size_t(slash - ownFile) + 1;
+    if (std::strncmp(streamPath, ownFile, folderLength) != 0)
+        return false;
+    const char* rest = streamPath + folderLength;
+    if (*rest == '\0')
+        return false;
+    for (const char* component = rest; *component != '\0';)
+    {
+        const char* end = component;
+        while (*end != '\0' && *end != '/' && *end != '\\')
+            ++end;
+        if (end - component == 2 && component[0] == '.' && component[1] == '.')
+            return false;
+        component = *end != '\0' ? end + 1 : end;
+    }
+    return true;
+}
+
 void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgument) noexcept
 {
     if (m_StreamData.path.empty())
         return;
+    // A texture of an archive names its pixels inside that archive; a record naming anything else
+    // would read whatever file it points at, so nothing is read and the texture keeps no pixels.
+    core::string ownFile;
+    if (HasPersistentManager())
+    {
+        PersistentManager& persistent = GetPersistentManager();
+        persistent.Lock();
+        FileObjectIdentifier location;
+        if (persistent.InstanceIDToFileObjectIdentifier(GetInstanceID(), location))
+            ownFile = persistent.GetPathNameForIndex(location.serializedFileIndex);
+        persistent.Unlock();
+    }
+    if (!IsStreamPathInOwnArchive(ownFile.c_str(), m_StreamData.path.c_str()))
+    {
+        char message[768];
+        snprintf(message, sizeof(message),
+                 "Texture '%s' of '%s' names stream data outside its own archive ('%s'); its pixels are "
+                 "not read",
+                 GetName(), ownFile.c_str(), m_StreamData.path.c_str());
+        LogMessage(message, 0, "", __LINE__, kError, GetInstanceID(), 0, nullptr);
+        m_StreamData.offset = m_StreamData.size = 0;
+        m_StreamData.path.clear();
+        return;
+    }
     AsyncUploadManager& manager = GetAsyncUploadManager();
     AsyncUploadCommand& command = *manager.GetCommand();
     // Commands are recycled: start from a cleared command, keeping only its identity and fence.

@@ -177,5 +177,11 @@ struct TextureIDMap
     static void Remove(TextureID id) noexcept;
 };
 
+// Whether a texture read from ownFile may read its pixels from streamPath. A file inside a loaded
+// archive ("archive:/<folder>/...") reads only nodes of that archive: a path into another archive
+// or onto the disk, or one with a ".." component, is refused. Files outside archives are not
+// limited here.
+bool IsStreamPathInOwnArchive(const char* ownFile, const char* streamPath) noexcept;
+
 // Resets the global texture state (tests and shut-down).
 void ResetGlobalTextureState() noexcept;
