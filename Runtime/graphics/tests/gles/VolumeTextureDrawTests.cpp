@@ -194,7 +194,16 @@ TEST(VolumeTextureDraws, TheBuiltinVolumeArrayAndCubeDefaultsSampleMidGrey)
         GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
     ASSERT_TRUE(GetGraphicsCaps()->has3DTextures);
     ASSERT_TRUE(GetGraphicsCaps()->has2DArrayTextures);
+    // The set is made once per process, perhaps on an earlier test's device: its textures go up to
+    // this one and the properties are bound on it.
     InitializeBuiltinTextures();
+    for (int32_t dimension : {3, 4, 5})
+        if (Texture* texture = Texture::FindTextureByID(GetDefaultTextureID(dimension)))
+            texture->UploadToGfxDevice();
+    SetBuiltinTextureProperties();
+    if (Texture* mask =
+            Texture::FindTextureByID(scene.device->GetBuiltinParamValues().GetTexEnv(16).textureID))
+        mask->UploadToGfxDevice();
     uint32_t grey;
     std::memset(&grey, 128, 4);
     struct Case
