@@ -13,6 +13,7 @@
 #include "Runtime/content/FileUtilities.h"
 #include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
@@ -46,11 +47,11 @@ public:
     {
         uploads.push_back(StreamUpload{texture.m_ID, kTexDim2D, std::vector<uint8_t>(data, data + dataSize)});
     }
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t, int, int, int,
-                           uint32_t) noexcept override
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceSize, int size,
+                           int, int mipCount, uint32_t) noexcept override
     {
-        uploads.push_back(
-            StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize)});
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize),
+                                       size, size, faceSize != 0 ? int(dataSize / faceSize) : 0, mipCount});
     }
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
                                 int count, int, int mipCount, uint32_t) noexcept override
@@ -423,17 +424,20 @@ TEST_F(AsyncUploadTest, DimensionsTheDeviceCannotTakeCompleteAndUnknownOnesRepor
 namespace
 {
 // A texture whose pixels lie in a resource file: written by the texture's own writer, with the
-// stream record at the end pointing at `path`.
+// stream record pointing at `path`. The record closes the layout but for `tailBytes` of fields a
+// class writes after it; with `ownBytes` the pixels before it are dropped.
 dynamic_array<uint8_t> WriteStreamedTexture(Texture& texture, const std::string& path, uint32_t offset,
-                                            uint32_t size, size_t ownBytes = 0)
+                                            uint32_t size, size_t ownBytes = 0, size_t tailBytes = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     MemoryCacheWriter sink(bytes);
     BinaryStreamWriter writer(0, sink);
     static_cast<Object&>(texture).TransferVirtual(writer);
     EXPECT_TRUE(writer.CompleteWriting());
-    // The empty stream record (offset, size, path length) closes the layout: replace it.
-    EXPECT_GE(bytes.size(), 12u);
+    EXPECT_GE(bytes.size(), 12u + tailBytes);
+    const std::vector<uint8_t> tail(bytes.end() - ptrdiff_t(tailBytes), bytes.end());
+    bytes.resize_uninitialized(bytes.size() - tailBytes);
+    // The empty stream record (offset, size, path length): replace it.
     const size_t at = bytes.size() - 12;
     for (size_t i = at; i < bytes.size(); ++i)
         EXPECT_EQ(bytes[i], 0) << "the layout no longer ends with the stream record";
@@ -462,6 +466,7 @@ dynamic_array<uint8_t> WriteStreamedTexture(Texture& texture, const std::string&
         bytes.push_back(uint8_t(c));
     while (bytes.size() % 4 != 0)
         bytes.push_back(0);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
     return bytes;
 }
 } // namespace
@@ -493,9 +498,9 @@ TEST_F(AsyncUploadTest, ALoadedTextureWithAStreamPathUploadsThroughTheManagerWhe
     EXPECT_EQ(device.names, (std::vector<std::string>{"streamed"}));
 }
 
-// Volumes, 2D arrays and cube arrays whose pixels lie in a resource file are read as one block and
-// reach the device through their own upload, with their sizes, layer counts and mip chains.
-TEST_F(AsyncUploadTest, StreamedVolumesAndArraysUploadTheirBlockThroughTheirOwnKind)
+// Cubes, volumes, 2D arrays and cube arrays whose pixels lie in a resource file are read as one
+// block and reach the device through their own upload, with their sizes, faces or layers and mips.
+TEST_F(AsyncUploadTest, StreamedCubesVolumesAndArraysUploadTheirBlockThroughTheirOwnKind)
 {
     GraphicsCaps& caps = *GetGraphicsCaps();
     const bool saved[3] = {caps.has3DTextures, caps.has2DArrayTextures, caps.hasCubeArrayTextures};
@@ -512,6 +517,7 @@ TEST_F(AsyncUploadTest, StreamedVolumesAndArraysUploadTheirBlockThroughTheirOwnK
         int width, height, depth, mipCount;
     };
     const Case cases[] = {
+        {"cube of 4x4 RGBA32", Cubemap::GetTypeStatic(), kTexDimCUBE, 4, 4, 6, 3},
         {"volume 4x4x2 RGBA32", Texture3D::GetTypeStatic(), kTexDim3D, 4, 4, 2, 3},
         {"array of three 4x4 Alpha8", Texture2DArray::GetTypeStatic(), kTexDim2DArray, 4, 4, 3, 3},
         {"two cubes of 4x4 RGBA32", CubemapArray::GetTypeStatic(), kTexDimCubeArray, 4, 4, 2, 3},
@@ -528,7 +534,15 @@ TEST_F(AsyncUploadTest, StreamedVolumesAndArraysUploadTheirBlockThroughTheirOwnK
         };
         Texture* source = produce();
         size_t total = 0;
-        if (c.dimension == kTexDim3D)
+        size_t tail = 0;
+        if (c.dimension == kTexDimCUBE)
+        {
+            Cubemap& cube = *static_cast<Cubemap*>(source);
+            ASSERT_TRUE(cube.InitTexture(c.width, c.height, kTexFormatRGBA32, Texture2D::kMipmapMask, 6, -1));
+            total = size_t(CalculateImageMipMapSize(c.width, c.height, kTexFormatRGBA32, c.mipCount)) * 6;
+            tail = 4 + 6 * 12; // the six source textures: a count, then file and path identifiers
+        }
+        else if (c.dimension == kTexDim3D)
         {
             Texture3D& volume = *static_cast<Texture3D*>(source);
             ASSERT_TRUE(volume.Init(c.width, c.height, c.depth, kTexFormatRGBA32, true));
@@ -550,7 +564,7 @@ TEST_F(AsyncUploadTest, StreamedVolumesAndArraysUploadTheirBlockThroughTheirOwnK
         const std::string path =
             WriteStream(std::string("kind") + std::to_string(c.dimension) + ".stream", 2, total);
         dynamic_array<uint8_t> serialized =
-            WriteStreamedTexture(*source, path, uint32_t(total), uint32_t(total), total);
+            WriteStreamedTexture(*source, path, uint32_t(total), uint32_t(total), total, tail);
         DeleteObjectInternal(source);
 
         Texture* loaded = produce();
@@ -578,6 +592,10 @@ TEST_F(AsyncUploadTest, StreamedVolumesAndArraysUploadTheirBlockThroughTheirOwnK
             ASSERT_EQ(upload.bytes[b], PixelByte(1, b)) << b; // the second block of the file
         EXPECT_EQ(device.names, (std::vector<std::string>{"stands"}));
         EXPECT_EQ(Texture::FindTextureByID(loaded->GetTextureID()), loaded);
+        if (c.dimension == kTexDimCUBE)
+        {
+            EXPECT_EQ(loaded->GetSettings().m_WrapMode, 1) << "cubes are clamped";
+        }
         DeleteObjectInternal(loaded);
     }
     SetGfxDevice(nullptr);
