@@ -12,13 +12,18 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/content/FileUtilities.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/Texture2DArray.h"
 #include "Runtime/graphics/Texture3D.h"
+#include "Runtime/graphics/tests/StreamedTextureBytes.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/serialize/BinaryStreamReader.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
 #include "TestSupport/GLESDrawHarness.h"
+#include "TestSupport/TempFolder.h"
 
 namespace
 {
@@ -246,5 +251,86 @@ TEST(VolumeTextureDraws, TheBuiltinVolumeArrayAndCubeDefaultsSampleMidGrey)
     for (int i = 0; i < 16; ++i)
         set += volume.GetData()[8 * 16 + i] == 255 ? 1 : 0;
     EXPECT_EQ(set, 9) << "slice 8 holds the middle dither layer";
+}
+
+// The same cube, volume and array with their pixels in a resource file behind 16 other bytes: each
+// is read as one block by the upload manager and reaches the device through its own upload, faces
+// and slices where the device expects them.
+TEST(VolumeTextureDraws, StreamedCubesVolumesAndArraysSampleAsWritten)
+{
+    SliceDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    struct Case
+    {
+        const char* what;
+        const TypeRTTI* type;
+        const char* program;
+        int firstTexel; // of the sampled face or slice
+        size_t tail;    // bytes the class stores after its stream record
+    };
+    const Case cases[] = {
+        {"cube, face 0", Cubemap::GetTypeStatic(), kCubePositiveXProgram, 0, 4 + 6 * 12},
+        {"cube, face 1", Cubemap::GetTypeStatic(), kCubeNegativeXProgram, 4, 4 + 6 * 12},
+        {"volume", Texture3D::GetTypeStatic(), kVolumeSliceProgram, 4, 0},
+        {"array", Texture2DArray::GetTypeStatic(), kArrayLayerProgram, 4, 0},
+    };
+    int serial = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture* source = static_cast<Texture*>(Object::Produce(c.type, 0, kMemTexture, kCreateOnMainThread));
+        source->Reset();
+        uint8_t* pixels = nullptr;
+        int texels = 8;
+        if (c.type == Cubemap::GetTypeStatic())
+        {
+            Cubemap& cube = *static_cast<Cubemap*>(source);
+            ASSERT_TRUE(cube.InitTexture(2, 2, kTexFormatRGBA32, 0, 6, 1));
+            pixels = cube.GetWriteRawImageData();
+            texels = 24;
+        }
+        else if (c.type == Texture3D::GetTypeStatic())
+        {
+            ASSERT_TRUE(static_cast<Texture3D*>(source)->Init(2, 2, 2, kTexFormatRGBA32, false));
+            pixels = static_cast<Texture3D*>(source)->GetData();
+        }
+        else
+        {
+            ASSERT_TRUE(static_cast<Texture2DArray*>(source)->Init(2, 2, 2, kTexFormatRGBA32, false));
+            pixels = static_cast<Texture2DArray*>(source)->GetData();
+        }
+        std::vector<uint8_t> file(16, 0xEE);
+        for (int i = 0; i < texels; ++i)
+        {
+            const uint32_t texel = SliceTexel(i % 8 + i / 8);
+            std::memcpy(pixels + 4 * i, &texel, 4);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&texel);
+            file.insert(file.end(), bytes, bytes + 4);
+        }
+        source->SetFilterMode(kTexFilterNearest);
+        source->SetWrapMode(1);
+        const std::string path = vemro_test::TestTempDir() + "slices_" + std::to_string(serial++) + ".resS";
+        ASSERT_TRUE(WriteBytesToFile(file.data(), file.size(), path.c_str()));
+        const size_t total = size_t(texels) * 4;
+        dynamic_array<uint8_t> serialized =
+            WriteStreamedTexture(*source, path, 16, uint32_t(total), total, c.tail);
+        DeleteObjectInternal(source);
+
+        Texture* loaded = static_cast<Texture*>(Object::Produce(c.type, 0, kMemTexture, kCreateOnMainThread));
+        {
+            MemoryCacheReader reader(serialized);
+            BinaryStreamReader stream(0, reader, 0, serialized.size());
+            static_cast<Object&>(*loaded).TransferVirtual(stream);
+        }
+        loaded->AfterLoadOnLoaderThread();
+        ASSERT_NE(loaded->GetPendingUpload().id, 0u);
+        loaded->AfterLoad(kAfterLoadIntegrated);
+        const std::vector<uint32_t> sampled = scene.Draw(c.program, loaded->GetTextureID());
+        ASSERT_EQ(sampled.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(sampled[size_t(i)], SliceTexel(c.firstTexel + i)) << "texel " << i;
+        DeleteObjectInternal(loaded);
+    }
 }
 } // namespace
