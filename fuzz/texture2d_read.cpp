@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -132,5 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SlicedFuzzRead<Texture2DArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
     SlicedFuzzRead<CubemapArray, BinaryStreamReader>(source, size, 0);
     SlicedFuzzRead<CubemapArray, SwappedBinaryStreamReader>(source, size, kOtherByteOrder);
+    // Stream paths come from the same files: the archive check takes any bytes, the texture's own
+    // file before the first line break and the stream path after it.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t cut = text.find('\n');
+    const std::string own = text.substr(0, cut);
+    const std::string stream = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+    (void)IsStreamPathInOwnArchive(own.c_str(), stream.c_str());
     return 0;
 }

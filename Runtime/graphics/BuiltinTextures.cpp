@@ -8,8 +8,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/CubemapArray.h"
 #include "Runtime/graphics/DefaultTextures.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/objects/Object.h"
 
@@ -30,15 +34,21 @@ enum BuiltinTextureIndex
     kGrayscaleRamp,
     kHalo,
     kAttenuation,
+    kBlackCube,
     kDefault2D,
+    kDefault3D,
+    kDefault2DArray,
+    kDefaultCubeArray,
+    kDefaultCube,
     kDitherMask2D,
+    kDitherMask3D,
     kNHxRoughness,
     kBuiltinTextureCount,
 };
 
 // Kept by identifier: a texture destroyed behind this module's back reads as missing, never as
 // freed memory.
-PPtr<Texture2D> gTextures[kBuiltinTextureCount];
+PPtr<Texture> gTextures[kBuiltinTextureCount];
 bool gCreated = false;
 TexEnvValue gDefaultTexEnvs[kDimensionCount];
 
@@ -183,11 +193,108 @@ Texture2D* Make(BuiltinTextureIndex index, const char* name, int32_t width, int3
                 BuiltinTexturePixelGenerator generator, int32_t colorSpace, bool mipmaps)
 {
     Texture2D* texture = CreateBuiltinTexture(name, width, height, format, generator, colorSpace, mipmaps);
-    gTextures[index] = PPtr<Texture2D>(texture);
+    gTextures[index] = PPtr<Texture>(texture);
     return texture;
 }
 
-void ClampWrap(Texture2D* texture)
+template <class T>
+T* ProduceHidden(const char* name, int32_t colorSpace)
+{
+    T* texture = static_cast<T*>(Object::Produce(T::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetHideFlags(61);
+    texture->Reset();
+    texture->SetStoredColorSpaceNoApply(colorSpace);
+    texture->SetName(name);
+    texture->SetAnisoLevel(0);
+    return texture;
+}
+
+// A 1 x 1 RGBA32 cube whose six faces hold one colour.
+Cubemap* MakeCube(BuiltinTextureIndex index, const char* name, uint8_t value)
+{
+    Cubemap* cube = ProduceHidden<Cubemap>(name, 1);
+    if (cube == nullptr)
+        return nullptr;
+    if (!cube->InitTexture(1, 1, kTexFormatRGBA32, 0, Cubemap::kFaceCount, -1))
+    {
+        DeleteObjectInternal(cube);
+        return nullptr;
+    }
+    if (uint8_t* faces = cube->GetWriteRawImageData())
+        std::memset(faces, value, size_t(4 * Cubemap::kFaceCount));
+    cube->UpdateImageDataDontTouchMipmap();
+    gTextures[index] = PPtr<Texture>(cube);
+    return cube;
+}
+
+// The volume and array defaults: one texel (or one per cube face) of 128 in every channel.
+void MakeDefault3D()
+{
+    Texture3D* volume = ProduceHidden<Texture3D>("VemroDefault3D", 1);
+    if (volume == nullptr)
+        return;
+    if (!volume->Init(1, 1, 1, kTexFormatRGBA32, false))
+    {
+        DeleteObjectInternal(volume);
+        return;
+    }
+    std::memset(volume->GetData(), 128, 4);
+    volume->Apply(false);
+    gTextures[kDefault3D] = PPtr<Texture>(volume);
+}
+
+void MakeDefault2DArray()
+{
+    Texture2DArray* array = ProduceHidden<Texture2DArray>("VemroDefault2DArray", 1);
+    if (array == nullptr)
+        return;
+    if (!array->Init(1, 1, 1, kTexFormatRGBA32, false))
+    {
+        DeleteObjectInternal(array);
+        return;
+    }
+    std::memset(array->GetData(), 128, 4);
+    array->Apply(false);
+    gTextures[kDefault2DArray] = PPtr<Texture>(array);
+}
+
+void MakeDefaultCubeArray()
+{
+    CubemapArray* array = ProduceHidden<CubemapArray>("VemroDefaultCubeArray", 1);
+    if (array == nullptr)
+        return;
+    if (!array->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
+    {
+        DeleteObjectInternal(array);
+        return;
+    }
+    std::memset(array->GetData(), 128, size_t(4 * Cubemap::kFaceCount));
+    array->Apply(false);
+    gTextures[kDefaultCubeArray] = PPtr<Texture>(array);
+}
+
+// The dither layers as 16 slices of 4 x 4, uploaded as they are: a mip chain would blend layers.
+void MakeDitherMask3D()
+{
+    Texture3D* mask = ProduceHidden<Texture3D>("VemroDitherMask3D", 0);
+    if (mask == nullptr)
+        return;
+    if (!mask->Init(4, 4, 16, kTexFormatAlpha8, false))
+    {
+        DeleteObjectInternal(mask);
+        return;
+    }
+    std::memcpy(mask->GetData(), gDitherMask, sizeof(gDitherMask));
+    mask->Apply(false);
+    mask->SetFilterMode(0);
+    mask->SetAnisoLevel(0);
+    mask->ApplySettings();
+    gTextures[kDitherMask3D] = PPtr<Texture>(mask);
+}
+
+void ClampWrap(Texture* texture)
 {
     if (texture == nullptr)
         return;
@@ -197,7 +304,7 @@ void ClampWrap(Texture2D* texture)
 
 TextureID IDOf(BuiltinTextureIndex index)
 {
-    const Texture2D* texture = gTextures[index];
+    const Texture* texture = gTextures[index];
     return texture != nullptr ? texture->GetTextureID() : TextureID();
 }
 
@@ -258,6 +365,9 @@ void InitializeBuiltinTextures() noexcept
     gCreated = true;
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool r16 = caps != nullptr && caps->IsFormatSupported(kTexFormatR16);
+    const bool volumes = caps != nullptr && caps->has3DTextures;
+    const bool arrays = caps != nullptr && caps->has2DArrayTextures;
+    const bool cubeArrays = caps != nullptr && caps->hasCubeArrayTextures;
 
     Make(kNormalMap, "VemroNormalMap", 4, 4, kTexFormatRGBA32, &NormalMapPixel, 0, false);
     GetBuiltinWhiteTexture(); // kept when a script asked for it before graphics were ready
@@ -270,9 +380,21 @@ void InitializeBuiltinTextures() noexcept
     ClampWrap(Make(kHalo, "VemroHalo", 64, 64, kTexFormatAlpha8, &HaloPixel, 0, false));
     ClampWrap(Make(kAttenuation, "VemroAttenuation", 1024, 1, r16 ? kTexFormatR16 : kTexFormatAlpha8,
                    r16 ? &Attenuation16Pixel : &Attenuation8Pixel, 0, false));
+    ClampWrap(MakeCube(kBlackCube, "VemroBlackCube", 0));
     Make(kDefault2D, "VemroDefault2D", 16, 16, kTexFormatRGBA32, &DefaultPixel, 1, false);
+    if (volumes)
+        MakeDefault3D();
+    if (arrays)
+        MakeDefault2DArray();
+    if (cubeArrays)
+        MakeDefaultCubeArray();
+    ClampWrap(MakeCube(kDefaultCube, "VemroDefaultCube", 128));
 
     SetDefaultTextureForDimension(kTexDim2D, IDOf(kDefault2D));
+    SetDefaultTextureForDimension(kTexDim3D, IDOf(kDefault3D));
+    SetDefaultTextureForDimension(kTexDim2DArray, IDOf(kDefault2DArray));
+    SetDefaultTextureForDimension(kTexDimCubeArray, IDOf(kDefaultCubeArray));
+    SetDefaultTextureForDimension(kTexDimCUBE, IDOf(kDefaultCube));
     for (int32_t dimension = 0; dimension < kDimensionCount; ++dimension)
     {
         TexEnvValue& record = gDefaultTexEnvs[dimension];
@@ -288,6 +410,8 @@ void InitializeBuiltinTextures() noexcept
         mask->SetAnisoLevel(0);
         mask->ApplySettings();
     }
+    if (volumes)
+        MakeDitherMask3D();
     ClampWrap(Make(kNHxRoughness, "VemroNHxRoughness", 256, 64, r16 ? kTexFormatR16 : kTexFormatAlpha8,
                    r16 ? &NHxRoughness16Pixel : &NHxRoughness8Pixel, 0, false));
 
@@ -300,18 +424,17 @@ void SetBuiltinTextureProperties() noexcept
 {
     if (!IsGfxDevice())
         return;
-    // Index -1: a texture type this system cannot make yet (cube maps, volumes), bound as (0, 0).
+    // A texture that was not made (volumes on a device without them) is bound as (0, 0).
     static const int kDefaults[kBuiltinPropertyCount] = {
-        kWhite,     kBlack, kRed,   kGrey,         kGrey,           kGrayscaleRamp, kGrayscaleRamp,
-        kNormalMap, -1,     kBlack, kBlack,        kBlack,          kWhite,         kBlack,
-        kBlack,     kBlack, -1,     kDitherMask2D, kRandomRotation, kNHxRoughness,  -1,
+        kWhite,     kBlack,     kRed,          kGrey,         kGrey,           kGrayscaleRamp, kGrayscaleRamp,
+        kNormalMap, kBlackCube, kBlack,        kBlack,        kBlack,          kWhite,         kBlack,
+        kBlack,     kBlack,     kDitherMask3D, kDitherMask2D, kRandomRotation, kNHxRoughness,  kBlackCube,
     };
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     for (int k = 0; k < kBuiltinPropertyCount; ++k)
     {
         TexEnvValue record = values.GetTexEnv(k);
-        const Texture2D* texture =
-            kDefaults[k] >= 0 ? static_cast<Texture2D*>(gTextures[kDefaults[k]]) : nullptr;
+        const Texture* texture = gTextures[kDefaults[k]];
         record.textureID = texture != nullptr ? texture->GetTextureID() : TextureID();
         record.dimension = texture != nullptr ? texture->GetDimension() : 0;
         values.SetTexEnv(k, record);
@@ -320,30 +443,40 @@ void SetBuiltinTextureProperties() noexcept
 
 Texture2D* GetBuiltinWhiteTexture() noexcept
 {
-    if (Texture2D* texture = gTextures[kWhite])
-        return texture;
+    if (Texture* texture = gTextures[kWhite])
+        return static_cast<Texture2D*>(texture);
     // Before the set is made (or after the white texture was destroyed) it is made on its own.
     return Make(kWhite, "VemroWhite", 4, 4, kTexFormatRGBA32, &WhitePixel, 1, false);
 }
 
 Texture2D* GetBuiltinBlackTexture() noexcept
 {
-    return gTextures[kBlack];
+    return static_cast<Texture2D*>(static_cast<Texture*>(gTextures[kBlack]));
 }
 
 Texture2D* GetAttenuationTexture() noexcept
 {
-    return gTextures[kAttenuation];
+    return static_cast<Texture2D*>(static_cast<Texture*>(gTextures[kAttenuation]));
 }
 
 Texture2D* GetHaloTexture() noexcept
 {
-    return gTextures[kHalo];
+    return static_cast<Texture2D*>(static_cast<Texture*>(gTextures[kHalo]));
+}
+
+Cubemap* GetBlackCubeTexture() noexcept
+{
+    return static_cast<Cubemap*>(static_cast<Texture*>(gTextures[kBlackCube]));
 }
 
 TextureID GetBlackTextureID() noexcept
 {
     return IDOf(kBlack);
+}
+
+TextureID GetBlackCubeTextureID() noexcept
+{
+    return IDOf(kBlackCube);
 }
 
 TextureID GetDefaultTextureID(int32_t dimension) noexcept

@@ -3,13 +3,14 @@
 // plain colours, a normal-map default, lookup tables (grey ramp, halo, light attenuation, specular
 // lookup, random rotations, dither layers) and the default texture of each dimension. They are made
 // once when engine graphics are ready, bound as the device's built-in texture properties and never
-// destroyed here. Cube, volume and array textures have no class yet: their defaults stay empty.
+// destroyed here. Volume and array defaults exist only where the device has such textures.
 //
 // Main thread.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Cubemap;
 class Texture2D;
 
 // Fills one pixel of level 0: its memory, x, y and the level's width and height.
@@ -32,7 +33,9 @@ Texture2D* GetBuiltinWhiteTexture() noexcept;
 Texture2D* GetBuiltinBlackTexture() noexcept;
 Texture2D* GetAttenuationTexture() noexcept;
 Texture2D* GetHaloTexture() noexcept;
+Cubemap* GetBlackCubeTexture() noexcept;
 TextureID GetBlackTextureID() noexcept;
+TextureID GetBlackCubeTextureID() noexcept;
 // The default texture ID of dimension 0 to 6 (1 answers the 2D default once made) and the default
 // texture-property record of a dimension.
 TextureID GetDefaultTextureID(int32_t dimension) noexcept;

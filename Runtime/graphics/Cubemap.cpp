@@ -138,6 +138,7 @@ void Cubemap::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
     Texture2D::PrepareAsyncUploadCommand(command);
     // Every face is read in one block.
     command.readBlockSize = uint64_t(m_CompleteImageSize) * uint64_t(kFaceCount);
+    command.faceSize = uint64_t(m_CompleteImageSize);
     command.blockCount = 1;
     command.width = m_DataWidth;
     command.height = m_DataHeight;

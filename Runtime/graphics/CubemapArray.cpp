@@ -187,6 +187,21 @@ void CubemapArray::AfterLoad(int mode) noexcept
             UploadTexture();
 }
 
+void CubemapArray::AfterLoadOnLoaderThread() noexcept
+{
+    if (m_FaceSize != 0)
+        CreateAsyncUploadCommand(0, uint32_t(m_MipCount));
+}
+
+void CubemapArray::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
+{
+    PrepareWholeStreamRead(command, m_Format, m_Width, m_Width, GetImageCount(),
+                           uint64_t(m_FaceSize) * uint64_t(GetImageCount()));
+    command.faceSize = m_FaceSize;
+    command.cubeCount = m_CubemapCount;
+    m_Uploaded = true;
+}
+
 void CubemapArray::UnloadFromGfxDevice(bool forceUnloadAll) noexcept
 {
     if (m_Unreloadable && !forceUnloadAll)

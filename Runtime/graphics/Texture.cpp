@@ -1,11 +1,13 @@
 #include "Runtime/graphics/Texture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/content/FileSystem.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -132,10 +134,64 @@ bool Texture::UploadFromStreamedData() noexcept
     return true;
 }
 
+bool IsStreamPathInOwnArchive(const char* ownFile, const char* streamPath) noexcept
+{
+    static const char kArchivePrefix[] = "archive:/";
+    const size_t prefixLength = sizeof(kArchivePrefix) - 1;
+    if (ownFile == nullptr || std::strncmp(ownFile, kArchivePrefix, prefixLength) != 0)
+        return true;
+    if (streamPath == nullptr)
+        return false;
+    // The archive's folder: "archive:/" and the first path component with its slash.
+    const char* slash = std::strchr(ownFile + prefixLength, '/');
+    if (slash == nullptr)
+        return false;
+    const size_t folderLength = size_t(slash - ownFile) + 1;
+    if (std::strncmp(streamPath, ownFile, folderLength) != 0)
+        return false;
+    const char* rest = streamPath + folderLength;
+    if (*rest == '\0')
+        return false;
+    for (const char* component = rest; *component != '\0';)
+    {
+        const char* end = component;
+        while (*end != '\0' && *end != '/' && *end != '\\')
+            ++end;
+        if (end - component == 2 && component[0] == '.' && component[1] == '.')
+            return false;
+        component = *end != '\0' ? end + 1 : end;
+    }
+    return true;
+}
+
 void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgument) noexcept
 {
     if (m_StreamData.path.empty())
         return;
+    // A texture of an archive names its pixels inside that archive; a record naming anything else
+    // would read whatever file it points at, so nothing is read and the texture keeps no pixels.
+    core::string ownFile;
+    if (HasPersistentManager())
+    {
+        PersistentManager& persistent = GetPersistentManager();
+        persistent.Lock();
+        FileObjectIdentifier location;
+        if (persistent.InstanceIDToFileObjectIdentifier(GetInstanceID(), location))
+            ownFile = persistent.GetPathNameForIndex(location.serializedFileIndex);
+        persistent.Unlock();
+    }
+    if (!IsStreamPathInOwnArchive(ownFile.c_str(), m_StreamData.path.c_str()))
+    {
+        char message[768];
+        snprintf(message, sizeof(message),
+                 "Texture '%s' of '%s' names stream data outside its own archive ('%s'); its pixels are "
+                 "not read",
+                 GetName(), ownFile.c_str(), m_StreamData.path.c_str());
+        LogMessage(message, 0, "", __LINE__, kError, GetInstanceID(), 0, nullptr);
+        m_StreamData.offset = m_StreamData.size = 0;
+        m_StreamData.path.clear();
+        return;
+    }
     AsyncUploadManager& manager = GetAsyncUploadManager();
     AsyncUploadCommand& command = *manager.GetCommand();
     // Commands are recycled: start from a cleared command, keeping only its identity and fence.
@@ -170,6 +226,23 @@ void Texture::CreateAsyncUploadCommand(uint32_t uploadFlags, uint32_t mipArgumen
     PrepareAsyncUploadCommand(command);
     m_PendingUpload.id = command.id;
     m_PendingUploadFence = manager.QueueCommand(command);
+}
+
+void Texture::PrepareWholeStreamRead(AsyncUploadCommand& command, int32_t format, int32_t width,
+                                     int32_t height, int32_t depth, uint64_t computedSize) const noexcept
+{
+    command.format = format;
+    command.filePath =
+        GetFileSystem() != nullptr ? GetFileSystem()->ResolvePathOf(m_StreamData.path) : m_StreamData.path;
+    command.fileOffset = m_StreamData.offset;
+    command.width = width;
+    command.height = height;
+    command.depth = depth;
+    command.readBlockSize = (format == 28 || format == 29) ? uint64_t(m_StreamData.size) : computedSize;
+    command.blockCount = 1;
+    command.packed &= ~((1u << 29) | (1u << 30) | (1u << 31));
+    if (HasMipMap())
+        command.packed |= 1u << 31;
 }
 
 void Texture::ApplySettings() noexcept

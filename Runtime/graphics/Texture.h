@@ -149,6 +149,13 @@ public:
     static TypeRTTI* GetTypeStorage() noexcept { return GetEngineClassTypeStorage(kClassID); }
 
 protected:
+    // The part of a command shared by the kinds read in one block (volumes and arrays): format,
+    // resolved stream path and offset, sizes, the block of `computedSize` bytes (the stream
+    // region's own size for the two formats whose size the description does not give) and the
+    // has-mips bit with neither conversion nor a second upload.
+    void PrepareWholeStreamRead(AsyncUploadCommand& command, int32_t format, int32_t width, int32_t height,
+                                int32_t depth, uint64_t computedSize) const noexcept;
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;
     int32_t m_LightmapFormat = 0;
@@ -169,6 +176,12 @@ struct TextureIDMap
     static void Add(TextureID id, Texture* texture) noexcept;
     static void Remove(TextureID id) noexcept;
 };
+
+// Whether a texture read from ownFile may read its pixels from streamPath. A file inside a loaded
+// archive ("archive:/<folder>/...") reads only nodes of that archive: a path into another archive
+// or onto the disk, or one with a ".." component, is refused. Files outside archives are not
+// limited here.
+bool IsStreamPathInOwnArchive(const char* ownFile, const char* streamPath) noexcept;
 
 // Resets the global texture state (tests and shut-down).
 void ResetGlobalTextureState() noexcept;

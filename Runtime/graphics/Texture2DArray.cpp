@@ -185,6 +185,20 @@ void Texture2DArray::AfterLoad(int mode) noexcept
             UploadToGPU();
 }
 
+void Texture2DArray::AfterLoadOnLoaderThread() noexcept
+{
+    if (m_SliceSize != 0)
+        CreateAsyncUploadCommand(0, uint32_t(m_MipCount));
+}
+
+void Texture2DArray::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
+{
+    PrepareWholeStreamRead(command, m_Format, m_Width, m_Height, GetImageCount(),
+                           m_SliceSize * uint64_t(m_Depth));
+    command.sliceSize = m_SliceSize;
+    m_Uploaded = true;
+}
+
 void Texture2DArray::UnloadFromGfxDevice(bool forceUnloadAll) noexcept
 {
     if (m_Unreloadable && !forceUnloadAll)

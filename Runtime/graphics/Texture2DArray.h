@@ -22,6 +22,10 @@ public:
     const TypeRTTI* GetType() const noexcept override { return &ms_Type; }
     void PrepareDestroy() noexcept override;
     void AfterLoad(int mode) noexcept override;
+    // Queues the read of pixels that live in a resource file (an array whose description was
+    // refused has nothing to read).
+    void AfterLoadOnLoaderThread() noexcept override;
+    void PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept override;
     void Reset() noexcept override;
     size_t GetOwnedMemorySize() const noexcept override { return size_t(m_DataSize); }
 

@@ -226,6 +226,20 @@ void Texture3D::AfterLoad(int mode) noexcept
             UploadToGPU();
 }
 
+void Texture3D::AfterLoadOnLoaderThread() noexcept
+{
+    if (m_Width > 0)
+        CreateAsyncUploadCommand(0, uint32_t(m_MipCount));
+}
+
+void Texture3D::PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept
+{
+    const int64_t size = ComputeSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount);
+    PrepareWholeStreamRead(command, m_Format, m_Width, m_Height, GetImageCount(),
+                           uint64_t(std::max<int64_t>(size, 0)));
+    m_Uploaded = true;
+}
+
 void Texture3D::UnloadFromGfxDevice(bool forceUnloadAll) noexcept
 {
     if (m_Unreloadable && !forceUnloadAll)

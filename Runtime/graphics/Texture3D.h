@@ -25,6 +25,10 @@ public:
     void PrepareDestroy() noexcept override;
     // Uploads a created or loaded volume (streamed pixels through the upload queue).
     void AfterLoad(int mode) noexcept override;
+    // Queues the read of pixels that live in a resource file (a volume whose description was
+    // refused has nothing to read).
+    void AfterLoadOnLoaderThread() noexcept override;
+    void PrepareAsyncUploadCommand(AsyncUploadCommand& command) noexcept override;
     void Reset() noexcept override;
     size_t GetOwnedMemorySize() const noexcept override { return m_DataSize; }
 

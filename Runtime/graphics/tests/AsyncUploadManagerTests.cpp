@@ -13,8 +13,13 @@
 #include "Runtime/content/FileUtilities.h"
 #include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/graphics/AsyncUploadManager.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/CubemapArray.h"
+#include "Runtime/graphics/Texture2DArray.h"
+#include "Runtime/graphics/Texture3D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
+#include "Runtime/graphics/tests/StreamedTextureBytes.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/BinaryStreamWriter.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
@@ -29,6 +34,7 @@ struct StreamUpload
 {
     int32_t id, dimension;
     std::vector<uint8_t> bytes;
+    int width = 0, height = 0, depth = 0, mipCount = 0; // the volume and array kinds
 };
 
 class StreamRecordingDevice : public vemro_test::RecordingGfxDevice
@@ -42,17 +48,32 @@ public:
     {
         uploads.push_back(StreamUpload{texture.m_ID, kTexDim2D, std::vector<uint8_t>(data, data + dataSize)});
     }
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t, int, int, int,
-                           uint32_t) noexcept override
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceSize, int size,
+                           int, int mipCount, uint32_t) noexcept override
     {
-        uploads.push_back(
-            StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize)});
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDimCUBE, std::vector<uint8_t>(data, data + dataSize),
+                                       size, size, faceSize != 0 ? int(dataSize / faceSize) : 0, mipCount});
     }
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int, int, int,
-                                int, uint32_t) noexcept override
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                int count, int, int mipCount, uint32_t) noexcept override
     {
-        uploads.push_back(
-            StreamUpload{texture.m_ID, kTexDimCubeArray, std::vector<uint8_t>(data, data + elementSize)});
+        const size_t bytes = elementSize * size_t(count) * 6;
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDimCubeArray,
+                                       std::vector<uint8_t>(data, data + bytes), size, size, count,
+                                       mipCount});
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                         int depth, int, int mipCount, uint32_t) noexcept override
+    {
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDim3D, std::vector<uint8_t>(data, data + dataSize),
+                                       width, height, depth, mipCount});
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int, int mipCount, uint32_t) noexcept override
+    {
+        const size_t bytes = elementSize * size_t(depth);
+        uploads.push_back(StreamUpload{texture.m_ID, kTexDim2DArray, std::vector<uint8_t>(data, data + bytes),
+                                       width, height, depth, mipCount});
     }
     void SetTextureName(TextureID, const char* name) noexcept override { names.push_back(name); }
 
@@ -401,40 +422,6 @@ TEST_F(AsyncUploadTest, DimensionsTheDeviceCannotTakeCompleteAndUnknownOnesRepor
     caps.hasCubeArrayTextures = cubeArrays;
 }
 
-namespace
-{
-// A texture whose pixels lie in a resource file: written by the texture's own writer, with the
-// stream record at the end pointing at `path`.
-dynamic_array<uint8_t> WriteStreamedTexture(Texture2D& texture, const std::string& path, uint32_t offset,
-                                            uint32_t size)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    BinaryStreamWriter writer(0, sink);
-    static_cast<Object&>(texture).TransferVirtual(writer);
-    EXPECT_TRUE(writer.CompleteWriting());
-    // The empty stream record (offset, size, path length) closes the layout: replace it.
-    EXPECT_GE(bytes.size(), 12u);
-    const size_t at = bytes.size() - 12;
-    for (size_t i = at; i < bytes.size(); ++i)
-        EXPECT_EQ(bytes[i], 0) << "the layout no longer ends with the stream record";
-    bytes.resize_uninitialized(at);
-    auto put32 = [&bytes](uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-    };
-    put32(offset);
-    put32(size);
-    put32(uint32_t(path.size()));
-    for (char c : path)
-        bytes.push_back(uint8_t(c));
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
-    return bytes;
-}
-} // namespace
-
 TEST_F(AsyncUploadTest, ALoadedTextureWithAStreamPathUploadsThroughTheManagerWhenItIsWaitedFor)
 {
     const size_t bytes = 8 * 8 * 4;
@@ -460,6 +447,113 @@ TEST_F(AsyncUploadTest, ALoadedTextureWithAStreamPathUploadsThroughTheManagerWhe
     for (size_t b = 0; b < bytes; ++b)
         ASSERT_EQ(upload->bytes[b], PixelByte(1, b)) << b; // the second texture of the file
     EXPECT_EQ(device.names, (std::vector<std::string>{"streamed"}));
+}
+
+// Cubes, volumes, 2D arrays and cube arrays whose pixels lie in a resource file are read as one
+// block and reach the device through their own upload, with their sizes, faces or layers and mips.
+TEST_F(AsyncUploadTest, StreamedCubesVolumesAndArraysUploadTheirBlockThroughTheirOwnKind)
+{
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool saved[3] = {caps.has3DTextures, caps.has2DArrayTextures, caps.hasCubeArrayTextures};
+    const int32_t savedSlices = caps.maxTextureArraySlices;
+    caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
+    caps.maxTextureArraySlices = 12;
+    // Textures take their device identity when made.
+    SetGfxDevice(&device);
+    struct Case
+    {
+        const char* what;
+        const TypeRTTI* type;
+        int dimension;
+        int width, height, depth, mipCount;
+    };
+    const Case cases[] = {
+        {"cube of 4x4 RGBA32", Cubemap::GetTypeStatic(), kTexDimCUBE, 4, 4, 6, 3},
+        {"volume 4x4x2 RGBA32", Texture3D::GetTypeStatic(), kTexDim3D, 4, 4, 2, 3},
+        {"array of three 4x4 Alpha8", Texture2DArray::GetTypeStatic(), kTexDim2DArray, 4, 4, 3, 3},
+        {"two cubes of 4x4 RGBA32", CubemapArray::GetTypeStatic(), kTexDimCubeArray, 4, 4, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto produce = [&c]()
+        {
+            Texture* texture =
+                static_cast<Texture*>(Object::Produce(c.type, 0, kMemTexture, kCreateOnMainThread));
+            texture->Reset();
+            return texture;
+        };
+        Texture* source = produce();
+        size_t total = 0;
+        size_t tail = 0;
+        if (c.dimension == kTexDimCUBE)
+        {
+            Cubemap& cube = *static_cast<Cubemap*>(source);
+            ASSERT_TRUE(cube.InitTexture(c.width, c.height, kTexFormatRGBA32, Texture2D::kMipmapMask, 6, -1));
+            total = size_t(CalculateImageMipMapSize(c.width, c.height, kTexFormatRGBA32, c.mipCount)) * 6;
+            tail = 4 + 6 * 12; // the six source textures: a count, then file and path identifiers
+        }
+        else if (c.dimension == kTexDim3D)
+        {
+            Texture3D& volume = *static_cast<Texture3D*>(source);
+            ASSERT_TRUE(volume.Init(c.width, c.height, c.depth, kTexFormatRGBA32, true));
+            total = volume.GetDataSize();
+        }
+        else if (c.dimension == kTexDim2DArray)
+        {
+            Texture2DArray& array = *static_cast<Texture2DArray*>(source);
+            ASSERT_TRUE(array.Init(c.width, c.height, c.depth, kTexFormatAlpha8, true));
+            total = size_t(array.GetDataSize());
+        }
+        else
+        {
+            CubemapArray& array = *static_cast<CubemapArray*>(source);
+            ASSERT_TRUE(array.InitTexture(c.width, c.height, c.depth, kTexFormatRGBA32, true));
+            total = array.GetDataSize();
+        }
+        source->SetName("stands");
+        const std::string path =
+            WriteStream(std::string("kind") + std::to_string(c.dimension) + ".stream", 2, total);
+        dynamic_array<uint8_t> serialized =
+            WriteStreamedTexture(*source, path, uint32_t(total), uint32_t(total), total, tail);
+        DeleteObjectInternal(source);
+
+        Texture* loaded = produce();
+        {
+            MemoryCacheReader reader(serialized);
+            BinaryStreamReader stream(0, reader, 0, serialized.size());
+            static_cast<Object&>(*loaded).TransferVirtual(stream);
+        }
+        device.uploads.clear();
+        device.names.clear();
+        loaded->AfterLoadOnLoaderThread();
+        EXPECT_NE(loaded->GetPendingUpload().id, 0u) << "queued on the loading side";
+        loaded->AfterLoad(kAfterLoadIntegrated);
+
+        ASSERT_EQ(device.uploads.size(), 1u);
+        const StreamUpload& upload = device.uploads[0];
+        EXPECT_EQ(upload.id, loaded->GetTextureID().m_ID);
+        EXPECT_EQ(upload.dimension, c.dimension);
+        EXPECT_EQ(upload.width, c.width);
+        EXPECT_EQ(upload.height, c.height);
+        EXPECT_EQ(upload.depth, c.depth);
+        EXPECT_EQ(upload.mipCount, c.mipCount);
+        ASSERT_EQ(upload.bytes.size(), total);
+        for (size_t b = 0; b < total; ++b)
+            ASSERT_EQ(upload.bytes[b], PixelByte(1, b)) << b; // the second block of the file
+        EXPECT_EQ(device.names, (std::vector<std::string>{"stands"}));
+        EXPECT_EQ(Texture::FindTextureByID(loaded->GetTextureID()), loaded);
+        if (c.dimension == kTexDimCUBE)
+        {
+            EXPECT_EQ(loaded->GetSettings().m_WrapMode, 1) << "cubes are clamped";
+        }
+        DeleteObjectInternal(loaded);
+    }
+    SetGfxDevice(nullptr);
+    caps.maxTextureArraySlices = savedSlices;
+    caps.has3DTextures = saved[0];
+    caps.has2DArrayTextures = saved[1];
+    caps.hasCubeArrayTextures = saved[2];
 }
 
 TEST_F(AsyncUploadTest, ATextureWithoutAStreamPathQueuesNothing)

@@ -8,13 +8,14 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/graphics/BuiltinTextures.h"
+#include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/tests/GraphicsTestSupport.h"
 #include "TestSupport/RecordingGfxDevice.h"
 
 namespace
 {
 // The set is made once per process: one fixture makes it on a device that has 16-bit textures and
-// no cube, volume or array textures.
+// cube textures but no volume or array textures (the OpenGL ES draw tests make it on Mesa's caps).
 class BuiltinTextures : public testing::Test
 {
 protected:
@@ -114,12 +115,13 @@ TEST_F(BuiltinTextures, PropertiesAndDefaultsPointAtTheSet)
     {
         int property;
         const char* name; // nullptr: no texture of that kind exists
+        int32_t dimension;
     };
     const Case cases[] = {
-        {0, "VemroWhite"}, {1, "VemroBlack"},         {2, "VemroRed"},
-        {4, "VemroGrey"},  {6, "VemroGrayscaleRamp"}, {7, "VemroNormalMap"},
-        {8, nullptr},      {9, "VemroBlack"},         {12, "VemroWhite"},
-        {16, nullptr},     {17, "VemroDitherMask2D"}, {20, nullptr},
+        {0, "VemroWhite", 2},     {1, "VemroBlack", 2},         {2, "VemroRed", 2},
+        {4, "VemroGrey", 2},      {6, "VemroGrayscaleRamp", 2}, {7, "VemroNormalMap", 2},
+        {8, "VemroBlackCube", 4}, {9, "VemroBlack", 2},         {12, "VemroWhite", 2},
+        {16, nullptr, 0},         {17, "VemroDitherMask2D", 2}, {20, "VemroBlackCube", 4},
     };
     for (const Case& c : cases)
     {
@@ -131,7 +133,7 @@ TEST_F(BuiltinTextures, PropertiesAndDefaultsPointAtTheSet)
             continue;
         }
         EXPECT_STREQ(Property(c.property).GetName(), c.name) << c.property;
-        EXPECT_EQ(record.dimension, 2) << c.property;
+        EXPECT_EQ(record.dimension, c.dimension) << c.property;
     }
     EXPECT_EQ(GetBuiltinWhiteTexture(), s_EarlyWhite) << "the white texture made on demand is kept";
     EXPECT_EQ(Property(0).GetTextureID(), s_EarlyWhite->GetTextureID());
@@ -147,6 +149,43 @@ TEST_F(BuiltinTextures, PropertiesAndDefaultsPointAtTheSet)
     EXPECT_EQ(GetDefaultTexEnv(2).textureID, default2D);
     EXPECT_EQ(GetDefaultTexEnv(2).dimension, 2);
     EXPECT_EQ(GetDefaultTexEnv(1).textureID.m_ID, 0u) << "the record of dimension 1 keeps texture 0";
+    for (int32_t dimension : {3, 5, 6})
+    {
+        EXPECT_EQ(GetDefaultTextureID(dimension).m_ID, 0u)
+            << "the device has no such textures: " << dimension;
+        EXPECT_EQ(GetDefaultTexEnv(dimension).textureID.m_ID, 0u) << dimension;
+    }
+}
+
+TEST_F(BuiltinTextures, CubeDefaultsAreOneTexelOnEveryFaceClampedAndHidden)
+{
+    struct Case
+    {
+        const Texture* texture;
+        const char* name;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {GetBlackCubeTexture(), "VemroBlackCube", 0},
+        {Texture::FindTextureByID(GetDefaultTextureID(4)), "VemroDefaultCube", 128},
+    };
+    EXPECT_EQ(GetBlackCubeTextureID(), s_Device->GetBuiltinParamValues().GetTexEnv(20).textureID);
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.texture, nullptr) << c.name;
+        const Texture2D& cube = *static_cast<const Texture2D*>(c.texture);
+        EXPECT_STREQ(cube.GetName(), c.name);
+        EXPECT_EQ(cube.GetDimension(), 4) << c.name;
+        EXPECT_EQ(cube.GetHideFlags(), 61) << c.name;
+        EXPECT_EQ(cube.GetSettings().m_WrapMode, 1) << c.name;
+        EXPECT_EQ(cube.GetStoredColorSpace(), 1) << c.name;
+        ASSERT_EQ(cube.GetImageCount(), 6) << c.name;
+        ASSERT_EQ(cube.GetDataWidth(), 1) << c.name;
+        for (int i = 0; i < 24; ++i)
+            EXPECT_EQ(cube.GetRawImageData()[i], c.value) << c.name << " byte " << i;
+    }
+    EXPECT_EQ(GetDefaultTexEnv(4).textureID, GetDefaultTextureID(4));
+    EXPECT_EQ(GetDefaultTexEnv(4).dimension, 4);
 }
 
 TEST_F(BuiltinTextures, ASecondInitialisationChangesNothing)

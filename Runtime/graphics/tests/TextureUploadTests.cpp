@@ -305,3 +305,35 @@ TEST_F(TextureDeviceTest, StreamedPixelsAreNotUploadedFromTheObjectsOwnBytes)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(StreamPathsOfArchives, AnArchivesTextureNamesOnlyNodesOfItsOwnArchive)
+{
+    const char* const own = "archive:/CAB-home/CAB-home";
+    struct Case
+    {
+        const char* file;
+        const char* stream;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {own, "archive:/CAB-home/CAB-home.resS", true},
+        {own, "archive:/CAB-home/textures/CAB-home.resS", true},
+        {own, "archive:/CAB-homeward/CAB-homeward.resS", false}, // a folder that merely starts alike
+        {own, "archive:/CAB-away/CAB-away.resS", false},
+        {own, "archive:/CAB-home/", false},
+        {own, "archive:/CAB-home/../CAB-away/CAB-away.resS", false},
+        {own, "archive:/CAB-home/sub/..", false},
+        {own, "archive:/CAB-home/..\\CAB-away.resS", false},
+        {own, "CAB-home.resS", false},
+        {own, "/var/data/CAB-home.resS", false},
+        {"archive:/no-folder", "archive:/no-folder.resS", false},
+        // Files outside archives keep their stream files beside them, wherever those are.
+        {"/data/sharedassets0.assets", "sharedassets0.assets.resS", true},
+        {"", "archive:/CAB-home/CAB-home.resS", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsStreamPathInOwnArchive(c.file, c.stream), c.allowed) << c.file << " -> " << c.stream;
+}
+} // namespace

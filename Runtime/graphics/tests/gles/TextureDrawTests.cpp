@@ -26,6 +26,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/CommandLine.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/CopyTexture.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/CubemapArray.h"
@@ -335,6 +336,55 @@ TEST(TextureDraws, AMaterialSamplingTheLoadedTextureDrawsEveryPixelAsItsTexel)
     DeleteObjectInternal(material);
     DeleteObjectInternal(shader);
     DeleteObjectInternal(texture);
+}
+
+// A material that never set "_MainTex" samples the texture its shader names as the default:
+// "white" is the built-in white texture, bound as the device's built-in "white" property.
+TEST(TextureDraws, AMaterialWhoseTextureIsUnsetDrawsTheBuiltinWhite)
+{
+    TextureDrawScene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "no OpenGL ES 3 device on this machine";
+    // The set is made once per process, perhaps on an earlier test's device: the white texture
+    // goes up to this one and the properties are bound on it.
+    InitializeBuiltinTextures();
+    Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    white->UploadToGfxDevice();
+    SetBuiltinTextureProperties();
+
+    Shader* shader = LoadTextureShader();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    ShaderPassContext context;
+    context.properties = ShaderPropertySheet::Create(kMemTempAlloc);
+    scene.device->BeginFrame();
+    scene.device->Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 0.f, 0.f), 1.f, 0);
+    const int kSide = 16;
+    RectInt area;
+    area.x = 0;
+    area.y = 0;
+    area.width = kSide;
+    area.height = kSide;
+    scene.device->SetViewport(area);
+    material->SetPass(0, context, 0);
+    scene.triangle.Draw(*scene.device);
+    const vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*scene.device);
+    scene.device->EndFrame();
+    EXPECT_TRUE(scene.device->GetApi().CheckError("unset texture draw", "", 0));
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (frame.Pixel(x, y) != std::array<uint8_t, 4>{255, 255, 255, 255} && wrong++ < 4)
+                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int(frame.At(x, y)[0]) << " "
+                              << int(frame.At(x, y)[1]) << " " << int(frame.At(x, y)[2]);
+    EXPECT_EQ(wrong, 0) << "of " << kSide * kSide << " pixels";
+
+    context.properties->Release();
+    DeleteObjectInternal(material);
+    DeleteObjectInternal(shader);
 }
 
 TEST(TextureDraws, AnUnreadableTextureComesBackFromItsFileWithTheSettingsScriptsGaveIt)

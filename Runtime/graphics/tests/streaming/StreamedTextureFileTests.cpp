@@ -5,6 +5,7 @@
 // finished. The device records the pixels each texture receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -376,4 +377,98 @@ TEST_F(StreamedTextureFiles, ABundlesTexturesReadTheirPixelsFromTheBundlesStream
         }
         UnloadAssetBundle(bundle, true);
     }
+}
+
+// The stream record is read from the bundle itself, so it may send the reader only to the bundle's
+// own nodes. Records patched to name another loaded bundle's stream node, a file in the data
+// folder, a file by absolute path or a climb out of the archive read nothing: each of those files
+// holds pixels at the record's offset that a read would otherwise upload.
+TEST_F(StreamedTextureFiles, ABundlesTexturesReadStreamDataOnlyFromTheirOwnArchive)
+{
+    bundlebuild::BundleSpec home;
+    home.bundleName = "uniforms";
+    home.fileName = "CAB-uniforms";
+    home.assets = {{"assets/readme.txt", "readme"}};
+    home.textures = {RGBA("home", 8, 8, 0)};
+    home.layout.blockKind = archbuild::kNone; // stored as is, so the record can be patched in place
+    bundlebuild::BundleSpec visitors = home;
+    visitors.bundleName = "visitors";
+    visitors.fileName = "CAB-visitors";
+    visitors.textures = {RGBA("away", 8, 8, 5)}; // same size: its block lies at the same offset
+    const std::string own = bundlebuild::BundleStreamPath(home);
+    ASSERT_EQ(own, "archive:/CAB-uniforms/CAB-uniforms.resS");
+
+    const std::vector<uint8_t> visitorBytes = bundlebuild::BuildBundle(visitors);
+    const std::string visitorPath = m_Folder + "visitors.bundle";
+    ASSERT_TRUE(WriteBytesToFile(visitorBytes.data(), visitorBytes.size(), visitorPath.c_str()));
+    AssetBundle* visiting = LoadAssetBundleFromFile(core::string(visitorPath.c_str()), 0, 0);
+    ASSERT_NE(visiting, nullptr);
+    // Loose copies of the visitors' pixels, named by paths as long as the record's.
+    const std::vector<uint8_t> loose = sfbuild::BuildStreamedTextureFiles(visitors.textures, "x").streamFile;
+    const std::string relative = std::string(own.size() - 20, 'x') + "visitors-pixels.resS";
+    ASSERT_TRUE(WriteBytesToFile(loose.data(), loose.size(), (m_Folder + relative).c_str()));
+    const std::string directory = vemro_test::TestTempDir();
+    ASSERT_LT(directory.size(), own.size());
+    const std::string absolute = directory + std::string(own.size() - directory.size(), 'p');
+    ASSERT_TRUE(WriteBytesToFile(loose.data(), loose.size(), absolute.c_str()));
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"its own stream node", own, true},
+        {"another loaded bundle's stream node", "archive:/CAB-visitors/CAB-visitors.resS", false},
+        {"a file in the data folder", relative, false},
+        {"a file by absolute path", absolute, false},
+        {"a climb out of the archive", "archive:/CAB-uniforms/../CAB-visitors/x", false},
+    };
+    int serial = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.path.size(), own.size());
+        std::vector<uint8_t> bytes = bundlebuild::BuildBundle(home);
+        int patched = 0;
+        for (size_t at = 0; at + own.size() <= bytes.size(); ++at)
+            if (std::equal(own.begin(), own.end(), bytes.begin() + ptrdiff_t(at)))
+            {
+                std::copy(c.path.begin(), c.path.end(), bytes.begin() + ptrdiff_t(at));
+                ++patched;
+            }
+        ASSERT_EQ(patched, 1) << "one texture, one record";
+        const std::string path = m_Folder + "uniforms_" + std::to_string(serial++) + ".bundle";
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path.c_str()));
+        device.uploads.clear();
+        LogCapture log;
+        AssetBundle* bundle = LoadAssetBundleFromFile(core::string(path.c_str()), 0, 0);
+        ASSERT_NE(bundle, nullptr);
+        Object* object = bundle->LoadAsset(core::string("home"), Texture2D::GetTypeStatic());
+        ASSERT_NE(object, nullptr);
+        g_ClockStopped = true;
+        DrainReads(1);
+        Frame(2, 1);
+        g_ClockStopped = false;
+        const std::string text = log.Take();
+        if (c.read)
+        {
+            ExpectPixels(object->GetInstanceID(), home.textures[0].pixels);
+            EXPECT_EQ(text.find("outside its own archive"), std::string::npos) << text;
+        }
+        else
+        {
+            EXPECT_TRUE(device.uploads.empty()) << "nothing was read, so nothing reached the device";
+            EXPECT_EQ(static_cast<Texture2D*>(object)->GetPendingUpload().id, 0u);
+            EXPECT_NE(text.find("Texture 'home' of 'archive:/CAB-uniforms/CAB-uniforms' names stream data "
+                                "outside its own archive ('" +
+                                c.path + "'); its pixels are not read"),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(text.find("async texture load: failed"), std::string::npos) << text;
+        }
+        UnloadAssetBundle(bundle, true);
+    }
+    UnloadAssetBundle(visiting, true);
 }
