@@ -7,8 +7,9 @@
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
 // buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
 // sampling parameters, shared samplers and binding, render-surface textures, native access and
-// the operations the device answers trivially, and render passes. Pipelines, draws, texture copies,
-// compute and read-back are not built yet: those operations keep what they are given or do nothing.
+// the operations the device answers trivially, render passes, pipelines, draws, the built-in clear
+// and blit shaders and texture copies. Compute and read-back are not built yet: those operations
+// keep what they are given or do nothing.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.

@@ -31,6 +31,8 @@ uint32_t MetalPrimitiveType(GfxPrimitiveType topology) noexcept
     }
 }
 
+// The core's record has one primitive counter and no batch counter of its own (its batched
+// counters belong to dynamic batching).
 void CountDraw(GfxDeviceStats& stats, GfxPrimitiveType topology, uint32_t count, uint32_t vertexCount,
                uint32_t instanceCount) noexcept
 {
@@ -342,7 +344,6 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         }
         CountDraw(stats, range.topology, count, range.vertexCount, instances);
     }
-    ++stats.counters.batchedDrawCalls;
 }
 
 namespace
@@ -425,7 +426,6 @@ void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount
     encoder->drawPrimitives(MetalPrimitiveType(topology), 0, count, instances);
     GfxDeviceStats& stats = GetFrameStats();
     CountDraw(stats, topology, count, count, instances);
-    ++stats.counters.batchedDrawCalls;
 }
 
 void GfxDeviceMetal::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
@@ -449,7 +449,6 @@ void GfxDeviceMetal::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffe
         size_t(indices->Range().offset) + size_t(std::max(firstIndex, 0)) * 2, instances);
     GfxDeviceStats& stats = GetFrameStats();
     CountDraw(stats, topology, count, count, instances);
-    ++stats.counters.batchedDrawCalls;
 }
 
 void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,

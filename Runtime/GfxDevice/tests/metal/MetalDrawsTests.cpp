@@ -195,7 +195,7 @@ TEST_F(MetalDrawTest, RangesBindTheirStreamsPerBaseVertexAndCountWhatTheyDraw)
             EXPECT_EQ(stats.counters.drawCalls, 1);
             EXPECT_EQ(stats.counters.primitives, c.primitives);
             EXPECT_EQ(stats.counters.vertices, int32_t(c.count * (c.instances == 0 ? 1 : c.instances)));
-            EXPECT_EQ(stats.counters.batchedDrawCalls, 1);
+            EXPECT_EQ(stats.counters.batchedDrawCalls, 0) << "that counter is dynamic batching's";
         }
 
     // Nothing is drawn without a vertex declaration.
