@@ -812,10 +812,13 @@ std::shared_ptr<Texture> Texture::newTextureView(const std::shared_ptr<Texture>&
     descriptor.arrayLength = textureType == TextureTypeCube ? std::max(1u, sliceCount / 6) : sliceCount;
     if (textureType != TextureType2DArray && textureType != TextureTypeCube)
         descriptor.arrayLength = 1;
-    descriptor.mipmapLevelCount = 0; // no images of its own are made
-    auto view = std::make_shared<Texture>(descriptor);
+    // A view has no memory of its own: it is made as a single pixel and then takes its shape.
+    TextureDescriptor pixel = descriptor;
+    pixel.width = pixel.height = pixel.depth = pixel.mipmapLevelCount = pixel.arrayLength = 1;
+    pixel.textureType = TextureType2D;
+    auto view = std::make_shared<Texture>(pixel);
     view->m_Images.clear();
-    view->m_Descriptor.mipmapLevelCount = levelCount;
+    view->m_Descriptor = descriptor;
     view->m_Parent = root;
     view->m_BaseLevel = baseLevel + (parent->m_Parent ? parent->m_BaseLevel : 0);
     view->m_BaseSlice = baseSlice + (parent->m_Parent ? parent->m_BaseSlice : 0);

@@ -165,9 +165,20 @@ TEST_F(MetalBuiltinShadersTest, AClearInsideAPassDrawsTheClearQuadAndPutsTheDraw
         const mtl::DepthStencilDescriptor& depthStencil = quad.state.depthStencil->descriptor();
         EXPECT_EQ(depthStencil.depthWriteEnabled, c.depthWrite);
         EXPECT_EQ(depthStencil.depthCompareFunction, uint32_t(mtl::CompareFunctionAlways));
-        ASSERT_TRUE(depthStencil.frontFaceStencil);
-        EXPECT_EQ(depthStencil.frontFaceStencil->depthStencilPassOperation,
-                  uint32_t(c.stencil ? mtl::StencilOperationZero : mtl::StencilOperationKeep));
+        // Without the stencil flag the stencil is left as it is, whether or not the face is set.
+        if (c.stencil)
+        {
+            ASSERT_TRUE(depthStencil.frontFaceStencil);
+        }
+        if (depthStencil.frontFaceStencil)
+        {
+            EXPECT_EQ(depthStencil.frontFaceStencil->depthStencilPassOperation,
+                      uint32_t(c.stencil ? mtl::StencilOperationZero : mtl::StencilOperationKeep));
+            EXPECT_EQ(depthStencil.frontFaceStencil->stencilFailureOperation,
+                      uint32_t(mtl::StencilOperationKeep));
+            EXPECT_EQ(depthStencil.frontFaceStencil->stencilCompareFunction,
+                      uint32_t(mtl::CompareFunctionAlways));
+        }
         EXPECT_EQ(quad.state.stencilReference, 0u);
 
         // The matrices: identity object, the unit square's orthographic view-projection.
