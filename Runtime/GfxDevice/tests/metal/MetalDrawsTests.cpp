@@ -394,3 +394,21 @@ TEST_F(MetalDrawTest, ProceduralAndIndirectDrawsTakeTheirArgumentsFromTheGpuOrTh
     Device().DestroyComputeBuffer(id);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalDrawTest, ADrawOnTheBackBufferRecordsTheFlippedViewport)
+{
+    BindPrograms();
+    Device().EndRenderPass();
+    Device().GetBackBufferColorSurface()->height = 200;
+    Device().SetRenderTargets(Targets(Device().GetBackBufferColorSurface(), nullptr));
+    Device().SetViewport(RectInt{0, 0, 100, 50});
+    Draw(Buffer(36), {Range(kPrimitiveTriangles, 3)});
+    ASSERT_NE(Encoder(), nullptr);
+    const mtl::Viewport& viewport = Encoder()->draws().back().viewport;
+    EXPECT_EQ(viewport.originY, 150.0) << "200 - 50: the back buffer's rows run from the top";
+    EXPECT_EQ(viewport.height, 50.0);
+    EXPECT_EQ(viewport.width, 100.0);
+}
+} // namespace
