@@ -513,6 +513,8 @@ void RenderCommandEncoder::endEncoding()
         ApplyStore(attachment);
     ApplyStore(m_Descriptor->depthAttachment);
     ApplyStore(m_Descriptor->stencilAttachment);
+    if (const std::shared_ptr<CommandBuffer> owner = m_Owner.lock())
+        owner->m_Passes.push_back(CommandBuffer::EncodedPass{m_Descriptor, m_Draws});
 }
 
 namespace
@@ -527,22 +529,108 @@ void Bind(T (&slots)[EncoderBindings::kSlots], const T& value, uint32_t index) n
 
 void RenderCommandEncoder::setVertexTexture(const TexturePtr& texture, uint32_t index) noexcept
 {
-    Bind(m_Vertex.textures, texture, index);
+    Bind(m_State.vertex.textures, texture, index);
 }
 
 void RenderCommandEncoder::setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
 {
-    Bind(m_Vertex.samplers, sampler, index);
+    Bind(m_State.vertex.samplers, sampler, index);
 }
 
 void RenderCommandEncoder::setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept
 {
-    Bind(m_Fragment.textures, texture, index);
+    Bind(m_State.fragment.textures, texture, index);
 }
 
 void RenderCommandEncoder::setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept
 {
-    Bind(m_Fragment.samplers, sampler, index);
+    Bind(m_State.fragment.samplers, sampler, index);
+}
+
+namespace
+{
+void BindBuffer(EncoderBindings& bindings, const BufferPtr& buffer, size_t offset, uint32_t index) noexcept
+{
+    if (index >= EncoderBindings::kSlots)
+        return;
+    bindings.buffers[index] = buffer;
+    bindings.bufferOffsets[index] = buffer ? offset : 0;
+}
+} // namespace
+
+void RenderCommandEncoder::setVertexBuffer(const BufferPtr& buffer, size_t offset, uint32_t index) noexcept
+{
+    ++m_BufferBinds;
+    BindBuffer(m_State.vertex, buffer, offset, index);
+}
+
+void RenderCommandEncoder::setFragmentBuffer(const BufferPtr& buffer, size_t offset, uint32_t index) noexcept
+{
+    ++m_BufferBinds;
+    BindBuffer(m_State.fragment, buffer, offset, index);
+}
+
+void RenderCommandEncoder::setRenderPipelineState(RenderPipelineState* pipeline) noexcept
+{
+    ++m_PipelineSets;
+    m_State.pipeline = pipeline != nullptr ? pipeline->shared_from_this() : nullptr;
+}
+
+void RenderCommandEncoder::setDepthStencilState(DepthStencilState* state) noexcept
+{
+    m_State.depthStencil = state != nullptr ? state->shared_from_this() : nullptr;
+}
+
+DrawRecord& RenderCommandEncoder::Record(DrawRecord::Kind kind, uint32_t type)
+{
+    DrawRecord& draw = m_Draws.emplace_back();
+    draw.kind = kind;
+    draw.primitiveType = type;
+    draw.viewport = m_Viewport;
+    draw.scissor = m_Scissor;
+    draw.state = m_State;
+    return draw;
+}
+
+void RenderCommandEncoder::drawPrimitives(uint32_t type, uint32_t vertexStart, uint32_t vertexCount,
+                                          uint32_t instanceCount)
+{
+    DrawRecord& draw = Record(DrawRecord::Primitives, type);
+    draw.vertexStart = vertexStart;
+    draw.vertexCount = vertexCount;
+    draw.instanceCount = instanceCount;
+}
+
+void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexCount, uint32_t indexType,
+                                                 const BufferPtr& indexBuffer, size_t indexBufferOffset,
+                                                 uint32_t instanceCount)
+{
+    DrawRecord& draw = Record(DrawRecord::IndexedPrimitives, type);
+    draw.indexCount = indexCount;
+    draw.indexType = indexType;
+    draw.indexBuffer = indexBuffer;
+    draw.indexBufferOffset = indexBufferOffset;
+    draw.instanceCount = instanceCount;
+}
+
+void RenderCommandEncoder::drawPrimitives(uint32_t type, const BufferPtr& indirectBuffer,
+                                          size_t indirectBufferOffset)
+{
+    DrawRecord& draw = Record(DrawRecord::PrimitivesIndirect, type);
+    draw.indirectBuffer = indirectBuffer;
+    draw.indirectBufferOffset = indirectBufferOffset;
+}
+
+void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexType,
+                                                 const BufferPtr& indexBuffer, size_t indexBufferOffset,
+                                                 const BufferPtr& indirectBuffer, size_t indirectBufferOffset)
+{
+    DrawRecord& draw = Record(DrawRecord::IndexedPrimitivesIndirect, type);
+    draw.indexType = indexType;
+    draw.indexBuffer = indexBuffer;
+    draw.indexBufferOffset = indexBufferOffset;
+    draw.indirectBuffer = indirectBuffer;
+    draw.indirectBufferOffset = indirectBufferOffset;
 }
 
 void ComputeCommandEncoder::setTexture(const TexturePtr& texture, uint32_t index) noexcept
@@ -617,7 +705,9 @@ RenderCommandEncoderPtr CommandBuffer::renderCommandEncoder(const RenderPassDesc
 {
     if (committed())
         return nullptr;
-    return std::make_shared<RenderCommandEncoder>(descriptor);
+    auto encoder = std::make_shared<RenderCommandEncoder>(descriptor);
+    encoder->m_Owner = weak_from_this();
+    return encoder;
 }
 
 ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
@@ -625,6 +715,115 @@ ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
     if (committed())
         return nullptr;
     return std::make_shared<ComputeCommandEncoder>();
+}
+
+BlitCommandEncoderPtr CommandBuffer::blitCommandEncoder()
+{
+    if (committed())
+        return nullptr;
+    m_BlitEncoders.push_back(std::make_shared<BlitCommandEncoder>());
+    return m_BlitEncoders.back();
+}
+
+namespace
+{
+// The block a format's rows and columns are made of (1 x 1 pixels for ordinary formats).
+BlockShape CopyBlockOf(uint32_t pixelFormat) noexcept
+{
+    const BlockShape block = BlockShapeOf(pixelFormat);
+    return block.bytes != 0 ? block : BlockShape{1, 1, BytesPerPixel(pixelFormat)};
+}
+} // namespace
+
+void BlitCommandEncoder::copyFromTexture(const TexturePtr& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                                         Origin sourceOrigin, Size size, const TexturePtr& destination,
+                                         uint32_t destinationSlice, uint32_t destinationLevel,
+                                         Origin destinationOrigin)
+{
+    m_Copies.push_back(TextureCopy{source, sourceSlice, sourceLevel, sourceOrigin, size, destination,
+                                   destinationSlice, destinationLevel, destinationOrigin});
+    if (!source || !destination || sourceLevel >= source->mipmapLevelCount() ||
+        sourceSlice >= source->sliceCount() || destinationLevel >= destination->mipmapLevelCount() ||
+        destinationSlice >= destination->sliceCount())
+        return;
+    const BlockShape block = CopyBlockOf(source->pixelFormat());
+    const BlockShape other = CopyBlockOf(destination->pixelFormat());
+    if (block.bytes == 0 || block.width != other.width || block.height != other.height ||
+        block.bytes != other.bytes)
+        return;
+    const auto levelSize = [](const Texture& texture, uint32_t level)
+    {
+        return Size{std::max(1u, texture.width() >> level), std::max(1u, texture.height() >> level),
+                    std::max(1u, texture.depth() >> level)};
+    };
+    const Size from = levelSize(*source, sourceLevel);
+    const Size to = levelSize(*destination, destinationLevel);
+    const auto blocks = [](uint32_t pixels, uint32_t side) { return (pixels + side - 1) / side; };
+    const auto clip = [](uint32_t start, uint32_t length, uint32_t limit)
+    { return start >= limit ? 0u : std::min(length, limit - start); };
+    const uint32_t width = std::min(clip(sourceOrigin.x, size.width, from.width),
+                                    clip(destinationOrigin.x, size.width, to.width));
+    const uint32_t height = std::min(clip(sourceOrigin.y, size.height, from.height),
+                                     clip(destinationOrigin.y, size.height, to.height));
+    const uint32_t depth = std::min(clip(sourceOrigin.z, std::max(size.depth, 1u), from.depth),
+                                    clip(destinationOrigin.z, std::max(size.depth, 1u), to.depth));
+    const size_t fromRow = size_t(blocks(from.width, block.width)) * block.bytes;
+    const size_t toRow = size_t(blocks(to.width, block.width)) * block.bytes;
+    const size_t fromLayer = fromRow * blocks(from.height, block.height);
+    const size_t toLayer = toRow * blocks(to.height, block.height);
+    const size_t rowBytes = size_t(blocks(width, block.width)) * block.bytes;
+    const std::vector<uint8_t>& input = source->image(sourceLevel, sourceSlice);
+    std::vector<uint8_t>& output = destination->image(destinationLevel, destinationSlice);
+    for (uint32_t z = 0; z < depth; ++z)
+        for (uint32_t row = 0; row < blocks(height, block.height); ++row)
+        {
+            const size_t at = (sourceOrigin.z + z) * fromLayer +
+                              (sourceOrigin.y / block.height + row) * fromRow +
+                              size_t(sourceOrigin.x / block.width) * block.bytes;
+            const size_t into = (destinationOrigin.z + z) * toLayer +
+                                (destinationOrigin.y / block.height + row) * toRow +
+                                size_t(destinationOrigin.x / block.width) * block.bytes;
+            if (at + rowBytes <= input.size() && into + rowBytes <= output.size())
+                std::memcpy(output.data() + into, input.data() + at, rowBytes);
+        }
+}
+
+std::shared_ptr<Texture> Texture::newTextureView(const std::shared_ptr<Texture>& parent, uint32_t pixelFormat,
+                                                 uint32_t textureType, uint32_t baseLevel,
+                                                 uint32_t levelCount, uint32_t baseSlice, uint32_t sliceCount)
+{
+    if (!parent || levelCount == 0 || sliceCount == 0 || baseLevel >= parent->mipmapLevelCount() ||
+        levelCount > parent->mipmapLevelCount() - baseLevel || baseSlice >= parent->sliceCount() ||
+        sliceCount > parent->sliceCount() - baseSlice)
+        return nullptr;
+    const BlockShape from = CopyBlockOf(parent->pixelFormat());
+    const BlockShape to = CopyBlockOf(pixelFormat);
+    if (to.bytes == 0 || from.bytes != to.bytes || from.width != to.width || from.height != to.height)
+        return nullptr;
+    // A view of a view reads the first texture's memory.
+    const std::shared_ptr<Texture>& root = parent->m_Parent ? parent->m_Parent : parent;
+    TextureDescriptor descriptor = parent->m_Descriptor;
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.textureType = textureType;
+    descriptor.width = std::max(1u, parent->width() >> baseLevel);
+    descriptor.height = std::max(1u, parent->height() >> baseLevel);
+    descriptor.depth = std::max(1u, parent->depth() >> baseLevel);
+    descriptor.mipmapLevelCount = levelCount;
+    descriptor.arrayLength = textureType == TextureTypeCube ? std::max(1u, sliceCount / 6) : sliceCount;
+    if (textureType != TextureType2DArray && textureType != TextureTypeCube)
+        descriptor.arrayLength = 1;
+    // A view has no memory of its own: it is made as a single pixel and then takes its shape.
+    TextureDescriptor pixel = descriptor;
+    pixel.width = pixel.height = pixel.depth = pixel.mipmapLevelCount = pixel.arrayLength = 1;
+    pixel.textureType = TextureType2D;
+    auto view = std::make_shared<Texture>(pixel);
+    view->m_Images.clear();
+    view->m_Descriptor = descriptor;
+    view->m_Parent = root;
+    view->m_BaseLevel = baseLevel + (parent->m_Parent ? parent->m_BaseLevel : 0);
+    view->m_BaseSlice = baseSlice + (parent->m_Parent ? parent->m_BaseSlice : 0);
+    view->m_Label = parent->m_Label;
+    return view;
 }
 
 CommandBufferPtr CommandQueue::commandBuffer()
@@ -682,6 +881,14 @@ BufferPtr Device::newBuffer(size_t length, uint32_t options)
     if (length == 0 || length > m_MaxBufferLength)
         return nullptr;
     return std::make_shared<Buffer>(length);
+}
+
+BufferPtr Device::newBufferWithBytes(const void* bytes, size_t length, uint32_t options)
+{
+    BufferPtr buffer = newBuffer(length, options);
+    if (buffer && bytes != nullptr)
+        std::memcpy(buffer->contents(), bytes, length);
+    return buffer;
 }
 
 LibraryPtr Device::newLibraryWithSource(const std::string& source, const CompileOptions* options,

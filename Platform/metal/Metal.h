@@ -61,6 +61,7 @@ enum ObjectKind : uint32_t
     ObjectKindRenderPipelineState,
     ObjectKindDepthStencilState,
     ObjectKindComputePipelineState,
+    ObjectKindBlitCommandEncoder,
     ObjectKindCount,
 };
 
@@ -150,25 +151,45 @@ public:
     // generateMipmapsForTexture: (counted; the levels are not filtered here).
     void generateMipmaps() noexcept { ++m_MipmapGenerations; }
     int mipmapGenerations() const noexcept { return m_MipmapGenerations; }
-    // The image of a level and slice: all its depth layers, tightly packed, top row first.
+    // The image of a level and slice: all its depth layers, tightly packed, top row first. A view
+    // answers its parent's image.
     std::vector<uint8_t>& image(uint32_t level, uint32_t slice)
     {
+        if (m_Parent)
+            return m_Parent->image(m_BaseLevel + level, m_BaseSlice + slice);
         return m_Images[slice * mipmapLevelCount() + level];
     }
+    // newTextureViewWithPixelFormat:textureType:levels:slices: a texture sharing this one's memory
+    // from level `baseLevel` and slice `baseSlice` on, read as another format of the same size per
+    // pixel (null when the ranges pass the texture's). The view keeps its parent alive.
+    static std::shared_ptr<Texture> newTextureView(const std::shared_ptr<Texture>& parent,
+                                                   uint32_t pixelFormat, uint32_t textureType,
+                                                   uint32_t baseLevel, uint32_t levelCount,
+                                                   uint32_t baseSlice, uint32_t sliceCount);
+    // The texture a view reads (null for a texture of its own).
+    const std::shared_ptr<Texture>& parentTexture() const noexcept { return m_Parent; }
+    uint32_t parentRelativeLevel() const noexcept { return m_BaseLevel; }
+    uint32_t parentRelativeSlice() const noexcept { return m_BaseSlice; }
     uint32_t sampleCount() const noexcept { return m_Descriptor.sampleCount; }
     uint32_t usage() const noexcept { return m_Descriptor.usage; }
     bool usageSet() const noexcept { return m_Descriptor.usageSet; }
     const std::string& label() const noexcept { return m_Label; }
     void setLabel(const std::string& label) { m_Label = label; }
     // Tightly packed rows, top row first; one sample per pixel is kept.
-    std::vector<uint8_t>& bytes() noexcept { return m_Images.front(); }
-    const std::vector<uint8_t>& bytes() const noexcept { return m_Images.front(); }
+    std::vector<uint8_t>& bytes() noexcept { return m_Parent ? image(0, 0) : m_Images.front(); }
+    const std::vector<uint8_t>& bytes() const noexcept
+    {
+        return m_Parent ? m_Parent->image(m_BaseLevel, m_BaseSlice) : m_Images.front();
+    }
 
 private:
     TextureDescriptor m_Descriptor;
     std::string m_Label;
-    std::vector<std::vector<uint8_t>> m_Images; // by slice, then level
+    std::vector<std::vector<uint8_t>> m_Images; // by slice, then level; empty for a view
     int m_MipmapGenerations = 0;
+    std::shared_ptr<Texture> m_Parent;
+    uint32_t m_BaseLevel = 0;
+    uint32_t m_BaseSlice = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -293,6 +314,14 @@ struct EncoderBindings
     static constexpr uint32_t kSlots = 32;
     TexturePtr textures[kSlots];
     SamplerStatePtr samplers[kSlots];
+    BufferPtr buffers[kSlots];
+    size_t bufferOffsets[kSlots] = {};
+
+    // The bytes a buffer slot points at (null when nothing is bound there).
+    const uint8_t* bufferBytes(uint32_t index) const noexcept
+    {
+        return index < kSlots && buffers[index] ? buffers[index]->contents() + bufferOffsets[index] : nullptr;
+    }
 };
 
 class CommandEncoder : public Object
@@ -316,11 +345,85 @@ struct ScissorRect
     uint32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+class RenderPipelineState;
+class DepthStencilState;
+
+enum PrimitiveType : uint32_t
+{
+    PrimitiveTypePoint = 0,
+    PrimitiveTypeLine = 1,
+    PrimitiveTypeLineStrip = 2,
+    PrimitiveTypeTriangle = 3,
+    PrimitiveTypeTriangleStrip = 4,
+};
+
+enum IndexType : uint32_t
+{
+    IndexTypeUInt16 = 0,
+    IndexTypeUInt32 = 1,
+};
+
+enum Winding : uint32_t
+{
+    WindingClockwise = 0,
+    WindingCounterClockwise = 1,
+};
+
+enum TriangleFillMode : uint32_t
+{
+    TriangleFillModeFill = 0,
+    TriangleFillModeLines = 1,
+};
+
+// The state a render encoder draws with; each draw keeps a copy of it.
+struct RenderEncoderState
+{
+    std::shared_ptr<RenderPipelineState> pipeline;
+    std::shared_ptr<DepthStencilState> depthStencil;
+    uint32_t stencilReference = 0;
+    uint32_t cullMode = 0;
+    uint32_t frontFacing = WindingClockwise;
+    float depthBias = 0.f;
+    float slopeScale = 0.f;
+    float depthBiasClamp = 0.f;
+    uint32_t fillMode = TriangleFillModeFill;
+    EncoderBindings vertex;
+    EncoderBindings fragment;
+};
+
+// One draw as recorded: the call's arguments and the whole state it was made with. The shading
+// language is not run, so nothing is rasterised.
+struct DrawRecord
+{
+    enum Kind : uint32_t
+    {
+        Primitives,
+        IndexedPrimitives,
+        PrimitivesIndirect,
+        IndexedPrimitivesIndirect,
+    };
+    Kind kind = Primitives;
+    uint32_t primitiveType = PrimitiveTypeTriangle;
+    uint32_t vertexStart = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t indexType = IndexTypeUInt16;
+    BufferPtr indexBuffer;
+    size_t indexBufferOffset = 0;
+    uint32_t instanceCount = 1;
+    BufferPtr indirectBuffer;
+    size_t indirectBufferOffset = 0;
+    Viewport viewport;
+    ScissorRect scissor;
+    RenderEncoderState state;
+};
+
 // Opening the encoder carries out the attachments' load actions; endEncoding their store actions.
 class RenderCommandEncoder : public CommandEncoder
 {
 public:
     explicit RenderCommandEncoder(RenderPassDescriptorPtr descriptor);
+    // Ending hands the pass and its draws to the command buffer that made the encoder.
     void endEncoding();
     void setViewport(const Viewport& viewport) noexcept
     {
@@ -341,17 +444,59 @@ public:
     void setVertexSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
     void setFragmentTexture(const TexturePtr& texture, uint32_t index) noexcept;
     void setFragmentSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
-    const EncoderBindings& vertexBindings() const noexcept { return m_Vertex; }
-    const EncoderBindings& fragmentBindings() const noexcept { return m_Fragment; }
+    const EncoderBindings& vertexBindings() const noexcept { return m_State.vertex; }
+    const EncoderBindings& fragmentBindings() const noexcept { return m_State.fragment; }
+
+    // setVertexBuffer:offset:atIndex: / setFragmentBuffer:offset:atIndex: (counted).
+    void setVertexBuffer(const BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+    void setFragmentBuffer(const BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+    int bufferBinds() const noexcept { return m_BufferBinds; }
+    // setRenderPipelineState: (counted), setDepthStencilState:, setStencilReferenceValue:,
+    // setCullMode:, setFrontFacingWinding:, setDepthBias:slopeScale:clamp:, setTriangleFillMode:.
+    void setRenderPipelineState(RenderPipelineState* pipeline) noexcept;
+    int pipelineSets() const noexcept { return m_PipelineSets; }
+    void setDepthStencilState(DepthStencilState* state) noexcept;
+    void setStencilReferenceValue(uint32_t value) noexcept { m_State.stencilReference = value; }
+    void setCullMode(uint32_t mode) noexcept { m_State.cullMode = mode; }
+    void setFrontFacingWinding(uint32_t winding) noexcept { m_State.frontFacing = winding; }
+    void setDepthBias(float bias, float slopeScale, float clamp) noexcept
+    {
+        m_State.depthBias = bias;
+        m_State.slopeScale = slopeScale;
+        m_State.depthBiasClamp = clamp;
+    }
+    void setTriangleFillMode(uint32_t mode) noexcept { m_State.fillMode = mode; }
+    const RenderEncoderState& state() const noexcept { return m_State; }
+
+    // drawPrimitives:vertexStart:vertexCount:instanceCount:
+    void drawPrimitives(uint32_t type, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount);
+    // drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:
+    void drawIndexedPrimitives(uint32_t type, uint32_t indexCount, uint32_t indexType,
+                               const BufferPtr& indexBuffer, size_t indexBufferOffset,
+                               uint32_t instanceCount);
+    // drawPrimitives:indirectBuffer:indirectBufferOffset:
+    void drawPrimitives(uint32_t type, const BufferPtr& indirectBuffer, size_t indirectBufferOffset);
+    // drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:
+    void drawIndexedPrimitives(uint32_t type, uint32_t indexType, const BufferPtr& indexBuffer,
+                               size_t indexBufferOffset, const BufferPtr& indirectBuffer,
+                               size_t indirectBufferOffset);
+    const std::vector<DrawRecord>& draws() const noexcept { return m_Draws; }
 
 private:
+    friend class CommandBuffer;
+    DrawRecord& Record(DrawRecord::Kind kind, uint32_t type);
+
+    std::weak_ptr<class CommandBuffer> m_Owner;
+
     RenderPassDescriptorPtr m_Descriptor;
     Viewport m_Viewport;
     ScissorRect m_Scissor;
     int m_ViewportCalls = 0;
     int m_ScissorCalls = 0;
-    EncoderBindings m_Vertex;
-    EncoderBindings m_Fragment;
+    int m_BufferBinds = 0;
+    int m_PipelineSets = 0;
+    RenderEncoderState m_State;
+    std::vector<DrawRecord> m_Draws;
 };
 using RenderCommandEncoderPtr = std::shared_ptr<RenderCommandEncoder>;
 
@@ -367,6 +512,45 @@ private:
     EncoderBindings m_Bindings;
 };
 using ComputeCommandEncoderPtr = std::shared_ptr<ComputeCommandEncoder>;
+
+struct Origin
+{
+    uint32_t x = 0, y = 0, z = 0;
+};
+
+struct Size
+{
+    uint32_t width = 0, height = 0, depth = 0;
+};
+
+// A blit encoder copies at once in CPU memory and records each copy.
+class BlitCommandEncoder : public CommandEncoder
+{
+public:
+    struct TextureCopy
+    {
+        TexturePtr source;
+        uint32_t sourceSlice, sourceLevel;
+        Origin sourceOrigin;
+        Size size;
+        TexturePtr destination;
+        uint32_t destinationSlice, destinationLevel;
+        Origin destinationOrigin;
+    };
+
+    BlitCommandEncoder() noexcept : CommandEncoder(ObjectKindBlitCommandEncoder) {}
+    // copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:
+    // destinationLevel:destinationOrigin: the region clipped to both levels, by whole blocks for
+    // block-compressed formats; formats of another size per pixel copy nothing.
+    void copyFromTexture(const TexturePtr& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                         Origin sourceOrigin, Size size, const TexturePtr& destination,
+                         uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
+    const std::vector<TextureCopy>& textureCopies() const noexcept { return m_Copies; }
+
+private:
+    std::vector<TextureCopy> m_Copies;
+};
+using BlitCommandEncoderPtr = std::shared_ptr<BlitCommandEncoder>;
 
 enum CommandBufferStatus : uint32_t
 {
@@ -402,14 +586,27 @@ public:
     // renderCommandEncoderWithDescriptor: / computeCommandEncoder; null after commit.
     RenderCommandEncoderPtr renderCommandEncoder(const RenderPassDescriptorPtr& descriptor);
     ComputeCommandEncoderPtr computeCommandEncoder();
+    // blitCommandEncoder; null after commit. The buffer keeps its blit encoders for tests to read.
+    BlitCommandEncoderPtr blitCommandEncoder();
+    const std::vector<BlitCommandEncoderPtr>& blitEncoders() const noexcept { return m_BlitEncoders; }
+    // The render passes encoded on the buffer so far, with their draws.
+    struct EncodedPass
+    {
+        RenderPassDescriptorPtr descriptor;
+        std::vector<DrawRecord> draws;
+    };
+    const std::vector<EncodedPass>& encodedPasses() const noexcept { return m_Passes; }
 
 private:
     friend struct GpuTimeline;
     friend class CommandQueue;
+    friend class RenderCommandEncoder;
     std::vector<DrawablePtr> m_Presented;
     const CommandQueue* m_Queue = nullptr;
     std::shared_ptr<CommandBuffer> m_Self;
     std::vector<CompletedHandler> m_Handlers;
+    std::vector<BlitCommandEncoderPtr> m_BlitEncoders;
+    std::vector<EncodedPass> m_Passes;
     CommandBufferStatus m_Status = CommandBufferStatusNotEnqueued;
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
@@ -591,7 +788,7 @@ struct RenderPipelineDescriptor
     std::string label;
 };
 
-class RenderPipelineState : public Object
+class RenderPipelineState : public Object, public std::enable_shared_from_this<RenderPipelineState>
 {
 public:
     explicit RenderPipelineState(const RenderPipelineDescriptor& descriptor)
@@ -624,7 +821,7 @@ struct DepthStencilDescriptor
     std::string label;
 };
 
-class DepthStencilState : public Object
+class DepthStencilState : public Object, public std::enable_shared_from_this<DepthStencilState>
 {
 public:
     explicit DepthStencilState(const DepthStencilDescriptor& descriptor)
@@ -698,6 +895,8 @@ public:
     }
     // newBufferWithLength:options: (null when the length is above the device's limit).
     BufferPtr newBuffer(size_t length, uint32_t options);
+    // newBufferWithBytes:length:options: the same, holding a copy of the bytes.
+    BufferPtr newBufferWithBytes(const void* bytes, size_t length, uint32_t options);
     // Tests make buffer creation fail above a length (no limit by default).
     void setMaxBufferLength(size_t length) noexcept { m_MaxBufferLength = length; }
     // newLibraryWithSource:options:error: the library (null when compilation failed) and, when the

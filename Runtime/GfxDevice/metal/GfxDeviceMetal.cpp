@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBuiltinShaders.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/core/log/LogAssert.h"
@@ -436,6 +437,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderType
             GpuProgramMetal::ApplyParameters(*program, *m_ParameterSets[stage], parameterBuffers[stage],
                                              target);
     }
+    RebuildBuiltinMatrixSlots();
 }
 
 void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) noexcept

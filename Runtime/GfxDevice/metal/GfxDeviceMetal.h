@@ -7,8 +7,9 @@
 // index), state invalidation, the command buffer holder, the back-buffer records, vertex and index
 // buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
 // sampling parameters, shared samplers and binding, render-surface textures, native access and
-// the operations the device answers trivially, and render passes. Pipelines, draws, texture copies,
-// compute and read-back are not built yet: those operations keep what they are given or do nothing.
+// the operations the device answers trivially, render passes, pipelines, draws, the built-in clear
+// and blit shaders and texture copies. Compute and read-back are not built yet: those operations
+// keep what they are given or do nothing.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -30,6 +31,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 struct GraphicsCaps;
+struct MetalClearShader;
 
 class GfxDeviceMetal : public GfxThreadableDevice
 {
@@ -88,7 +90,11 @@ public:
     bool GetSRGBWrite() noexcept override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool enable) noexcept override;
     void SetForceCullMode(int mode) noexcept override;
-    void SetWireframe(bool wireframe) noexcept override { m_Wireframe = wireframe; }
+    void SetWireframe(bool wireframe) noexcept override
+    {
+        m_RasterDirty |= wireframe != m_Wireframe;
+        m_Wireframe = wireframe;
+    }
     bool GetWireframe() const noexcept override { return m_Wireframe; }
     void SetWorldWindingFlip(bool flip) noexcept override;
     void SetViewport(const RectInt& rect) noexcept override;
@@ -195,7 +201,7 @@ public:
                                int height) noexcept override
     {
     }
-    void BeforeDrawCall() noexcept override {}
+    void BeforeDrawCall() noexcept override;
     void ReloadResources() noexcept override {}
     void* GetNativeGfxDevice() noexcept override { return m_Device; }
     bool ReservedQuery() const noexcept override { return true; }
@@ -207,6 +213,33 @@ public:
     // recreates the display surface).
     void StartNextFrame() noexcept;
 
+    // Draws (MetalDraws.cpp).
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) noexcept override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t argsOffset,
+                             VertexDeclaration* declaration, uint32_t channelMask) noexcept override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int firstIndex) noexcept override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                  uint32_t argsOffset) noexcept override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                         ComputeBufferID argsBuffer, uint32_t argsOffset) noexcept override;
+    // Buffer binding of the draws and the constant-buffer pool: stage 1 vertex, 2 fragment.
+    void BindBuffer(int stage, const mtl::BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+
+    // Built-in clear and blit shaders and texture copies (MetalBuiltinShaders.cpp).
+    void CopyTexture(TextureID source, TextureID destination) noexcept override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) noexcept override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceX, int sourceY,
+                           int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) noexcept override;
+    // A clear inside an open pass: a quad over the viewport with the clear programs.
+    void ClearInsidePass(uint32_t clearFlags, const ColorRGBAf& color) noexcept;
+
 private:
     template <typename Device, typename Source>
     const Device* FindOrAddState(std::vector<std::unique_ptr<Device>>& states, const Source& source) noexcept;
@@ -217,6 +250,21 @@ private:
     RectInt ForTarget(const RectInt& rect) noexcept;
     void Commit() noexcept;
     static void EndRenderPassOf(void* device);
+    // Draw preparation: false when the draw is skipped (no pipeline for the combination).
+    bool PrepareDraw(VertexDeclaration* declaration, const VertexStreamSource* streams, int streamCount,
+                     uint32_t inputMask, int32_t* firstVertexBuffer, bool* usesDefaultStream) noexcept;
+    void RebuildBuiltinMatrixSlots() noexcept;
+    // Indirect arguments read on the CPU once the GPU finished writing them; false for words
+    // outside the buffer.
+    bool ReadIndirectArguments(ComputeBufferMetal& arguments, uint32_t offset, uint32_t words,
+                               uint32_t* values) noexcept;
+    void ApplyRasterState() noexcept;
+    void ApplyDepthStencilState() noexcept;
+    void BindVertexStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex,
+                           int32_t firstVertexBuffer, bool usesDefaultStream) noexcept;
+    void CopyTextures(TextureID source, int sourceElement, int sourceMip, uint32_t x, uint32_t y,
+                      uint32_t width, uint32_t height, TextureID destination, int destinationElement,
+                      int destinationMip, uint32_t destinationX, uint32_t destinationY, int which) noexcept;
 
     mtl::Device* m_Device;
     mtl::CommandQueue* m_Queue = nullptr;
@@ -251,6 +299,16 @@ private:
     const void* m_LastComputePipeline = nullptr;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
     const GpuProgramParameters* m_ParameterSets[kShaderTypeCount] = {};
+    // Per built-in matrix: the stages that read it, and per stage its offset and constant buffer.
+    struct BuiltinMatrixSlot
+    {
+        uint32_t stageMask = 0;
+        int32_t offset[kShaderTypeCount] = {};
+        int32_t bindIndex[kShaderTypeCount] = {};
+    };
+    BuiltinMatrixSlot m_MatrixSlots[kShaderProgramMatrixCount];
+    mtl::BufferPtr m_DefaultAttributes; // four 1.0 floats for inputs the mesh lacks
+    std::unique_ptr<MetalClearShader> m_ClearShader;
 
     RenderTargetSetup m_Targets;
     RectInt m_Viewport{};

@@ -98,8 +98,14 @@ void MetalDynamicVBO::SubmitChunkDraw(const DynamicChunkRef& handle, uint32_t sh
     desc.target = kGfxBufferTargetVertex;
     desc.mode = 1;
     desc.options = 1;
-    BufferMetal vertices(m_Counters, desc, record->vertexRange);
-    BufferMetal indices(m_Counters, desc, record->indexRange);
+    // The chunk's place reaches the draw as its first or base vertex and index byte offset, so the
+    // wrappers start at the pool chunk's start.
+    MetalBufferRange vertexRange = record->vertexRange;
+    MetalBufferRange indexRange = record->indexRange;
+    vertexRange.offset = 0;
+    indexRange.offset = 0;
+    BufferMetal vertices(m_Counters, desc, vertexRange);
+    BufferMetal indices(m_Counters, desc, indexRange);
     const bool indexed = bool(record->indexRange.buffer);
 
     VertexStreamSource streams[kStreamSlots];

@@ -208,12 +208,11 @@ void GfxDeviceMetal::EndRenderPass() noexcept
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth,
                            uint32_t stencil) noexcept
 {
-    // An open pass would take the clear as a drawn quad; until that shader exists the pass is
-    // restarted on the same targets with the clear as its load actions, which gives the same result.
+    // Before anything is drawn the clear costs nothing: it becomes the pass's load actions.
     if (m_PassOpen)
     {
-        m_CommandState.EndRender();
-        m_PassOpen = false;
+        ClearInsidePass(clearFlags, color);
+        return;
     }
     BeginRenderPass(clearFlags, color, depth, stencil);
 }

@@ -76,6 +76,8 @@ TEST_F(GpuProgramMetalTest, ABuilderBlobCompilesAndFindsItsEntryPointForEitherSt
         {kShaderGpuProgramMetalVS, "id", kShaderVertex, false},
         {kShaderGpuProgramMetalVS, "", kShaderVertex, false},
     };
+    // The device's own shared blit keeps its functions for the process: count from here.
+    const size_t functions = mtl::LiveObjectCount(mtl::ObjectKindFunction);
     for (const Case& c : cases)
     {
         LogCapture log;
@@ -93,7 +95,7 @@ TEST_F(GpuProgramMetalTest, ABuilderBlobCompilesAndFindsItsEntryPointForEitherSt
             EXPECT_EQ(log.Take(),
                       std::string("Metal: Failed to get shader entry point '") + c.entryPoint + "'\n");
     }
-    EXPECT_EQ(mtl::LiveObjectCount(mtl::ObjectKindFunction), 0u) << "programs release their function";
+    EXPECT_EQ(mtl::LiveObjectCount(mtl::ObjectKindFunction), functions) << "programs release their function";
 }
 
 TEST_F(GpuProgramMetalTest, BlobsWithoutANameOrSourceGiveAnEmptyProgramThatIsNotFailed)
