@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/metal/MetalCompute.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ MetalStateCaches& Caches()
     static MetalStateCaches* caches = []
     {
         SetConsoleLogHook(&QuietConsole);
+        ExecuteRuntimeInitializers(); // the capability record
         mtl::InstallMetalFramework();
         host::Framework::WithPath(mtl::kMetalFrameworkPath)->Load();
         OverrideSelectedRenderingApi(apiMetal, mtl::GetSystemDefaultDevice());

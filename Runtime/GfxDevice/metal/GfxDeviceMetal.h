@@ -288,6 +288,14 @@ private:
     RenderTargetSetup m_Targets;
     // Compute: the program the open compute encoder runs, and the random-write targets.
     ComputeProgramHandle m_CurrentComputeProgram = nullptr;
+    // What the open compute encoder has bound, so that a dispatch that must first wait for the GPU
+    // binds it again on the next command buffer.
+    void BindComputeBuffer(const mtl::BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+    void BindComputeTextures(int count, const GfxTextureParam* textures) noexcept;
+    void ReopenComputeEncoder() noexcept;
+    mtl::BufferPtr m_BoundComputeBuffers[mtl::ComputeCommandEncoder::kBufferSlots];
+    size_t m_BoundComputeOffsets[mtl::ComputeCommandEncoder::kBufferSlots] = {};
+    std::vector<GfxTextureParam> m_BoundComputeTextures;
     TextureID m_RandomWriteTextures[8] = {};
     ComputeBufferID m_RandomWriteBuffers[8] = {};
     int m_HighestRandomWrite = -1;

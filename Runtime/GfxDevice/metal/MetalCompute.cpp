@@ -222,6 +222,42 @@ void GfxDeviceMetal::SetComputeProgram(ComputeProgramHandle program) noexcept
     InvalidateState();
     m_CurrentComputeProgram = program;
     m_LastComputePipeline = nullptr;
+    for (uint32_t slot = 0; slot < mtl::ComputeCommandEncoder::kBufferSlots; ++slot)
+        m_BoundComputeBuffers[slot].reset();
+    m_BoundComputeTextures.clear();
+}
+
+void GfxDeviceMetal::BindComputeBuffer(const mtl::BufferPtr& buffer, size_t offset, uint32_t index) noexcept
+{
+    if (index >= mtl::ComputeCommandEncoder::kBufferSlots)
+        return;
+    m_BoundComputeBuffers[index] = buffer;
+    m_BoundComputeOffsets[index] = offset;
+    if (const mtl::ComputeCommandEncoderPtr& encoder = m_CommandState.ComputeEncoderObject())
+        encoder->setBuffer(buffer, offset, index);
+}
+
+void GfxDeviceMetal::BindComputeTextures(int count, const GfxTextureParam* textures) noexcept
+{
+    m_BoundComputeTextures.insert(m_BoundComputeTextures.end(), textures, textures + count);
+    SetTextures(kShaderNone, count, textures);
+}
+
+void GfxDeviceMetal::ReopenComputeEncoder() noexcept
+{
+    const ComputeProgramMetal* program = MetalComputeProgramOf(m_CurrentComputeProgram);
+    OpenCommandBuffer();
+    const mtl::ComputeCommandEncoderPtr& encoder = m_CommandState.BeginCompute();
+    if (!encoder || program == nullptr)
+        return;
+    InvalidateState();
+    encoder->setComputePipelineState(program->pipeline);
+    m_LastComputePipeline = program->pipeline.get();
+    for (uint32_t slot = 0; slot < mtl::ComputeCommandEncoder::kBufferSlots; ++slot)
+        if (m_BoundComputeBuffers[slot])
+            encoder->setBuffer(m_BoundComputeBuffers[slot], m_BoundComputeOffsets[slot], slot);
+    if (!m_BoundComputeTextures.empty())
+        SetTextures(kShaderNone, int(m_BoundComputeTextures.size()), m_BoundComputeTextures.data());
 }
 
 void GfxDeviceMetal::UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle*, uint32_t,
@@ -237,7 +273,6 @@ void GfxDeviceMetal::UpdateComputeConstantBuffers(unsigned count, const Constant
         if (bindPoints[i] >= 0)
             pool.AddBuffer(kShaderNone, sizes[i], bindPoints[i]);
     pool.EndLayout();
-    mtl::ComputeCommandEncoder* encoder = m_CommandState.ComputeEncoderObject().get();
     for (unsigned i = 0; i < count; ++i)
     {
         if (bindPoints[i] < 0)
@@ -249,8 +284,8 @@ void GfxDeviceMetal::UpdateComputeConstantBuffers(unsigned count, const Constant
         std::memcpy(block, data + offsets[i], std::min<size_t>(capacity, sizes[i]));
         mtl::Buffer* buffer = nullptr;
         uint32_t offset = 0;
-        if (encoder != nullptr && pool.GetBinding(kShaderNone, bindPoints[i], buffer, offset))
-            encoder->setBuffer(pool.ChunkBuffer(), offset, uint32_t(bindPoints[i]));
+        if (pool.GetBinding(kShaderNone, bindPoints[i], buffer, offset))
+            BindComputeBuffer(pool.ChunkBuffer(), offset, uint32_t(bindPoints[i]));
     }
 }
 
@@ -279,15 +314,14 @@ void GfxDeviceMetal::UpdateComputeResources(unsigned textureCount, const Texture
         if (textures[i].m_ID != 0)
             bindings[bound++] = GfxTextureParam{textureUnits[i], textureUnits[i], textures[i]};
     if (bound > 0)
-        SetTextures(kShaderNone, bound, bindings);
+        BindComputeTextures(bound, bindings);
 
     const mtl::CommandBufferPtr& commandBuffer = m_CommandState.CommandBuffer();
     bufferCount = buffers != nullptr && bufferBindings != nullptr ? WithinTable(bufferCount, "buffers") : 0;
     for (unsigned i = 0; i < bufferCount; ++i)
         if (ComputeBufferMetal* buffer = FindComputeBuffer(buffers[i]))
         {
-            if (encoder)
-                encoder->setBuffer(buffer->Range().buffer, buffer->Range().offset, bufferBindings[i]);
+            BindComputeBuffer(buffer->Range().buffer, buffer->Range().offset, bufferBindings[i]);
             buffer->StampFrame();
         }
 
@@ -303,15 +337,14 @@ void GfxDeviceMetal::UpdateComputeResources(unsigned textureCount, const Texture
             if (outputTextures[i].m_ID != 0)
             {
                 const GfxTextureParam texture{slot, slot, outputTextures[i]};
-                SetTextures(kShaderNone, 1, &texture);
+                BindComputeTextures(1, &texture);
             }
             continue;
         }
         ComputeBufferMetal* buffer = FindComputeBuffer(outputBuffers[i]);
         if (buffer == nullptr)
             continue;
-        if (encoder)
-            encoder->setBuffer(buffer->Range().buffer, buffer->Range().offset, binding);
+        BindComputeBuffer(buffer->Range().buffer, buffer->Range().offset, binding);
         buffer->StampFrame();
         buffer->dataWriter = commandBuffer;
         if (buffer->HasCounter())
@@ -339,28 +372,34 @@ void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgramHandle handle,
     if (program == nullptr)
         return;
     ComputeBufferMetal* buffer = FindComputeBuffer(argsBuffer);
-    const mtl::ComputeCommandEncoderPtr& encoder = m_CommandState.ComputeEncoderObject();
     const mtl::Size groupSize{program->threadGroupSize[0], program->threadGroupSize[1],
                               program->threadGroupSize[2]};
-    if (buffer != nullptr && encoder)
+    if (buffer != nullptr && m_CommandState.ComputeEncoderObject())
     {
-        const MetalBufferRange& range = buffer->Range();
-        const size_t at = size_t(range.offset) + ComputeBufferMetal::kDataOffset + argsOffset;
+        const size_t at = size_t(buffer->Range().offset) + ComputeBufferMetal::kDataOffset + argsOffset;
         if (GetGraphicsCaps()->metal.hasIndirectDrawAndDispatch)
-            encoder->dispatchThreadgroupsWithIndirectBuffer(range.buffer, at, groupSize);
+            m_CommandState.ComputeEncoderObject()->dispatchThreadgroupsWithIndirectBuffer(
+                buffer->Range().buffer, at, groupSize);
         else
         {
-            // The three counts are read here; they must lie inside the buffer's data.
-            const size_t dataSize = std::min<size_t>(range.size, buffer->StorageSize());
-            if (range.contents != nullptr &&
+            // The three counts are read here: only from inside the buffer's data, and only once
+            // whatever the GPU writes into it is there. Waiting hands the open command buffer to
+            // the GPU, so the dispatch goes on a new one with everything bound again.
+            const size_t dataSize = std::min<size_t>(buffer->Range().size, buffer->StorageSize());
+            if (buffer->Range().contents != nullptr &&
                 size_t(argsOffset) + 12 <= dataSize - ComputeBufferMetal::kDataOffset)
             {
-                // A writer already handed to the GPU is waited for; the open command buffer cannot be.
-                if (buffer->dataWriter && buffer->dataWriter->committed())
-                    buffer->dataWriter->waitUntilCompleted();
+                if (buffer->dataWriter)
+                {
+                    const bool ownCommandBuffer = !buffer->dataWriter->committed();
+                    WaitForGpuAccess(*buffer, buffer->dataWriter);
+                    if (ownCommandBuffer)
+                        ReopenComputeEncoder();
+                }
                 uint32_t counts[3];
-                std::memcpy(counts, range.contents + at, sizeof(counts));
-                encoder->dispatchThreadgroups(mtl::Size{counts[0], counts[1], counts[2]}, groupSize);
+                std::memcpy(counts, buffer->Range().contents + at, sizeof(counts));
+                if (const mtl::ComputeCommandEncoderPtr& encoder = m_CommandState.ComputeEncoderObject())
+                    encoder->dispatchThreadgroups(mtl::Size{counts[0], counts[1], counts[2]}, groupSize);
             }
         }
         buffer->StampFrame();

@@ -137,7 +137,7 @@ TEST_F(MetalComputeTest, ADispatchRecordsItsGroupsGroupSizeAndEverythingBoundAnd
     Device().DestroyComputeProgram(program);
 }
 
-TEST_F(MetalComputeTest, IndirectDispatchReadsItsCountsFromInsideTheBufferOnly)
+TEST_F(MetalComputeTest, IndirectDispatchReadsItsCountsFromInsideTheBufferOnlyOnceTheyAreWritten)
 {
     GetGraphicsCaps()->metal.hasIndirectDrawAndDispatch = false;
     ComputeProgramHandle program = Program(4, 1, 1);
@@ -154,12 +154,39 @@ TEST_F(MetalComputeTest, IndirectDispatchReadsItsCountsFromInsideTheBufferOnly)
     ASSERT_EQ(dispatches.size(), 1u) << "offsets 8 and 1024 would read past the 16 bytes";
     EXPECT_EQ(dispatches[0].threadgroups, (mtl::Size{5, 6, 7}));
 
+    // Arguments a dispatch of this command buffer writes are read only after the GPU ran it: the
+    // indirect dispatch then goes on a new command buffer with its pipeline and buffers bound again.
+    const ComputeBufferID other(21);
+    Device().CreateComputeBuffer(other, 4, 4, 0);
+    Device().SetComputeProgram(program);
+    const uint32_t binding = 0;
+    const uint64_t noCounter = 0;
+    const TextureID noTexture;
+    Device().UpdateComputeResources(0, nullptr, nullptr, nullptr, 1, &other, &binding, &noCounter, 1, &args,
+                                    &noTexture, reinterpret_cast<const int32_t*>(&binding), &noCounter);
+    Device().DispatchComputeProgram(program, 1, 1, 1);
+    const mtl::CommandBufferPtr writer = CommandBuffer();
+    ASSERT_EQ(Device().FindComputeBuffer(args)->dataWriter, writer);
+    const uint32_t otherBinding = 3;
+    Device().SetComputeProgram(program);
+    Device().UpdateComputeResources(0, nullptr, nullptr, nullptr, 1, &other, &otherBinding, &noCounter, 0,
+                                    nullptr, nullptr, nullptr, nullptr);
+    Device().DispatchComputeProgramIndirect(program, args, 4);
+    EXPECT_EQ(writer->status(), mtl::CommandBufferStatusCompleted);
+    ASSERT_NE(CommandBuffer(), writer);
+    ASSERT_EQ(Dispatches().size(), 1u);
+    EXPECT_EQ(Dispatches()[0].threadgroups, (mtl::Size{5, 6, 7}));
+    ASSERT_TRUE(Dispatches()[0].pipeline);
+    EXPECT_EQ(Dispatches()[0].buffers[3].buffer, Device().FindComputeBuffer(other)->Range().buffer)
+        << "bound again on the new command buffer";
+
     GetGraphicsCaps()->metal.hasIndirectDrawAndDispatch = true;
     Device().SetComputeProgram(program);
     Device().DispatchComputeProgramIndirect(program, args, 4);
     ASSERT_EQ(Dispatches().size(), 2u);
     EXPECT_EQ(Dispatches()[1].indirectBuffer, Device().FindComputeBuffer(args)->Range().buffer);
     EXPECT_EQ(Dispatches()[1].indirectOffset, Device().FindComputeBuffer(args)->Range().offset + 4u + 4u);
+    EXPECT_EQ(Dispatches()[1].threadgroups, (mtl::Size{})) << "the GPU reads the counts";
     Device().DestroyComputeProgram(program);
 }
 
