@@ -409,6 +409,26 @@ void Texture::replaceRegion(uint32_t x, uint32_t y, uint32_t z, uint32_t w, uint
     }
 }
 
+void Texture::getBytes(void* bytes, size_t bytesPerRow, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                       uint32_t level, uint32_t slice) const
+{
+    const uint32_t pixel = BytesPerPixel(m_Descriptor.pixelFormat);
+    if (bytes == nullptr || pixel == 0 || level >= mipmapLevelCount() || slice >= sliceCount())
+        return;
+    const uint32_t levelWidth = std::max(1u, m_Descriptor.width >> level);
+    const uint32_t levelHeight = std::max(1u, m_Descriptor.height >> level);
+    if (x >= levelWidth || y >= levelHeight)
+        return;
+    const uint32_t copyWidth = std::min(w, levelWidth - x);
+    const uint32_t copyHeight = std::min(h, levelHeight - y);
+    const size_t levelRow = size_t(levelWidth) * pixel;
+    const std::vector<uint8_t>& source = image(level, slice);
+    auto* out = static_cast<uint8_t*>(bytes);
+    for (uint32_t row = 0; row < copyHeight; ++row)
+        std::memcpy(out + row * bytesPerRow, source.data() + (y + row) * levelRow + size_t(x) * pixel,
+                    size_t(copyWidth) * pixel);
+}
+
 namespace
 {
 uint8_t UnitToByte(double value) noexcept
@@ -643,6 +663,40 @@ void ComputeCommandEncoder::setSamplerState(const SamplerStatePtr& sampler, uint
     Bind(m_Bindings.samplers, sampler, index);
 }
 
+void ComputeCommandEncoder::setBuffer(const BufferPtr& buffer, size_t offset, uint32_t index)
+{
+    if (index < kBufferSlots)
+        m_Buffers[index] = BufferBinding{buffer, offset};
+}
+
+void ComputeCommandEncoder::dispatchThreadgroups(const Size& threadgroups, const Size& threadsPerThreadgroup)
+{
+    m_Dispatches.push_back(
+        ComputeDispatch{m_Pipeline, threadgroups, threadsPerThreadgroup, nullptr, 0, m_Bindings, m_Buffers});
+    if (m_Record)
+        m_Record->push_back(m_Dispatches.back());
+}
+
+void ComputeCommandEncoder::dispatchThreadgroupsWithIndirectBuffer(const BufferPtr& buffer, size_t offset,
+                                                                   const Size& threadsPerThreadgroup)
+{
+    m_Dispatches.push_back(
+        ComputeDispatch{m_Pipeline, Size{}, threadsPerThreadgroup, buffer, offset, m_Bindings, m_Buffers});
+    if (m_Record)
+        m_Record->push_back(m_Dispatches.back());
+}
+
+void BlitCommandEncoder::copyFromBuffer(const BufferPtr& source, size_t sourceOffset,
+                                        const BufferPtr& destination, size_t destinationOffset, size_t size)
+{
+    ++m_BufferCopies;
+    if (!source || !destination || sourceOffset > source->length() ||
+        size > source->length() - sourceOffset || destinationOffset > destination->length() ||
+        size > destination->length() - destinationOffset)
+        return;
+    std::memmove(destination->contents() + destinationOffset, source->contents() + sourceOffset, size);
+}
+
 void CommandBuffer::enqueue()
 {
     GpuTimeline& gpu = GpuTimeline::Get();
@@ -714,7 +768,7 @@ ComputeCommandEncoderPtr CommandBuffer::computeCommandEncoder()
 {
     if (committed())
         return nullptr;
-    return std::make_shared<ComputeCommandEncoder>();
+    return std::make_shared<ComputeCommandEncoder>(m_Dispatches);
 }
 
 BlitCommandEncoderPtr CommandBuffer::blitCommandEncoder()
@@ -929,7 +983,7 @@ ComputePipelineStatePtr Device::newComputePipelineState(const FunctionPtr& funct
                 m_PipelineError ? *m_PipelineError : CompileError{true, "No compute function", true, ""});
         return nullptr;
     }
-    return std::make_shared<ComputePipelineState>(function);
+    return std::make_shared<ComputePipelineState>(function, m_MaxThreads);
 }
 
 void Device::setCompileDiagnostics(const CompileError& error, bool fails)

@@ -151,12 +151,22 @@ public:
     // generateMipmapsForTexture: (counted; the levels are not filtered here).
     void generateMipmaps() noexcept { ++m_MipmapGenerations; }
     int mipmapGenerations() const noexcept { return m_MipmapGenerations; }
+    // getBytes:bytesPerRow:fromRegion:mipmapLevel: (slice 0) and the form with bytesPerImage and a
+    // slice: the region (x, y) of w x h, one layer; parts outside the level are left out.
+    void getBytes(void* bytes, size_t bytesPerRow, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                  uint32_t level, uint32_t slice = 0) const;
     // The image of a level and slice: all its depth layers, tightly packed, top row first. A view
     // answers its parent's image.
     std::vector<uint8_t>& image(uint32_t level, uint32_t slice)
     {
         if (m_Parent)
             return m_Parent->image(m_BaseLevel + level, m_BaseSlice + slice);
+        return m_Images[slice * mipmapLevelCount() + level];
+    }
+    const std::vector<uint8_t>& image(uint32_t level, uint32_t slice) const
+    {
+        if (m_Parent)
+            return static_cast<const Texture&>(*m_Parent).image(m_BaseLevel + level, m_BaseSlice + slice);
         return m_Images[slice * mipmapLevelCount() + level];
     }
     // newTextureViewWithPixelFormat:textureType:levels:slices: a texture sharing this one's memory
@@ -500,27 +510,69 @@ private:
 };
 using RenderCommandEncoderPtr = std::shared_ptr<RenderCommandEncoder>;
 
+struct Size
+{
+    uint32_t width = 0, height = 0, depth = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+class ComputePipelineState;
+using ComputePipelineStatePtr = std::shared_ptr<ComputePipelineState>;
+
+// A buffer bound to a compute slot and where its bytes start.
+struct BufferBinding
+{
+    BufferPtr buffer;
+    size_t offset = 0;
+};
+
+// A dispatch as encoded, with the whole state it ran with (the kernel itself is not run here).
+struct ComputeDispatch
+{
+    ComputePipelineStatePtr pipeline;
+    Size threadgroups; // zero for an indirect dispatch
+    Size threadsPerThreadgroup;
+    BufferPtr indirectBuffer; // null for a direct dispatch
+    size_t indirectOffset = 0;
+    EncoderBindings bindings;
+    std::vector<BufferBinding> buffers; // by slot
+};
+
 class ComputeCommandEncoder : public CommandEncoder
 {
 public:
-    ComputeCommandEncoder() noexcept : CommandEncoder(ObjectKindComputeCommandEncoder) {}
+    static constexpr uint32_t kBufferSlots = 31;
+
+    // `record`: where the command buffer keeps the dispatches of all its compute encoders.
+    explicit ComputeCommandEncoder(std::shared_ptr<std::vector<ComputeDispatch>> record = nullptr) noexcept
+        : CommandEncoder(ObjectKindComputeCommandEncoder), m_Record(std::move(record))
+    {
+    }
     void setTexture(const TexturePtr& texture, uint32_t index) noexcept;
     void setSamplerState(const SamplerStatePtr& sampler, uint32_t index) noexcept;
+    void setComputePipelineState(const ComputePipelineStatePtr& state) noexcept { m_Pipeline = state; }
+    // setBuffer:offset:atIndex:; an index past the slots is ignored.
+    void setBuffer(const BufferPtr& buffer, size_t offset, uint32_t index);
+    void dispatchThreadgroups(const Size& threadgroups, const Size& threadsPerThreadgroup);
+    void dispatchThreadgroupsWithIndirectBuffer(const BufferPtr& buffer, size_t offset,
+                                                const Size& threadsPerThreadgroup);
     const EncoderBindings& bindings() const noexcept { return m_Bindings; }
+    const std::vector<BufferBinding>& buffers() const noexcept { return m_Buffers; }
+    const ComputePipelineStatePtr& pipeline() const noexcept { return m_Pipeline; }
+    const std::vector<ComputeDispatch>& dispatches() const noexcept { return m_Dispatches; }
 
 private:
     EncoderBindings m_Bindings;
+    std::vector<BufferBinding> m_Buffers = std::vector<BufferBinding>(kBufferSlots);
+    ComputePipelineStatePtr m_Pipeline;
+    std::vector<ComputeDispatch> m_Dispatches;
+    std::shared_ptr<std::vector<ComputeDispatch>> m_Record;
 };
 using ComputeCommandEncoderPtr = std::shared_ptr<ComputeCommandEncoder>;
 
 struct Origin
 {
     uint32_t x = 0, y = 0, z = 0;
-};
-
-struct Size
-{
-    uint32_t width = 0, height = 0, depth = 0;
 };
 
 // A blit encoder copies at once in CPU memory and records each copy.
@@ -545,10 +597,25 @@ public:
     void copyFromTexture(const TexturePtr& source, uint32_t sourceSlice, uint32_t sourceLevel,
                          Origin sourceOrigin, Size size, const TexturePtr& destination,
                          uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
+    // The same copy of one layer from (x, y) to (destinationX, destinationY).
+    void copyFromTexture(const TexturePtr& source, uint32_t sourceSlice, uint32_t sourceLevel, uint32_t x,
+                         uint32_t y, const Size& size, const TexturePtr& destination,
+                         uint32_t destinationSlice, uint32_t destinationLevel, uint32_t destinationX,
+                         uint32_t destinationY)
+    {
+        copyFromTexture(source, sourceSlice, sourceLevel, Origin{x, y, 0}, Size{size.width, size.height, 1},
+                        destination, destinationSlice, destinationLevel, Origin{destinationX, destinationY, 0});
+    }
+    // copyFromBuffer:sourceOffset:toBuffer:destinationOffset:size: (nothing past either buffer).
+    void copyFromBuffer(const BufferPtr& source, size_t sourceOffset, const BufferPtr& destination,
+                        size_t destinationOffset, size_t size);
     const std::vector<TextureCopy>& textureCopies() const noexcept { return m_Copies; }
+    // Every copy encoded, of textures and of buffers.
+    int copies() const noexcept { return int(m_Copies.size()) + m_BufferCopies; }
 
 private:
     std::vector<TextureCopy> m_Copies;
+    int m_BufferCopies = 0;
 };
 using BlitCommandEncoderPtr = std::shared_ptr<BlitCommandEncoder>;
 
@@ -566,7 +633,7 @@ class CommandBuffer : public Object, public std::enable_shared_from_this<Command
 public:
     using CompletedHandler = std::function<void(CommandBuffer&)>;
 
-    CommandBuffer() noexcept : Object(ObjectKindCommandBuffer) {}
+    CommandBuffer() : Object(ObjectKindCommandBuffer) {}
 
     // Fixes the buffer's place in the completion order.
     void enqueue();
@@ -596,6 +663,8 @@ public:
         std::vector<DrawRecord> draws;
     };
     const std::vector<EncodedPass>& encodedPasses() const noexcept { return m_Passes; }
+    // The dispatches of the compute encoders made on the buffer, in order.
+    const std::vector<ComputeDispatch>& computeDispatches() const noexcept { return *m_Dispatches; }
 
 private:
     friend struct GpuTimeline;
@@ -607,6 +676,8 @@ private:
     std::vector<CompletedHandler> m_Handlers;
     std::vector<BlitCommandEncoderPtr> m_BlitEncoders;
     std::vector<EncodedPass> m_Passes;
+    std::shared_ptr<std::vector<ComputeDispatch>> m_Dispatches =
+        std::make_shared<std::vector<ComputeDispatch>>();
     CommandBufferStatus m_Status = CommandBufferStatusNotEnqueued;
 };
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
@@ -838,16 +909,18 @@ using DepthStencilStatePtr = std::shared_ptr<DepthStencilState>;
 class ComputePipelineState : public Object
 {
 public:
-    explicit ComputePipelineState(FunctionPtr function)
-        : Object(ObjectKindComputePipelineState), m_Function(std::move(function))
+    ComputePipelineState(FunctionPtr function, uint32_t maxTotalThreadsPerThreadgroup)
+        : Object(ObjectKindComputePipelineState), m_Function(std::move(function)),
+          m_MaxThreads(maxTotalThreadsPerThreadgroup)
     {
     }
     const FunctionPtr& function() const noexcept { return m_Function; }
+    uint32_t maxTotalThreadsPerThreadgroup() const noexcept { return m_MaxThreads; }
 
 private:
     FunctionPtr m_Function;
+    uint32_t m_MaxThreads;
 };
-using ComputePipelineStatePtr = std::shared_ptr<ComputePipelineState>;
 
 class Device;
 class CommandQueue
@@ -924,6 +997,8 @@ public:
         m_PipelineError = std::make_unique<CompileError>(error);
     }
     void clearPipelineError() noexcept { m_PipelineError.reset(); }
+    // The thread limit compute pipelines report (512 by default).
+    void setMaxThreadsPerThreadgroup(uint32_t count) noexcept { m_MaxThreads = count; }
     int pipelinesCreated() const noexcept { return m_PipelinesCreated; }
     // Whether the device answers supportsTextureSampleCount: (older systems do not).
     bool respondsToSupportsTextureSampleCount() const noexcept { return m_AnswersSampleCounts; }
@@ -942,6 +1017,7 @@ private:
     int m_LibrariesCompiled = 0;
     std::unique_ptr<CompileError> m_PipelineError;
     int m_PipelinesCreated = 0;
+    uint32_t m_MaxThreads = 512;
 };
 
 // The layer of a Metal view: configured by the shell, it hands out a drawable per frame whose texture

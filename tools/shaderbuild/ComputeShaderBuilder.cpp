@@ -63,9 +63,14 @@ void BuildComputeShaderVariantList(const ComputeShaderDescription& description,
             continue;
         ComputeShaderKernel kernel;
         kernel.name = ShaderPropertyName(from.name.c_str());
+        // The Metal blob: the source, then the thread-group size as three little-endian words.
         CopyCode(from.msl, kernel.code);
         for (int i = 0; i < 3; ++i)
+        {
             kernel.threadGroupSize[i] = from.threadGroupSize[i];
+            for (int shift = 0; shift < 32; shift += 8)
+                kernel.code.push_back(uint8_t(from.threadGroupSize[i] >> shift));
+        }
         AddResources(from.inBuffers, kernel.inBuffers);
         AddResources(from.outBuffers, kernel.outBuffers);
         metal.kernels.push_back(kernel);
@@ -104,13 +109,14 @@ ComputeShaderDescription MakeSampleComputeShaderDescription()
                     "    result.values[id.y * width + id.x] = id.y * width + id.x;\n"
                     "    imageStore(_Image, ivec2(id), _Color);\n"
                     "}\n";
-    fill.msl = "#include <metal_stdlib>\n"
-               "using namespace metal;\n"
-               "kernel void CSFill(device uint* values [[buffer(0)]],\n"
-               "                   uint2 id [[thread_position_in_grid]], uint2 size [[threads_per_grid]])\n"
-               "{\n"
-               "    values[id.y * size.x + id.x] = id.y * size.x + id.x;\n"
-               "}\n";
+    fill.msl =
+        "#include <metal_stdlib>\n"
+        "using namespace metal;\n"
+        "kernel void computeMain(device uint* values [[buffer(0)]],\n"
+        "                        uint2 id [[thread_position_in_grid]], uint2 size [[threads_per_grid]])\n"
+        "{\n"
+        "    values[id.y * size.x + id.x] = id.y * size.x + id.x;\n"
+        "}\n";
     fill.outBuffers = {{"Result", 0}};
     ComputeShaderDescription description;
     description.name = "Vemro/SampleCompute";

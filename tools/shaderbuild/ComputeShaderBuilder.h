@@ -14,7 +14,7 @@ struct ComputeKernelDescription
 {
     std::string name;
     std::string glslES31; // the whole program, "#version 310 es" first
-    std::string msl;      // empty: no Metal kernel
+    std::string msl;      // empty: no Metal kernel; its entry point is "computeMain"
     uint32_t threadGroupSize[3] = {1, 1, 1};
     // Metal binding tables: (resource name, bind point).
     std::vector<std::pair<std::string, int32_t>> inBuffers;

@@ -8,8 +8,7 @@
 // buffers with the shared chunk pool and the dynamic vertex buffer on it, textures with their
 // sampling parameters, shared samplers and binding, render-surface textures, native access and
 // the operations the device answers trivially, render passes, pipelines, draws, the built-in clear
-// and blit shaders and texture copies. Compute and read-back are not built yet: those operations
-// keep what they are given or do nothing.
+// and blit shaders, texture copies, compute, read-back and grabs.
 //
 // One thread at a time runs the device; the completion handlers run on the layer's GPU thread and
 // only publish the completed frame index and signal the frame semaphore.
@@ -188,20 +187,53 @@ public:
     void PresentFrame() noexcept override;
     bool IsValidState() noexcept override { return true; }
     void FinishCommands() noexcept override {}
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override
-    {
-        return false;
-    }
+    // Read-back and grab (MetalReadback.cpp).
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) noexcept override;
     bool ReadbackImage(const ImageView& image, int left, int bottom, int width, int height, int destX,
-                       int destY) noexcept override
-    {
-        return false;
-    }
+                       int destY) noexcept override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) noexcept override
-    {
-    }
+                               int height) noexcept override;
     void BeforeDrawCall() noexcept override;
+    // A w x h rectangle of the surface (its resolve texture when it has one) in a new buffer of the
+    // surface's read-back format, after the GPU finished everything committed so far; the caller
+    // frees the view's buffer with delete[]. An empty view when nothing can be read.
+    ImageView ReadbackSurface(RenderSurfaceBase* surface, int x, int y, int width, int height) noexcept;
+
+    // Compute (MetalCompute.cpp).
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) noexcept override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) noexcept override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size,
+                              size_t offset) noexcept override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size,
+                              size_t offset) noexcept override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) noexcept override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t offset) noexcept override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) noexcept override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) noexcept override;
+    void ClearRandomWriteTargets() noexcept override;
+    bool HasActiveRandomWriteTarget() const noexcept override { return m_HighestRandomWrite != -1; }
+    TextureID GetRandomWriteTexture(int index) const noexcept { return m_RandomWriteTextures[index & 7]; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const noexcept { return m_RandomWriteBuffers[index & 7]; }
+    int GetHighestRandomWriteIndex() const noexcept { return m_HighestRandomWrite; }
+    using GfxDevice::UpdateComputeConstantBuffers;
+    using GfxDevice::UpdateComputeResources;
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                      uint32_t changedMask, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindPoints) noexcept override;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                const int32_t* samplerModes, unsigned bufferCount,
+                                const ComputeBufferID* buffers, const uint32_t* bufferBindings,
+                                const uint64_t* bufferCounters, unsigned outputCount,
+                                const ComputeBufferID* outputBuffers, const TextureID* outputTextures,
+                                const int32_t* outputBindings,
+                                const uint64_t* outputCounters) noexcept override;
+    void SetComputeProgram(ComputeProgramHandle program) noexcept override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y,
+                                unsigned z) noexcept override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
+                                        uint32_t argsOffset) noexcept override;
+    void BeforeDrawCall() noexcept override {}
     void ReloadResources() noexcept override {}
     void* GetNativeGfxDevice() noexcept override { return m_Device; }
     bool ReservedQuery() const noexcept override { return true; }
@@ -311,6 +343,19 @@ private:
     std::unique_ptr<MetalClearShader> m_ClearShader;
 
     RenderTargetSetup m_Targets;
+    // Compute: the program the open compute encoder runs, and the random-write targets.
+    ComputeProgramHandle m_CurrentComputeProgram = nullptr;
+    // What the open compute encoder has bound, so that a dispatch that must first wait for the GPU
+    // binds it again on the next command buffer.
+    void BindComputeBuffer(const mtl::BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+    void BindComputeTextures(int count, const GfxTextureParam* textures) noexcept;
+    void ReopenComputeEncoder() noexcept;
+    mtl::BufferPtr m_BoundComputeBuffers[mtl::ComputeCommandEncoder::kBufferSlots];
+    size_t m_BoundComputeOffsets[mtl::ComputeCommandEncoder::kBufferSlots] = {};
+    std::vector<GfxTextureParam> m_BoundComputeTextures;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {};
+    int m_HighestRandomWrite = -1;
     RectInt m_Viewport{};
     RectInt m_AppliedViewport{};
     RectInt m_AppliedScissor{};

@@ -318,3 +318,26 @@ mtl::ComputePipelineState* MetalStateCaches::GetComputePipeline(const mtl::Funct
     m_ComputeFunctions.emplace(function.get(), function);
     return m_ComputePipelines.emplace(function.get(), std::move(state)).first->second.get();
 }
+
+mtl::ComputePipelineStatePtr MetalStateCaches::RetainComputePipeline(const mtl::FunctionPtr& function)
+{
+    if (GetComputePipeline(function) == nullptr)
+        return nullptr;
+    return m_ComputePipelines.find(function.get())->second;
+}
+
+void MetalStateCaches::ForgetComputePipeline(const mtl::ComputePipelineState* pipeline) noexcept
+{
+    if (pipeline == nullptr)
+        return;
+    for (auto it = m_ComputePipelines.begin(); it != m_ComputePipelines.end();)
+    {
+        if (it->second.get() == pipeline)
+        {
+            m_ComputeFunctions.erase(it->first);
+            it = m_ComputePipelines.erase(it);
+        }
+        else
+            ++it;
+    }
+}

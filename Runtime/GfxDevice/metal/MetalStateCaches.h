@@ -83,6 +83,11 @@ public:
                                             bool invertedProjection, bool hasDepth, bool hasStencil,
                                             bool swapFaces);
     mtl::ComputePipelineState* GetComputePipeline(const mtl::FunctionPtr& function);
+    // The same, as a reference the caller keeps (null for a failure).
+    mtl::ComputePipelineStatePtr RetainComputePipeline(const mtl::FunctionPtr& function);
+    // Every entry whose pipeline this is goes (a compute program is destroyed).
+    void ForgetComputePipeline(const mtl::ComputePipelineState* pipeline) noexcept;
+    size_t ComputePipelineCount() const noexcept { return m_ComputePipelines.size(); }
 
     // A program going away takes every pipeline built with it along.
     void ForgetProgram(const GpuProgramMetal* program) noexcept;

@@ -271,15 +271,25 @@ struct ClearRandomWriteTargets { enum : uint32_t { kId = 10149 }; VEMRO_GFX_NO_F
 // Followed by the streamed program code.
 struct CreateComputeProgram { enum : uint32_t { kId = 10150 }; ClientComputeProgram* program; uint64_t size; VEMRO_GFX_FIELDS(program, size) };
 struct DestroyComputeProgram { enum : uint32_t { kId = 10151 }; ClientComputeProgram* program; VEMRO_GFX_FIELDS(program) };
-struct ResolveComputeProgramResources { enum : uint32_t { kId = 10152 }; ClientComputeProgram* program; VEMRO_GFX_FIELDS(program) };
+// Names the caller's kernel, constant-buffer list and resolved list, which the worker fills while the
+// caller waits for the reply; a null kernel asks for the form with the program alone.
+struct ResolveComputeProgramResources { enum : uint32_t { kId = 10152 }; ClientComputeProgram* program; ComputeShaderKernel* kernel; dynamic_array<ComputeShaderCB>* constantBuffers; dynamic_array<ComputeUniformDesc>* resolved; bool refresh; VEMRO_GFX_FIELDS(program, kernel, constantBuffers, resolved, refresh) };
+// Followed by the uniform's bytes as buffer data (WriteBufferData, not shared).
+struct SetComputeUniform { enum : uint32_t { kId = 10166 }; ClientComputeProgram* program; ComputeUniformDesc uniform; uint64_t size; VEMRO_GFX_FIELDS(program, uniform, size) };
 // The three constant-buffer commands are followed by count handle pointers.
 struct CreateComputeConstantBuffers { enum : uint32_t { kId = 10153 }; uint32_t count; VEMRO_GFX_FIELDS(count) };
 struct DestroyComputeConstantBuffers { enum : uint32_t { kId = 10154 }; uint32_t count; VEMRO_GFX_FIELDS(count) };
 struct CreateComputeBuffer { enum : uint32_t { kId = 10155 }; ComputeBufferID buffer; uint64_t count; uint64_t stride; uint32_t flags; VEMRO_GFX_FIELDS(buffer, count, stride, flags) };
 struct DestroyComputeBuffer { enum : uint32_t { kId = 10156 }; ComputeBufferID buffer; VEMRO_GFX_FIELDS(buffer) };
-struct UpdateComputeConstantBuffers { enum : uint32_t { kId = 10157 }; uint32_t count; VEMRO_GFX_FIELDS(count) };
+// Followed by count entries {ClientConstantBuffer* (may be null), int32 bind point, uint32 size,
+// uint32 source offset}, the data size (64-bit) and the data as buffer data (not shared).
+struct UpdateComputeConstantBuffers { enum : uint32_t { kId = 10157 }; uint32_t count; uint32_t changedMask; VEMRO_GFX_FIELDS(count, changedMask) };
+struct ComputeConstantBufferEntry { ClientConstantBuffer* buffer; int32_t bindPoint; uint32_t size; uint32_t offset; VEMRO_GFX_FIELDS(buffer, bindPoint, size, offset) };
 struct SetComputeProgram { enum : uint32_t { kId = 10158 }; ClientComputeProgram* program; VEMRO_GFX_FIELDS(program) };
-struct UpdateComputeResources { enum : uint32_t { kId = 10159 }; ClientComputeProgram* program; VEMRO_GFX_FIELDS(program) };
+// Followed by the tables, each only when its count is not 0: texture IDs, units and sampler modes
+// (32-bit each); buffer IDs and bindings (32-bit), counters (64-bit); output buffer IDs, texture IDs
+// and bindings (32-bit), counters (64-bit).
+struct UpdateComputeResources { enum : uint32_t { kId = 10159 }; uint32_t textureCount; uint32_t bufferCount; uint32_t outputCount; VEMRO_GFX_FIELDS(textureCount, bufferCount, outputCount) };
 struct DispatchComputeProgram { enum : uint32_t { kId = 10160 }; ClientComputeProgram* program; uint32_t x; uint32_t y; uint32_t z; VEMRO_GFX_FIELDS(program, x, y, z) };
 struct DispatchComputeProgramIndirect { enum : uint32_t { kId = 10161 }; ClientComputeProgram* program; ComputeBufferID argsBuffer; uint32_t argsOffset; VEMRO_GFX_FIELDS(program, argsBuffer, argsOffset) };
 
@@ -325,7 +335,7 @@ using AllCommands = CommandList<
     SendVRDeviceEvent, SetActiveDisplay, AsyncResourceUpload, SyncAsyncResourceUpload, SetComputeBufferData,
     GetComputeBufferData, SetComputeBufferCounterValue, CopyComputeBufferCount, SetRandomWriteTargetTexture,
     SetRandomWriteTargetBuffer, ClearRandomWriteTargets, CreateComputeProgram, DestroyComputeProgram,
-    ResolveComputeProgramResources, CreateComputeConstantBuffers, DestroyComputeConstantBuffers,
+    ResolveComputeProgramResources, SetComputeUniform, CreateComputeConstantBuffers, DestroyComputeConstantBuffers,
     CreateComputeBuffer, DestroyComputeBuffer, UpdateComputeConstantBuffers, SetComputeProgram,
     UpdateComputeResources, DispatchComputeProgram, DispatchComputeProgramIndirect, CallDisplayList,
     EndDisplayList>;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/ios/GLLayer.h"
@@ -2160,7 +2161,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
         return Real().ResolveComputeProgramResources(RealOf(program));
     if (RefuseWaitWhileRecording("ResolveComputeProgramResources()"))
         return;
-    Write(GfxCmd::ResolveComputeProgramResources{FromHandle(program)});
+    Write(GfxCmd::ResolveComputeProgramResources{FromHandle(program), nullptr, nullptr, nullptr, false});
     SubmitCommands();
     WaitForReply();
 }
@@ -2238,9 +2239,8 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
         return;
     if (m_Serialize)
     {
-        Write(GfxCmd::UpdateComputeConstantBuffers{count});
-        for (unsigned i = 0; i < count; ++i)
-            m_CurrentStream->WriteValueType(FromHandle(buffers[i]));
+        // The handles alone: no buffer is bound and no data goes along.
+        WriteComputeConstantBuffers(count, buffers, 0, nullptr, nullptr, nullptr, nullptr);
         return;
     }
     dynamic_array<ConstantBufferHandle> reals(kMemTempAlloc);
@@ -2258,14 +2258,55 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
                                                      bool refresh) noexcept
 {
     if (!m_Serialize)
-        Real().ResolveComputeProgramResources(RealOf(program), kernel, constantBuffers, resolved, refresh);
+        return Real().ResolveComputeProgramResources(RealOf(program), kernel, constantBuffers, resolved,
+                                                     refresh);
+    if (program == nullptr)
+        return;
+    // The render thread fills the caller's tables while the caller waits.
+    if (RefuseWaitWhileRecording("ResolveComputeProgramResources()"))
+        return;
+    Write(GfxCmd::ResolveComputeProgramResources{FromHandle(program), &kernel, &constantBuffers, &resolved,
+                                                 refresh});
+    SubmitCommands();
+    WaitForReply();
 }
 
 void GfxDeviceClient::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform,
                                         size_t byteSize, const void* data) noexcept
 {
     if (!m_Serialize)
-        Real().SetComputeUniform(RealOf(program), uniform, byteSize, data);
+        return Real().SetComputeUniform(RealOf(program), uniform, byteSize, data);
+    if (program == nullptr || data == nullptr || RefuseOversizedUpload(byteSize))
+        return;
+    Write(GfxCmd::SetComputeUniform{FromHandle(program), uniform, uint64_t(byteSize)});
+    WriteBufferData(data, byteSize, false);
+}
+
+void GfxDeviceClient::WriteComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                                  uint32_t changedMask, const uint8_t* data,
+                                                  const uint32_t* sizes, const uint32_t* offsets,
+                                                  const int32_t* bindPoints) noexcept
+{
+    // The bytes up to the end of the last buffer go along: the caller's copy changes after the call.
+    uint64_t dataSize = 0;
+    const bool tables = data != nullptr && sizes != nullptr && offsets != nullptr && bindPoints != nullptr;
+    if (tables)
+        for (unsigned i = 0; i < count; ++i)
+            dataSize = std::max<uint64_t>(dataSize, uint64_t(offsets[i]) + sizes[i]);
+    if (RefuseOversizedUpload(dataSize))
+        return;
+    Write(GfxCmd::UpdateComputeConstantBuffers{count, changedMask});
+    for (unsigned i = 0; i < count; ++i)
+    {
+        GfxCmd::ComputeConstantBufferEntry entry{buffers != nullptr ? FromHandle(buffers[i]) : nullptr,
+                                                 tables ? bindPoints[i] : -1, tables ? sizes[i] : 0u,
+                                                 tables ? offsets[i] : 0u};
+        GfxFieldWriter writer{*m_CurrentStream};
+        entry.Transfer(writer);
+    }
+    m_CurrentStream->WriteValueType(dataSize);
+    static const uint8_t kNoData = 0;
+    WriteBufferData(data != nullptr ? data : &kNoData, dataSize, false);
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
@@ -2273,8 +2314,10 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, const Constan
                                                    const uint32_t* sizes, const uint32_t* offsets,
                                                    const int32_t* bindPoints) noexcept
 {
-    if (m_Serialize || count == 0)
+    if (count == 0)
         return;
+    if (m_Serialize)
+        return WriteComputeConstantBuffers(count, buffers, changedMask, data, sizes, offsets, bindPoints);
     dynamic_array<ConstantBufferHandle> reals(kMemTempAlloc);
     reals.resize_initialized(count, nullptr);
     for (unsigned i = 0; i < count; ++i)
@@ -2292,15 +2335,45 @@ void GfxDeviceClient::UpdateComputeResources(unsigned textureCount, const Textur
                                              const uint64_t* outputCounters) noexcept
 {
     if (!m_Serialize)
-        Real().UpdateComputeResources(textureCount, textures, textureUnits, samplerModes, bufferCount,
-                                      buffers, bufferBindings, bufferCounters, outputCount, outputBuffers,
-                                      outputTextures, outputBindings, outputCounters);
+        return Real().UpdateComputeResources(textureCount, textures, textureUnits, samplerModes, bufferCount,
+                                             buffers, bufferBindings, bufferCounters, outputCount,
+                                             outputBuffers, outputTextures, outputBindings, outputCounters);
+    // A table without its arrays counts as empty.
+    if (textures == nullptr || textureUnits == nullptr || samplerModes == nullptr)
+        textureCount = 0;
+    if (buffers == nullptr || bufferBindings == nullptr || bufferCounters == nullptr)
+        bufferCount = 0;
+    if (outputBuffers == nullptr || outputTextures == nullptr || outputBindings == nullptr ||
+        outputCounters == nullptr)
+        outputCount = 0;
+    Write(GfxCmd::UpdateComputeResources{textureCount, bufferCount, outputCount});
+    ThreadedStreamBuffer& stream = *m_CurrentStream;
+    if (textureCount != 0)
+    {
+        stream.WriteData(textures, textureCount * uint32_t(sizeof(TextureID)));
+        stream.WriteData(textureUnits, textureCount * 4u);
+        stream.WriteData(samplerModes, textureCount * 4u);
+    }
+    if (bufferCount != 0)
+    {
+        stream.WriteData(buffers, bufferCount * uint32_t(sizeof(ComputeBufferID)));
+        stream.WriteData(bufferBindings, bufferCount * 4u);
+        stream.WriteData(bufferCounters, bufferCount * 8u, 8);
+    }
+    if (outputCount != 0)
+    {
+        stream.WriteData(outputBuffers, outputCount * uint32_t(sizeof(ComputeBufferID)));
+        stream.WriteData(outputTextures, outputCount * uint32_t(sizeof(TextureID)));
+        stream.WriteData(outputBindings, outputCount * 4u);
+        stream.WriteData(outputCounters, outputCount * 8u, 8);
+    }
 }
 
 void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) noexcept
 {
+    // When serializing, the program's own resources go as empty tables for the current program.
     if (m_Serialize)
-        Write(GfxCmd::UpdateComputeResources{FromHandle(program)});
+        Write(GfxCmd::UpdateComputeResources{0, 0, 0});
     else
         Real().UpdateComputeResources(RealOf(program));
 }

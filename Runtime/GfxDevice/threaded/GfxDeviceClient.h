@@ -328,17 +328,20 @@ public:
     using GfxDevice::UpdateComputeResources;
     void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
                                         dynamic_array<ComputeShaderCB>& constantBuffers,
-                                        dynamic_array<ComputeUniformDesc>& resolved, bool refresh) noexcept override;
+                                        dynamic_array<ComputeUniformDesc>& resolved,
+                                        bool refresh) noexcept override;
     void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
                            const void* data) noexcept override;
-    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
-                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) noexcept override;
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                      uint32_t changedMask, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindPoints) noexcept override;
     void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
-                                const int32_t* samplerModes, unsigned bufferCount, const ComputeBufferID* buffers,
-                                const uint32_t* bufferBindings, const uint64_t* bufferCounters, unsigned outputCount,
+                                const int32_t* samplerModes, unsigned bufferCount,
+                                const ComputeBufferID* buffers, const uint32_t* bufferBindings,
+                                const uint64_t* bufferCounters, unsigned outputCount,
                                 const ComputeBufferID* outputBuffers, const TextureID* outputTextures,
-                                const int32_t* outputBindings, const uint64_t* outputCounters) noexcept override;
+                                const int32_t* outputBindings,
+                                const uint64_t* outputCounters) noexcept override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
                                   uint32_t argsOffset) noexcept override;
@@ -385,6 +388,9 @@ private:
     bool AreFrameStatsGathered() const noexcept { return m_StatsGathered; }
     bool RefuseOversizedUpload(uint64_t size) const noexcept;
     bool RefuseWaitWhileRecording(const char* operation) noexcept;
+    void WriteComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                     uint32_t changedMask, const uint8_t* data, const uint32_t* sizes,
+                                     const uint32_t* offsets, const int32_t* bindPoints) noexcept;
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;

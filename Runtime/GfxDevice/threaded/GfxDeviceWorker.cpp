@@ -749,7 +749,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
         DynamicChunkRef chunk;
         DynamicVBO& vbo = dev.GetDynamicVBO();
         const bool ok = dev.IsValidState() && vbo.AcquireChunk(c.stride, c.vertexCount, c.indexCount,
-                                                           GfxPrimitiveType(c.topology), &chunk);
+                                                               GfxPrimitiveType(c.topology), &chunk);
         if (!ok)
         {
             chunk.vertexPtr = nullptr;
@@ -776,8 +776,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
             dev.GetDynamicVBO().RenderChunk(
                 m_LastDynamicChunk, c.shaderChannels, c.availableChannels,
                 ResolveWorkerDeclaration(dev, c.declaration),
-                c.paramCount != 0 ? static_cast<const ChunkDrawRange*>(params) : nullptr,
-                int(c.paramCount));
+                c.paramCount != 0 ? static_cast<const ChunkDrawRange*>(params) : nullptr, int(c.paramCount));
         stream.ReadReleaseData();
         break;
     }
@@ -1176,13 +1175,62 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
         break;
     }
     case ResolveComputeProgramResources::kId:
-        dev.ResolveComputeProgramResources(
-            RealProgramOf(ReadGfxCommand<ResolveComputeProgramResources>(stream).program));
+    {
+        const auto c = ReadGfxCommand<ResolveComputeProgramResources>(stream);
+        if (c.kernel != nullptr && c.constantBuffers != nullptr && c.resolved != nullptr)
+            dev.ResolveComputeProgramResources(RealProgramOf(c.program), *c.kernel, *c.constantBuffers,
+                                               *c.resolved, c.refresh);
+        else
+            dev.ResolveComputeProgramResources(RealProgramOf(c.program));
         m_ReplySemaphore.Signal();
         break;
+    }
+    case SetComputeUniform::kId:
+    {
+        const auto c = ReadGfxCommand<SetComputeUniform>(stream);
+        const void* data = ReadBufferData(stream, c.size, false);
+        if (data != nullptr)
+            dev.SetComputeUniform(RealProgramOf(c.program), c.uniform, size_t(c.size), data);
+        stream.ReadReleaseData();
+        FreeScratch();
+        break;
+    }
+    case UpdateComputeConstantBuffers::kId:
+    {
+        const auto c = ReadGfxCommand<UpdateComputeConstantBuffers>(stream);
+        dynamic_array<ConstantBufferHandle> reals(kMemTempAlloc);
+        dynamic_array<int32_t> bindPoints(kMemTempAlloc);
+        dynamic_array<uint32_t> sizes(kMemTempAlloc);
+        dynamic_array<uint32_t> offsets(kMemTempAlloc);
+        reals.resize_initialized(c.count, nullptr);
+        bindPoints.resize_initialized(c.count, -1);
+        sizes.resize_initialized(c.count, 0);
+        offsets.resize_initialized(c.count, 0);
+        for (uint32_t i = 0; i < c.count; ++i)
+        {
+            GfxCmd::ComputeConstantBufferEntry entry{};
+            GfxFieldReader reader{stream};
+            entry.Transfer(reader);
+            reals[i] = entry.buffer != nullptr ? entry.buffer->real : nullptr;
+            bindPoints[i] = entry.bindPoint;
+            sizes[i] = entry.size;
+            offsets[i] = entry.offset;
+        }
+        const uint64_t dataSize = stream.ReadValueType<uint64_t>();
+        const void* data = ReadBufferData(stream, dataSize, false);
+        // Without the data (refused) no buffer is bound.
+        if (data == nullptr)
+            for (int32_t& bindPoint : bindPoints)
+                bindPoint = -1;
+        dev.UpdateComputeConstantBuffers(c.count, reals.data(), c.changedMask,
+                                         static_cast<const uint8_t*>(data), sizes.data(), offsets.data(),
+                                         bindPoints.data());
+        stream.ReadReleaseData();
+        FreeScratch();
+        break;
+    }
     case CreateComputeConstantBuffers::kId:
     case DestroyComputeConstantBuffers::kId:
-    case UpdateComputeConstantBuffers::kId:
     {
         const uint32_t count = ReadGfxCommand<CreateComputeConstantBuffers>(stream).count;
         dynamic_array<ConstantBufferHandle> reals(kMemTempAlloc);
@@ -1207,14 +1255,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
                 if (handles[i] != nullptr)
                     handles[i]->real = reals[i];
         }
-        else if (id == DestroyComputeConstantBuffers::kId)
+        else
         {
             for (uint32_t i = 0; i < count; ++i)
                 DeleteWithLabel(handles[i], kMemGfxThread);
             dev.DestroyComputeConstantBuffers(count, reals.data());
         }
-        else
-            dev.UpdateComputeConstantBuffers(count, reals.data());
         stream.ReadReleaseData();
         break;
     }
@@ -1231,9 +1277,29 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream) noexcept
         dev.SetComputeProgram(RealProgramOf(ReadGfxCommand<SetComputeProgram>(stream).program));
         break;
     case UpdateComputeResources::kId:
-        dev.UpdateComputeResources(RealProgramOf(ReadGfxCommand<UpdateComputeResources>(stream).program));
+    {
+        const auto c = ReadGfxCommand<UpdateComputeResources>(stream);
+        const auto table = [&stream](uint32_t count, uint32_t elementSize, uint32_t alignment = 4)
+        { return count != 0 ? stream.ReadInPlace(count * elementSize, alignment) : nullptr; };
+        const void* textures = table(c.textureCount, sizeof(TextureID));
+        const void* units = table(c.textureCount, 4);
+        const void* modes = table(c.textureCount, 4);
+        const void* buffers = table(c.bufferCount, sizeof(ComputeBufferID));
+        const void* bindings = table(c.bufferCount, 4);
+        const void* counters = table(c.bufferCount, 8, 8);
+        const void* outputBuffers = table(c.outputCount, sizeof(ComputeBufferID));
+        const void* outputTextures = table(c.outputCount, sizeof(TextureID));
+        const void* outputBindings = table(c.outputCount, 4);
+        const void* outputCounters = table(c.outputCount, 8, 8);
+        dev.UpdateComputeResources(
+            c.textureCount, static_cast<const TextureID*>(textures), static_cast<const int32_t*>(units),
+            static_cast<const int32_t*>(modes), c.bufferCount, static_cast<const ComputeBufferID*>(buffers),
+            static_cast<const uint32_t*>(bindings), static_cast<const uint64_t*>(counters), c.outputCount,
+            static_cast<const ComputeBufferID*>(outputBuffers), static_cast<const TextureID*>(outputTextures),
+            static_cast<const int32_t*>(outputBindings), static_cast<const uint64_t*>(outputCounters));
         stream.ReadReleaseData();
         break;
+    }
     case DispatchComputeProgram::kId:
     {
         const auto c = ReadGfxCommand<DispatchComputeProgram>(stream);

@@ -61,7 +61,7 @@ const std::set<uint32_t>& NoHandlerIds()
 {
     static const std::set<uint32_t> ids = []
     {
-        std::set<uint32_t> set = {10027, 10028, 10038, 10043, 10111, 10166, 10174, 10083, 10172, 10173};
+        std::set<uint32_t> set = {10027, 10028, 10038, 10043, 10111, 10174, 10083, 10172, 10173};
         for (uint32_t id = 10021; id <= 10024; ++id)
             set.insert(id);
         for (uint32_t id = 10119; id <= 10126; ++id)

@@ -2,6 +2,7 @@
 // recovers a lost device and when its statistics arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,33 +174,71 @@ TEST(ThreadedClientRules, DynamicBufferJobsHandTheirChunkToTheRenderThreadBefore
 }
 } // namespace
 
-// The forms with a kernel's tables reach the real device, with its own handles, when commands run
-// directly; a serializing client has no records for them and drops them.
-TEST(ThreadedClientRules, ComputeTableCallsRunDirectlyWithTheRealHandles)
+// The forms with a kernel's tables reach the real device with its own handles whether the client
+// runs commands directly or serializes them; a serializing client copies the tables and the
+// constant bytes, which the caller may change as soon as the call returns, and the render thread
+// fills the caller's resolved list while the caller waits.
+TEST(ThreadedClientRules, ComputeTableCallsReachTheRealDeviceWithTheirTablesInBothModes)
 {
     for (bool serialize : {false, true})
     {
+        SCOPED_TRACE(serialize ? "serializing" : "direct");
         ClientUnderTest under(serialize);
         ASSERT_NE(under.client, nullptr);
         GfxDeviceClient& client = *under.client;
         const uint32_t sizes[2] = {16, 32};
         ConstantBufferHandle handles[2] = {};
         client.CreateComputeConstantBuffers(2, sizes, handles);
-        const uint8_t data[48] = {};
+        std::vector<uint8_t> data(48);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i);
         const uint32_t offsets[2] = {0, 16};
         const int32_t bindPoints[2] = {0, -1};
-        client.UpdateComputeConstantBuffers(2, handles, 1u, data, sizes, offsets, bindPoints);
+        client.UpdateComputeConstantBuffers(2, handles, 1u, data.data(), sizes, offsets, bindPoints);
+        const std::vector<uint8_t> sent = data;
+        std::fill(data.begin(), data.end(), 0xFF); // the caller's copy changes at once
+
+        const TextureID textures[1] = {TextureID(9)};
+        const int32_t units[1] = {2}, modes[1] = {1};
+        const ComputeBufferID inputs[1] = {ComputeBufferID(4)},
+                              outputs[2] = {ComputeBufferID(5), ComputeBufferID()};
+        const uint32_t inputBindings[1] = {1};
+        const uint64_t inputCounters[1] = {0x100000002ull}, outputCounters[2] = {0, 7};
+        const TextureID outputTextures[2] = {TextureID(), TextureID(6)};
+        const int32_t outputBindings[2] = {3, int32_t(0x80000004u)};
+        client.UpdateComputeResources(1, textures, units, modes, 1, inputs, inputBindings, inputCounters, 2,
+                                      outputs, outputTextures, outputBindings, outputCounters);
+
+        const uint8_t code[8] = {};
+        ComputeProgramHandle program = client.CreateComputeProgram(code, sizeof(code));
+        ComputeUniformDesc uniform;
+        uniform.name = 77;
+        uniform.location = 3;
+        const float value[4] = {1.f, 2.f, 3.f, 4.f};
+        client.SetComputeUniform(program, uniform, sizeof(value), value);
+        ComputeShaderKernel kernel;
+        dynamic_array<ComputeShaderCB> constantBuffers(kMemTempAlloc);
+        dynamic_array<ComputeUniformDesc> resolved(kMemTempAlloc);
+        client.ResolveComputeProgramResources(program, kernel, constantBuffers, resolved, true);
+        ASSERT_EQ(resolved.size(), 1u) << "filled before the call returned";
+        EXPECT_EQ(resolved[0].name, 77);
         client.FinishCommands();
-        const auto calls = under.real->CallsNamed("UpdateComputeConstantBufferTables");
-        if (serialize)
-        {
-            EXPECT_TRUE(calls.empty());
-        }
-        else
-        {
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0]->args, (std::vector<int64_t>{1, 0x1000, 0x1001}));
-        }
+
+        const auto tables = under.real->CallsNamed("UpdateComputeConstantBufferTables");
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0]->args, (std::vector<int64_t>{1, 0x1000, 0, 0x1001, -1}));
+        EXPECT_EQ(tables[0]->data, sent);
+        const auto resources = under.real->CallsNamed("UpdateComputeResourceTables");
+        ASSERT_EQ(resources.size(), 1u);
+        EXPECT_EQ(resources[0]->args, (std::vector<int64_t>{1, 1, 2, 9, 2, 4, 1, 0x100000002ll, 5, 3, 0, 0,
+                                                            int64_t(0x80000004u) - (int64_t(1) << 32), 7}));
+        const auto uniforms = under.real->CallsNamed("SetComputeUniform");
+        ASSERT_EQ(uniforms.size(), 1u);
+        EXPECT_EQ(uniforms[0]->args[1], 77);
+        EXPECT_EQ(uniforms[0]->data.size(), sizeof(value));
+        EXPECT_EQ(under.real->CallsNamed("ResolveComputeProgramResourceTables").size(), 1u);
+
+        client.DestroyComputeProgram(program);
         client.DestroyComputeConstantBuffers(2, handles);
         client.FinishCommands();
     }

@@ -3,6 +3,7 @@
 // slots the client drives (states, matrices, viewport, shaders with their parameter buffers,
 // uploads with their bytes, compute, frames), and a gate that holds the render thread inside a
 // chosen call until the test opens it, so that tests wait on events instead of sleeping.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/NativeTextureRegistry.h"
 #include "Runtime/GfxDevice/tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/shaders/ComputeShader.h"
 
 namespace gfx_thread_test
 {
@@ -186,14 +188,55 @@ public:
             outBuffers[i] = reinterpret_cast<ConstantBufferHandle>(uintptr_t(0x1000 + i));
     }
     using RecordingGfxDevice::UpdateComputeConstantBuffers;
-    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers, uint32_t changedMask,
-                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) noexcept override
+    void UpdateComputeConstantBuffers(unsigned count, const ConstantBufferHandle* buffers,
+                                      uint32_t changedMask, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindPoints) noexcept override
     {
+        // The mask, each buffer's handle and bind point, then the bytes up to the last buffer's end.
         std::vector<int64_t> args{changedMask};
+        size_t end = 0;
         for (unsigned i = 0; i < count; ++i)
+        {
             args.push_back(int64_t(reinterpret_cast<uintptr_t>(buffers[i])));
-        Trace("UpdateComputeConstantBufferTables", args);
+            args.push_back(bindPoints[i]);
+            end = std::max<size_t>(end, size_t(offsets[i]) + sizes[i]);
+        }
+        Trace("UpdateComputeConstantBufferTables", args, data, data != nullptr ? end : 0);
+    }
+    using RecordingGfxDevice::UpdateComputeResources;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int32_t* textureUnits,
+                                const int32_t*, unsigned bufferCount, const ComputeBufferID* buffers,
+                                const uint32_t* bufferBindings, const uint64_t* bufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outputBuffers, const TextureID*,
+                                const int32_t* outputBindings,
+                                const uint64_t* outputCounters) noexcept override
+    {
+        std::vector<int64_t> args{textureCount, bufferCount, outputCount};
+        for (unsigned i = 0; i < textureCount; ++i)
+            args.insert(args.end(), {textures[i].m_ID, textureUnits[i]});
+        for (unsigned i = 0; i < bufferCount; ++i)
+            args.insert(args.end(), {buffers[i].m_ID, bufferBindings[i], int64_t(bufferCounters[i])});
+        for (unsigned i = 0; i < outputCount; ++i)
+            args.insert(args.end(), {outputBuffers[i].m_ID, outputBindings[i], int64_t(outputCounters[i])});
+        Trace("UpdateComputeResourceTables", args);
+    }
+    using RecordingGfxDevice::SetComputeUniform;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformDesc& uniform, size_t byteSize,
+                           const void* data) noexcept override
+    {
+        Trace("SetComputeUniform", {SequenceOf(program), uniform.name, uniform.location}, data, byteSize);
+    }
+    using RecordingGfxDevice::ResolveComputeProgramResources;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel&,
+                                        dynamic_array<ComputeShaderCB>&,
+                                        dynamic_array<ComputeUniformDesc>& resolved,
+                                        bool refresh) noexcept override
+    {
+        Trace("ResolveComputeProgramResourceTables", {SequenceOf(program), refresh});
+        ComputeUniformDesc uniform;
+        uniform.name = 77;
+        uniform.location = 3;
+        resolved.push_back(uniform);
     }
     void BeginFrame() noexcept override
     {
