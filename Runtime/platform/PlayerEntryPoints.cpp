@@ -33,6 +33,7 @@
 #include "Runtime/platform/SensorInput.h"
 #include "Runtime/platform/TouchInput.h"
 #include "Runtime/player/AsyncOperation.h"
+#include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
@@ -332,11 +333,25 @@ void VemroCheckMainThread()
 
 int VemroSelectRenderingAPIs(int capacity, int* apis)
 {
-    // The build settings' graphics API list is not loaded by this player yet: OpenGL ES 2 only.
     if (capacity <= 0 || apis == nullptr)
         return 0;
-    apis[0] = 2;
-    return 1;
+    int count = 0;
+    if (const BuildSettings* settings = GetBuildSettingsPtr())
+        for (int32_t code : settings->GetGraphicsAPIs())
+        {
+            if (count == capacity)
+                break;
+            // Renderer codes of the build settings to the shell's API values; others are not ours.
+            if (code == 16)
+                apis[count++] = 4;
+            else if (code == 11)
+                apis[count++] = 3;
+            else if (code == 8)
+                apis[count++] = 2;
+        }
+    if (count == 0)
+        apis[count++] = 2;
+    return count;
 }
 
 namespace

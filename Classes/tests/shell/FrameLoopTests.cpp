@@ -5,6 +5,8 @@
 #include "Classes/Vemro/DeviceInfo.h"
 #include "Classes/tests/shell/ShellFixture.h"
 #include "Platform/ios/ClassRegistry.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/PlayerLoopFrameEntry.h"
 
 namespace
@@ -178,6 +180,23 @@ TEST_F(RenderingApiSelection, WithoutBuildSettingsOpenGLES2IsSelectedWithTheHost
     EXPECT_NE(GetMainEaglContext(), nullptr) << "the API counts only when a context of it can be made";
     EXPECT_EQ(GetMetalSystemDevice(), nullptr);
     EXPECT_TRUE(assertions.failures.empty());
+}
+
+TEST_F(RenderingApiSelection, BuildSettingsListingMetalFirstFallBackToOpenGLES3WhileMetalIsAbsent)
+{
+    // Only the API list is read here: the manager needs no registered class.
+    BuildSettings settings(kMemBaseObject);
+    settings.GetGraphicsAPIsForEdit().push_back(16);
+    settings.GetGraphicsAPIsForEdit().push_back(11);
+    SetManagerInTable(ManagerContext::kBuildSettings, &settings);
+
+    VemroAppController controller;
+    controller.selectRenderingAPI();
+    EXPECT_EQ(controller.renderingAPI(), apiOpenGLES3);
+    EXPECT_NE(GetMainEaglContext(), nullptr);
+    EXPECT_EQ(GetMetalSystemDevice(), nullptr);
+
+    SetManagerInTable(ManagerContext::kBuildSettings, nullptr);
 }
 
 TEST_F(RenderingApiSelection, AskingBeforeSelectingOrSelectingTwiceFailsAnAssertion)

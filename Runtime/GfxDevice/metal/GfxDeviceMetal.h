@@ -233,7 +233,6 @@ public:
                                 unsigned z) noexcept override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                         uint32_t argsOffset) noexcept override;
-    void BeforeDrawCall() noexcept override {}
     void ReloadResources() noexcept override {}
     void* GetNativeGfxDevice() noexcept override { return m_Device; }
     bool ReservedQuery() const noexcept override { return true; }
@@ -259,8 +258,11 @@ public:
                                   uint32_t argsOffset) noexcept override;
     void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
                                          ComputeBufferID argsBuffer, uint32_t argsOffset) noexcept override;
-    // Buffer binding of the draws and the constant-buffer pool: stage 1 vertex, 2 fragment.
+    // Buffer binding of the draws and the constant-buffer pool: stage 1 vertex, 2 fragment, any
+    // other stage the open compute encoder.
     void BindBuffer(int stage, const mtl::BufferPtr& buffer, size_t offset, uint32_t index) noexcept;
+    // The random-write targets of draws, on the fragment stage of the open pass.
+    void BindRandomWriteTargets() noexcept;
 
     // Built-in clear and blit shaders and texture copies (MetalBuiltinShaders.cpp).
     void CopyTexture(TextureID source, TextureID destination) noexcept override;

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCompute.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 
 namespace
@@ -60,8 +61,10 @@ void GfxDeviceMetal::BindBuffer(int stage, const mtl::BufferPtr& buffer, size_t 
             encoder->setVertexBuffer(buffer, offset, index);
         else
             encoder->setFragmentBuffer(buffer, offset, index);
+        return;
     }
-    // Compute kernels bind their buffers with their dispatch; no other stage has programs here.
+    if (const mtl::ComputeCommandEncoderPtr& compute = m_CommandState.ComputeEncoderObject())
+        compute->setBuffer(buffer, offset, index);
 }
 
 void GfxDeviceMetal::RebuildBuiltinMatrixSlots() noexcept
@@ -163,6 +166,34 @@ void GfxDeviceMetal::BeforeDrawCall() noexcept
         }
     }
     pool.CopyForward();
+    BindRandomWriteTargets();
+}
+
+void GfxDeviceMetal::BindRandomWriteTargets() noexcept
+{
+    mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get();
+    if (encoder == nullptr)
+        return;
+    const mtl::CommandBufferPtr& commandBuffer = m_CommandState.CommandBuffer();
+    for (int index = 0; index <= m_HighestRandomWrite && index < kMetalRandomWriteTargets; ++index)
+    {
+        if (m_RandomWriteTextures[index].m_ID != 0)
+        {
+            // Written, not sampled: the slot gets no sampler.
+            MetalBindTexture(m_Textures, m_Samplers, *m_Device, kShaderFragment, index, -1,
+                             m_RandomWriteTextures[index], encoder, nullptr);
+            continue;
+        }
+        ComputeBufferMetal* buffer = FindComputeBuffer(m_RandomWriteBuffers[index]);
+        if (buffer == nullptr)
+            continue;
+        buffer->StampFrame();
+        BindBuffer(kShaderFragment, buffer->Range().buffer, buffer->Range().offset, uint32_t(index));
+        // CPU reads of the buffer wait for this draw's command buffer.
+        buffer->dataWriter = commandBuffer;
+        if (buffer->HasCounter())
+            buffer->counterUser = commandBuffer;
+    }
 }
 
 void GfxDeviceMetal::ApplyRasterState() noexcept

@@ -3,6 +3,7 @@
 // built-in matrices each draw reads, vertex streams bound per base vertex, the statistics, and the
 // procedural and indirect forms with the arguments read on the CPU where indirect draws are missing.
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/tests/metal/MetalDeviceFixture.h"
@@ -410,5 +411,95 @@ TEST_F(MetalDrawTest, ADrawOnTheBackBufferRecordsTheFlippedViewport)
     EXPECT_EQ(viewport.originY, 150.0) << "200 - 50: the back buffer's rows run from the top";
     EXPECT_EQ(viewport.height, 50.0);
     EXPECT_EQ(viewport.width, 100.0);
+}
+
+TEST_F(MetalDrawTest, RandomWriteTargetsAreBoundToTheFragmentStageAndMarkTheirBuffersWritten)
+{
+    BindPrograms();
+    const TextureID texture = Device().GenerateTextureID();
+    const uint8_t pixels[16] = {};
+    Device().UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0);
+    const ComputeBufferID plain(21), counted(22), replaced(23);
+    Device().CreateComputeBuffer(plain, 4, 4, 0);
+    Device().CreateComputeBuffer(counted, 4, 4, 2);
+    Device().CreateComputeBuffer(replaced, 4, 4, 0);
+    // Index 2 is left empty, and the buffer first set at 1 is replaced by the texture.
+    Device().SetRandomWriteTargetBuffer(0, plain);
+    Device().SetRandomWriteTargetBuffer(1, replaced);
+    Device().SetRandomWriteTargetTexture(1, texture);
+    Device().SetRandomWriteTargetBuffer(3, counted);
+
+    // A new frame, so the stamps the draw leaves differ from any the buffers had before.
+    Device().PresentFrame();
+    Device().EndFrame();
+    Device().BeginFrame();
+    BindPrograms();
+    GfxBuffer* vertices = Buffer(36);
+    Draw(vertices, {Range(kPrimitiveTriangles, 3)});
+    ASSERT_NE(Encoder(), nullptr);
+    const mtl::CommandBufferPtr& commandBuffer = Device().GetCommandState().CommandBuffer();
+    const mtl::EncoderBindings& fragment = Encoder()->draws().back().state.fragment;
+
+    const MetalTextureEntry entry = Device().GetTextureTable().Find(texture);
+    ASSERT_TRUE(entry.texture);
+    EXPECT_EQ(fragment.textures[1], entry.texture);
+    EXPECT_FALSE(fragment.samplers[1]) << "a texture written by the draw gets no sampler";
+    EXPECT_FALSE(fragment.buffers[1]);
+    EXPECT_FALSE(fragment.buffers[2]);
+    EXPECT_FALSE(fragment.textures[2]);
+
+    struct Case
+    {
+        const char* name;
+        ComputeBufferID id;
+        uint32_t index;
+        bool counterUser;
+    };
+    const Case cases[] = {{"plain buffer at 0", plain, 0, false}, {"counted buffer at 3", counted, 3, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ComputeBufferMetal* buffer = Device().FindComputeBuffer(c.id);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(fragment.buffers[c.index], buffer->Range().buffer);
+        EXPECT_EQ(fragment.bufferOffsets[c.index], size_t(buffer->Range().offset));
+        EXPECT_EQ(buffer->Range().frameStamp, GfxDeviceMetal::GetFrameIndex());
+        EXPECT_EQ(buffer->dataWriter, commandBuffer) << "reads of the buffer wait for this draw";
+        EXPECT_EQ(buffer->counterUser != nullptr, c.counterUser);
+    }
+    EXPECT_FALSE(Device().FindComputeBuffer(replaced)->dataWriter) << "no longer a target";
+
+    // Cleared targets are bound by no later draw.
+    Device().ClearRandomWriteTargets();
+    Device().EndRenderPass();
+    Draw(vertices, {Range(kPrimitiveTriangles, 3)});
+    ASSERT_NE(Encoder(), nullptr);
+    EXPECT_FALSE(Encoder()->draws().back().state.fragment.buffers[0]);
+    EXPECT_FALSE(Encoder()->draws().back().state.fragment.buffers[3]);
+    for (ComputeBufferID id : {plain, counted, replaced})
+        Device().DestroyComputeBuffer(id);
+    Device().DeleteTexture(texture);
+}
+
+TEST_F(MetalDrawTest, ConstantBuffersOfTheComputeStageGoToTheOpenComputeEncoder)
+{
+    const mtl::BufferPtr buffer = m_System->newBuffer(64, 0);
+    // Without a compute encoder there is nothing to bind to.
+    Device().BindBuffer(kShaderNone, buffer, 16, 5);
+
+    const char source[] = "kernel void computeMain() {}\n";
+    std::vector<uint8_t> blob(source, source + sizeof(source) - 1);
+    blob.insert(blob.end(), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    ComputeProgramHandle program = Device().CreateComputeProgram(blob.data(), blob.size());
+    ASSERT_NE(program, nullptr);
+    Device().SetComputeProgram(program);
+    Device().BindBuffer(kShaderNone, buffer, 16, 5);
+    Device().DispatchComputeProgram(program, 1, 1, 1);
+    const std::vector<mtl::ComputeDispatch> dispatches =
+        Device().GetCommandState().CommandBuffer()->computeDispatches();
+    ASSERT_EQ(dispatches.size(), 1u);
+    EXPECT_EQ(dispatches[0].buffers[5].buffer, buffer);
+    EXPECT_EQ(dispatches[0].buffers[5].offset, 16u);
+    Device().DestroyComputeProgram(program);
 }
 } // namespace

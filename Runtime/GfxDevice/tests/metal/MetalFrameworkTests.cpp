@@ -78,6 +78,9 @@ TEST(MetalFrameworkTest, InterfaceIsRegisteredWithNineEntries)
         reinterpret_cast<const void*>(table.GetSurfaceStencilTexture),
     };
     static_assert(sizeof(MetalPluginInterface) == 9 * sizeof(void*));
+    // Plug-ins built elsewhere ask with the published words, not with our constants.
+    EXPECT_EQ(GetPluginInterfaceRegistry().GetInterface(0x992c8eaea95811e5ULL, 0x9a62c4b5b9876117ULL),
+              &table);
     for (const void* entry : entries)
         EXPECT_NE(entry, nullptr);
     EXPECT_EQ(GetPluginInterfaceRegistry().GetInterface(kMetalPluginInterfaceLow, kMetalPluginInterfaceHigh),

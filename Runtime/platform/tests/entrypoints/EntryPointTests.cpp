@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,6 +171,41 @@ TEST_F(EntryPoints, FocusReachesScriptsOnlyOnceTheBuildSettingsAreLoaded)
     SetManagerInTable(ManagerContext::kBuildSettings, nullptr);
     VemroSetFocus(false);
     EXPECT_EQ(TakeCalls(), Calls{});
+}
+
+TEST_F(EntryPoints, RenderingApisFollowTheBuildSettingsListInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> listed;
+        int capacity;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"Metal, then OpenGL ES 3", {16, 11}, 3, {4, 3}},
+        {"all three in their order", {8, 16, 11}, 3, {2, 4, 3}},
+        {"unknown codes are skipped", {21, 11, 4, 8}, 3, {3, 2}},
+        {"no more than the capacity", {16, 11, 8}, 2, {4, 3}},
+        {"an empty list", {}, 3, {2}},
+        {"nothing usable", {17, 0}, 3, {2}},
+    };
+    auto& settings = static_cast<BuildSettings&>(*m_BuildSettings);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings.GetGraphicsAPIsForEdit().assign(c.listed.begin(), c.listed.end());
+        std::vector<int> apis(4, -1);
+        const int count = VemroSelectRenderingAPIs(c.capacity, apis.data());
+        apis.resize(size_t(std::max(count, 0)));
+        EXPECT_EQ(apis, c.expected);
+    }
+    settings.GetGraphicsAPIsForEdit().clear();
+    SetManagerInTable(ManagerContext::kBuildSettings, nullptr);
+    std::vector<int> apis(3, -1);
+    EXPECT_EQ(VemroSelectRenderingAPIs(3, apis.data()), 1) << "before the build settings are loaded";
+    EXPECT_EQ(apis[0], 2);
+    EXPECT_EQ(VemroSelectRenderingAPIs(0, apis.data()), 0);
 }
 
 TEST_F(EntryPoints, PauseFunctionsWarnWhenCalledOffTheMainThread)

@@ -6,6 +6,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/objects/TypeManager.h"
+#include "Runtime/serialize/PPtrRemapTransfer.h"
 #include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/shaders/tests/serialized/SerializedShaderTestSupport.h"
 
@@ -32,7 +33,8 @@ public:
 const testing::Environment* const gComputeShaderEnvironment =
     testing::AddGlobalTestEnvironment(new ComputeShaderEnvironment);
 
-ComputeShaderResource Resource(const char* name, int32_t bindPoint, int32_t counterBind = -1, int32_t counterOffset = -1)
+ComputeShaderResource Resource(const char* name, int32_t bindPoint, int32_t counterBind = -1,
+                               int32_t counterOffset = -1)
 {
     ComputeShaderResource resource;
     resource.name = ShaderPropertyName(name);
@@ -182,7 +184,40 @@ TEST(ComputeShaderStoredForm, EveryReaderGivesBackWhatTheWriterStored)
         EXPECT_EQ(variants[1].targetRenderer, kGfxRendererMetal);
         // The whole object writes back to the same bytes.
         dynamic_array<uint8_t> again = WriteObject(read);
-        EXPECT_TRUE(again.size() == bytes.size() && std::memcmp(again.data(), bytes.data(), bytes.size()) == 0);
+        EXPECT_TRUE(again.size() == bytes.size() &&
+                    std::memcmp(again.data(), bytes.data(), bytes.size()) == 0);
+    }
+}
+
+namespace
+{
+class CountingRemap : public GenerateIDFunctor
+{
+public:
+    int calls = 0;
+    int32_t RemapInstanceID(int32_t instanceID, uint32_t) noexcept override
+    {
+        ++calls;
+        return instanceID + 1000;
+    }
+};
+} // namespace
+
+TEST(ComputeShaderStoredForm, ARemapFindsNoObjectReferencesAndLeavesTheVariantsAlone)
+{
+    ComputeShader shader(kMemTempAlloc);
+    FillSample(shader);
+    const dynamic_array<uint8_t> before = WriteObject(shader);
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack);
+        CountingRemap functor;
+        PPtrRemapTransfer remap(0, functor, writeBack);
+        static_cast<Object&>(shader).TransferVirtual(remap);
+        EXPECT_EQ(functor.calls, 0);
+        const dynamic_array<uint8_t> after = WriteObject(shader);
+        EXPECT_TRUE(after.size() == before.size() &&
+                    std::memcmp(after.data(), before.data(), before.size()) == 0);
     }
 }
 
