@@ -135,9 +135,12 @@ struct InvertFilter
     RenderTexture* destination = nullptr;
 };
 
-void RunInvertFilter(void* userData, RenderTexture* source, RenderTexture* destination)
+// The filter's state: the entry's user data is read as a component, so it carries none here.
+InvertFilter* gInvertFilter = nullptr;
+
+void RunInvertFilter(void*, RenderTexture* source, RenderTexture* destination)
 {
-    auto& filter = *static_cast<InvertFilter*>(userData);
+    InvertFilter& filter = *gInvertFilter;
     ++filter.calls;
     filter.source = source;
     filter.destination = destination;
@@ -184,7 +187,8 @@ TEST(MesaImageFilters, AnInvertingFinalFilterResolvesTheIntermediateIntoTheBackB
     filter.material = material;
     filter.context = &context;
     ImageFilters filters;
-    filters.AddImageFilter(ImageFilterEntry{&filter, &RunInvertFilter, 0, 0});
+    gInvertFilter = &filter;
+    filters.AddImageFilter(ImageFilterEntry{nullptr, &RunInvertFilter, 0, 0});
     const size_t texturesBefore = RenderTextureCount();
     filters.DoRenderAfterAll(context, intermediate, nullptr);
     const vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*device);
