@@ -873,7 +873,8 @@ std::vector<uint8_t> SceneMeshBytes(const SceneMesh& mesh)
         {"m_Name", Value::Text(mesh.name)},
         {"m_SubMeshes", Value::List({subMesh})},
         {"m_MeshCompression", Value::Int(mesh.compressed ? 1 : 0)},
-        {"m_IsReadable", Value::Int(0)},
+        // Kept readable: tests and tools read the loaded vertices back.
+        {"m_IsReadable", Value::Int(1)},
         {"m_LocalAABB", bounds},
     };
     std::vector<uint32_t> indexItems(indices.begin(), indices.end());
@@ -942,7 +943,8 @@ sfbuild::SerializedFileBuilder MakeSceneSharedAssets(const SceneDescription& des
         texture.name = source.name;
         texture.width = source.width;
         texture.height = source.height;
-        texture.wrapMode = 1; // clamped, so that no edge blends with the opposite one
+        texture.wrapMode = 1;    // clamped, so that no edge blends with the opposite one
+        texture.readable = true; // as the meshes: the loaded pixels can be read back
         texture.pixels = SceneTexturePixels(source);
         sfbuild::ObjectRecord object;
         object.pathID = kSceneFirstTexturePathID + int64_t(k);
