@@ -299,6 +299,9 @@ std::string ReadAssetLine(const std::string& line, SceneDescription& description
     if (NamedIn(description.meshes, name) || NamedIn(description.textures, name) ||
         NamedIn(description.materials, name))
         return "\"" + name + "\" is described twice";
+    if (std::max({description.meshes.size(), description.textures.size(), description.materials.size()}) >=
+        kSceneMaxAssetsOfAKind)
+        return "at most " + std::to_string(kSceneMaxAssetsOfAKind) + " assets of a kind";
     if (kind == "mesh")
     {
         SceneMesh mesh;
@@ -606,10 +609,9 @@ void SceneEulerToQuaternion(const float euler[3], double q[4])
 }
 
 // The objects' cameras, mesh filters and renderers; their components are listed by AddComponents.
-constexpr int64_t kFirstComponentPathID = 10000;
 int64_t ComponentPathID(size_t index, int slot)
 {
-    return kFirstComponentPathID + 4 * int64_t(index) + slot;
+    return kSceneFirstComponentPathID + 4 * int64_t(index) + slot;
 }
 
 void AddRenderComponents(sfbuild::SerializedFileBuilder& builder, const SceneDescription& description,

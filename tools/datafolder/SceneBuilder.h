@@ -47,7 +47,7 @@ struct SceneObject
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     uint32_t cullingMask = 0xFFFFFFFFu;
-    float background[4] = {0.19f, 0.3f, 0.47f, 0.0f};
+    float background[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f}; // a new camera's
     std::string mesh; // with a material: a mesh filter and a mesh renderer
     std::string material;
 };
@@ -130,15 +130,18 @@ sfbuild::SerializedFileBuilder MakeSceneFile(const std::vector<SceneObject>& obj
 sfbuild::SerializedFileBuilder MakeSceneSharedAssets(const Options& options = Options());
 
 // Path identifiers in the shared-assets file of a scene with assets: the preload data at 1, the two
-// unlit shaders at 10 and 11, mesh k at 100 + k, texture k at 200 + k, material k at 300 + k.
+// unlit shaders at 10 and 11, mesh k at 1000 + k, texture k at 2000 + k, material k at 3000 + k (a
+// description holds at most kSceneMaxAssetsOfAKind of each).
 inline constexpr int64_t kSceneUnlitColourShaderPathID = 10;
 inline constexpr int64_t kSceneUnlitTextureShaderPathID = 11;
-inline constexpr int64_t kSceneFirstMeshPathID = 100;
-inline constexpr int64_t kSceneFirstTexturePathID = 200;
-inline constexpr int64_t kSceneFirstMaterialPathID = 300;
-// The components of description entry i: its camera at 10000 + 4i, mesh filter at 10001 + 4i and
-// mesh renderer at 10002 + 4i. A scene with assets names its shared-assets file as its one external
-// file ("sharedassets<index>.assets").
+inline constexpr int64_t kSceneFirstMeshPathID = 1000;
+inline constexpr int64_t kSceneFirstTexturePathID = 2000;
+inline constexpr int64_t kSceneFirstMaterialPathID = 3000;
+inline constexpr size_t kSceneMaxAssetsOfAKind = 1000;
+// The components of description entry i: its camera at kSceneFirstComponentPathID + 4i, its mesh
+// filter one above and its mesh renderer two above, clear of the game objects' range. A scene with
+// assets names its shared-assets file as its one external file ("sharedassets<index>.assets").
+inline constexpr int64_t kSceneFirstComponentPathID = int64_t(1) << 32;
 sfbuild::SerializedFileBuilder MakeSceneFile(const SceneDescription& description, int index,
                                              const Options& options = Options());
 // The preload data, the meshes and the textures, always little endian and without type trees: the

@@ -262,6 +262,14 @@ TEST(DataFolder, SceneDescriptionsCarryPlacesCamerasMeshRenderersAndTheirAssets)
         EXPECT_EQ(error.rfind(says, 0), 0u) << text << " said " << error;
         EXPECT_TRUE(scene.objects.empty() && scene.meshes.empty()) << text;
     }
+    // Each kind of asset has a range of path identifiers of its own, of a thousand.
+    std::string many;
+    for (int k = 0; k <= 1000; ++k)
+        many += "@mesh M" + std::to_string(k) + ": quad\n";
+    EXPECT_FALSE(datafolder::ParseSceneDescription(many, scene, error));
+    EXPECT_EQ(error, "line 1001: at most 1000 assets of a kind");
+    many.erase(many.rfind("@mesh"));
+    EXPECT_TRUE(datafolder::ParseSceneDescription(many, scene, error)) << error;
 }
 
 namespace
@@ -272,6 +280,12 @@ T* LoadSceneObject(const char* file, int64_t pathID)
     Object* object =
         PPtr<Object>(GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(file), pathID));
     return object != nullptr && object->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(object) : nullptr;
+}
+
+// Entry i's camera (slot 0), mesh filter (1) or mesh renderer (2) in the scene file.
+int64_t Component(int64_t entry, int64_t slot)
+{
+    return datafolder::kSceneFirstComponentPathID + 4 * entry + slot;
 }
 
 // The position and first texture coordinates of each vertex, as floats.
@@ -321,7 +335,7 @@ TEST(DataFolder, PlayerReadsTheWrittenSceneCameraRenderersAndAssets)
     SetCurrentDirectory(core::string(folder.Path().c_str()));
     LogCapture capture;
 
-    const Camera* camera = LoadSceneObject<Camera>("level0", 10000);
+    const Camera* camera = LoadSceneObject<Camera>("level0", Component(0, 0));
     ASSERT_NE(camera, nullptr);
     EXPECT_FLOAT_EQ(camera->GetFov(), 50.f);
     EXPECT_FLOAT_EQ(camera->GetNear(), 0.5f);
@@ -340,8 +354,8 @@ TEST(DataFolder, PlayerReadsTheWrittenSceneCameraRenderersAndAssets)
     EXPECT_NEAR(boxTransform->GetLocalRotation().y, std::sqrt(0.5f), 1e-6f);
     EXPECT_NEAR(boxTransform->GetLocalRotation().w, std::sqrt(0.5f), 1e-6f);
 
-    const MeshFilter* boxFilter = LoadSceneObject<MeshFilter>("level0", 10005);
-    const MeshFilter* crateFilter = LoadSceneObject<MeshFilter>("level0", 10009);
+    const MeshFilter* boxFilter = LoadSceneObject<MeshFilter>("level0", Component(1, 1));
+    const MeshFilter* crateFilter = LoadSceneObject<MeshFilter>("level0", Component(2, 1));
     ASSERT_NE(boxFilter, nullptr);
     ASSERT_NE(crateFilter, nullptr);
     const Mesh* cube = PPtr<Mesh>(boxFilter->GetSharedMeshID());
@@ -363,8 +377,8 @@ TEST(DataFolder, PlayerReadsTheWrittenSceneCameraRenderersAndAssets)
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(unpacked[i], plain[i], 1e-3f) << "float " << i;
 
-    const MeshRenderer* boxRenderer = LoadSceneObject<MeshRenderer>("level0", 10006);
-    const MeshRenderer* crateRenderer = LoadSceneObject<MeshRenderer>("level0", 10010);
+    const MeshRenderer* boxRenderer = LoadSceneObject<MeshRenderer>("level0", Component(1, 2));
+    const MeshRenderer* crateRenderer = LoadSceneObject<MeshRenderer>("level0", Component(2, 2));
     ASSERT_NE(boxRenderer, nullptr);
     ASSERT_NE(crateRenderer, nullptr);
     ASSERT_EQ(boxRenderer->GetMaterialCount(), 1);
