@@ -1,6 +1,7 @@
 #include "tools/datafolder/SceneBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

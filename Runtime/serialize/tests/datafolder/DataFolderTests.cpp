@@ -594,7 +594,12 @@ TEST_P(SettingsFolder, PlayerReadsTheSettingsManagersAndThePreloadData)
     ASSERT_NE(player, nullptr);
     ASSERT_NE(build, nullptr);
     ASSERT_NE(quality, nullptr);
-    ASSERT_NE(LoadManager<GraphicsSettings>(m_Folder, ManagerContext::kGraphicsSettings), nullptr);
+    const GraphicsSettings* graphics =
+        LoadManager<GraphicsSettings>(m_Folder, ManagerContext::kGraphicsSettings);
+    ASSERT_NE(graphics, nullptr);
+    // Forward rendering on every tier: cameras that take the settings' path draw through the forward loop.
+    for (int tier = 0; tier < 3; ++tier)
+        EXPECT_EQ(graphics->GetTierSettings(tier).renderingPath, 1) << "tier " << tier;
     ASSERT_NE(LoadManager<RuntimeInitializeOnLoadManager>(m_Folder,
                                                           ManagerContext::kRuntimeInitializeOnLoadManager),
               nullptr);
