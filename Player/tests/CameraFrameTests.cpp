@@ -28,6 +28,7 @@
 
 #include "TestSupport/ChildProcess.h"
 #include "TestSupport/TempFolder.h"
+#include "tools/datafolder/DataFolderBuilder.h"
 #include "tools/datafolder/SceneBuilder.h"
 
 namespace
@@ -221,7 +222,24 @@ out mediump vec4 o_Color;
 void main() { o_Color = u_Textured ? texture(u_Texture, v_UV) : u_Color; }
 )";
 
-// A surfaceless EGL context of its own with a colour and depth framebuffer of the screen's size.
+// The samples per pixel of the player's back buffer: the current quality level's anti-aliasing, as
+// the data-folder builder writes it, at most 4.
+int BackBufferSamples()
+{
+    for (const datafolder::ManagerObject& manager : datafolder::DefaultGlobalManagers())
+    {
+        const sfbuild::Value* current = manager.value.Field("m_CurrentQuality");
+        const sfbuild::Value* levels = manager.value.Field("m_QualitySettings");
+        if (current == nullptr || levels == nullptr || size_t(current->integer) >= levels->elements.size())
+            continue;
+        const sfbuild::Value* samples = levels->elements[size_t(current->integer)].Field("antiAliasing");
+        return samples == nullptr ? 0 : std::clamp(int(samples->integer), 0, 4);
+    }
+    return 0;
+}
+
+// A surfaceless EGL context of its own with a colour and depth framebuffer of the screen's size,
+// multisampled as the player's back buffer is and resolved into a plain one that is read back.
 class ReferenceDrawer
 {
 public:
@@ -240,13 +258,21 @@ public:
         if (m_Context == EGL_NO_CONTEXT ||
             !eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context))
             return;
-        glGenRenderbuffers(2, m_Renderbuffers);
+        const int samples = BackBufferSamples();
+        glGenRenderbuffers(3, m_Renderbuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, kScreenWidth, kScreenHeight);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kScreenWidth, kScreenHeight);
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, kScreenWidth,
+                                         kScreenHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[2]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
+        glGenFramebuffers(2, m_Framebuffers);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[2]);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -260,8 +286,8 @@ public:
             return;
         if (m_Program != 0)
             glDeleteProgram(m_Program);
-        glDeleteFramebuffers(1, &m_Framebuffer);
-        glDeleteRenderbuffers(2, m_Renderbuffers);
+        glDeleteFramebuffers(2, m_Framebuffers);
+        glDeleteRenderbuffers(3, m_Renderbuffers);
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_Display, m_Context);
     }
@@ -285,7 +311,7 @@ public:
         const Matrix viewProjection = ViewProjection(camera, WorldMatrix(scene.objects, cameraIndex),
                                                      float(kScreenWidth) / float(kScreenHeight));
 
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
         glViewport(0, 0, kScreenWidth, kScreenHeight);
         glClearColor(camera.background[0], camera.background[1], camera.background[2], camera.background[3]);
         glClearDepthf(1.0f);
@@ -339,6 +365,11 @@ public:
             }
             DrawMesh(mesh->shape);
         }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffers[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Framebuffers[1]);
+        glBlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[1]);
         glFinish();
 
         picture.width = kScreenWidth;
@@ -422,8 +453,8 @@ private:
 
     EGLDisplay m_Display = EGL_NO_DISPLAY;
     EGLContext m_Context = EGL_NO_CONTEXT;
-    GLuint m_Renderbuffers[2] = {0, 0};
-    GLuint m_Framebuffer = 0;
+    GLuint m_Renderbuffers[3] = {0, 0, 0}; // multisampled colour and depth, resolved colour
+    GLuint m_Framebuffers[2] = {0, 0};     // drawn into, resolved into
     GLuint m_Program = 0;
     bool m_Ready = false;
 };
