@@ -15,7 +15,6 @@
 #include "Platform/ios/GLLayer.h"
 #include "Platform/ios/HostOptions.h"
 #include "Platform/ios/RunLoop.h"
-#include "Player/SampleDraw.h"
 #include "Player/SampleScripts.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
@@ -180,6 +179,5 @@ int main(int argc, char** argv)
     std::atexit(&PrintExitLine);
     if (printScene)
         GetGlobalCallbacks().afterSingleSceneLoaded.Register(&PrintFirstScene);
-    InstallSampleDraw();
     return ShellMain(argc, argv);
 }

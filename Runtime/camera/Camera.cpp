@@ -15,6 +15,7 @@
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/CameraShadowCache.h"
@@ -52,6 +53,15 @@ dynamic_array<Camera*>& AllCameras() noexcept
     static dynamic_array<Camera*> cameras(kMemRenderer);
     return cameras;
 }
+
+// The list is a static: once the last camera is gone its memory goes back while the allocators
+// still take it.
+void ReleaseCameraList(void*)
+{
+    if (AllCameras().empty())
+        AllCameras().clear_dealloc();
+}
+RuntimeInitializeAndCleanup gCameraListCleanup(nullptr, &ReleaseCameraList);
 
 // The camera's viewport keeps the rectangle's first stored version, unlike the shared view.
 struct RectField

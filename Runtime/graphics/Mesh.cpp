@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/core/memory/MemoryMacros.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/core/utilities/UniqueIDGenerator.h"
 #include "Runtime/graphics/CompressedMesh.h"
 #include "Runtime/objects/GameObject.h"
@@ -168,6 +169,13 @@ UniqueIDGenerator& MeshIDGenerator() noexcept
     static UniqueIDGenerator generator(kMemResource);
     return generator;
 }
+
+// The generator is a static: its free list goes back to the allocators while they still take it.
+void ReleaseMeshIDs(void*)
+{
+    MeshIDGenerator().ReleaseIfAllFree();
+}
+RuntimeInitializeAndCleanup gMeshIDsCleanup(nullptr, &ReleaseMeshIDs);
 } // namespace
 
 void Mesh::AfterLoad(int) noexcept

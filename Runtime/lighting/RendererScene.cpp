@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/core/log/LogAssert.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -263,3 +264,23 @@ RendererScene& GetRendererScene() noexcept
     static RendererScene scene;
     return scene;
 }
+
+void RendererScene::ReleaseMemoryIfEmpty() noexcept
+{
+    if (!m_Nodes.empty() || !m_PendingAdditions.empty() || !m_PendingRemovals.empty())
+        return;
+    m_Nodes.clear_dealloc();
+    m_Bounds.clear_dealloc();
+    m_States.clear_dealloc();
+    m_PendingAdditions.clear_dealloc();
+    m_PendingRemovals.clear_dealloc();
+}
+
+namespace
+{
+void ReleaseRendererSceneMemory(void*)
+{
+    GetRendererScene().ReleaseMemoryIfEmpty();
+}
+RuntimeInitializeAndCleanup gRendererSceneCleanup(nullptr, &ReleaseRendererSceneMemory);
+} // namespace

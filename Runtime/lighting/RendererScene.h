@@ -102,6 +102,9 @@ public:
     // a renderer outside the scene or one an earlier object already took keeps an empty slot.
     void BuildStaticNodes(BaseRenderer* const* objectRenderers, int count) noexcept;
     bool NeedsStaticRebuild() const noexcept { return m_NeedsStaticRebuild; }
+    // Gives the lists' memory back once no renderer is left or pending: the scene is a static that
+    // outlives the runtime's allocators.
+    void ReleaseMemoryIfEmpty() noexcept;
 
 private:
     struct PendingAdd

@@ -24,6 +24,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
 #include "Runtime/platform/EngineStartup.h"
@@ -354,16 +355,6 @@ int VemroSelectRenderingAPIs(int capacity, int* apis)
     return count;
 }
 
-namespace
-{
-OnScreenDisplayRenderer gOnScreenDisplayRenderer = nullptr;
-}
-
-void SetOnScreenDisplayRenderer(OnScreenDisplayRenderer renderer) noexcept
-{
-    gOnScreenDisplayRenderer = renderer;
-}
-
 void RenderFrame(bool presentAfter) noexcept
 {
     if (!IsGfxDevice())
@@ -380,9 +371,13 @@ void RenderFrame(bool presentAfter) noexcept
     }
     if (!device->IsInsideFrame())
         device->BeginFrame();
-    // Only display 0 is rendered.
-    if (gOnScreenDisplayRenderer != nullptr && VemroIsDisplayActive(0))
-        gOnScreenDisplayRenderer(0);
+    if (RenderManager* cameras = GetRenderManagerPtr())
+    {
+        cameras->RenderOffscreenCameras();
+        // Only display 0 is rendered.
+        if (VemroIsDisplayActive(0))
+            cameras->RenderCameras(0);
+    }
     // Every frame ends its geometry jobs and moves the dynamic VBO on, whatever the device's fence
     // sync: otherwise its chunks would never be recycled.
     device->EndGeometryJobFrame();

@@ -135,13 +135,10 @@ void SetDisplaysChangedPending(bool pending) noexcept;
 bool IsDisplaysChangedPending() noexcept;
 
 // The frame render of the render step: skips the frame (with a log entry) when the graphics
-// device is lost and cannot be restored; presents at the end when presentAfter.
+// device is lost and cannot be restored; otherwise the render manager renders the off-screen
+// cameras once and then the on-screen cameras of each active display. Presents at the end when
+// presentAfter.
 void RenderFrame(bool presentAfter) noexcept;
-// What the frame render draws for an active display where the render manager will render that
-// display's on-screen cameras; until cameras exist the host may draw a sample there. Null draws
-// nothing. Main thread.
-typedef void (*OnScreenDisplayRenderer)(int displayIndex);
-void SetOnScreenDisplayRenderer(OnScreenDisplayRenderer renderer) noexcept;
 
 // Pause state change with its notifications: the player loop's pause change, then, for states 0
 // and 2 and when notify is set, the player-pause-changed callbacks with (state == 2).

@@ -7,6 +7,7 @@
 #include "Runtime/core/jobs/BackgroundJobQueue.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utilities/CommandLine.h"
+#include "Runtime/lighting/RenderManager.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/platform/ApplicationMessages.h"
@@ -200,6 +201,13 @@ void HooksBeforeRendering()
     CallHook(112);
 }
 
+// Renderers moved by this frame's scripts carry their new bounds into the scene before cameras cull.
+void UpdateAllRenderers()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->UpdateAllRenderers();
+}
+
 void DrainSendMessageQueue()
 {
     DeliverQueuedMessages(GetMessageQueue());
@@ -318,6 +326,7 @@ void InitializePlayerLoopSteps() noexcept
     table[69] = &HookAfterLateUpdate;
     table[71] = &HooksBeforeRendering;
     table[75] = &DelayedCallsAfterLateUpdate;
+    table[81] = &PlayerLoopStep::UpdateAllRenderers;
     table[84] = &DrainSendMessageQueue;
     table[89] = &HooksAfterRendering;
     table[90] = &PlayerLoopStep::RenderFrame;

@@ -2,7 +2,8 @@
 // from into FOLDER (which must exist): "globalgamemanagers" with the global managers whose classes
 // exist, "globalgamemanagers.assets" with their preload data, and the engine's built-in resources
 // file "vemro default resources" with the error, clear and sample shaders. With --scene the first scene
-// "level0" and its "sharedassets0.assets" are written from the scene description in FILE, and the
+// "level0" and its "sharedassets0.assets" are written from the scene description in FILE (with the
+// meshes, textures, unlit shaders and materials it describes), and the
 // build settings list it as "Assets/<FILE's name>.vemro". With --pack the files go into the player
 // data archive "data.vemro3d" instead (LZMA blocks info; LZ4 or LZMA blocks), and no loose file
 // stays.
@@ -15,6 +16,7 @@
 #include "tools/archive/ArchiveBuilder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
 #include "tools/datafolder/DefaultResources.h"
+#include "tools/datafolder/SceneAssets.h"
 #include "tools/datafolder/SceneBuilder.h"
 
 namespace
@@ -98,14 +100,14 @@ int main(int argc, char** argv)
     const std::string folder = argv[first];
     std::vector<datafolder::ManagerObject> managers = datafolder::DefaultGlobalManagers();
 
-    std::vector<datafolder::SceneObject> sceneObjects;
+    datafolder::SceneDescription scene;
     if (!sceneFile.empty())
     {
         std::ifstream in(sceneFile);
         std::stringstream text;
         text << in.rdbuf();
         std::string error;
-        if (!in || !datafolder::ParseSceneDescription(text.str(), sceneObjects, error))
+        if (!in || !datafolder::ParseSceneDescription(text.str(), scene, error))
         {
             std::fprintf(stderr, "vemro-datafolder: %s: %s\n", sceneFile.c_str(),
                          error.empty() ? "cannot be read" : error.c_str());
@@ -125,7 +127,7 @@ int main(int argc, char** argv)
     datafolder::InitializeShaderBuilderRuntime();
     if (!datafolder::WriteDefaultResources(folder))
         return 1;
-    if (!sceneFile.empty() && !datafolder::WriteScene(folder, 0, sceneObjects))
+    if (!sceneFile.empty() && !datafolder::WriteSceneWithAssets(folder, 0, scene))
     {
         std::fprintf(stderr, "vemro-datafolder: cannot write the scene into %s\n", folder.c_str());
         return 1;

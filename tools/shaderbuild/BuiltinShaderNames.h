@@ -6,3 +6,6 @@
 inline constexpr const char* kErrorShaderName = "Hidden/Internal-ErrorShader";
 inline constexpr const char* kClearShaderName = "Hidden/Internal-Clear";
 inline constexpr const char* kSampleShaderName = "Vemro/Sample Vertex Colour";
+// The unlit shaders of the sample scene's materials: a plain colour, and a texture.
+inline constexpr const char* kUnlitColourShaderName = "Vemro/Unlit Colour";
+inline constexpr const char* kUnlitTextureShaderName = "Vemro/Unlit Texture";

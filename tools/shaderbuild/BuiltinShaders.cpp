@@ -102,9 +102,83 @@ void main() { gl_FragColor = _Color * vs_COLOR0; }
 #endif
 )";
 
+const char kUnlitColourShaderGlsl[] = R"(#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vemro_ObjectToWorld;
+uniform highp mat4 vemro_MatrixVP;
+in highp vec4 in_POSITION0;
+void main() { gl_Position = vemro_MatrixVP * (vemro_ObjectToWorld * in_POSITION0); }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+uniform mediump vec4 _Color;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main() { SV_Target0 = _Color; }
+#endif
+)";
+
+const char kUnlitColourShaderGlslES2[] = R"(#ifdef VERTEX
+uniform highp mat4 vemro_ObjectToWorld;
+uniform highp mat4 vemro_MatrixVP;
+attribute highp vec4 in_POSITION0;
+void main() { gl_Position = vemro_MatrixVP * (vemro_ObjectToWorld * in_POSITION0); }
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform mediump vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+)";
+
+const char kUnlitTextureShaderGlsl[] = R"(#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vemro_ObjectToWorld;
+uniform highp mat4 vemro_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = vemro_MatrixVP * (vemro_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+uniform mediump sampler2D _MainTex;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main() { SV_Target0 = texture(_MainTex, vs_TEXCOORD0); }
+#endif
+)";
+
+const char kUnlitTextureShaderGlslES2[] = R"(#ifdef VERTEX
+uniform highp mat4 vemro_ObjectToWorld;
+uniform highp mat4 vemro_MatrixVP;
+attribute highp vec4 in_POSITION0;
+attribute highp vec2 in_TEXCOORD0;
+varying highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = vemro_MatrixVP * (vemro_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform mediump sampler2D _MainTex;
+varying highp vec2 vs_TEXCOORD0;
+void main() { gl_FragColor = texture2D(_MainTex, vs_TEXCOORD0); }
+#endif
+)";
+
 // Vertex channels as the mask counts them.
 constexpr uint32_t kBuiltinShaderPositionChannel = 1u << 0;
 constexpr uint32_t kBuiltinShaderColorChannel = 1u << 2;
+constexpr uint32_t kBuiltinShaderTexCoord0Channel = 1u << 3;
+constexpr int32_t kBuiltinShaderTextureProperty = 4;
 
 SerializedProperty MakeColorProperty(const char* name, const char* description, float r, float g, float b,
                                      float a)
@@ -173,5 +247,37 @@ ShaderDescription MakeSampleShaderDescription()
     description.passes.push_back(MakeSinglePass(kSampleShaderGlsl, kSampleShaderGlslES2,
                                                 kBuiltinShaderPositionChannel | kBuiltinShaderColorChannel,
                                                 true));
+    return description;
+}
+
+ShaderDescription MakeUnlitColourShaderDescription()
+{
+    ShaderDescription description;
+    description.name = kUnlitColourShaderName;
+    description.properties.push_back(MakeColorProperty("_Color", "Color", 1.0f, 1.0f, 1.0f, 1.0f));
+    description.subShaderTags[GetShaderTagID("RenderType")] = GetShaderTagID("Opaque");
+    description.passes.push_back(MakeSinglePass(kUnlitColourShaderGlsl, kUnlitColourShaderGlslES2,
+                                                kBuiltinShaderPositionChannel, true));
+    return description;
+}
+
+ShaderDescription MakeUnlitTextureShaderDescription()
+{
+    ShaderDescription description;
+    description.name = kUnlitTextureShaderName;
+    SerializedProperty mainTex;
+    mainTex.m_Name = "_MainTex";
+    mainTex.m_Description = "Texture";
+    mainTex.m_Type = kBuiltinShaderTextureProperty;
+    mainTex.m_DefTexture.m_DefaultName = "white";
+    mainTex.m_DefTexture.m_TexDim = 2;
+    description.properties.push_back(mainTex);
+    description.subShaderTags[GetShaderTagID("RenderType")] = GetShaderTagID("Opaque");
+    ShaderDescriptionPass pass =
+        MakeSinglePass(kUnlitTextureShaderGlsl, kUnlitTextureShaderGlslES2,
+                       kBuiltinShaderPositionChannel | kBuiltinShaderTexCoord0Channel, false);
+    // A 2D texture on unit 0, no sampler of its own.
+    pass.variants[0].bindings.push_back(SubProgramBlobBinding{"_MainTex", 0, 0, -1, 2, 0xFFFFFF02u});
+    description.passes.push_back(pass);
     return description;
 }

@@ -10,3 +10,7 @@ ShaderDescription MakeErrorShaderDescription();
 ShaderDescription MakeClearShaderDescription();
 // "_Color" times the vertex colour, transformed by the object-to-world and view-projection matrices.
 ShaderDescription MakeSampleShaderDescription();
+// "_Color" alone, transformed by the object-to-world and view-projection matrices.
+ShaderDescription MakeUnlitColourShaderDescription();
+// "_MainTex" at the first texture coordinates, transformed as above.
+ShaderDescription MakeUnlitTextureShaderDescription();

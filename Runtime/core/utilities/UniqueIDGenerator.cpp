@@ -24,3 +24,11 @@ void UniqueIDGenerator::DestroyID(uint32_t id) noexcept
         return;
     m_Free.push_back(id);
 }
+
+void UniqueIDGenerator::ReleaseIfAllFree() noexcept
+{
+    if (m_Free.size() != m_Next - 1)
+        return;
+    m_Free.clear_dealloc();
+    m_Next = 1;
+}

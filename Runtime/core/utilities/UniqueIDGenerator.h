@@ -15,6 +15,9 @@ public:
     uint32_t CreateID() noexcept;
     // Ignores 0 and values never created.
     void DestroyID(uint32_t id) noexcept;
+    // Once no identifier is in use, starts again from 1 and gives the free list's memory back (a
+    // generator that outlives the runtime's allocators must do so before they go).
+    void ReleaseIfAllFree() noexcept;
 
 private:
     dynamic_array<uint32_t> m_Free;

@@ -69,6 +69,26 @@ TEST_F(RendererSceneTest, RemovingADynamicNodeMovesTheLastIntoItsSlot)
     ExpectConsistent();
 }
 
+// The scene's memory goes back at shut-down only when nothing is left in it.
+TEST_F(RendererSceneTest, ReleasingMemoryKeepsAnOccupiedSceneAndAnEmptiedOneTakesRenderersAgain)
+{
+    TestRenderer& a = Join();
+    TestRenderer& b = Join();
+    m_Scene.GetBounds()[1] = AABB(Vector3f(4.f, 5.f, 6.f), Vector3f(1.f, 1.f, 1.f));
+    m_Scene.ReleaseMemoryIfEmpty();
+    ASSERT_EQ(m_Scene.GetNodeCount(), 2);
+    EXPECT_EQ(m_Scene.GetNodes()[1].renderer, &b);
+    EXPECT_EQ(m_Scene.GetBounds()[1].m_Center.z, 6.f);
+    m_Scene.RemoveRenderer(b.handle);
+    m_Scene.RemoveRenderer(a.handle);
+    m_Scene.ReleaseMemoryIfEmpty();
+    EXPECT_EQ(m_Scene.GetNodeCount(), 0);
+    TestRenderer& c = Join();
+    EXPECT_EQ(c.handle, 0);
+    EXPECT_EQ(m_Scene.GetNodes()[0].renderer, &c);
+    ExpectConsistent();
+}
+
 TEST_F(RendererSceneTest, RemovalDuringCullingWaitsUntilPendingChangesApply)
 {
     Join();

@@ -24,6 +24,7 @@
 #include "Runtime/graphics/RenderBufferManager.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/RenderManager.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/player/ComponentRules.h"
 #include "Runtime/shaders/ShaderPassContext.h"
@@ -227,6 +228,39 @@ TEST_F(CameraStackMesaTest, ACameraWithARenderTextureTargetDrawsIntoItAndNotTheB
     camera.SetEnabled(true);
     EXPECT_EQ(Halves(RenderFrame(true)), (std::array<Rgba, 2>{kBlack, kBlack}));
     ASSERT_TRUE(m_Target->IsCreated());
+    m_Device->BeginFrame();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    m_Device->SetViewport(RectInt{0, 0, m_Width, m_Height});
+    DrawTexture(m_Sample, m_SampleOutput, m_Target->GetTextureID());
+    const vemro_test::BackBufferPixels frame = vemro_test::ReadMainFramebuffer(*m_Device);
+    m_Device->EndFrame();
+    EXPECT_EQ(Halves(frame), (std::array<Rgba, 2>{kBlue, kBlue}));
+}
+
+// The player's frame render: the render manager renders the off-screen cameras and then those of
+// display 0 into the back buffer.
+TEST_F(CameraStackMesaTest, ThePlayersFrameRenderDrawsTheOffscreenAndTheOnscreenCameras)
+{
+    m_Target = static_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::GetTypeStatic(), 0, kMemTexture, kCreateOnMainThread));
+    m_Target->Reset();
+    m_Target->SetWidth(64);
+    m_Target->SetHeight(32);
+    m_Target->AfterLoad(4);
+    Camera& offscreen = MakeColorCamera("A", 0.f, kCameraClearSolidColor, ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    offscreen.SetEnabled(false);
+    offscreen.SetTargetTextureID(m_Target->GetInstanceID());
+    offscreen.SetEnabled(true);
+    MakeColorCamera("C", 0.f, kCameraClearSolidColor, ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+
+    m_Device->BeginFrame();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    m_Device->SetViewport(RectInt{0, 0, m_Width, m_Height});
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+    ::RenderFrame(false);
+    EXPECT_EQ(Halves(vemro_test::ReadMainFramebuffer(*m_Device)), (std::array<Rgba, 2>{kRed, kRed}));
+    m_Device->EndFrame();
+    ASSERT_TRUE(m_Target->IsCreated()) << "the off-screen camera rendered";
     m_Device->BeginFrame();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     m_Device->SetViewport(RectInt{0, 0, m_Width, m_Height});

@@ -30,8 +30,8 @@ const char kRecursionMessage[] =
     "troubleshoot it.";
 
 // The slots the engine core fills; every other slot belongs to a module or stays empty.
-const int kCoreSlots[] = {0,  12, 13, 16, 17, 18, 19, 21, 24, 27, 29, 37, 44,  49,  56,  58,  63, 64,
-                          68, 69, 71, 75, 84, 89, 90, 92, 94, 97, 98, 99, 100, 101, 104, 106, 107};
+const int kCoreSlots[] = {0,  12, 13, 16, 17, 18, 19, 21, 24, 27, 29, 37, 44, 49,  56,  58,  63,  64,
+                          68, 69, 71, 75, 81, 84, 89, 90, 92, 94, 97, 98, 99, 100, 101, 104, 106, 107};
 
 double gNow = 0.0;
 double FakeClock()

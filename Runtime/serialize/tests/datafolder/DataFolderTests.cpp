@@ -11,16 +11,24 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/AsyncReadManager.h"
 #include "Runtime/content/FileSystem.h"
+#include "Runtime/content/FileUtilities.h"
 #include "Runtime/content/SceneManagerClasses.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/MeshFilter.h"
+#include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/DelayedCallManager.h"
 #include "Runtime/player/InputManager.h"
@@ -36,10 +44,13 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderPropertyName.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TempFolder.h"
 #include "tools/datafolder/DataFolderBuilder.h"
+#include "tools/datafolder/SceneAssets.h"
 #include "tools/datafolder/SceneBuilder.h"
+#include "tools/sfbuild/FileWriter.h"
 #include "tools/sfbuild/LightingTrees.h"
 
 namespace
@@ -49,6 +60,8 @@ class DataFolderServices : public testing::Environment
 public:
     void SetUp() override
     {
+        // Meshes read their device's capabilities as they load.
+        ExecuteRuntimeInitializers();
         CreateFileSystem();
         CreateAsyncReadManager();
         ObjectModelRuntimeInitialize();
@@ -74,6 +87,12 @@ public:
         // Classes the render settings refer to.
         RegisterLightClass();
         RegisterTexture2DClass();
+        // The sample scene's cameras and mesh renderers.
+        RegisterCameraClass();
+        RegisterMeshClass();
+        RegisterMeshFilterClass();
+        RegisterRendererClass();
+        RegisterMeshRendererClass();
         GetTypeManager().BuildRuntimeTypeIndices();
         InitializeManagerTypeTable();
         // The classes' initialisation hooks register the older field names converting reads accept.
@@ -85,6 +104,7 @@ public:
     {
         CleanupPersistentManager();
         DestroyAsyncReadManager();
+        ExecuteRuntimeCleanups();
     }
 };
 const testing::Environment* const gServices = testing::AddGlobalTestEnvironment(new DataFolderServices);
@@ -175,6 +195,220 @@ TEST(DataFolder, SceneDescriptionsNestByTwoSpacesPerLevel)
         EXPECT_FALSE(datafolder::ParseSceneDescription(bad, objects, error)) << bad;
         EXPECT_NE(error.find("line "), std::string::npos);
     }
+}
+
+// The settings and asset lines a description may carry, and what is refused with the line it is on.
+TEST(DataFolder, SceneDescriptionsCarryPlacesCamerasMeshRenderersAndTheirAssets)
+{
+    datafolder::SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(datafolder::ParseSceneDescription(
+        "@mesh Box: cube compressed\n@texture Grid: 8x4 checker 1,2,3,4 5,6,7,8 cells=4\n"
+        "@material Paint: colour 0.5,0.25,1,1\n@material Tiles: texture Grid\n"
+        "Eye [Look] | camera fov=45 near=0.5 far=90 mask=0xff clear=0,0,0,1 position=1,2,3\n"
+        "  Crate | mesh=Box material=Tiles rotation=0,90,0 scale=2,2,2 layer=31\n",
+        scene, error))
+        << error;
+    ASSERT_EQ(scene.objects.size(), 2u);
+    const datafolder::SceneObject& eye = scene.objects[0];
+    EXPECT_EQ(eye.name, "Eye");
+    EXPECT_EQ(eye.scripts, std::vector<std::string>{"Look"});
+    EXPECT_TRUE(eye.camera);
+    EXPECT_EQ(eye.cullingMask, 0xffu);
+    EXPECT_FLOAT_EQ(eye.fieldOfView, 45.f);
+    EXPECT_FLOAT_EQ(eye.position[2], 3.f);
+    const datafolder::SceneObject& crate = scene.objects[1];
+    EXPECT_EQ(crate.parent, 0);
+    EXPECT_EQ(crate.mesh, "Box");
+    EXPECT_EQ(crate.material, "Tiles");
+    EXPECT_EQ(crate.layer, 31u);
+    EXPECT_FALSE(crate.camera);
+    ASSERT_EQ(scene.meshes.size(), 1u);
+    EXPECT_TRUE(scene.meshes[0].compressed);
+    ASSERT_EQ(scene.textures.size(), 1u);
+    EXPECT_EQ(scene.textures[0].width, 8);
+    EXPECT_EQ(scene.textures[0].cells, 4);
+    EXPECT_EQ(scene.textures[0].colors[1][3], 8);
+    ASSERT_EQ(scene.materials.size(), 2u);
+    EXPECT_TRUE(scene.materials[1].textured);
+
+    const struct
+    {
+        const char* text;
+        const char* says;
+    } refused[] = {
+        {"A | position=1,2\n", "line 1: bad value for \"position\""},
+        {"A | layer=32\n", "line 1: bad value for \"layer\""},
+        {"A | fov=nan\n", "line 1: bad value for \"fov\""},
+        {"A | mask=-1\n", "line 1: bad value for \"mask\""},
+        {"A | camera near=5 far=2\n", "line 1: the far plane must lie beyond the near plane"},
+        {"A | colour=1\n", "line 1: unknown setting \"colour\""},
+        {"A | mesh=M\n", "line 1: a mesh renderer needs both a mesh and a material"},
+        {"# x\nA | mesh=M material=P\n", "line 2: no mesh \"M\" is described"},
+        {"@mesh M: cube\nA | mesh=M material=P\n", "line 2: no material \"P\" is described"},
+        {"@mesh M: sphere\n", "line 1: unknown mesh shape \"sphere\""},
+        {"@mesh M: cube\n@material M: colour 1,1,1,1\n", "line 2: \"M\" is described twice"},
+        {"@mesh Two Words: cube\n", "line 1: an asset's name has no spaces"},
+        {"@texture T: 2000x2 checker 0,0,0,0 1,1,1,1\n", "line 1: a texture reads"},
+        {"@texture T: 4x4 checker 0,0,0,0 1,1,1,256\n", "line 1: a texture reads"},
+        {"@texture T: 4x4 checker 0,0,0,0 1,1,1,1 cells=5\n", "line 1: bad checker cell count"},
+        {"@material P: texture T\n", "line 1: no texture \"T\" is described before it"},
+        {"@light L: point\n", "line 1: unknown asset kind \"light\""},
+        {"@mesh\n", "line 1: an asset line reads"},
+    };
+    for (const auto& [text, says] : refused)
+    {
+        EXPECT_FALSE(datafolder::ParseSceneDescription(text, scene, error)) << text;
+        EXPECT_EQ(error.rfind(says, 0), 0u) << text << " said " << error;
+        EXPECT_TRUE(scene.objects.empty() && scene.meshes.empty()) << text;
+    }
+    // Each kind of asset has a range of path identifiers of its own, of a thousand.
+    std::string many;
+    for (int k = 0; k <= 1000; ++k)
+        many += "@mesh M" + std::to_string(k) + ": quad\n";
+    EXPECT_FALSE(datafolder::ParseSceneDescription(many, scene, error));
+    EXPECT_EQ(error, "line 1001: at most 1000 assets of a kind");
+    many.erase(many.rfind("@mesh"));
+    EXPECT_TRUE(datafolder::ParseSceneDescription(many, scene, error)) << error;
+}
+
+namespace
+{
+template <class T>
+T* LoadSceneObject(const char* file, int64_t pathID)
+{
+    Object* object =
+        PPtr<Object>(GetPersistentManager().GetInstanceIDFromPathAndFileID(core::string(file), pathID));
+    return object != nullptr && object->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(object) : nullptr;
+}
+
+// Entry i's camera (slot 0), mesh filter (1) or mesh renderer (2) in the scene file.
+int64_t Component(int64_t entry, int64_t slot)
+{
+    return datafolder::kSceneFirstComponentPathID + 4 * entry + slot;
+}
+
+// The position and first texture coordinates of each vertex, as floats.
+std::vector<float> MeshVertexFloats(const Mesh& mesh)
+{
+    std::vector<float> floats;
+    const VertexData& vertices = mesh.GetSharedMeshData().vertexData;
+    for (int channel : {int(kShaderChannelVertex), int(kShaderChannelTexCoord0)})
+    {
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        if (info.dimension == 0 || info.format != kChannelFormatFloat)
+            return {};
+        for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
+        {
+            uint32_t stride = 0;
+            const float* values =
+                reinterpret_cast<const float*>(vertices.GetChannelDataAndStride(channel, v, stride));
+            floats.insert(floats.end(), values, values + info.dimension);
+        }
+    }
+    return floats;
+}
+} // namespace
+
+// What the scene writer stores for cameras, mesh filters and renderers, and the meshes, texture,
+// shaders and materials of its shared-assets file, read back by the engine's own readers.
+TEST(DataFolder, PlayerReadsTheWrittenSceneCameraRenderersAndAssets)
+{
+    datafolder::SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(datafolder::ParseSceneDescription(
+        "@mesh Cube: cube\n@mesh Packed: cube compressed\n"
+        "@texture Grid: 4x2 checker 255,0,0,255 0,0,255,128 cells=2\n"
+        "@material Paint: colour 0.25,0.5,0.75,1\n@material Tiles: texture Grid\n"
+        "Eye | camera fov=50 near=0.5 far=80 mask=0xFFFFFEFF clear=0.1,0.2,0.3,1 position=0,1,-5\n"
+        "Box | mesh=Cube material=Paint position=1,2,3 rotation=0,90,0 layer=8\n"
+        "Crate | mesh=Packed material=Tiles\n",
+        scene, error))
+        << error;
+    vemro_test::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    sfbuild::SerializedFileBuilder shared = datafolder::MakeSceneSharedAssets(scene);
+    ASSERT_TRUE(datafolder::AddSceneShadersAndMaterials(shared, scene));
+    ASSERT_TRUE(sfbuild::WriteFileBytes(folder.Path("level0"), datafolder::MakeSceneFile(scene, 0).Build()));
+    ASSERT_TRUE(sfbuild::WriteFileBytes(folder.Path("sharedassets0.assets"), shared.Build()));
+    // The scene names its shared assets by a path relative to the data folder.
+    SetCurrentDirectory(core::string(folder.Path().c_str()));
+    LogCapture capture;
+
+    const Camera* camera = LoadSceneObject<Camera>("level0", Component(0, 0));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 50.f);
+    EXPECT_FLOAT_EQ(camera->GetNear(), 0.5f);
+    EXPECT_FLOAT_EQ(camera->GetFar(), 80.f);
+    EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFEFFu);
+    EXPECT_EQ(camera->GetClearFlags(), 2u);
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().b, 0.3f);
+
+    const GameObject* box = LoadSceneObject<GameObject>("level0", 102);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetLayer(), 8u);
+    EXPECT_EQ(box->GetComponentCount(), 3u) << "transform, mesh filter, mesh renderer";
+    const Transform* boxTransform = LoadSceneObject<Transform>("level0", 103);
+    ASSERT_NE(boxTransform, nullptr);
+    EXPECT_FLOAT_EQ(boxTransform->GetLocalPosition().z, 3.f);
+    EXPECT_NEAR(boxTransform->GetLocalRotation().y, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(boxTransform->GetLocalRotation().w, std::sqrt(0.5f), 1e-6f);
+
+    const MeshFilter* boxFilter = LoadSceneObject<MeshFilter>("level0", Component(1, 1));
+    const MeshFilter* crateFilter = LoadSceneObject<MeshFilter>("level0", Component(2, 1));
+    ASSERT_NE(boxFilter, nullptr);
+    ASSERT_NE(crateFilter, nullptr);
+    const Mesh* cube = PPtr<Mesh>(boxFilter->GetSharedMeshID());
+    const Mesh* packed = PPtr<Mesh>(crateFilter->GetSharedMeshID());
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(packed, nullptr);
+    for (const Mesh* mesh : {cube, packed})
+    {
+        EXPECT_EQ(mesh->GetVertexCount(), 24u) << mesh->GetName();
+        ASSERT_EQ(mesh->GetSubMeshCount(), 1u) << mesh->GetName();
+        EXPECT_EQ(mesh->GetSharedMeshData().subMeshes[0].nativeIndexCount, 36u) << mesh->GetName();
+        EXPECT_FLOAT_EQ(mesh->GetLocalAABB().m_Extent.x, 0.5f) << mesh->GetName();
+    }
+    EXPECT_EQ(packed->GetMeshCompression(), 1);
+    const std::vector<float> plain = MeshVertexFloats(*cube);
+    const std::vector<float> unpacked = MeshVertexFloats(*packed);
+    ASSERT_EQ(plain.size(), 24u * 5u);
+    ASSERT_EQ(unpacked.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(unpacked[i], plain[i], 1e-3f) << "float " << i;
+
+    const MeshRenderer* boxRenderer = LoadSceneObject<MeshRenderer>("level0", Component(1, 2));
+    const MeshRenderer* crateRenderer = LoadSceneObject<MeshRenderer>("level0", Component(2, 2));
+    ASSERT_NE(boxRenderer, nullptr);
+    ASSERT_NE(crateRenderer, nullptr);
+    ASSERT_EQ(boxRenderer->GetMaterialCount(), 1);
+    ASSERT_EQ(crateRenderer->GetMaterialCount(), 1);
+    Material* paint = PPtr<Material>(boxRenderer->GetMaterial(0));
+    Material* tiles = PPtr<Material>(crateRenderer->GetMaterial(0));
+    ASSERT_NE(paint, nullptr);
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_NE(paint->GetShader(), nullptr);
+    ASSERT_NE(tiles->GetShader(), nullptr);
+    EXPECT_STREQ(paint->GetShader()->GetName(), "Vemro/Unlit Colour");
+    EXPECT_STREQ(tiles->GetShader()->GetName(), "Vemro/Unlit Texture");
+    const auto color = paint->GetSavedProperties().m_Colors.find(ShaderPropertyName::GetID("_Color"));
+    ASSERT_NE(color, paint->GetSavedProperties().m_Colors.end());
+    EXPECT_FLOAT_EQ(color->second.g, 0.5f);
+    const auto texEnv = tiles->GetSavedProperties().m_TexEnvs.find(ShaderPropertyName::GetID("_MainTex"));
+    ASSERT_NE(texEnv, tiles->GetSavedProperties().m_TexEnvs.end());
+    const Texture* texture = texEnv->second.m_Texture;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->IsDerivedFrom(Texture2D::GetTypeStatic()));
+    const Texture2D& grid = *static_cast<const Texture2D*>(texture);
+    EXPECT_EQ(grid.GetDataWidth(), 4);
+    EXPECT_EQ(grid.GetTextureFormat(), 4) << "RGBA32";
+    const std::vector<uint8_t> pixels = datafolder::SceneTexturePixels(scene.textures[0]);
+    ASSERT_NE(grid.GetSharedTextureData(), nullptr);
+    ASSERT_EQ(size_t(grid.GetSharedTextureData()->GetImageSize()), pixels.size());
+    ASSERT_GE(grid.GetRawImageDataSize(), pixels.size());
+    EXPECT_EQ(std::vector<uint8_t>(grid.GetRawImageData(), grid.GetRawImageData() + pixels.size()), pixels);
+    EXPECT_EQ(capture.Take(), "");
+    ResetCurrentDirectory();
 }
 
 TEST(DataFolder, PlayerReadsTheWrittenManagersWithTheirValues)
@@ -360,7 +594,12 @@ TEST_P(SettingsFolder, PlayerReadsTheSettingsManagersAndThePreloadData)
     ASSERT_NE(player, nullptr);
     ASSERT_NE(build, nullptr);
     ASSERT_NE(quality, nullptr);
-    ASSERT_NE(LoadManager<GraphicsSettings>(m_Folder, ManagerContext::kGraphicsSettings), nullptr);
+    const GraphicsSettings* graphics =
+        LoadManager<GraphicsSettings>(m_Folder, ManagerContext::kGraphicsSettings);
+    ASSERT_NE(graphics, nullptr);
+    // Forward rendering on every tier: cameras that take the settings' path draw through the forward loop.
+    for (int tier = 0; tier < 3; ++tier)
+        EXPECT_EQ(graphics->GetTierSettings(tier).renderingPath, 1) << "tier " << tier;
     ASSERT_NE(LoadManager<RuntimeInitializeOnLoadManager>(m_Folder,
                                                           ManagerContext::kRuntimeInitializeOnLoadManager),
               nullptr);
