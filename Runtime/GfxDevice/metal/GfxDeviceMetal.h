@@ -233,7 +233,6 @@ public:
                                 unsigned z) noexcept override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                         uint32_t argsOffset) noexcept override;
-    void BeforeDrawCall() noexcept override {}
     void ReloadResources() noexcept override {}
     void* GetNativeGfxDevice() noexcept override { return m_Device; }
     bool ReservedQuery() const noexcept override { return true; }
