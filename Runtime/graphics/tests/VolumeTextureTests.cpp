@@ -522,4 +522,41 @@ TEST(CubemapArrayInit, ANewCubeArrayHoldsSquareFacesFilledWith0xFFAndComesBackTh
     EXPECT_FALSE(unsized->IsUploaded());
     GetGraphicsCaps()->hasCubeArrayTextures = cubeArrays;
 }
+
+TEST(CubemapArrayInit, StoredBytesThatDoNotMatchTheDescriptionAreNotKept)
+{
+    // Offsets of the stored descriptor after the empty name.
+    constexpr size_t kWidthAt = 4, kCountAt = 8, kFormatAt = 12, kMipCountAt = 16;
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"more cubes than the bytes", kCountAt, 3},      {"a zero width", kWidthAt, 0},
+        {"more mips than the chain", kMipCountAt, 9},    {"a format outside the table", kFormatAt, 200},
+        {"a count past 2 GB", kCountAt, 0x7fffffff / 6},
+    };
+    const bool cubeArrays = GetGraphicsCaps()->hasCubeArrayTextures;
+    GetGraphicsCaps()->hasCubeArrayTextures = true;
+    ScopedVolumeCaps caps;
+    caps->maxTextureArraySlices = 12;
+    Made<CubemapArray> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, 2, kTexFormatAlpha8, true));
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes = Write(*texture);
+        std::memcpy(bytes.data() + c.at, &c.value, 4);
+        LogCapture log;
+        Made<CubemapArray> read;
+        ReadPlain(*read, bytes);
+        EXPECT_EQ(read->GetData(), nullptr) << c.what;
+        EXPECT_EQ(read->GetFaceSize(), 0u) << c.what;
+        EXPECT_NE(log.Take().find("does not match"), std::string::npos) << c.what;
+        read->UploadTexture();
+        EXPECT_FALSE(read->IsUploaded()) << c.what;
+    }
+    GetGraphicsCaps()->hasCubeArrayTextures = cubeArrays;
+}
 } // namespace
