@@ -102,6 +102,7 @@ inline void RecordCallbackNode(const RenderNodeQueue& queue, uint32_t node, uint
 {
     std::lock_guard<std::mutex> guard(GetRecorder().lock);
     GetRecorder().callbacks.push_back(queue.GetNode(node).layer);
+    GetRecorder().draws.push_back(Draw{node, -1, "callback"}); // where it ran among the draws
 }
 
 // The recorder runs the OpenGL ES program types the shader builder writes.

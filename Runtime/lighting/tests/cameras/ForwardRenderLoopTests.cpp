@@ -235,6 +235,7 @@ TEST_F(ForwardRenderLoopTest, CallbackNodesRunBetweenQueuesOfTheirCallAndEventsF
     // The opaque call: the callback at 1000 runs before the object at 1500, 2000 after it.
     m_Scene->Render(camera, {m_Scene->Object(node, 1500, kNear)}, true);
     EXPECT_EQ(GetRecorder().callbacks, (std::vector<uint32_t>{1000, 2000}));
+    EXPECT_EQ(GetRecorder().Nodes(), (std::vector<uint32_t>{node + 1, node, node + 2}));
     EXPECT_EQ(opaqueBefore.size(), 1u);
     EXPECT_TRUE(before.empty() && after.empty());
 
@@ -242,7 +243,7 @@ TEST_F(ForwardRenderLoopTest, CallbackNodesRunBetweenQueuesOfTheirCallAndEventsF
     GetRecorder().Clear();
     m_Scene->Render(camera, {}, false);
     EXPECT_EQ(GetRecorder().callbacks, (std::vector<uint32_t>{2600, 3000}));
-    EXPECT_TRUE(GetRecorder().draws.empty());
+    EXPECT_EQ(GetRecorder().draws.size(), 2u) << "the two callback nodes only";
     EXPECT_EQ(before.size(), 1u);
     EXPECT_EQ(after.size(), 1u);
 }
