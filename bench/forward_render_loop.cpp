@@ -2,11 +2,16 @@
 // matrix, one small triangle) through the engine on Mesa: the render manager's camera render with
 // its cull, render-node preparation and the forward render loop, beside the same 1,000 draws as
 // raw OpenGL ES calls with the same program (a world-matrix uniform and glDrawElements each, the
-// view-projection set once). Both end in glFinish; read the two as a ratio (engine / raw GL).
+// view-projection set once). Every frame clears the back buffer (the camera's solid colour, a
+// glClear in the raw frame) and ends in glFinish; read BM_EngineFrameUnbatched / BM_RawGLFrame.
+// Two more baselines read the engine's share apart: the device's own loop (BM_DeviceFrame) and
+// the camera render with that loop in place of the forward loop (BM_CameraWithDeviceLoop).
 //
 // The loop's dynamic batching is off while the pass context spreads render commands over job
-// workers (no job queue exists here, so the frame still runs as one range): the "unbatched" frame
-// sets that flag, the "batched" one clears it and lets the 1,000 triangles merge.
+// workers: the "unbatched" frame sets that flag (its ranges still run one after another on this
+// thread), the "batched" one clears it and lets the 1,000 triangles merge into one draw. Mesa's
+// timings move with the machine's load: compare runs made together
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=8).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderLoop.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/content/RuntimeSceneManager.h"
 #include "Runtime/core/jobs/JobQueue.h"
@@ -22,6 +28,7 @@
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/graphics/Mesh.h"
+#include "Runtime/graphics/MeshBuffers.h"
 #include "Runtime/graphics/MeshFilter.h"
 #include "Runtime/graphics/MeshRenderer.h"
 #include "Runtime/graphics/RenderBufferManager.h"
@@ -77,7 +84,7 @@ Shader* MakeFrameShader()
     description.name = "Bench/Unlit";
     ShaderDescriptionPass pass;
     pass.state.culling = SerializedShaderFloatValue(0.f);
-    pass.state.zTest = SerializedShaderFloatValue(8.f);
+    pass.state.zTest = SerializedShaderFloatValue(0.f);
     pass.state.zWrite = SerializedShaderFloatValue(0.f);
     ShaderDescriptionVariant variant;
     variant.glslES3 = kFrameProgram;
@@ -141,10 +148,11 @@ struct FrameWorld
 
         GameObject& cameraOwner = MakeGameObject();
         camera = static_cast<Camera*>(AddComponentByType(cameraOwner, Camera::GetTypeStatic()));
-        camera->SetClearFlags(kCameraClearNothing);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.f, 0.f, 0.f, 1.f));
 
-        Material* material = Material::CreateMaterial(MakeFrameShader(), 0);
-        Mesh* mesh = static_cast<Mesh*>(
+        material = Material::CreateMaterial(MakeFrameShader(), 0);
+        mesh = static_cast<Mesh*>(
             Object::Produce(Mesh::GetTypeStatic(), 0, kMemBaseObject, kCreateOnMainThread));
         mesh->SetVertices(reinterpret_cast<const Vector3f*>(kTriangle), 3);
         mesh->SetSubMeshCount(1, false);
@@ -182,6 +190,8 @@ struct FrameWorld
 
     DeviceDrawScene scene;
     Camera* camera = nullptr;
+    Material* material = nullptr;
+    Mesh* mesh = nullptr;
     int width = 0;
     int height = 0;
     std::vector<Vector3f> positions;
@@ -213,6 +223,7 @@ void RunEngineFrames(benchmark::State& state, bool dynamicBatching)
     // A frame that drew less than every triangle would make the comparison meaningless.
     state.counters["draws"] = double(draws);
     state.counters["batchedObjects"] = double(batched);
+    state.counters["intermediates"] = double(GetRenderBufferManager().GetCreatedCount());
     state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
 }
 
@@ -227,6 +238,114 @@ void BM_EngineFrameBatched(benchmark::State& state)
     RunEngineFrames(state, true);
 }
 BENCHMARK(BM_EngineFrameBatched)->Unit(benchmark::kMicrosecond);
+
+// The device alone: the material's pass set once, then per renderer its world matrix and the
+// mesh's draw through the device; what the engine frame adds beyond this is the cull, the render
+// nodes and the forward loop.
+void BM_DeviceFrame(benchmark::State& state)
+{
+    FrameWorld& w = World();
+    GfxDeviceGLES& device = *w.scene.device;
+    MeshRenderData record;
+    record.Init(*w.mesh, nullptr, 0, nullptr, nullptr);
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    record.GetDrawInfo(1u, 0, buffers, range);
+    std::vector<Matrix4x4f> worlds;
+    for (const Vector3f& p : w.positions)
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        m.Get(0, 3) = p.x;
+        m.Get(1, 3) = p.y;
+        m.Get(2, 3) = p.z;
+        worlds.push_back(m);
+    }
+    for (auto _ : state)
+    {
+        device.BeginFrame();
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        device.SetViewport(RectInt{0, 0, w.width, w.height});
+        device.SetProjectionMatrix(w.camera->GetProjectionMatrix());
+        device.SetViewMatrix(w.camera->GetWorldToCameraMatrix());
+        device.Clear(kGfxClearAll, ColorRGBAf(0.f, 0.f, 0.f, 1.f), 1.f, 0);
+        const int32_t channels = w.material->SetPass(0, *GetDefaultPassContext(), 0);
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+        {
+            device.SetWorldMatrix(worlds[size_t(i)]);
+            device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                               buffers.vertexDecl, uint32_t(channels));
+        }
+        device.GetApi().gl.glFinish();
+        device.EndFrame();
+    }
+    record.Release();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+}
+BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMicrosecond);
+
+// The camera's render with the device loop of BM_DeviceFrame installed as its forward loop: what
+// the camera render costs around the loop (cull, render nodes, targets), for reading the engine
+// frame's overhead apart.
+struct DeviceLoopDraws
+{
+    MeshRenderData record;
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    std::vector<Matrix4x4f> worlds;
+};
+DeviceLoopDraws* gDeviceLoopDraws = nullptr;
+
+void DrawDeviceLoop(RenderLoopContext& context, RenderObjectList&, CullResults&, bool opaque)
+{
+    if (!opaque)
+        return;
+    context.camera->ClearNoSkybox(false); // as the forward loop clears the camera
+    GfxDevice& device = GetGfxDevice();
+    DeviceLoopDraws& d = *gDeviceLoopDraws;
+    const int32_t channels = World().material->SetPass(0, *GetDefaultPassContext(), 0);
+    for (const Matrix4x4f& world : d.worlds)
+    {
+        device.SetWorldMatrix(world);
+        device.DrawBuffers(d.buffers.indexBuffer, d.buffers.streams, d.buffers.streamCount, &d.range, 1,
+                           d.buffers.vertexDecl, uint32_t(channels));
+    }
+}
+
+void BM_CameraWithDeviceLoop(benchmark::State& state)
+{
+    FrameWorld& w = World();
+    GfxDeviceGLES& device = *w.scene.device;
+    DeviceLoopDraws draws;
+    draws.record.Init(*w.mesh, nullptr, 0, nullptr, nullptr);
+    draws.record.GetDrawInfo(1u, 0, draws.buffers, draws.range);
+    for (const Vector3f& p : w.positions)
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        m.Get(0, 3) = p.x;
+        m.Get(1, 3) = p.y;
+        m.Get(2, 3) = p.z;
+        draws.worlds.push_back(m);
+    }
+    gDeviceLoopDraws = &draws;
+    RenderLoopOperations operations = SetRenderLoopOperations(RenderLoopOperations());
+    RenderLoopOperations withDeviceLoop = operations;
+    withDeviceLoop.forwardLoop = &DrawDeviceLoop;
+    SetRenderLoopOperations(withDeviceLoop);
+    for (auto _ : state)
+    {
+        device.BeginFrame();
+        GetRenderManagerPtr()->RenderCameras(0);
+        device.GetApi().gl.glFinish();
+        device.EndFrame();
+    }
+    SetRenderLoopOperations(operations);
+    gDeviceLoopDraws = nullptr;
+    draws.record.Release();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+}
+BENCHMARK(BM_CameraWithDeviceLoop)->Unit(benchmark::kMicrosecond);
 
 // The same program, buffers and matrices drawn with raw calls: the view-projection once, then a
 // world matrix and glDrawElements per triangle.
@@ -253,6 +372,15 @@ void BM_RawGLFrame(benchmark::State& state)
     }
     RawGLFrame frame(s);
     const GLESEntryPoints& gl = frame.gl;
+    // The back buffer and the pass's render state, whatever the device left bound.
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    gl.glUseProgram(s.program->GetGLProgram());
+    gl.glBindVertexArray(frame.vertexArray);
+    gl.glViewport(0, 0, w.width, w.height);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_SCISSOR_TEST);
     const GLint viewProjectionLocation = gl.glGetUniformLocation(s.program->GetGLProgram(), "vemro_MatrixVP");
     gl.glBindBuffer(GL_ARRAY_BUFFER,
                     GLuint(reinterpret_cast<uintptr_t>(s.device->GetNativeVertexBufferPointer(s.vertices))));
@@ -260,6 +388,8 @@ void BM_RawGLFrame(benchmark::State& state)
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     for (auto _ : state)
     {
+        gl.glClearColor(0.f, 0.f, 0.f, 1.f);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         gl.glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.GetPtr());
         for (int i = 0; i < kDrawsPerIteration; ++i)
         {

@@ -97,6 +97,24 @@ int CompareBatchingChain(const ForwardPassEntry& a, const ForwardPassEntry& b, c
     return order(PassIndexOf(a), PassIndexOf(b));
 }
 
+// What the light assignment gives an object without lights or probes: no lights, zero SH, full
+// occlusion. Written directly: it is the common case, and the assignment's scratch arrays cost an
+// allocation per object.
+void AppendUnlitLightsBlock(dynamic_array<uint8_t>& buffer) noexcept
+{
+    ForwardLightsBlock block;
+    block.sh.Clear();
+    block.mainLight = nullptr;
+    block.mainLightOcclusion = 1.f;
+    block.pixelLightCount = 0;
+    block.vertexLightCount = 0;
+    block.pixelLightFade = 1.f;
+    block.vertexLightFade = 1.f;
+    const size_t start = buffer.size();
+    buffer.resize_uninitialized(start + sizeof(ForwardLightsBlock));
+    std::memcpy(buffer.data() + start, &block, sizeof(ForwardLightsBlock));
+}
+
 struct PassSortJob
 {
     ForwardShaderRenderLoop* loop;
@@ -133,7 +151,8 @@ JobFence SchedulePassSort(ForwardShaderRenderLoop& loop, const JobFence& depends
     job->loop = &loop;
     job->opaque = opaque;
     job->distanceSort = distanceSort;
-    if (!JobQueueExists())
+    // Fewer than two entries are in order already: no worker needs waking for them.
+    if (!JobQueueExists() || loop.passes.size() < 2)
     {
         WaitForFence(dependsOn);
         SortPassesJob(job);
@@ -879,8 +898,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& obj
         lightObject.lightProbeUsage = node.data.GetLightProbeUsage();
         lightObject.probeWeights = node.lightProbes;
         lightSettings.flags = lightFlags;
-        BuildForwardLightsBlock(loop->lightBuffer, nullptr, 0, loop->noLights, lightObject, false,
-                                lightSettings, 0.f);
+        if (probeLit)
+            BuildForwardLightsBlock(loop->lightBuffer, nullptr, 0, loop->noLights, lightObject, false,
+                                    lightSettings, 0.f);
+        else
+            AppendUnlitLightsBlock(loop->lightBuffer);
         if (sub == nullptr || node.materials == nullptr)
             continue;
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedMaterialData;
