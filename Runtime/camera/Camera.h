@@ -232,6 +232,9 @@ public:
     float GetStereoSeparation() const noexcept { return m_State.stereoSeparation; }
     bool GetStereoMirrorMode() const noexcept { return m_State.stereoMirrorMode; }
     int32_t GetTransparencySortMode() const noexcept { return m_State.transparencySortMode; }
+    // 0 default (front to back unless the GPU removes hidden surfaces), 1 front to back, 2 none.
+    int32_t GetOpaqueSortMode() const noexcept { return m_State.opaqueSortMode; }
+    void SetOpaqueSortMode(int32_t mode) noexcept { m_State.opaqueSortMode = mode; }
     // An explicit mode stops the camera following the graphics settings.
     void SetTransparencySortMode(int32_t mode) noexcept;
     const Vector3f& GetTransparencySortAxis() const noexcept { return m_State.transparencySortAxis; }

@@ -201,6 +201,10 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     CalculateCullingParameters(results.cullingParameters);
     results.cullFlags = flags & (kCullFlagNeedsLighting | kCullFlagStereo);
     results.renderingPath = GetRenderingPath();
+    // The render loops set their view from these; left unset they would draw through a zero view.
+    results.cameraParameters.worldToCamera = GetWorldToCameraMatrix();
+    results.cameraParameters.projection = GetProjectionMatrix();
+    results.cameraParameters.worldToClip = GetWorldToClipMatrix();
     // No occlusion data, culling groups or terrain exist yet.
     GetRendererScene().ApplyPendingChanges();
     PrepareSceneLists(*this, results);

@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/RendererUpdateRegistry.h"
 #include "Runtime/lighting/CameraCulling.h"
+#include "Runtime/lighting/ForwardShaderRenderLoop.h"
 #include "Runtime/lighting/RendererScene.h"
 #include "Runtime/objects/ModuleInterfaces.h"
 
@@ -49,6 +50,7 @@ RenderManager::RenderManager() noexcept
 {
     InstallCameraCulling();
     InstallCameraRendering();
+    InstallForwardRenderLoop();
 }
 
 void RenderManager::AddCamera(Camera* camera) noexcept

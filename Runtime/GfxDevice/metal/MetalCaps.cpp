@@ -99,6 +99,8 @@ void MetalInitCaps(GraphicsCaps& caps, const mtl::Device& device) noexcept
     caps.hasSRGBReadWrite = true;
     caps.hasComputeShaders = true;
     caps.hasInstancing = true;
+    // Apple GPUs remove hidden surfaces themselves: opaque draws need no distance order.
+    caps.skipOpaqueDistanceSortByDefault = true;
     caps.hasDepthTextures = true;
     caps.hasStencilInDepthTexture = true;
     caps.hasHalfVertexAttributes = true;

@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/core/strings/CommonStrings.h"
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
@@ -35,6 +36,7 @@ void RegisterCameraTestClasses()
     RegisterMaterialClass();
     RegisterMonoBehaviourClass();
     RegisterRenderTextureClass();
+    RegisterMeshClass();
 }
 
 class CameraEnvironment : public testing::Environment
