@@ -36,7 +36,7 @@ namespace
 // The player's frames show what the cameras draw once the forward render loop draws mesh
 // renderers; until then the camera loop leaves the back buffer as it was and the comparison below
 // cannot hold.
-constexpr bool kCamerasDrawTheFrame = false;
+constexpr bool kCamerasDrawTheFrame = true;
 
 using vemro_test::ChildExit;
 using vemro_test::ChildProcess;
