@@ -1,5 +1,7 @@
 #include "Runtime/platform/PlayerEntryPoints.h"
 
+#include "Runtime/camera/IntermediateRenderers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +380,8 @@ void RenderFrame(bool presentAfter) noexcept
         if (VemroIsDisplayActive(0))
             cameras->RenderCameras(0);
     }
+    // The scene's intermediate renderers live for one frame: every camera has drawn them now.
+    GetGlobalIntermediateRenderers().Clear(0);
     // Every frame ends its geometry jobs and moves the dynamic VBO on, whatever the device's fence
     // sync: otherwise its chunks would never be recycled.
     device->EndGeometryJobFrame();

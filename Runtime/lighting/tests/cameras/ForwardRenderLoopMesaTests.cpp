@@ -13,6 +13,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderLoop.h"
 #include "Runtime/camera/CameraRenderOperations.h"
+#include "Runtime/camera/IntermediateRenderers.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/memory/MemoryMacros.h"
@@ -22,6 +23,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/lighting/ForwardShaderRenderLoop.h"
 #include "Runtime/lighting/RenderManager.h"
+#include "Runtime/platform/PlayerEntryPoints.h"
 #include "Runtime/platform/ScreenManager.h"
 #include "Runtime/serialize/BinaryStreamReader.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
@@ -224,5 +226,49 @@ TEST_F(ForwardRenderLoopMesaTest, ACameraDrawsItsTwoMeshRenderersWithTheirMateri
     for (const Probe& p : probes)
         EXPECT_EQ(frame.Pixel(p.x, p.y), p.colour) << p.where << " at " << p.x << ", " << p.y;
     EXPECT_TRUE(m_Device->GetApi().CheckError("forward loop draw", "", 0));
+}
+TEST_F(ForwardRenderLoopMesaTest, ASceneIntermediateRendererIsDrawnByEveryCameraOnceAndGoesWithTheFrame)
+{
+    ASSERT_TRUE(m_Shader->IsSupported());
+    // Two cameras side by side, each clearing its half: the scene's quad straddles both halves.
+    Camera& left = MakeCamera("Left");
+    Camera& right = MakeCamera("Right");
+    for (Camera* camera : {&left, &right})
+    {
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.f, 0.f, 1.f, 1.f));
+    }
+    left.SetNormalizedViewportRect(Rectf(0.f, 0.f, 0.5f, 1.f));
+    right.SetNormalizedViewportRect(Rectf(0.5f, 0.f, 0.5f, 1.f));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = 3.f;
+    matrix.Get(1, 1) = 3.f;
+    matrix.Get(2, 3) = 10.f;
+    Material* red = MakeColorMaterial(ColorRGBAf(1.f, 0.f, 0.f, 1.f));
+    CreateMeshIntermediateRenderer(matrix, m_Quad, red->GetInstanceID(), 0, 0, false, 0, nullptr);
+    ASSERT_EQ(GetGlobalIntermediateRenderers().GetCount(), 1u);
+
+    const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+    auto frame = [&]
+    {
+        m_Device->BeginFrame();
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        m_Device->SetViewport(RectInt{0, 0, m_Width, m_Height});
+        ::RenderFrame(false);
+        vemro_test::BackBufferPixels pixels = vemro_test::ReadMainFramebuffer(*m_Device);
+        m_Device->EndFrame();
+        return pixels;
+    };
+    // Each camera looks straight ahead from the origin, so the quad stands at the centre of each half.
+    const vemro_test::BackBufferPixels first = frame();
+    EXPECT_EQ(first.Pixel(m_Width / 4, m_Height / 2), kRed) << "the left camera drew it";
+    EXPECT_EQ(first.Pixel(3 * m_Width / 4, m_Height / 2), kRed) << "the right camera drew it";
+    EXPECT_EQ(first.Pixel(m_Width / 4, 2), kBlue);
+    EXPECT_EQ(GetGlobalIntermediateRenderers().GetCount(), 0u) << "the frame deleted it";
+
+    const vemro_test::BackBufferPixels second = frame();
+    EXPECT_EQ(second.Pixel(m_Width / 4, m_Height / 2), kBlue) << "gone in the next frame";
+    EXPECT_EQ(second.Pixel(3 * m_Width / 4, m_Height / 2), kBlue);
 }
 } // namespace
