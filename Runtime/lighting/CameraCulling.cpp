@@ -12,6 +12,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/geometry/Frustum.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Renderer.h"
@@ -20,6 +21,7 @@
 #include "Runtime/lighting/SceneCulling.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/player/TimeManager.h"
 
 extern MessageIdentifier kWillRenderObject;
@@ -131,6 +133,20 @@ void CullAndNotify(Camera& camera, CullResults& results) noexcept
                                                          camera.GetWorldToCameraMatrix());
 }
 
+// The camera's lights: the directional ones now, the local ones in jobs the results' fence carries.
+void CullCameraLights(const Camera& camera, CullResults& results) noexcept
+{
+    SyncFence(results.lightCullingFence);
+    results.activeLights.Clear();
+    if ((results.cullFlags & Camera::kCullFlagNeedsLighting) == 0)
+        return;
+    CullingParameters parameters;
+    SetupCullingParameters(camera.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale(),
+                           camera.GetWorldToClipMatrix(), camera.GetNear(), camera.GetFar(),
+                           results.cullingParameters.cullingMask, parameters);
+    CullLights(parameters, results.activeLights, results.lightCullingFence);
+}
+
 void CullWithDefaults(Camera& camera, CullResults& results) noexcept
 {
     camera.Cull(results);
@@ -152,6 +168,8 @@ CullResults::CullResults() noexcept
 
 CullResults::~CullResults() noexcept
 {
+    // The light jobs write into these results.
+    SyncFence(lightCullingFence);
     if (sharedScene != nullptr)
         sharedScene->Release();
     sharedScene = nullptr;
@@ -210,6 +228,7 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     PrepareSceneLists(*this, results);
     CalculateLODs(*this, results);
     CullAndNotify(*this, results);
+    CullCameraLights(*this, results);
     results.isCulled = true;
     m_IsCulling = false;
 }
