@@ -1,6 +1,7 @@
 // A camera's cull: the culling input from the camera, the LOD selection of its LOD providers, the
 // scene's node lists filtered into visible indices, "OnWillRenderObject" to the visible renderers
-// that want it and the renderer-type callbacks with the visible renderers of their type. It lives beside the
+// that want it and the renderer-type callbacks with the visible renderers of their type; with the
+// lighting flag, the camera's lights. It lives beside the
 // renderer scene it reads; the render manager reaches it through the camera operations, which the render
 // manager installs when none are set.
 #include "Runtime/lighting/CameraCulling.h"
@@ -227,8 +228,10 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     GetRendererScene().ApplyPendingChanges();
     PrepareSceneLists(*this, results);
     CalculateLODs(*this, results);
-    CullAndNotify(*this, results);
+    // The light jobs run while the scene is culled and scripts hear "OnWillRenderObject"; lights
+    // edited meanwhile copy their data, so the records keep what was culled.
     CullCameraLights(*this, results);
+    CullAndNotify(*this, results);
     results.isCulled = true;
     m_IsCulling = false;
 }
