@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "Runtime/camera/CullingParameters.h"
+#include "Runtime/core/jobs/JobQueue.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/utilities/ThreadSharedObject.h"
+#include "Runtime/lighting/LightCulling.h"
+#include "Runtime/lighting/PerObjectLightCulling.h"
 #include "Runtime/lighting/RenderNodeQueue.h"
 
 class Shader;
@@ -26,6 +29,8 @@ struct SortingGroupEntry
     uint32_t sortingKey = 0;
 };
 
+struct CullResults;
+
 // The visible render nodes of one cull, shared by reference with the jobs that draw them.
 class SharedRendererScene : public ThreadSharedObject
 {
@@ -34,9 +39,24 @@ public:
         : ThreadSharedObject(label), sortingGroups(label)
     {
     }
+    // The per-object light jobs write into this scene: it cannot go before they end.
+    ~SharedRendererScene() noexcept override;
+
+    // Fills `activeLights` with the records of `source`, each holding a reference of its own.
+    void CopyActiveLights(const ActiveLights& source) noexcept;
+    // Copies the cull's lights once its light jobs have ended and, when the cull asked for
+    // lighting, schedules the per-node light lists of this scene's nodes.
+    void TakeLightsFromCull(CullResults& results) noexcept;
+    // The per-node light index table, once the jobs that make it have ended; waits for them.
+    const ObjectLightLists& GetObjectLights() noexcept;
 
     RenderNodeQueue queue;
     RenderNodeQueue secondQueue; // made empty; nothing fills it yet
+    ActiveLights activeLights;
+    // Node i of `queue` is lit by the lights of entry i (see ObjectLightLists); empty until the
+    // fence below is synced, and empty for good when nothing needed lights.
+    ObjectLightLists objectLights;
+    JobFence objectLightsFence;
     dynamic_array<SortingGroupEntry> sortingGroups;
 };
 
@@ -92,6 +112,9 @@ struct CullResults
     // Visible renderers of each renderer type 0-9 that has renderer-type callbacks registered.
     dynamic_array<BaseRenderer*> byRendererType[10];
     bool isCulled = false;
+    // The lights the cull found: the local ones are complete once `lightCullingFence` is synced.
+    ActiveLights activeLights;
+    JobFence lightCullingFence;
 
     // The snapshot the camera's render jobs read: made from the visible renderers on first use,
     // the same one afterwards. The results hold one reference, released when they go.

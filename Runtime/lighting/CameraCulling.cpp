@@ -1,6 +1,7 @@
 // A camera's cull: the culling input from the camera, the LOD selection of its LOD providers, the
 // scene's node lists filtered into visible indices, "OnWillRenderObject" to the visible renderers
-// that want it and the renderer-type callbacks with the visible renderers of their type. It lives beside the
+// that want it and the renderer-type callbacks with the visible renderers of their type; with the
+// lighting flag, the camera's lights. It lives beside the
 // renderer scene it reads; the render manager reaches it through the camera operations, which the render
 // manager installs when none are set.
 #include "Runtime/lighting/CameraCulling.h"
@@ -12,6 +13,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/core/callbacks/GlobalCallbacks.h"
 #include "Runtime/core/geometry/Frustum.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/log/LogAssert.h"
 #include "Runtime/graphics/LODGroupManager.h"
 #include "Runtime/graphics/Renderer.h"
@@ -20,6 +22,7 @@
 #include "Runtime/lighting/SceneCulling.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/player/TimeManager.h"
 
 extern MessageIdentifier kWillRenderObject;
@@ -131,6 +134,20 @@ void CullAndNotify(Camera& camera, CullResults& results) noexcept
                                                          camera.GetWorldToCameraMatrix());
 }
 
+// The camera's lights: the directional ones now, the local ones in jobs the results' fence carries.
+void CullCameraLights(const Camera& camera, CullResults& results) noexcept
+{
+    SyncFence(results.lightCullingFence);
+    results.activeLights.Clear();
+    if ((results.cullFlags & Camera::kCullFlagNeedsLighting) == 0)
+        return;
+    CullingParameters parameters;
+    SetupCullingParameters(camera.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale(),
+                           camera.GetWorldToClipMatrix(), camera.GetNear(), camera.GetFar(),
+                           results.cullingParameters.cullingMask, parameters);
+    CullLights(parameters, results.activeLights, results.lightCullingFence);
+}
+
 void CullWithDefaults(Camera& camera, CullResults& results) noexcept
 {
     camera.Cull(results);
@@ -152,6 +169,8 @@ CullResults::CullResults() noexcept
 
 CullResults::~CullResults() noexcept
 {
+    // The light jobs write into these results.
+    SyncFence(lightCullingFence);
     if (sharedScene != nullptr)
         sharedScene->Release();
     sharedScene = nullptr;
@@ -209,6 +228,9 @@ void Camera::CullWithParameters(uint32_t flags, CullResults& results) noexcept
     GetRendererScene().ApplyPendingChanges();
     PrepareSceneLists(*this, results);
     CalculateLODs(*this, results);
+    // The light jobs run while the scene is culled and scripts hear "OnWillRenderObject"; lights
+    // edited meanwhile copy their data, so the records keep what was culled.
+    CullCameraLights(*this, results);
     CullAndNotify(*this, results);
     results.isCulled = true;
     m_IsCulling = false;

@@ -851,6 +851,13 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& obj
     lightSettings.probeContext = &loop->lighting;
 
     const RenderNode* nodes = context.nodes;
+    // The scene's per-node light lists are made in jobs; the loop reads them once they end.
+    SharedRendererScene* scene = context.scene;
+    const ObjectLightLists* objectLights = scene != nullptr ? &scene->GetObjectLights() : nullptr;
+    const ActiveLights& activeLights = scene != nullptr ? scene->activeLights : loop->noLights;
+    const uint32_t tableNodes = objectLights != nullptr && !objectLights->offsets.empty()
+                                    ? uint32_t(objectLights->offsets.size() - 1)
+                                    : 0;
     for (size_t i = 0; i < count; ++i)
     {
         RenderObjectRecord& object = loop->objects[i];
@@ -898,9 +905,21 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& obj
         lightObject.lightProbeUsage = node.data.GetLightProbeUsage();
         lightObject.probeWeights = node.lightProbes;
         lightSettings.flags = lightFlags;
-        if (probeLit)
-            BuildForwardLightsBlock(loop->lightBuffer, nullptr, 0, loop->noLights, lightObject, false,
-                                    lightSettings, 0.f);
+        const ObjectLightEntry* nodeLights = nullptr;
+        int nodeLightCount = 0;
+        bool fadingLights = false;
+        if (object.nodeIndex < tableNodes)
+        {
+            const uint32_t begin = objectLights->offsets[object.nodeIndex];
+            const uint32_t end = objectLights->offsets[object.nodeIndex + 1] & ~kObjectLightsFadingBit;
+            fadingLights = (begin & kObjectLightsFadingBit) != 0;
+            nodeLights = objectLights->lights.data() + (begin & ~kObjectLightsFadingBit);
+            nodeLightCount = int(end - (begin & ~kObjectLightsFadingBit));
+        }
+        // Shadow-mask fades need the lightmap settings' shadow-mask mode, which no scene sets yet.
+        if (probeLit || nodeLightCount > 0)
+            BuildForwardLightsBlock(loop->lightBuffer, nodeLights, nodeLightCount, activeLights, lightObject,
+                                    fadingLights, lightSettings, 0.f);
         else
             AppendUnlitLightsBlock(loop->lightBuffer);
         if (sub == nullptr || node.materials == nullptr)

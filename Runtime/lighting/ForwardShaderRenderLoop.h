@@ -86,7 +86,7 @@ public:
     LightProbeContext lighting;
     uint8_t flags = 0;
     bool distanceSort = false;
-    ActiveLights noLights; // the cull hands the loop no per-node light table yet
+    ActiveLights noLights; // what objects are lit by when the context carries no scene
 
     // Renders the sorted entries and releases the loop.
     static void PerformRendering(ForwardShaderRenderLoop* loop, const JobFence& sortFence, bool afterDeferred,

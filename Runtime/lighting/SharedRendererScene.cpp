@@ -2,7 +2,11 @@
 // renderer, prepared with the camera's LOD selection. The scene and the renderer scene's lists
 // share one node array (static nodes first), so both are prepared in one go; the intermediate
 // renderers' lists have node arrays of their own and are appended after them on the main thread.
+// The scene keeps its own copy of the cull's lights, so that the jobs reading them may outlive the
+// culling results, and the per-node light lists made from them in jobs.
+#include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/core/memory/MemoryMacros.h"
 #include "Runtime/graphics/LODGroupManager.h"
 
@@ -28,6 +32,49 @@ void AppendListNodes(RenderNodeQueue& queue, const CullNodeList& list,
 }
 } // namespace
 
+SharedRendererScene::~SharedRendererScene() noexcept
+{
+    SyncFence(objectLightsFence);
+}
+
+void SharedRendererScene::CopyActiveLights(const ActiveLights& source) noexcept
+{
+    activeLights.Clear();
+    activeLights.lights.reserve(source.lights.size());
+    for (const ActiveLight& record : source.lights)
+    {
+        activeLights.lights.push_back(record);
+        record.lightData->AddRef();
+    }
+    activeLights.hasMainLight = source.hasMainLight;
+    activeLights.directionalCount = source.directionalCount;
+    activeLights.visibleSpotCount = source.visibleSpotCount;
+    activeLights.visiblePointCount = source.visiblePointCount;
+    activeLights.fadingSpotCount = source.fadingSpotCount;
+    activeLights.fadingPointCount = source.fadingPointCount;
+    activeLights.directionalShadows = source.directionalShadows;
+    activeLights.directionalShadowMask = source.directionalShadowMask;
+    activeLights.localShadowMask = source.localShadowMask;
+}
+
+const ObjectLightLists& SharedRendererScene::GetObjectLights() noexcept
+{
+    SyncFence(objectLightsFence);
+    return objectLights;
+}
+
+void SharedRendererScene::TakeLightsFromCull(CullResults& results) noexcept
+{
+    // The local lights are still being culled in jobs until this fence.
+    SyncFence(results.lightCullingFence);
+    SyncFence(objectLightsFence);
+    CopyActiveLights(results.activeLights);
+    if ((results.cullFlags & Camera::kCullFlagNeedsLighting) != 0)
+        objectLightsFence =
+            SchedulePerObjectLightCulling(results.renderingPath, queue.GetNodes(), int(queue.GetCount()),
+                                          activeLights, objectLights, JobFence());
+}
+
 SharedRendererScene* CullResults::GetOrCreateSharedRendererScene() noexcept
 {
     if (sharedScene != nullptr)
@@ -49,5 +96,7 @@ SharedRendererScene* CullResults::GetOrCreateSharedRendererScene() noexcept
     for (uint32_t list = kCullListGlobalIntermediate; list <= kCullListCameraIntermediate; ++list)
         if (lists[list].nodes != nullptr)
             AppendListNodes(sharedScene->queue, lists[list], visible[list]);
+
+    sharedScene->TakeLightsFromCull(*this);
     return sharedScene;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/core/utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/graphics/Mesh.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/RenderSettings.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -37,6 +38,7 @@ void RegisterCameraTestClasses()
     RegisterMonoBehaviourClass();
     RegisterRenderTextureClass();
     RegisterMeshClass();
+    RegisterLightClass();
 }
 
 class CameraEnvironment : public testing::Environment

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderLoop.h"
@@ -32,7 +33,9 @@ struct Draw
 {
     uint32_t node;
     int32_t subMesh;
-    std::string program; // the bound vertex program's text
+    std::string program;                                   // the bound vertex program's text
+    Vector4f lightPosition = Vector4f(0.f, 0.f, 0.f, 0.f); // "_WorldSpaceLightPos0" at the draw
+    Vector4f lightColor = Vector4f(0.f, 0.f, 0.f, 0.f);    // "_LightColor0" at the draw
     bool operator==(const Draw& other) const
     {
         return node == other.node && subMesh == other.subMesh && program == other.program;
@@ -78,11 +81,22 @@ inline std::string BoundVertexProgram()
                               : std::string();
 }
 
+inline Vector4f BuiltinVector(const char* name)
+{
+    int index = -1;
+    Recorder& r = GetRecorder();
+    if (r.device == nullptr || !FindBuiltinVectorParam(name, &index))
+        return Vector4f(0.f, 0.f, 0.f, 0.f);
+    return r.device->GetBuiltinParamValues().GetVector(index);
+}
+
 inline void RecordDraw(const RenderNodeQueue&, uint32_t node, uint32_t, int32_t subMesh)
 {
-    const std::string program = BoundVertexProgram();
+    Draw draw{node, subMesh, BoundVertexProgram()};
+    draw.lightPosition = BuiltinVector("_WorldSpaceLightPos0");
+    draw.lightColor = BuiltinVector("_LightColor0");
     std::lock_guard<std::mutex> guard(GetRecorder().lock);
-    GetRecorder().draws.push_back(Draw{node, subMesh, program});
+    GetRecorder().draws.push_back(draw);
 }
 
 inline void RecordBatch(const RenderNodeQueue&, const RenderNodeItem* items, uint32_t count, uint32_t)
@@ -208,6 +222,15 @@ public:
         return index;
     }
     RenderNode& Node(uint32_t index) { return m_Scene->queue.GetNode(index); }
+    SharedRendererScene& Shared() { return *m_Scene; }
+    // Where the node is, for the light lists: its world matrix is the identity.
+    void PlaceNode(uint32_t index, const Vector3f& center, float halfSize, uint32_t layer)
+    {
+        RenderNode& node = Node(index);
+        node.data.worldAABB = AABB(center, Vector3f(halfSize, halfSize, halfSize));
+        node.data.localAABB = node.data.worldAABB;
+        node.layer = layer;
+    }
 
     // A node run at `queue` between the drawn objects.
     uint32_t AddCallbackNode(uint32_t queueValue)
@@ -245,9 +268,15 @@ public:
 
     // Draws the list through the forward loop as the camera's render would: the opaque call or
     // the transparent one.
+    // With `lights`, the scene first takes the lights of that cull and their per-node lists.
     void Render(Camera& camera, const std::vector<RenderObjectRecord>& objects, bool opaque,
-                int32_t renderingPath = kRenderingPathForward)
+                int32_t renderingPath = kRenderingPathForward, CullResults* lights = nullptr)
     {
+        if (lights != nullptr)
+        {
+            lights->renderingPath = renderingPath;
+            m_Scene->TakeLightsFromCull(*lights);
+        }
         CameraRenderLoop* loop = CameraRenderLoop::Create();
         RenderLoopContext* context = RenderLoopContext::Create(&camera, m_Scene, *loop);
         RenderObjectList& list = opaque ? context->opaqueList : context->transparentList;

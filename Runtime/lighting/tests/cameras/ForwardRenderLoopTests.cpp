@@ -2,7 +2,8 @@
 // queue and (in sort mode 1 or without hidden-surface removal) coarse distance, else grouped by
 // shader and material; transparent ones back to front with ties broken the same way every run;
 // the passes each path draws; batching of consecutive equal draws; callback nodes between queues
-// and the camera events around the forward pass.
+// and the camera events around the forward pass; the lights a camera's cull finds reaching each
+// object's base and additive passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/core/jobs/JobQueue.h"
+#include "Runtime/core/jobs/Jobs.h"
 #include "Runtime/lighting/ForwardShaderRenderLoop.h"
+#include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/tests/ForwardLoopScene.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
@@ -283,5 +289,121 @@ TEST(ForwardPassApplicability, PassesByPathLightmapsAdditiveLightsAndOptions)
                                           c.vertexLit, c.additive, nullptr),
                   c.expected)
             << c.rule;
+}
+// Lights reach the loop through the camera's cull: the camera at the origin looks along +z at a
+// directional light's objects and a point light 10 units ahead.
+class ForwardLoopLightsTest : public ForwardRenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!JobQueueExists())
+            CreateJobQueue("Vemro Job System", "Worker Thread", 2);
+        ForwardRenderLoopTest::SetUp();
+    }
+
+    Light& PlaceLight(const char* name, int32_t type, const Vector3f& position, float range,
+                      uint32_t cullingMask)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        Light& light = *static_cast<Light*>(AddComponentByType(gameObject, Light::GetTypeStatic()));
+        gameObject.QueryTransform()->SetPosition(position);
+        SharedLightData& data = light.GetLightData();
+        data.m_Type = type;
+        data.m_Range = range;
+        data.m_Intensity = 1.f;
+        data.m_CullingMask = cullingMask;
+        // Important: an additive pass even where no quality level grants pixel lights.
+        data.m_RenderMode = type == kLightPoint ? 1 : 0;
+        light.RefreshLightData();
+        return light;
+    }
+
+    std::string LightMode(const forward_test::Draw& draw)
+    {
+        const size_t start = draw.program.find(' ', draw.program.find("// ") + 3) + 1;
+        return draw.program.substr(start, draw.program.find('\n', start) - start);
+    }
+};
+
+TEST_F(ForwardLoopLightsTest, ObjectsGetTheMainLightInTheBasePassAndAnAddPassPerPointLightThatReachesThem)
+{
+    Camera& camera = MakeCamera("Cam");
+    camera.SetOpaqueSortMode(2);
+    PlaceLight("Sun", kLightDirectional, Vector3f(0, 0, 0), 10.f, 0xFFFFFFFFu);
+    PlaceLight("Lamp", kLightPoint, Vector3f(0, 0, 10), 3.f, 1u << 0);
+    Material* lit = m_Scene->AddMaterial(m_Scene->AddShader("Test/Lit", {"ForwardBase", "ForwardAdd"}));
+
+    struct Case
+    {
+        const char* what;
+        Vector3f center;
+        uint32_t layer;
+        bool lamp; // expected to get the point light's additive pass
+    };
+    const Case cases[] = {
+        {"inside the point light's range", Vector3f(0, 0, 10), 0, true},
+        {"beyond the point light's range", Vector3f(0, 0, 30), 0, false},
+        {"on a layer the point light's culling mask leaves out", Vector3f(0, 0, 10), 1, false},
+    };
+    std::vector<RenderObjectRecord> objects;
+    for (const Case& c : cases)
+    {
+        const uint32_t node = m_Scene->AddNode({lit});
+        m_Scene->PlaceNode(node, c.center, 0.5f, c.layer);
+        objects.push_back(m_Scene->Object(node, 2000, -float(node)));
+    }
+
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isCulled);
+    m_Scene->Render(camera, objects, true, kRenderingPathForward, &results);
+
+    std::vector<std::vector<const forward_test::Draw*>> byNode(std::size(cases));
+    for (const forward_test::Draw& draw : GetRecorder().draws)
+        if (draw.node < byNode.size())
+            byNode[draw.node].push_back(&draw);
+    for (uint32_t node = 0; node < std::size(cases); ++node)
+    {
+        const Case& c = cases[node];
+        SCOPED_TRACE(c.what);
+        const auto& draws = byNode[node];
+        ASSERT_EQ(draws.size(), c.lamp ? 2u : 1u);
+        EXPECT_EQ(LightMode(*draws[0]), "ForwardBase");
+        // The sun looks along +z: its direction towards the light is -z, w 0.
+        EXPECT_EQ(draws[0]->lightPosition, Vector4f(0, 0, -1, 0));
+        EXPECT_GT(draws[0]->lightColor.x, 0.f);
+        if (c.lamp)
+        {
+            EXPECT_EQ(LightMode(*draws[1]), "ForwardAdd");
+            EXPECT_EQ(draws[1]->lightPosition, Vector4f(0, 0, 10, 1));
+            EXPECT_GT(draws[1]->lightColor.x, 0.f);
+        }
+    }
+}
+
+TEST_F(ForwardLoopLightsTest, TheScenesCopiedLightsOutliveTheCullResultsAndTheLightWhileAJobHoldsTheScene)
+{
+    Camera& camera = MakeCamera("Cam");
+    Light& lamp = PlaceLight("Lamp", kLightPoint, Vector3f(0, 0, 10), 3.f, 0xFFFFFFFFu);
+    SharedLightData* data = &lamp.GetLightData();
+    const int32_t byLight = data->GetRefCount();
+
+    SharedRendererScene* scene = nullptr;
+    {
+        CullResults results;
+        camera.Cull(results);
+        scene = results.GetOrCreateSharedRendererScene();
+        ASSERT_EQ(scene->activeLights.lights.size(), 1u);
+        EXPECT_EQ(scene->activeLights.lights[0].lightData, data);
+        EXPECT_EQ(scene->activeLights.visiblePointCount, 1);
+        EXPECT_EQ(data->GetRefCount(), byLight + 2) << "the results' record and the scene's copy";
+        scene->AddRef(); // a render job's reference
+    }
+    EXPECT_EQ(data->GetRefCount(), byLight + 1);
+    DestroyGameObjectHierarchy(lamp.GetGameObject());
+    EXPECT_EQ(data->GetRefCount(), 1) << "the scene's copy keeps the light's data";
+    EXPECT_EQ(scene->activeLights.lights[0].lightData->m_Range, 3.f);
+    scene->Release();
 }
 } // namespace

@@ -1,9 +1,12 @@
 // The forward loop with graphics jobs on: the entries sort in a job on a worker while the camera's
 // thread waits, then run as several ranges, each with its own pass-context copy and reference to
 // the render-loop context. The draws and the callback nodes between queues must come out exactly
-// as with one range, frame after frame.
+// as with one range, frame after frame, and so must the lights each draw gets from the per-node
+// light lists the scene makes in jobs.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +14,7 @@
 #include "Runtime/lighting/ForwardShaderRenderLoop.h"
 #include "Runtime/lighting/tests/ForwardLoopScene.h"
 #include "Runtime/lighting/tests/LightingTestSupport.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 
 namespace
@@ -94,6 +98,59 @@ TEST_F(ForwardRenderLoopJobsTest, SeveralRangesDrawWhatOneRangeDrawsFrameAfterFr
             << "run " << run << ": draws and callback nodes in the same order";
         EXPECT_EQ(ranged.second, single.second);
     }
+    GetDefaultPassContext()->spreadAsyncCommandsOverWorkers = false;
+}
+
+TEST_F(ForwardRenderLoopJobsTest, LitObjectsGetTheSameLightsWhetherTheirListsAndDrawsRunOnOneThreadOrMany)
+{
+    ASSERT_TRUE(JobQueueExists());
+    Camera& camera = MakeCamera("Cam");
+    camera.SetOpaqueSortMode(1);
+    MakeLight("Sun", kLightDirectional);
+    // Important point lights in a row ahead of the camera: each reaches a few of the objects.
+    for (int i = 0; i < 8; ++i)
+    {
+        Light& lamp = MakeLight(("Lamp" + std::to_string(i)).c_str(), kLightPoint);
+        lamp.GetGameObject().QueryTransform()->SetPosition(
+            Vector3f(float(i % 4) * 4.f - 6.f, 0.f, 10.f + float(i)));
+        lamp.GetLightData().m_Range = 3.f;
+        lamp.GetLightData().m_RenderMode = 1;
+        lamp.RefreshLightData();
+    }
+    forward_test::Scene scene;
+    Material* lit = scene.AddMaterial(scene.AddShader("Test/Lit", {"ForwardBase", "ForwardAdd"}));
+    std::vector<RenderObjectRecord> objects;
+    for (int i = 0; i < 600; ++i)
+    {
+        const uint32_t node = scene.AddNode({lit});
+        scene.PlaceNode(node, Vector3f(float(i % 16) - 8.f, 0.f, 8.f + float(i % 12)), 0.5f, 0);
+        objects.push_back(scene.Object(node, 2000, -float(i % 97) - 1.f));
+    }
+
+    using Seen = std::vector<std::tuple<uint32_t, std::string, float, float, float>>;
+    auto frame = [&](bool jobs)
+    {
+        CullResults results;
+        camera.Cull(results);
+        GetDefaultPassContext()->spreadAsyncCommandsOverWorkers = jobs;
+        GetRecorder().Clear();
+        scene.Render(camera, objects, true, kRenderingPathForward, &results);
+        Seen seen;
+        for (const forward_test::Draw& d : GetRecorder().draws)
+            seen.emplace_back(d.node, d.program, d.lightPosition.x, d.lightPosition.z, d.lightPosition.w);
+        return seen;
+    };
+    const Seen single = frame(false);
+    size_t additive = 0, sunlit = 0;
+    for (const auto& draw : single)
+    {
+        additive += std::get<4>(draw) == 1.f ? 1 : 0;
+        sunlit += std::get<4>(draw) == 0.f && std::get<3>(draw) == -1.f ? 1 : 0;
+    }
+    EXPECT_GT(additive, 0u) << "some objects lie inside a lamp's range";
+    EXPECT_EQ(sunlit, objects.size()) << "every base pass carries the sun";
+    for (int run = 0; run < 4; ++run)
+        EXPECT_EQ(frame(true), single) << "run " << run;
     GetDefaultPassContext()->spreadAsyncCommandsOverWorkers = false;
 }
 } // namespace
