@@ -52,6 +52,7 @@
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "bench/DeviceDrawLoop.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
+#include "TestSupport/BuiltShader.h"
 
 namespace
 {
@@ -92,18 +93,7 @@ Shader* MakeFrameShader()
     variant.channelMask = 1;
     pass.variants.push_back(variant);
     description.passes.push_back(pass);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 const float kTriangle[] = {0.f, 0.f, 0.f, 0.1f, 0.f, 0.f, 0.f, 0.1f, 0.f};

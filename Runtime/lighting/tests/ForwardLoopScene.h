@@ -26,6 +26,7 @@
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/tests/ShaderTestDevice.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
+#include "TestSupport/BuiltShader.h"
 
 namespace forward_test
 {
@@ -150,18 +151,7 @@ inline Shader* MakeShader(const char* name, const std::vector<std::string>& ligh
         pass.variants.push_back(variant);
         description.passes.push_back(pass);
     }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 inline Material* MakeMaterial(Shader* shader)

@@ -39,6 +39,7 @@
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
 #include "Runtime/shaders/tests/ShaderTestDevice.h"
+#include "TestSupport/BuiltShader.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingGfxDevice.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
@@ -145,18 +146,7 @@ Shader* MakeShader(const char* name, int passCount, bool withMainTex)
         pass.variants.push_back(variant);
         description.passes.push_back(pass);
     }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 class BlitTest : public testing::Test

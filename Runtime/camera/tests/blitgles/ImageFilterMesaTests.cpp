@@ -33,6 +33,7 @@
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "TestSupport/BuiltShader.h"
 #include "TestSupport/GLESDrawHarness.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
 
@@ -105,18 +106,7 @@ Shader* LoadInvertShader()
     pass.variants.push_back(variant);
     description.passes.push_back(pass);
 
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 size_t RenderTextureCount()

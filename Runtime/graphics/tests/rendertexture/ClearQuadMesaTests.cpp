@@ -20,6 +20,7 @@
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
+#include "TestSupport/BuiltShader.h"
 
 namespace
 {
@@ -57,18 +58,7 @@ Shader* MakeClearShader()
         pass.variants.push_back(variant);
         description.passes.push_back(pass);
     }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 TEST(MesaClears, WithoutRegionClearsTheClearShadersPassDrawsOverTheViewportOnly)

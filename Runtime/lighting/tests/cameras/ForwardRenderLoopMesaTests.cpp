@@ -31,6 +31,7 @@
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderPassContext.h"
 #include "Runtime/shaders/ShaderPropertyName.h"
+#include "TestSupport/BuiltShader.h"
 #include "TestSupport/GLESDrawHarness.h"
 #include "tools/shaderbuild/ShaderBuilder.h"
 
@@ -65,18 +66,7 @@ Shader* MakeUnlitShader()
     variant.channelMask = 1;
     pass.variants.push_back(variant);
     description.passes.push_back(pass);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!WriteBuiltShaderObject(description, bytes))
-        return nullptr;
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), 0, kMemShader, kCreateOnMainThread));
-    MemoryCacheReader source(bytes);
-    BinaryStreamReader reader(0, source, 0, bytes.size());
-    static_cast<Object&>(*shader).TransferVirtual(reader);
-    shader->AfterLoadOnLoaderThread();
-    shader->AfterLoad(kAfterLoadDefault);
-    shader->EnsureBuilt();
-    return shader;
+    return vemro_test::LoadBuiltShader(description);
 }
 
 // A unit quad in the XY plane around the origin.
