@@ -285,6 +285,8 @@ private:
     void Commit() noexcept;
     static void EndRenderPassOf(void* device);
     // Draw preparation: false when the draw is skipped (no pipeline for the combination).
+    // The preparation of a draw without vertex input; the pass's encoder, or null when skipped.
+    mtl::RenderCommandEncoder* PrepareProceduralDraw() noexcept;
     bool PrepareDraw(VertexDeclaration* declaration, const VertexStreamSource* streams, int streamCount,
                      uint32_t inputMask, int32_t* firstVertexBuffer, bool* usesDefaultStream) noexcept;
     void RebuildBuiltinMatrixSlots() noexcept;

@@ -443,13 +443,18 @@ void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStr
         encoder->drawPrimitives(type, values[2], values[0], values[1]);
 }
 
-void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept
+mtl::RenderCommandEncoder* GfxDeviceMetal::PrepareProceduralDraw() noexcept
 {
     int32_t first = 0;
     bool defaultStream = false;
     if (!PrepareDraw(nullptr, nullptr, 0, 0, &first, &defaultStream))
-        return;
-    mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get();
+        return nullptr;
+    return m_CommandState.RenderEncoder().get();
+}
+
+void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) noexcept
+{
+    mtl::RenderCommandEncoder* encoder = PrepareProceduralDraw();
     if (encoder == nullptr)
         return;
     const uint32_t instances = instanceCount <= 0 ? 1u : uint32_t(instanceCount);
@@ -465,11 +470,7 @@ void GfxDeviceMetal::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffe
     auto* indices = static_cast<BufferMetal*>(indexBuffer);
     if (indices == nullptr)
         return;
-    int32_t first = 0;
-    bool defaultStream = false;
-    if (!PrepareDraw(nullptr, nullptr, 0, 0, &first, &defaultStream))
-        return;
-    mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get();
+    mtl::RenderCommandEncoder* encoder = PrepareProceduralDraw();
     if (encoder == nullptr)
         return;
     const uint32_t instances = instanceCount <= 0 ? 1u : uint32_t(instanceCount);
@@ -493,11 +494,7 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
     uint32_t values[3] = {};
     if (!gpuArguments && !ReadIndirectArguments(*arguments, argsOffset, 3, values))
         return;
-    int32_t first = 0;
-    bool defaultStream = false;
-    if (!PrepareDraw(nullptr, nullptr, 0, 0, &first, &defaultStream))
-        return;
-    mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get();
+    mtl::RenderCommandEncoder* encoder = PrepareProceduralDraw();
     if (encoder == nullptr)
         return;
     arguments->StampFrame();
@@ -519,11 +516,7 @@ void GfxDeviceMetal::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, 
     uint32_t values[2] = {};
     if (!gpuArguments && !ReadIndirectArguments(*arguments, argsOffset, 2, values))
         return;
-    int32_t first = 0;
-    bool defaultStream = false;
-    if (!PrepareDraw(nullptr, nullptr, 0, 0, &first, &defaultStream))
-        return;
-    mtl::RenderCommandEncoder* encoder = m_CommandState.RenderEncoder().get();
+    mtl::RenderCommandEncoder* encoder = PrepareProceduralDraw();
     if (encoder == nullptr)
         return;
     arguments->StampFrame();
